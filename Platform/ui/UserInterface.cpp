@@ -1,0 +1,120 @@
+#include "UserInterface.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace Vyk::Ui {
+
+IUserInterface::~IUserInterface() = default;
+
+Answer DefaultAnswer(Buttons buttons) {
+  switch (buttons) {
+    case Buttons::Ok: return Answer::Ok;
+    case Buttons::OkCancel: return Answer::Cancel;
+    case Buttons::YesNo: return Answer::No;
+    case Buttons::YesNoCancel: return Answer::Cancel;
+    case Buttons::RetryCancel: return Answer::Cancel;
+    case Buttons::AbortRetryIgnore: return Answer::Abort;
+  }
+  return Answer::Cancel;
+}
+
+namespace {
+
+const char* KindText(MessageKind kind) {
+  switch (kind) {
+    case MessageKind::Information: return "information";
+    case MessageKind::Warning: return "warning";
+    case MessageKind::Error: return "error";
+    case MessageKind::Question: return "question";
+  }
+  return "message";
+}
+
+class CConsoleUserInterface final : public IUserInterface {
+ public:
+  Answer ShowMessage(const std::string& text, const std::string& caption, MessageKind kind,
+                     Buttons buttons) override {
+    std::fprintf(stderr, "%s (%s): %s\n", caption.c_str(), KindText(kind), text.c_str());
+    return DefaultAnswer(buttons);
+  }
+  bool ReportProgress(const ProgressState&) override { return true; }
+};
+
+CConsoleUserInterface g_console;
+std::atomic<IUserInterface*> g_current{nullptr};
+
+}  // namespace
+
+IUserInterface& Current() {
+  IUserInterface* sink = g_current.load(std::memory_order_acquire);
+  return sink ? *sink : g_console;
+}
+
+void SetCurrent(IUserInterface* sink) { g_current.store(sink, std::memory_order_release); }
+
+Answer Message(const std::string& text, const std::string& caption, MessageKind kind, Buttons buttons) {
+  return Current().ShowMessage(text, caption, kind, buttons);
+}
+
+bool AskYesNo(const std::string& text, const std::string& caption) {
+  return Current().ShowMessage(text, caption, MessageKind::Question, Buttons::YesNo) == Answer::Yes;
+}
+
+bool Progress(double fraction, const std::string& status, const std::string& title) {
+  return Current().ReportProgress(ProgressState{fraction, status, title});
+}
+
+Answer CRecordingUserInterface::ShowMessage(const std::string& text, const std::string& caption,
+                                            MessageKind kind, Buttons buttons) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  Answer answer = DefaultAnswer(buttons);
+  if (!m_script.empty()) {
+    answer = m_script.front();
+    m_script.pop_front();
+  }
+  m_messages.push_back(Shown{text, caption, kind, buttons, answer});
+  return answer;
+}
+
+bool CRecordingUserInterface::ReportProgress(const ProgressState& state) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_progress.push_back(state);
+  return m_cancelAfter == 0 || m_progress.size() < m_cancelAfter;
+}
+
+void CRecordingUserInterface::ScriptAnswer(Answer answer) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_script.push_back(answer);
+}
+
+void CRecordingUserInterface::CancelAfter(std::size_t n) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_cancelAfter = n;
+}
+
+std::vector<CRecordingUserInterface::Shown> CRecordingUserInterface::Messages() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_messages;
+}
+
+std::vector<ProgressState> CRecordingUserInterface::ProgressReports() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_progress;
+}
+
+void CRecordingUserInterface::Clear() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_messages.clear();
+  m_progress.clear();
+  m_script.clear();
+  m_cancelAfter = 0;
+}
+
+CScopedUserInterface::CScopedUserInterface(IUserInterface& sink) : m_previous(g_current.load()) {
+  SetCurrent(&sink);
+}
+
+CScopedUserInterface::~CScopedUserInterface() { SetCurrent(m_previous); }
+
+}  // namespace Vyk::Ui

@@ -1,0 +1,102 @@
+#pragma once
+// The one way core code talks to the user: message boxes, questions and progress.
+// The application connects it to wxWidgets dialogs; tests connect a recording sink.
+// It lives in a small shared library of its own so that every module of the process
+// (the program and its shared libraries alike) reaches the same sink, as every module
+// of a Windows process reaches the same system message box.
+
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#define VYK_UI_API __attribute__((visibility("default")))
+
+namespace Vyk::Ui {
+
+enum class MessageKind { Information, Warning, Error, Question };
+
+// The button sets of a message box.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+
+// The answers keep the numbers of the Windows message-box results (IDOK = 1 ... IDNO = 7),
+// because stored settings such as "Don't ask me again" answers keep those numbers.
+enum class Answer : int { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+struct ProgressState {
+  double fraction = 0.0;  // 0..1
+  std::string status;
+  std::string title;
+};
+
+class VYK_UI_API IUserInterface {
+ public:
+  virtual ~IUserInterface();
+  virtual Answer ShowMessage(const std::string& text, const std::string& caption, MessageKind kind,
+                             Buttons buttons) = 0;
+  // Returns false when the user asked to stop the work.
+  virtual bool ReportProgress(const ProgressState& state) = 0;
+};
+
+// The answer a sink without a user gives: the button that changes nothing
+// (OK for a plain message, Cancel or No for a question).
+VYK_UI_API Answer DefaultAnswer(Buttons buttons);
+
+// The process-wide sink. Without one set, messages go to standard error and
+// questions get the default answer.
+VYK_UI_API IUserInterface& Current();
+// Sets the sink (not owned; it must outlive its use). nullptr restores the console sink.
+VYK_UI_API void SetCurrent(IUserInterface* sink);
+
+// Convenience forms over Current().
+VYK_UI_API Answer Message(const std::string& text, const std::string& caption = "Melvo",
+                          MessageKind kind = MessageKind::Information, Buttons buttons = Buttons::Ok);
+VYK_UI_API bool AskYesNo(const std::string& text, const std::string& caption = "Melvo");
+VYK_UI_API bool Progress(double fraction, const std::string& status = {}, const std::string& title = {});
+
+// A sink for tests: records every message and progress report, answers questions from a
+// script (then with the default answer), and can ask to stop after a number of progress reports.
+class VYK_UI_API CRecordingUserInterface : public IUserInterface {
+ public:
+  struct Shown {
+    std::string text;
+    std::string caption;
+    MessageKind kind;
+    Buttons buttons;
+    Answer answer;
+  };
+
+  Answer ShowMessage(const std::string& text, const std::string& caption, MessageKind kind,
+                     Buttons buttons) override;
+  bool ReportProgress(const ProgressState& state) override;
+
+  void ScriptAnswer(Answer answer);
+  // The progress report numbered n (from 1) and every later one answer "stop".
+  void CancelAfter(std::size_t n);
+
+  std::vector<Shown> Messages() const;
+  std::vector<ProgressState> ProgressReports() const;
+  void Clear();
+
+ private:
+  mutable std::mutex m_lock;
+  std::vector<Shown> m_messages;
+  std::vector<ProgressState> m_progress;
+  std::deque<Answer> m_script;
+  std::size_t m_cancelAfter = 0;
+};
+
+// Installs a sink for the lifetime of a scope and restores the previous one.
+class VYK_UI_API CScopedUserInterface {
+ public:
+  explicit CScopedUserInterface(IUserInterface& sink);
+  ~CScopedUserInterface();
+  CScopedUserInterface(const CScopedUserInterface&) = delete;
+  CScopedUserInterface& operator=(const CScopedUserInterface&) = delete;
+
+ private:
+  IUserInterface* m_previous;
+};
+
+}  // namespace Vyk::Ui

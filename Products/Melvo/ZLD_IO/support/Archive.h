@@ -1,0 +1,90 @@
+#pragma once
+// The archive interface through which every stored record writes and reads itself,
+// the byte-vector archive, the compact length, count and string encodings, and the
+// serialisable base of the records.
+//
+// Primitive forms, all little-endian, no padding, no type tags:
+//   WriteString/ReadString   uint32 length, then the bytes (no terminator)
+//   Bool                     1 byte (1 true, 0 false)
+//   Double / Float           IEEE 754, 8 / 4 bytes
+//   Int64..UInt8             two's complement / unsigned, 8, 4, 2, 1 bytes
+//   WriteBytes/ReadBytes     exactly the given bytes, no prefix
+// The virtual operations keep this order (writers, then readers, then Error).
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace Vyk {
+
+// Archive error: a code and a text built from a record tag,
+// "Vyk archive exception: <tag> - code: "<code>"".
+class IArchiveException : public std::exception {
+ public:
+  IArchiveException(int32_t code, const std::string& tag);
+  ~IArchiveException() override;
+  const char* what() const noexcept override;
+  int32_t code() const noexcept { return m_code; }
+  const std::string& text() const noexcept { return m_text; }
+
+ private:
+  int32_t m_code;
+  std::string m_text;
+};
+
+class IArchive {
+ public:
+  virtual ~IArchive() = default;
+
+  virtual IArchive& WriteString(const std::string& value) = 0;
+  virtual IArchive& WriteBool(bool value) = 0;
+  virtual IArchive& WriteDouble(double value) = 0;
+  virtual IArchive& WriteFloat(float value) = 0;
+  virtual IArchive& WriteInt64(int64_t value) = 0;
+  virtual IArchive& WriteUInt64(uint64_t value) = 0;
+  virtual IArchive& WriteInt32(int32_t value) = 0;
+  virtual IArchive& WriteUInt32(uint32_t value) = 0;
+  virtual IArchive& WriteInt16(int16_t value) = 0;
+  virtual IArchive& WriteUInt16(uint16_t value) = 0;
+  virtual IArchive& WriteInt8(int8_t value) = 0;
+  virtual IArchive& WriteUInt8(uint8_t value) = 0;
+  virtual void WriteBytes(const void* data, uint32_t count) = 0;
+
+  virtual IArchive& ReadString(std::string& value) = 0;
+  virtual IArchive& ReadBool(bool& value) = 0;
+  virtual IArchive& ReadDouble(double& value) = 0;
+  virtual IArchive& ReadFloat(float& value) = 0;
+  virtual IArchive& ReadInt64(int64_t& value) = 0;
+  virtual IArchive& ReadUInt64(uint64_t& value) = 0;
+  virtual IArchive& ReadInt32(int32_t& value) = 0;
+  virtual IArchive& ReadUInt32(uint32_t& value) = 0;
+  virtual IArchive& ReadInt16(int16_t& value) = 0;
+  virtual IArchive& ReadUInt16(uint16_t& value) = 0;
+  virtual IArchive& ReadInt8(int8_t& value) = 0;
+  virtual IArchive& ReadUInt8(uint8_t& value) = 0;
+  virtual void ReadBytes(void* data, uint32_t count) = 0;
+
+  // Throws IArchiveException(code, tag); never returns.
+  [[noreturn]] virtual void Error(int32_t code, const std::string& tag);
+};
+
+// Base of every stored record: Save writes the version first, then the fields;
+// Load reads the version and calls archive.Error(7, tag) for one it does not know.
+class ISerializable {
+ public:
+  virtual ~ISerializable() = default;
+  virtual void Save(IArchive& archive, int32_t form) const = 0;
+  virtual void Load(IArchive& archive) = 0;
+};
+
+// Compact encodings written through the interface.
+void WriteArchiveLength(IArchive& archive, uint32_t length);
+uint32_t ReadArchiveLength(IArchive& archive);
+void WriteArchiveCount(IArchive& archive, uint32_t count);
+uint32_t ReadArchiveCount(IArchive& archive);
+void WriteArchiveString(IArchive& archive, const std::string& value);
+void ReadArchiveString(IArchive& archive, std::string& value);
+void WriteArchiveFixedString(IArchive& archive, const std::string& value, uint32_t width);
+
+}  // namespace Vyk
