@@ -20,6 +20,7 @@ namespace Vyk {
 
 // Archive error: a code and a text built from a record tag,
 // "Vyk archive exception: <tag> - code: "<code>"".
+// Codes: 7 = unsupported record version or form, or a read outside the archive's bytes.
 class IArchiveException : public std::exception {
  public:
   IArchiveException(int32_t code, const std::string& tag);
@@ -65,12 +66,14 @@ class IArchive {
   virtual IArchive& ReadUInt8(uint8_t& value) = 0;
   virtual void ReadBytes(void* data, uint32_t count) = 0;
 
-  // Throws IArchiveException(code, tag); never returns.
+  // Throws IArchiveException(code, tag); never returns. Both archives share it.
   [[noreturn]] virtual void Error(int32_t code, const std::string& tag);
 };
 
 // Base of every stored record: Save writes the version first, then the fields;
 // Load reads the version and calls archive.Error(7, tag) for one it does not know.
+// `form` selects among the layouts a record can write (0 is the current one); a record with
+// one layout ignores it. Nested records are written inline, without length or tag.
 class ISerializable {
  public:
   virtual ~ISerializable() = default;
@@ -79,12 +82,33 @@ class ISerializable {
 };
 
 // Compact encodings written through the interface.
+//
+// Length prefix (also called the three-tier count):
+//   0 .. 254          uint8 n
+//   255 .. 65533      uint8 0xFF, uint16 n
+//   65534 and more    uint8 0xFF, uint16 0xFFFF, uint32 n
+// The reader also accepts uint8 0xFF, uint16 0xFFFE as the length 65534.
 void WriteArchiveLength(IArchive& archive, uint32_t length);
 uint32_t ReadArchiveLength(IArchive& archive);
+// The same encoding under the name the foundation's records use.
+void WriteArchiveCount3(IArchive& archive, uint32_t count);
+uint32_t ReadArchiveCount3(IArchive& archive);
+
+// Count: 0 .. 65534 as uint16; 65535 and more as uint16 0xFFFF, then uint32 n.
 void WriteArchiveCount(IArchive& archive, uint32_t count);
 uint32_t ReadArchiveCount(IArchive& archive);
+
+// String: length prefix of the byte count, then the bytes (no terminator, no conversion).
 void WriteArchiveString(IArchive& archive, const std::string& value);
+// Reads the length prefix and exactly that many bytes; the value is the bytes before the
+// first zero byte (so the padding of a fixed-width string disappears). The target is
+// emptied first and stays empty when the bytes are missing.
 void ReadArchiveString(IArchive& archive, std::string& value);
+// Width 0 writes nothing at all. Otherwise the length prefix of the width, then exactly
+// `width` bytes: the string cut to the width, or padded with zero bytes up to it.
 void WriteArchiveFixedString(IArchive& archive, const std::string& value, uint32_t width);
 
 }  // namespace Vyk
+
+// The byte-vector archive and the record <-> byte vector entry points.
+#include "ByteVectorArchive.h"

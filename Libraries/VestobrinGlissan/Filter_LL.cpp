@@ -1,0 +1,53 @@
+#include "LibraryTables.h"
+#include "SplineFilter.h"
+
+namespace Vestobrin {
+
+// Beam and ping numbers are placed on the frame grid: coordinate / 30. Whole numbers inside the
+// grid read their kernel from the frame table; others are computed.
+bool CFilter_LL::Normalise() {
+  m_beam.resize(m_loaded);
+  m_ping.resize(m_loaded);
+  for (std::size_t p = 0; p < m_loaded; ++p) {
+    const double bx = m_x[p], py = m_y[p];
+    const bool onGrid = bx >= 0.0 && bx < kFrameGrid && py >= 0.0 && py < kFrameGrid &&
+                        bx == std::floor(bx) && py == std::floor(py);
+    m_beam[p] = onGrid ? static_cast<int>(bx) : -1;
+    m_ping[p] = onGrid ? static_cast<int>(py) : -1;
+    m_x[p] = bx / kFrameGrid;
+    m_y[p] = py / kFrameGrid;
+  }
+  return true;
+}
+
+void CFilter_LL::ComputeKernel() {
+  const float* table = FrameKernelTable();
+  const std::size_t m = m_loaded;
+  double* k = m_kernel.data();
+  for (std::size_t p = 0; p < m; ++p) {
+    k[p * m + p] = 0.0;
+    for (std::size_t q = 0; q < p; ++q) {
+      double v;
+      if (table && m_beam[p] >= 0 && m_beam[q] >= 0) {
+        v = table[FrameKernelIndex(m_beam[p], m_ping[p], m_beam[q], m_ping[q])];
+      } else {
+        const double dx = m_x[p] - m_x[q];
+        const double dy = m_y[p] - m_y[q];
+        const double f = dx * dx + dy * dy;
+        v = f < 1e-50 ? 0.0 : f * std::log(f);
+      }
+      k[p * m + q] = v;
+      k[q * m + p] = v;
+    }
+  }
+}
+
+int CFilter_LL::Execute(uint32_t count, VESTOBRIN_POINT_ASD* points) {
+  if (!Load(count, points)) return 0;
+  ComputeKernel();
+  if (!RunHorizontalRules()) return 0;
+  HandBack(points);
+  return 1;
+}
+
+}  // namespace Vestobrin

@@ -1,0 +1,23 @@
+// Library-wide look-up tables, built once on first use (thread-safe) and freed when the library
+// is unloaded. Building them lazily keeps the cost (about 24 MB and 3 million logarithms for
+// the logarithm table) away from the program's start; only the fits that read them pay it.
+#pragma once
+
+#include <cstddef>
+
+namespace Vestobrin {
+
+// Natural logarithms on a 1e-6 grid: entry 0 is 0.0, entry i is ln(i * 1e-6), i = 1..3,000,000.
+// Read by the vertical fit's kernel. Null when the table cannot be allocated.
+constexpr std::size_t kLogTableLast = 3000000;
+const double* LogTable();
+
+// Ping-frame kernel: 30 x 30 x 30 x 30 floats; entry (a, b, i, j) is f * ln f with
+// f = ((i - a) / 30)^2 + ((j - b) / 30)^2, and 0 where f < 1e-50. Null when it cannot be allocated.
+constexpr int kFrameGrid = 30;
+const float* FrameKernelTable();
+inline std::size_t FrameKernelIndex(int a, int b, int i, int j) {
+  return ((static_cast<std::size_t>(a) * kFrameGrid + b) * kFrameGrid + i) * kFrameGrid + j;
+}
+
+}  // namespace Vestobrin

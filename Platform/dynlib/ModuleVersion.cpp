@@ -1,0 +1,220 @@
+#include "ModuleVersion.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace Vyk::DynLib {
+
+namespace {
+
+uint16_t Get16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Get32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+uint64_t Get64(const unsigned char* p) { return Get32(p) | (static_cast<uint64_t>(Get32(p + 4)) << 32); }
+
+// Copies a NUL-terminated text field; a field without a terminator is cut to fit.
+void CopyText(char* dest, std::size_t destSize, const unsigned char* src, std::size_t srcSize) {
+  std::size_t n = 0;
+  while (n < srcSize && n + 1 < destSize && src[n] != 0) {
+    dest[n] = static_cast<char>(src[n]);
+    ++n;
+  }
+  dest[n] = '\0';
+}
+
+// Reads exactly `size` bytes at `offset`; false on a short read or an error.
+bool ReadAt(int fd, uint64_t offset, void* buffer, std::size_t size) {
+  auto* p = static_cast<unsigned char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pread(fd, p + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// ELF header and section header fields needed here, for both classes.
+struct sSection {
+  uint32_t name = 0;
+  uint32_t type = 0;
+  uint64_t offset = 0;
+  uint64_t size = 0;
+  uint32_t link = 0;
+};
+
+constexpr uint32_t kShtNobits = 8;
+
+bool ReadSection(int fd, bool is64, uint64_t headerOffset, sSection& out) {
+  unsigned char h[64];
+  const std::size_t size = is64 ? 64 : 40;
+  if (!ReadAt(fd, headerOffset, h, size)) return false;
+  out.name = Get32(h);
+  out.type = Get32(h + 4);
+  if (is64) {
+    out.offset = Get64(h + 24);
+    out.size = Get64(h + 32);
+    out.link = Get32(h + 40);
+  } else {
+    out.offset = Get32(h + 16);
+    out.size = Get32(h + 20);
+    out.link = Get32(h + 24);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DecodeModuleVersion(const void* bytes, std::size_t size, sModuleVersion& out) {
+  const auto* p = static_cast<const unsigned char*>(bytes);
+  if (p == nullptr || size < kModuleVersionRecordSize) return false;
+  if (std::memcmp(p, "VYKMVER1", 8) != 0) return false;
+  if (Get32(p + 8) != 1) return false;
+  const uint32_t recordSize = Get32(p + 12);
+  if (recordSize < kModuleVersionRecordSize || recordSize > size) return false;
+
+  sModuleVersion v;
+  for (int i = 0; i < 4; ++i) {
+    v.fileVersion[i] = Get16(p + 16 + 2 * i);
+    v.productVersion[i] = Get16(p + 24 + 2 * i);
+  }
+  CopyText(v.translation, sizeof(v.translation), p + 32, 12);
+  CopyText(v.fileDescription, sizeof(v.fileDescription), p + 44, 128);
+  CopyText(v.productName, sizeof(v.productName), p + 172, 64);
+  CopyText(v.companyName, sizeof(v.companyName), p + 236, 64);
+  CopyText(v.legalCopyright, sizeof(v.legalCopyright), p + 300, 128);
+  out = v;
+  return true;
+}
+
+bool ReadModuleVersionFd(int fd, sModuleVersion& out) {
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
+
+  unsigned char e[64];
+  if (fileSize < 52 || !ReadAt(fd, 0, e, fileSize >= 64 ? 64 : 52)) return false;
+  if (e[0] != 0x7F || e[1] != 'E' || e[2] != 'L' || e[3] != 'F') return false;
+  const bool is64 = e[4] == 2;
+  if (!is64 && e[4] != 1) return false;
+  if (e[5] != 1) return false;  // little-endian only
+  if (is64 && fileSize < 64) return false;
+
+  const uint64_t shoff = is64 ? Get64(e + 40) : Get32(e + 32);
+  const uint16_t shentsize = is64 ? Get16(e + 58) : Get16(e + 46);
+  uint64_t shnum = is64 ? Get16(e + 60) : Get16(e + 48);
+  uint32_t shstrndx = is64 ? Get16(e + 62) : Get16(e + 50);
+  const uint16_t minEntry = is64 ? 64 : 40;
+  if (shoff == 0 || shentsize < minEntry || shoff >= fileSize) return false;
+
+  // Very many sections keep their count and the name table's index in section 0.
+  if (shnum == 0 || shstrndx == 0xFFFF) {
+    sSection first;
+    if (!ReadSection(fd, is64, shoff, first)) return false;
+    if (shnum == 0) shnum = first.size;
+    if (shstrndx == 0xFFFF) shstrndx = first.link;
+  }
+  if (shnum == 0 || shnum > (fileSize - shoff) / shentsize || shstrndx >= shnum) return false;
+
+  sSection names;
+  if (!ReadSection(fd, is64, shoff + uint64_t{shstrndx} * shentsize, names)) return false;
+  if (names.type == kShtNobits || names.offset > fileSize || names.size > fileSize - names.offset) return false;
+
+  constexpr std::size_t kNameSize = sizeof(kModuleVersionSection);  // with its NUL
+  for (uint64_t i = 0; i < shnum; ++i) {
+    sSection s;
+    if (!ReadSection(fd, is64, shoff + i * shentsize, s)) return false;
+    if (s.type == kShtNobits || s.name >= names.size || names.size - s.name < kNameSize) continue;
+    char name[kNameSize];
+    if (!ReadAt(fd, names.offset + s.name, name, kNameSize)) return false;
+    if (std::memcmp(name, kModuleVersionSection, kNameSize) != 0) continue;
+    if (s.offset > fileSize || s.size > fileSize - s.offset || s.size < kModuleVersionRecordSize) return false;
+    unsigned char record[kModuleVersionRecordSize];
+    if (!ReadAt(fd, s.offset, record, sizeof(record))) return false;
+    return DecodeModuleVersion(record, sizeof(record), out);
+  }
+  return false;
+}
+
+bool ReadModuleVersion(const std::string& path, sModuleVersion& out) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ReadModuleVersionFd(fd, out);
+  close(fd);
+  return ok;
+}
+
+namespace {
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The record of a module that is already loaded, found through the dynamic linker.
+bool FindLoaded(const std::string& name, sModuleVersion& out) {
+  void* handle = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (handle == nullptr) return false;
+  bool ok = false;
+  link_map* map = nullptr;
+  void* symbol = dlsym(handle, kModuleVersionSymbol);
+  Dl_info info{};
+  // dlsym also searches the module's dependencies: take the record only when it lies in the
+  // module asked for.
+  if (symbol != nullptr && dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr &&
+      dladdr(symbol, &info) != 0 && info.dli_fname != nullptr && map->l_name != nullptr &&
+      std::strcmp(info.dli_fname, map->l_name) == 0) {
+    ok = DecodeModuleVersion(symbol, kModuleVersionRecordSize, out);
+  }
+  dlclose(handle);
+  return ok;
+}
+
+struct sPathSearch {
+  const std::string* name;
+  std::string path;
+};
+
+}  // namespace
+
+bool FindModuleVersion(const std::string& nameOrPath, sModuleVersion& out) {
+  if (nameOrPath.empty()) return false;
+  if (nameOrPath.find('/') != std::string::npos) return ReadModuleVersion(nameOrPath, out);
+  if (FindLoaded(nameOrPath, out)) return true;
+
+  // The program itself, whose record is not in the dynamic symbol table.
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+  if (n > 0) {
+    const std::string exePath(exe, static_cast<std::size_t>(n));
+    if (BaseName(exePath) == nameOrPath) return ReadModuleVersion(exePath, out);
+  }
+
+  // Any loaded module with that file name.
+  sPathSearch search{&nameOrPath, {}};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) -> int {
+        auto* s = static_cast<sPathSearch*>(data);
+        if (info->dlpi_name == nullptr || info->dlpi_name[0] == '\0') return 0;
+        const std::string path(info->dlpi_name);
+        if (BaseName(path) != *s->name) return 0;
+        s->path = path;
+        return 1;
+      },
+      &search);
+  return !search.path.empty() && ReadModuleVersion(search.path, out);
+}
+
+}  // namespace Vyk::DynLib

@@ -1,0 +1,22 @@
+#pragma once
+// Progress reporting for long operations. Readers, filters, exports, the document and the
+// import plug-in report through this interface so that they do not depend on a window; the
+// dialogs implement it. The interface crosses into the import plug-in, so its layout is shared
+// by both sides: one virtual operation, and a record passed by value.
+
+#include <string>
+
+struct ProgressInfo {
+  double fraction = 0.0;  // done, 0..1
+  std::string status;     // status line
+  std::string title;      // title text
+};
+
+class IProgress {
+ public:
+  // Shows the progress; false asks the caller to stop.
+  virtual bool Update(ProgressInfo info) = 0;
+
+ protected:
+  ~IProgress() = default;
+};

@@ -1,0 +1,608 @@
+#include "ZLD.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <unordered_set>
+
+#include "FileException.h"
+#include "RealRect.h"
+#include "ZLDSection.h"
+#include "ZLDText.h"
+
+namespace VYK::ZLD2 {
+
+CZLD::CZLD()
+    : m_header(m_file),
+      m_directory(m_file),
+      m_pings(m_file),
+      m_transducers(m_file),
+      m_systems(m_file),
+      m_lineFiles(m_file),
+      m_validationNodes(m_file),
+      m_strings(m_file),
+      m_transducerPositions(m_file) {}
+
+CZLD::~CZLD() { Close(); }
+
+// ---------------------------------------------------------------------------------------------
+// Life cycle
+
+void CZLD::Reset() {
+  m_directory.ClearCache();
+  m_index.Clear();  // deletes every section (buffers go back to the directory's pool)
+  m_directory.Reset();
+  m_header.Reset();
+  m_pings.Clear();
+  m_transducers.Clear();
+  m_systems.Clear();
+  m_lineFiles.Clear();
+  m_validationNodes.Clear();
+  m_strings.Clear();
+  m_transducerPositions.Clear();
+  m_lastRoot = nullptr;
+  m_file.CloseWithoutWriting();
+}
+
+void CZLD::PrepareForSections() {
+  const int size = m_header.Model().sectionSize;
+  m_directory.SetLimit(kCacheSoundings / size);
+  m_directory.SetBufferSize(kBlockHeaderSize + 4 + static_cast<std::size_t>(size) * Sounding::kSize);
+}
+
+bool CZLD::Create(const std::string& path, double headerValue, int sectionSize) {
+  Close();
+  if (sectionSize <= 0 || sectionSize > CZLDHeader::kMaxSectionSize) return false;
+  if (!m_file.Create(path)) return false;
+  m_header.Reset();
+  m_header.Model().headerValue = headerValue;
+  m_header.Model().sectionSize = sectionSize;
+  PrepareForSections();
+  bool ok = false;
+  try {
+    ok = m_header.WriteHeaderRecords();
+  } catch (const Vyk::File::Exception&) {
+    ok = false;
+  }
+  return ok;
+}
+
+bool CZLD::CreateWithQName(const std::string& path, const std::u16string& name) {
+  if (!Create(path, 5000.0, kDefaultSectionSize)) return false;
+  const std::u16string cut = Text::Cut(name, SModelInfo::kMaxName);
+  SModelInfo& info = m_header.Info();
+  info.nameLength = static_cast<uint8_t>(cut.size());
+  info.name.fill(0);
+  std::copy(cut.begin(), cut.end(), info.name.begin());
+  return m_header.WriteHeaderRecords();
+}
+
+bool CZLD::CreateWithQName(const std::string& path, const std::string& name) {
+  return CreateWithQName(path, Text::ToWide(name));
+}
+
+bool CZLD::OpenWith(const std::function<bool()>& openFile) {
+  Close();
+  try {
+    if (!openFile()) {
+      Reset();
+      return false;
+    }
+    if (!m_header.ReadHeaderRecords()) {
+      Reset();  // closes without writing: a file without model header is not ours to change
+      return false;
+    }
+    PrepareForSections();
+    BuildSections();
+    m_pings.Load();
+    m_transducers.Load();
+    m_systems.Load();
+    m_lineFiles.Load();
+    m_validationNodes.Load();
+    m_strings.Load();
+    m_transducerPositions.Load();
+  } catch (...) {
+    Reset();
+    throw;
+  }
+  return true;
+}
+
+bool CZLD::Open(const std::string& path, bool readOnly) {
+  return OpenWith([&] { return m_file.Open(path, readOnly); });
+}
+
+bool CZLD::OpenAndProbe(const std::string& path, bool readOnly, bool& isModel, int32_t& magic) {
+  return OpenWith([&] { return m_file.OpenAndProbe(path, readOnly, isModel, magic); });
+}
+
+bool CZLD::FlushBlocks() {
+  bool ok = m_lineFiles.Flush();
+  ok = m_systems.Flush() && ok;
+  ok = m_transducers.Flush() && ok;
+  ok = m_pings.Flush() && ok;
+  ok = m_validationNodes.Flush() && ok;
+  ok = m_strings.Flush() && ok;
+  ok = m_transducerPositions.Flush() && ok;
+  return ok;
+}
+
+bool CZLD::EndImport() {
+  if (!m_file.IsWritable()) return false;
+  bool ok = FlushBlocks();
+  ok = m_directory.WriteBuffer() && ok;
+  ok = m_directory.WriteBackAll() && ok;
+  try {
+    ok = m_header.WriteHeaderRecords() && ok;
+    ok = m_file.WriteFileHeader() && ok;
+  } catch (const Vyk::File::Exception&) {
+    ok = false;
+  }
+  return ok;
+}
+
+void CZLD::Close() {
+  if (m_file.IsWritable()) EndImport();
+  Reset();
+}
+
+// Walks the directory and rebuilds the quadtree; no soundings are read. Every descriptor is
+// checked: its sounding block inside the file and used once, a root in the range of the index
+// and not taken twice, a child one level below an existing parent and inside its square in a
+// free quadrant.
+void CZLD::BuildSections() {
+  const int size = m_header.Model().sectionSize;
+  const int64_t blockBytes = kBlockHeaderSize + 4 + static_cast<int64_t>(size) * Sounding::kSize;
+  std::unordered_set<int64_t> blocks;
+  m_directory.ReadAll([&](const SSectionDescriptor& d) {
+    const std::string what = "section " + std::to_string(d.id) + ": ";
+    if (d.block - kBlockHeaderSize < kFileHeaderSize || !m_file.InFile(d.block - kBlockHeaderSize, blockBytes))
+      m_file.Corrupt(what + "sounding block at " + std::to_string(d.block) + " lies outside the file");
+    if (!blocks.insert(d.block).second) m_file.Corrupt(what + "shares its sounding block with another section");
+    if (!std::isfinite(d.x0) || !std::isfinite(d.y0)) m_file.Corrupt(what + "corner is not a number");
+    CZLDSection* parent = nullptr;
+    int quadrant = -1;
+    int64_t column = 0, row = 0;
+    if (d.parent == -1) {
+      if (d.level != 0) m_file.Corrupt(what + "root section with level " + std::to_string(d.level));
+      const double c = std::floor(d.x0 / kRootSide), r = std::floor(d.y0 / kRootSide);
+      if (!(c >= CZLDSectionIndex::kFirstColumn && c <= CZLDSectionIndex::kLastColumn &&
+            r >= CZLDSectionIndex::kFirstRow && r <= CZLDSectionIndex::kLastRow))
+        m_file.Corrupt(what + "root square outside the range of the section index");
+      column = static_cast<int64_t>(c);
+      row = static_cast<int64_t>(r);
+      if (m_index.Find(column, row)) m_file.Corrupt(what + "a second root section for its square");
+    } else {
+      parent = m_index.FindById(d.parent);
+      if (!parent) m_file.Corrupt(what + "parent section " + std::to_string(d.parent) + " is unknown");
+      if (d.level != parent->Level() + 1) m_file.Corrupt(what + "level does not follow its parent's");
+      if (d.x0 < parent->X0() || d.x0 >= parent->X0() + parent->Side() || d.y0 < parent->Y0() ||
+          d.y0 >= parent->Y0() + parent->Side())
+        m_file.Corrupt(what + "corner lies outside its parent's square");
+      quadrant = parent->Quadrant(d.x0, d.y0);
+      if (parent->Child(quadrant)) m_file.Corrupt(what + "a second child in one quadrant");
+    }
+    auto* section = new CZLDSection(*this, d, parent);
+    if (!m_index.AddById(section)) {
+      delete section;
+      m_file.Corrupt(what + "id used twice");
+    }
+    if (parent) parent->SetChild(quadrant, section);
+    else m_index.InsertRoot(column, row, section);
+  });
+}
+
+bool CZLD::AddSection(CZLDSection* section) {
+  if (!m_directory.Register(section->Descriptor(), GetSectionSize())) return false;
+  if (!m_index.AddById(section)) return false;
+  SModelHeader& h = m_header.Model();
+  h.level = std::max<uint8_t>(h.level, static_cast<uint8_t>(section->Level()));
+  ++h.sectionCount;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Header queries
+
+void CZLD::GetExtents(CRealRectPosUp& rect) const {
+  const SModelHeader& h = m_header.Model();
+  rect.Set(h.minX, h.maxY, h.maxX, h.minY);
+}
+
+void CZLD::GetExtents(double& minX, double& minY, double& maxX, double& maxY) const {
+  const SModelHeader& h = m_header.Model();
+  minX = h.minX;
+  minY = h.minY;
+  maxX = h.maxX;
+  maxY = h.maxY;
+}
+
+void CZLD::GetHeightRange(double& smallest, double& largest) const {
+  smallest = largest = 0.0;
+  if (!IsOpen() || IsEmpty()) return;
+  smallest = m_header.Model().minZ;
+  largest = m_header.Model().maxZ;
+}
+
+double CZLD::GetMeanHeight() const {
+  const SModelHeader& h = m_header.Model();
+  return h.soundingCount > 0 ? h.sumZ / static_cast<double>(h.soundingCount) : 0.0;
+}
+
+int CZLD::GetHeaderValue() const {
+  const double v = std::round(m_header.Model().headerValue);
+  if (!(v > std::numeric_limits<int>::min() && v < std::numeric_limits<int>::max())) return 0;
+  return static_cast<int>(v);
+}
+
+std::u16string CZLD::GetQValueName() const {
+  const SModelInfo& info = m_header.Info();
+  return std::u16string(info.name.data(), std::min<std::size_t>(info.nameLength, SModelInfo::kMaxName));
+}
+
+int CZLD::GetSpotSoundingState() const {
+  const SBlockTypeEntry* e = m_file.GetEntry(kTypeModelInfo);
+  if (!e || e->version < kVersionModelInfo) return 2;
+  return m_header.Info().spotSoundings == 1 ? 1 : 0;
+}
+
+void CZLD::SetSpotSoundingState(bool holdsSpotSoundings) {
+  SBlockTypeEntry* e = m_file.GetEntry(kTypeModelInfo);
+  if (!e) return;
+  e->version = kVersionModelInfo;
+  m_header.Info().spotSoundings = holdsSpotSoundings ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Soundings
+
+bool CZLD::AddSounding(double x, double y, double height, const void* quality, int32_t ping, int32_t beam,
+                       int32_t attribute, int32_t flags) {
+  if (!m_file.IsWritable() || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(height)) return false;
+  const double cd = std::floor(x / kRootSide), rd = std::floor(y / kRootSide);
+  // The range is checked before anything is registered, so a refused sounding leaves no trace.
+  if (!(cd >= CZLDSectionIndex::kFirstColumn && cd <= CZLDSectionIndex::kLastColumn &&
+        rd >= CZLDSectionIndex::kFirstRow && rd <= CZLDSectionIndex::kLastRow))
+    return false;
+  const auto c = static_cast<int64_t>(cd), r = static_cast<int64_t>(rd);
+
+  CZLDSection* root;
+  if (m_lastRoot && c == m_lastColumn && r == m_lastRow) {
+    root = m_lastRoot;
+  } else {
+    root = m_index.Find(c, r);
+    if (!root) {
+      SSectionDescriptor d;
+      d.parent = -1;
+      d.level = 0;
+      d.x0 = static_cast<double>(c) * kRootSide;
+      d.y0 = static_cast<double>(r) * kRootSide;
+      if (!m_directory.Register(d, GetSectionSize())) return false;
+      root = new CZLDSection(*this, d, nullptr);
+      m_index.InsertRoot(c, r, root);  // cannot fail: in range and free
+      m_index.AddById(root);
+      ++m_header.Model().sectionCount;
+      root->StartEmpty();
+    }
+    m_lastRoot = root;
+    m_lastColumn = c;
+    m_lastRow = r;
+  }
+
+  SSoundingInput s;
+  s.x = x;
+  s.y = y;
+  s.height = height;
+  if (quality) std::memcpy(&s.quality, quality, sizeof s.quality);
+  s.ping = ping;
+  s.beam = static_cast<int16_t>(beam);
+  s.attribute = attribute;
+  s.flags = static_cast<uint16_t>(flags);
+  if (!root->Add(s)) return false;
+
+  SModelHeader& h = m_header.Model();
+  h.minX = std::min(h.minX, x);
+  h.maxX = std::max(h.maxX, x);
+  h.minY = std::min(h.minY, y);
+  h.maxY = std::max(h.maxY, y);
+  h.minZ = std::min(h.minZ, height);
+  h.maxZ = std::max(h.maxZ, height);
+  h.sumZ += height;
+  ++h.soundingCount;
+  return true;
+}
+
+CZLDSection* CZLD::Locate(int32_t sectionId, int index) {
+  CZLDSection* s = m_index.FindById(sectionId);
+  if (!s || index < 0) return nullptr;
+  s->Use();
+  return index < s->Count() ? s : nullptr;
+}
+
+bool CZLD::GetSounding(int32_t sectionId, int index, SZLDSounding& out) {
+  CZLDSection* s = Locate(sectionId, index);
+  if (!s) return false;
+  DecodeSounding(s->Record(index), s->RootX(), s->RootY(), IsTpeEnabled(), out);
+  out.sectionId = sectionId;
+  out.index = static_cast<uint16_t>(index);
+  return true;
+}
+
+bool CZLD::GetSounding(int32_t sectionId, int index, double& x, double& y, double& storedHeight, double& height,
+                       double& tpeH, double& tpeV, int32_t& ping, int32_t& beam, int32_t& attribute,
+                       uint16_t& flags) {
+  SZLDSounding s;
+  if (!GetSounding(sectionId, index, s)) return false;
+  x = s.x;
+  y = s.y;
+  storedHeight = s.storedHeight;
+  height = s.height;
+  tpeH = s.tpeH;
+  tpeV = s.tpeV;
+  ping = s.ping;
+  beam = s.beam;
+  attribute = s.attribute;
+  flags = s.flags;
+  return true;
+}
+
+bool CZLD::GetSoundingRaw(int32_t sectionId, int index, double& x, double& y, double& storedHeight, double& height,
+                          uint32_t& quality, int32_t& ping, int32_t& beam, int32_t& attribute, uint16_t& flags) {
+  SZLDSounding s;
+  if (!GetSounding(sectionId, index, s)) return false;
+  x = s.x;
+  y = s.y;
+  storedHeight = s.storedHeight;
+  height = s.height;
+  quality = IsTpeEnabled() ? 0u : s.quality;
+  ping = s.ping;
+  beam = s.beam;
+  attribute = s.attribute;
+  flags = s.flags;
+  return true;
+}
+
+double CZLD::GetSoundingValue(int32_t sectionId, int index, int kind) {
+  SZLDSounding s;
+  if (!GetSounding(sectionId, index, s)) return 0.0;
+  switch (kind) {
+    case 0: return s.tpeH;
+    case 1: return s.tpeV;
+    case 2: {
+      if (IsTpeEnabled()) return 0.0;
+      float q;
+      std::memcpy(&q, &s.quality, sizeof q);
+      return q;
+    }
+    default: return 0.0;
+  }
+}
+
+bool CZLD::GetFlags(int32_t sectionId, int index, uint16_t& flags) {
+  CZLDSection* s = Locate(sectionId, index);
+  if (!s) return false;
+  flags = Sounding::Flags(s->Record(index));
+  return true;
+}
+
+bool CZLD::StoreFlags(CZLDSection* s, int index, uint16_t flags) {
+  uint8_t* r = s->Record(index);
+  const uint16_t present = Sounding::RawFlags(r);
+  const auto wanted = static_cast<uint16_t>(flags | Sounding::kChangedBit);
+  if (wanted == static_cast<uint16_t>(present | Sounding::kChangedBit)) return false;
+  Vyk::LE::Put<uint16_t>(r + Sounding::kFlags, wanted);
+  s->MarkChanged();
+  return true;
+}
+
+bool CZLD::SetFlags(int32_t sectionId, int index, uint16_t flags) {
+  CZLDSection* s = Locate(sectionId, index);
+  return s && StoreFlags(s, index, flags);
+}
+
+bool CZLD::ChangeFlags(int32_t sectionId, int index, bool set, uint16_t mask) {
+  CZLDSection* s = Locate(sectionId, index);
+  if (!s) return false;
+  const uint16_t present = Sounding::Flags(s->Record(index));
+  const auto flags = static_cast<uint16_t>(set ? (present | mask) : (present & ~mask));
+  return StoreFlags(s, index, flags);
+}
+
+bool CZLD::SetHeight(int32_t sectionId, int index, bool relative, double value) {
+  CZLDSection* s = Locate(sectionId, index);
+  if (!s || !std::isfinite(value)) return false;
+  uint8_t* r = s->Record(index);
+  const double stored = Sounding::Height(r);
+  const double wanted = relative ? stored + value : value;
+  double correction = std::round((wanted - stored) * 100.0);  // halves away from zero
+  const int32_t attribute = Sounding::Attribute(r);
+  // Integer division toward zero by the record's scale.
+  if (attribute & Sounding::kScale10Bit) correction = std::trunc(correction / 10.0);
+  if (attribute & Sounding::kScale100Bit) correction = std::trunc(correction / 100.0);
+  if (!(correction >= std::numeric_limits<int16_t>::min() && correction <= std::numeric_limits<int16_t>::max()))
+    return false;  // would wrap: refused, the sounding keeps its height
+  Vyk::LE::Put<int16_t>(r + Sounding::kCorrection, static_cast<int16_t>(correction));
+  Vyk::LE::Put<uint16_t>(r + Sounding::kFlags, static_cast<uint16_t>(Sounding::RawFlags(r) | Sounding::kChangedBit));
+  s->MarkChanged();
+  return true;
+}
+
+bool CZLD::SetFlagsAndHeight(int32_t sectionId, int index, uint16_t flags, double height) {
+  CZLDSection* s = Locate(sectionId, index);
+  if (!s) return false;
+  StoreFlags(s, index, flags);
+  return SetHeight(sectionId, index, false, height);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Record lists
+
+int CZLD::AddLineFile(const std::string& name, const std::string& originalName, const std::string& project,
+                      const std::string& user, const std::string& vessel) {
+  SLineFile f;
+  f.name = Text::Cut(Text::ToWide(name), 255);
+  f.originalName = Text::Cut(Text::ToWide(originalName), 255);
+  f.project = Text::Cut(Text::ToWide(project), 255);
+  f.user = Text::Cut(Text::ToWide(user), 255);
+  f.vessel = Text::Cut(Text::ToWide(vessel), 255);
+  return m_lineFiles.AppendItem(f);
+}
+
+bool CZLD::GetLineFile(int index, std::string& name, std::string& originalName, std::string& project,
+                       std::string& user, std::string& vessel) {
+  SLineFile f;
+  if (!m_lineFiles.GetItem(index, f)) return false;
+  name = Text::ToNarrow(f.name);
+  originalName = Text::ToNarrow(f.originalName);
+  project = Text::ToNarrow(f.project);
+  user = Text::ToNarrow(f.user);
+  vessel = Text::ToNarrow(f.vessel);
+  return true;
+}
+
+int CZLD::AddSystem(int32_t lineFile, int32_t id, int32_t type, double pipeDiameter, const std::string& name) {
+  SSystem s;
+  s.lineFile = lineFile;
+  s.id = id;
+  s.type = type;
+  s.pipeDiameter = pipeDiameter;
+  s.name = Text::Cut(Text::ToWide(name), 255);
+  return m_systems.AppendItem(s);
+}
+
+bool CZLD::GetSystem(int index, int32_t& lineFile, int32_t& id, int32_t& type, double& pipeDiameter,
+                     std::string& name) {
+  SSystem s;
+  if (!m_systems.GetItem(index, s)) return false;
+  lineFile = s.lineFile;
+  id = s.id;
+  type = s.type;
+  pipeDiameter = s.pipeDiameter;
+  name = Text::ToNarrow(s.name);
+  return true;
+}
+
+int CZLD::AddTransducer(int32_t system, int32_t id, int32_t beamCount, double roll, double pitch, double heading) {
+  STransducer t;
+  t.system = system;
+  t.id = id;
+  t.beamCount = beamCount;
+  t.roll = roll;
+  t.pitch = pitch;
+  t.heading = heading;
+  return m_transducers.AppendItem(t);
+}
+
+bool CZLD::GetTransducer(int index, int32_t& system, int32_t& id, int32_t& beamCount, double& roll, double& pitch,
+                         double& heading) {
+  STransducer t;
+  if (!m_transducers.GetItem(index, t)) return false;
+  system = t.system;
+  id = t.id;
+  beamCount = t.beamCount;
+  roll = t.roll;
+  pitch = t.pitch;
+  heading = t.heading;
+  return true;
+}
+
+int CZLD::AddPing(int32_t system, int32_t transducer, int32_t value1, int32_t value2, double time, double tide,
+                  int32_t firstFootprint, int32_t lastFootprint) {
+  SPing p;
+  p.system = static_cast<int16_t>(system);
+  p.transducer = static_cast<int16_t>(transducer);
+  p.value1 = value1;
+  p.value2 = value2;
+  p.time = time;
+  p.tide = tide;
+  p.firstFootprint = static_cast<uint16_t>(firstFootprint);
+  p.lastFootprint = static_cast<int16_t>(lastFootprint);
+  return m_pings.AppendItem(p);
+}
+
+bool CZLD::GetPing(int index, int32_t& system, int32_t& transducer, int32_t& value1, int32_t& value2, double& time,
+                   double& tide, int32_t& firstFootprint, int32_t& lastFootprint) {
+  SPing p;
+  if (!m_pings.GetItem(index, p)) return false;
+  system = p.system;
+  transducer = p.transducer;
+  value1 = p.value1;
+  value2 = p.value2;
+  time = p.time;
+  tide = p.tide;
+  firstFootprint = p.firstFootprint;
+  lastFootprint = p.lastFootprint;
+  return true;
+}
+
+int CZLD::AddValidationNode(double a, double b, double c, double d, int32_t state) {
+  SValidationNode n;
+  n.a = a;
+  n.b = b;
+  n.c = c;
+  n.d = d;
+  n.state = state;
+  return m_validationNodes.AppendItem(n);
+}
+
+bool CZLD::GetValidationNode(int index, double& a, double& b, double& c, double& d, int32_t& state) {
+  SValidationNode n;
+  if (!m_validationNodes.GetItem(index, n)) return false;
+  a = n.a;
+  b = n.b;
+  c = n.c;
+  d = n.d;
+  state = n.state;
+  return true;
+}
+
+bool CZLD::SetValidationNode(int index, double a, double b, double c, double d, int32_t state) {
+  SValidationNode n;
+  n.a = a;
+  n.b = b;
+  n.c = c;
+  n.d = d;
+  n.state = state;
+  return m_validationNodes.SetItem(index, n);
+}
+
+int CZLD::AddString(int32_t tag, const std::string& text) {
+  SString s;
+  s.tag = tag;
+  s.text = Text::Cut(Text::ToWide(text), SString::kTextUnits - 1);
+  return m_strings.AppendItem(s);
+}
+
+bool CZLD::GetString(int index, int32_t& tag, std::string& text) {
+  SString s;
+  if (!m_strings.GetItem(index, s)) return false;
+  tag = s.tag;
+  text = Text::ToNarrow(s.text);
+  return true;
+}
+
+bool CZLD::SetString(int index, int32_t tag, const std::string& text) {
+  SString s;
+  s.tag = tag;
+  s.text = Text::Cut(Text::ToWide(text), SString::kTextUnits - 1);
+  return m_strings.SetItem(index, s);
+}
+
+int CZLD::AddTransducerPosition(double x, double y, float height) {
+  STransducerPosition p;
+  p.x = x;
+  p.y = y;
+  p.height = height;
+  return m_transducerPositions.AppendItem(p);
+}
+
+bool CZLD::GetTransducerPosition(int index, double& x, double& y, float& height) {
+  STransducerPosition p;
+  if (!m_transducerPositions.GetItem(index, p)) return false;
+  x = p.x;
+  y = p.y;
+  height = p.height;
+  return true;
+}
+
+}  // namespace VYK::ZLD2

@@ -1,0 +1,115 @@
+#pragma once
+// The ZLD2 block file: a 1408-byte header with a table of up to 50 block types, and per type a
+// doubly linked chain of blocks, each appended at the end of the file and rewritten in place.
+// The record layouts are listed at the top of ZLDRecords.h.
+//
+// The header in memory is the authority while the file is open: block-type entries change in
+// memory and reach the file with WriteFileHeader (called when the model saves) and Close.
+//
+// Safety rules kept here:
+// - nothing is ever written to a file whose magic was not verified (Open) or that this object
+//   did not create (Create); a failed open closes the file without writing;
+// - a read-write open takes an exclusive lock (an open-file-description fcntl lock), so a second
+//   writer, in this process or another, is refused; read-only opens take no lock;
+// - every offset and count of the header is checked against the file's length when it is read;
+//   a damaged header raises Vyk::File::FormatError naming the file.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ZLDRecords.h"
+
+namespace VYK::ZLD2 {
+
+class CZLDFile {
+ public:
+  CZLDFile() = default;
+  ~CZLDFile();
+  CZLDFile(const CZLDFile&) = delete;
+  CZLDFile& operator=(const CZLDFile&) = delete;
+
+  // Opens an existing file. False when it does not exist, cannot be opened or locked, or its
+  // first word is not a known magic (the file is then closed again, nothing written). Throws
+  // Vyk::File::FormatError when the magic is right but the header is damaged (file closed).
+  bool Open(const std::string& path, bool readOnly);
+  // As Open; isModel is true only when a known magic was read; magic receives the first word
+  // (0 when the file does not exist or is shorter than a word).
+  bool OpenAndProbe(const std::string& path, bool readOnly, bool& isModel, int32_t& magic);
+  // Creates (or truncates) the file, read-write and locked, and writes a fresh header.
+  bool Create(const std::string& path);
+
+  // Reads the 1408-byte header; true when its magic is known. Throws FormatError when the magic
+  // is known but the file is too short for the header or an entry is out of bounds.
+  bool ReadFileHeader(int32_t* magic = nullptr);
+  // False when closed or read-only. A failed write throws Vyk::File::Exception.
+  bool WriteFileHeader();
+  // Writes the header (when writable) and closes; the object returns to its fresh state.
+  void Close();
+  // Closes without writing anything.
+  void CloseWithoutWriting();
+
+  int FindBlockType(int32_t type) const;
+  int FindOrAddBlockType(int32_t type, int32_t version);
+  int GetBlockCount(int32_t type) const;
+  // The entry of a block type, null when absent. Changes reach the file with WriteFileHeader.
+  const SBlockTypeEntry* GetEntry(int32_t type) const;
+  SBlockTypeEntry* GetEntry(int32_t type);
+
+  // Appends a block and returns its payload offset; 0 on failure (nothing linked).
+  int64_t AppendBlock(int32_t type, int32_t version, int32_t payloadSize);
+
+  // The payload offsets of every block of a type in chain order. The walk is bounded by the
+  // entry's block count and checks every header (inside the file, of this type, of this payload
+  // size, linked back to its predecessor); a damaged chain throws Vyk::File::FormatError.
+  std::vector<int64_t> CollectBlocks(int32_t type, int32_t payloadSize) const;
+
+  bool ReadAt(int64_t offset, void* buffer, std::size_t size) const;
+  bool WriteAt(int64_t offset, const void* buffer, std::size_t size);
+
+  bool IsOpen() const { return m_fd >= 0; }
+  bool IsReadOnly() const { return m_readOnly; }
+  bool IsWritable() const { return m_fd >= 0 && !m_readOnly && m_verified; }
+  const std::string& GetPath() const { return m_path; }
+  int64_t GetLength() const { return m_length; }
+  const SFileHeader& GetHeader() const { return m_header; }
+  int Descriptor() const { return m_fd; }
+
+  // True when [offset, offset + size) lies inside the file.
+  bool InFile(int64_t offset, int64_t size) const {
+    return offset >= 0 && size >= 0 && offset <= m_length && size <= m_length - offset;
+  }
+  // Throws Vyk::File::FormatError naming this file.
+  [[noreturn]] void Corrupt(const std::string& detail) const;
+
+ private:
+  bool OpenFile(const std::string& path, bool readOnly, int32_t* magic);
+  void ValidateHeader() const;
+  void Reset();
+
+  int m_fd = -1;
+  SFileHeader m_header;
+  bool m_readOnly = false;
+  bool m_verified = false;  // magic checked (or file created by us): writes allowed
+  std::string m_path;
+  int64_t m_length = 0;
+};
+
+// Walks the blocks of one type through their links (lenient: ends at a 0 link, an unreadable
+// or out-of-file header, or after as many steps as the entry counts blocks).
+class CZLDBlockCursor {
+ public:
+  CZLDBlockCursor(const CZLDFile& file, int32_t type) : m_file(file), m_type(type) {}
+  int64_t First();
+  int64_t Last();
+  int64_t Next();
+
+ private:
+  const CZLDFile& m_file;
+  int32_t m_type;
+  int64_t m_current = 0;  // header offset, 0 = none
+  int m_steps = 0;
+};
+
+}  // namespace VYK::ZLD2

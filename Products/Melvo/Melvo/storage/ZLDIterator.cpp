@@ -1,0 +1,248 @@
+#include "ZLDIterator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ZLD.h"
+#include "ZLDSection.h"
+
+namespace VYK::ZLD2 {
+
+namespace {
+
+CRealPolygon Square(const CZLDSection* s) {
+  CRealPolygon square;
+  square.SetRect(s->X0(), s->Y0(), s->X0() + s->Side(), s->Y0() + s->Side());
+  return square;
+}
+
+// floor(v / 5000) clamped to [lo, hi]; NaN gives lo.
+int64_t CellOf(double v, int64_t lo, int64_t hi) {
+  const double c = std::floor(v / kRootSide);
+  if (!(c >= static_cast<double>(lo))) return lo;
+  if (c > static_cast<double>(hi)) return hi;
+  return static_cast<int64_t>(c);
+}
+
+}  // namespace
+
+CZLDBaseIterator::CZLDBaseIterator(CZLD& model) : m_model(model), m_tpe(model.IsTpeEnabled()) { ComputeCellRange(); }
+
+CZLDBaseIterator::~CZLDBaseIterator() = default;
+
+void CZLDBaseIterator::ComputeCellRange() {
+  double minX, minY, maxX, maxY;
+  if (m_hasArea && m_polygon.GetCount() >= 3) {
+    m_polygon.GetExtents(minX, minY, maxX, maxY);
+  } else {
+    m_model.GetExtents(minX, minY, maxX, maxY);
+  }
+  if (!(minX <= maxX && minY <= maxY)) {  // an empty model: no cell
+    m_firstColumn = m_firstRow = 0;
+    m_lastColumn = m_lastRow = -1;
+    return;
+  }
+  m_firstColumn = CellOf(minX, CZLDSectionIndex::kFirstColumn, CZLDSectionIndex::kLastColumn);
+  m_lastColumn = CellOf(maxX, CZLDSectionIndex::kFirstColumn, CZLDSectionIndex::kLastColumn);
+  m_firstRow = CellOf(minY, CZLDSectionIndex::kFirstRow, CZLDSectionIndex::kLastRow);
+  m_lastRow = CellOf(maxY, CZLDSectionIndex::kFirstRow, CZLDSectionIndex::kLastRow);
+}
+
+void CZLDBaseIterator::SetPolygon(const CRealPolygon& polygon, bool sectionsOnly) {
+  m_polygon = polygon;
+  m_hasArea = true;
+  if (m_polygon.GetCount() >= 3) {
+    ComputeCellRange();
+    m_total = -1;
+    m_sectionsOnly = sectionsOnly;
+  }
+}
+
+void CZLDBaseIterator::SetRectangle(const CRealRectPosUp& rect, bool sectionsOnly) {
+  if (rect.IsNull()) return;
+  CRealPolygon corners;
+  corners.AddPoint(rect.x1, rect.y2);
+  corners.AddPoint(rect.x1, rect.y1);
+  corners.AddPoint(rect.x2, rect.y1);
+  corners.AddPoint(rect.x2, rect.y2);
+  SetPolygon(corners, sectionsOnly);
+}
+
+void CZLDBaseIterator::SetProgress(IProgress* progress, std::string status, std::string title) {
+  m_progress = progress;
+  m_status = std::move(status);
+  m_title = std::move(title);
+}
+
+bool CZLDBaseIterator::SquareOverlaps(const CZLDSection* s) const {
+  return m_polygon.GetCount() < 3 || PolygonsOverlap(Square(s), m_polygon);
+}
+
+bool CZLDBaseIterator::SquareInside(const CZLDSection* s) const {
+  return m_polygon.GetCount() >= 3 && PolygonContainsPolygon(m_polygon, Square(s));
+}
+
+void CZLDBaseIterator::AddSubtree(CZLDSection* section) {
+  m_sections.push_back(section);
+  for (int q = 0; q < 4; ++q) {
+    CZLDSection* child = section->Child(q);
+    if (child && SquareOverlaps(child)) AddSubtree(child);
+  }
+}
+
+void CZLDBaseIterator::BuildSectionList() {
+  m_sections.clear();
+  m_inside.clear();
+  // The roots inside the cell range; the list is sorted by file position afterwards, so the
+  // order of this walk does not matter and the index's root list serves instead of every cell.
+  for (CZLDSection* root : m_model.GetIndex().Roots()) {
+    const auto c = static_cast<int64_t>(std::floor(root->X0() / kRootSide));
+    const auto r = static_cast<int64_t>(std::floor(root->Y0() / kRootSide));
+    if (c < m_firstColumn || c > m_lastColumn || r < m_firstRow || r > m_lastRow) continue;
+    AddSubtree(root);
+  }
+  std::stable_sort(m_sections.begin(), m_sections.end(),
+                   [](const CZLDSection* a, const CZLDSection* b) { return a->BlockOffset() < b->BlockOffset(); });
+  // Decide once per section whether its soundings need the polygon test.
+  const bool test = m_hasArea && !m_sectionsOnly && m_polygon.GetCount() >= 3;
+  m_inside.assign(m_sections.size(), test ? 0 : 1);
+  if (test)
+    for (std::size_t i = 0; i < m_sections.size(); ++i) m_inside[i] = SquareInside(m_sections[i]) ? 1 : 0;
+}
+
+bool CZLDBaseIterator::First(SZLDSounding& out) {
+  BuildSectionList();
+  m_position = 0;
+  m_index = 0;
+  m_returned = 0;
+  m_section = m_sections.empty() ? nullptr : m_sections.front();
+  m_ended = m_sections.empty();
+  m_reportedPercent = -1;
+  m_nextReport = 0;
+  if (m_progress) GetTotal();
+  return Next(out);
+}
+
+bool CZLDBaseIterator::Next(SZLDSounding& out) {
+  if (m_ended) return false;
+  if (!Step(out)) {
+    m_ended = true;
+    return false;
+  }
+  ++m_returned;
+  if (m_progress && m_returned >= m_nextReport) {
+    const int64_t total = std::max<int64_t>(m_total, 1);
+    const int percent = static_cast<int>(std::min<int64_t>(100, m_returned * 100 / total));
+    if (percent != m_reportedPercent) {
+      m_reportedPercent = percent;
+      ProgressInfo info;
+      info.fraction = std::min(1.0, static_cast<double>(m_returned) / static_cast<double>(total));
+      info.status = m_status;
+      info.title = m_title;
+      if (!m_progress->Update(info)) {
+        m_ended = true;
+        --m_returned;
+        return false;
+      }
+    }
+    m_nextReport = (static_cast<int64_t>(percent) + 1) * total / 100;
+  }
+  return true;
+}
+
+bool CZLDBaseIterator::Step(SZLDSounding& out) {
+  while (m_position < m_sections.size()) {
+    CZLDSection* s = m_sections[m_position];
+    m_section = s;
+    const int count = s->Count();  // loads the soundings when released
+    const bool inside = m_inside[m_position] != 0;
+    while (m_index < count) {
+      const int i = m_index++;
+      if (!s->IsLoaded()) s->Use();  // a filter may have made the cache release it
+      DecodeSounding(s->Record(i), s->RootX(), s->RootY(), m_tpe, out);
+      if (!inside && !m_polygon.Contains(out.x, out.y)) continue;
+      out.sectionId = s->Id();
+      out.index = static_cast<uint16_t>(i);
+      if (m_filter) {
+        const int verdict = m_filter->Accept(&out.x, &out.y, &out.storedHeight, &out.height, &out.tpeH, &out.tpeV,
+                                             &out.ping, &out.beam, &out.attribute, &out.flags, out.sectionId, i);
+        if (verdict == 1) continue;
+        if (verdict != 0) return false;
+      }
+      return true;
+    }
+    ++m_position;
+    m_index = 0;
+  }
+  return false;
+}
+
+bool CZLDBaseIterator::First(double& x, double& y, double& height, int32_t& ping, int32_t& beam, int32_t& attribute,
+                             uint16_t& flags, int32_t& sectionId, int& index) {
+  SZLDSounding s;
+  if (!First(s)) return false;
+  x = s.x, y = s.y, height = s.height, ping = s.ping, beam = s.beam, attribute = s.attribute, flags = s.flags;
+  sectionId = s.sectionId, index = s.index;
+  return true;
+}
+
+bool CZLDBaseIterator::Next(double& x, double& y, double& height, int32_t& ping, int32_t& beam, int32_t& attribute,
+                            uint16_t& flags, int32_t& sectionId, int& index) {
+  SZLDSounding s;
+  if (!Next(s)) return false;
+  x = s.x, y = s.y, height = s.height, ping = s.ping, beam = s.beam, attribute = s.attribute, flags = s.flags;
+  sectionId = s.sectionId, index = s.index;
+  return true;
+}
+
+// Soundings inside the polygon in a section's subtree: 0 for a square outside the polygon, every
+// sounding for a square inside it (the section size, without loading, when the section is full
+// or has children), else the soundings tested one by one.
+int64_t CZLDBaseIterator::CountSubtree(CZLDSection* s) {
+  if (!SquareOverlaps(s)) return 0;
+  int64_t own = 0;
+  if (SquareInside(s)) {
+    const bool full = s->ChildCount() > 0 || s->KnownCount() == m_model.GetSectionSize();
+    own = full ? m_model.GetSectionSize() : s->Count();
+  } else {
+    const int n = s->Count();
+    for (int i = 0; i < n; ++i) {
+      const uint8_t* r = s->Record(i);
+      if (m_polygon.Contains(Sounding::Coordinate(s->RootX(), Sounding::X(r)),
+                             Sounding::Coordinate(s->RootY(), Sounding::Y(r))))
+        ++own;
+    }
+  }
+  for (int q = 0; q < 4; ++q)
+    if (CZLDSection* child = s->Child(q)) own += CountSubtree(child);
+  return own;
+}
+
+int64_t CZLDBaseIterator::GetTotal() {
+  if (!m_hasArea || m_polygon.GetCount() < 3) return m_model.GetSoundingCount();
+  if (m_total >= 0) return m_total;
+  double minX, minY, maxX, maxY, aMinX, aMinY, aMaxX, aMaxY;
+  m_model.GetExtents(minX, minY, maxX, maxY);
+  m_polygon.GetExtents(aMinX, aMinY, aMaxX, aMaxY);
+  if (std::abs(aMinX - minX) <= 10 && std::abs(aMaxX - maxX) <= 10 && std::abs(aMinY - minY) <= 10 &&
+      std::abs(aMaxY - maxY) <= 10) {
+    m_total = m_model.GetSoundingCount();
+    return m_total;
+  }
+  int64_t total = 0;
+  for (CZLDSection* root : m_model.GetIndex().Roots()) {
+    const auto c = static_cast<int64_t>(std::floor(root->X0() / kRootSide));
+    const auto r = static_cast<int64_t>(std::floor(root->Y0() / kRootSide));
+    if (c < m_firstColumn || c > m_lastColumn || r < m_firstRow || r > m_lastRow) continue;
+    total += CountSubtree(root);
+  }
+  m_total = total;
+  return m_total;
+}
+
+double CZLDBaseIterator::GetProgress() {
+  const int64_t total = GetTotal();
+  return total > 0 ? static_cast<double>(m_returned) / static_cast<double>(total) : 0.0;
+}
+
+}  // namespace VYK::ZLD2

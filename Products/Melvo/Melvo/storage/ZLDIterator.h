@@ -1,0 +1,113 @@
+#pragma once
+// Sounding iterators: walk a terrain model, whole or inside a polygon or rectangle, optionally
+// thinned by a filter hook. The sections to visit are read in the order of their blocks in the
+// file, so a pass reads the file front to back; progress is the fraction of the soundings the
+// pass will visit, and can be reported through an IProgress.
+//
+// An iterator belongs to its caller, holds no lock and must not outlive its model. First
+// rebuilds the list of sections, so one iterator serves several passes. A damaged sounding
+// block met during a pass raises Vyk::File::FormatError.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "IProgress.h"
+#include "RealPolygon.h"
+#include "RealRect.h"
+#include "ZLDSounding.h"
+
+namespace VYK::ZLD2 {
+
+class CZLD;
+class CZLDSection;
+
+// The filter hook. Accept may change the values the caller receives; it returns 0 to return the
+// sounding, 1 to pass over it, any other value to end the pass.
+class CZLDIteratorFilter {
+ public:
+  virtual ~CZLDIteratorFilter() = default;
+  virtual int Reserved() { return 0; }  // kept for the hook's layout; never called
+  virtual int Accept(double* x, double* y, double* storedHeight, double* height, double* tpeH, double* tpeV,
+                     int32_t* ping, int32_t* beam, int32_t* attribute, uint16_t* flags, int32_t sectionId,
+                     int index) {
+    return 0;
+  }
+};
+
+class CZLDBaseIterator {
+ public:
+  explicit CZLDBaseIterator(CZLD& model);
+  virtual ~CZLDBaseIterator();
+  CZLDBaseIterator(const CZLDBaseIterator&) = delete;
+  CZLDBaseIterator& operator=(const CZLDBaseIterator&) = delete;
+
+  // Restricts the pass to the polygon (even-odd containment). With sectionsOnly set, every
+  // sounding of a visited section is returned without testing it against the polygon.
+  void SetPolygon(const CRealPolygon& polygon, bool sectionsOnly);
+  // The polygon of the four corners, unless the rectangle is null.
+  void SetRectangle(const CRealRectPosUp& rect, bool sectionsOnly);
+  void SetFilter(CZLDIteratorFilter* filter) { m_filter = filter; }
+  // Reports the progress of each pass, at most once per percent; an Update that returns false
+  // ends the pass. Null switches reporting off. The reporter is not owned.
+  void SetProgress(IProgress* progress, std::string status = {}, std::string title = {});
+
+  bool First(SZLDSounding& out);
+  bool Next(SZLDSounding& out);
+  // Short forms: x, y, the current height and the integer fields.
+  bool First(double& x, double& y, double& height, int32_t& ping, int32_t& beam, int32_t& attribute,
+             uint16_t& flags, int32_t& sectionId, int& index);
+  bool Next(double& x, double& y, double& height, int32_t& ping, int32_t& beam, int32_t& attribute,
+            uint16_t& flags, int32_t& sectionId, int& index);
+
+  // Number of soundings the pass visits (the model's count without an area, or when the area is
+  // within 10 of the model's extents on every side).
+  int64_t GetTotal();
+  double GetProgress();
+  int64_t GetReturnedCount() const { return m_returned; }
+
+  // The sections of the current pass, in file order (after First).
+  const std::vector<CZLDSection*>& GetSections() const { return m_sections; }
+
+ protected:
+  void BuildSectionList();
+  void AddSubtree(CZLDSection* section);
+  bool Step(SZLDSounding& out);
+  int64_t CountSubtree(CZLDSection* section);
+  bool SquareOverlaps(const CZLDSection* section) const;
+  bool SquareInside(const CZLDSection* section) const;
+  void ComputeCellRange();
+
+  std::vector<CZLDSection*> m_sections;
+  std::vector<uint8_t> m_inside;  // per listed section: its square lies inside the polygon
+  std::size_t m_position = 0;
+  CZLD& m_model;
+  CZLDIteratorFilter* m_filter = nullptr;
+  bool m_tpe;
+  CZLDSection* m_section = nullptr;
+  bool m_hasArea = false;
+  CRealPolygon m_polygon;
+  bool m_sectionsOnly = false;
+  int64_t m_firstColumn = 0, m_lastColumn = -1, m_firstRow = 0, m_lastRow = -1;
+  int m_index = 0;
+  int64_t m_returned = 0;
+  int64_t m_total = -1;
+  bool m_ended = true;
+
+  IProgress* m_progress = nullptr;
+  std::string m_status, m_title;
+  int64_t m_nextReport = 0;
+  int m_reportedPercent = -1;
+};
+
+class CZLDIterator : public CZLDBaseIterator {
+ public:
+  using CZLDBaseIterator::CZLDBaseIterator;
+};
+
+class CZLDIteratorQ : public CZLDBaseIterator {
+ public:
+  using CZLDBaseIterator::CZLDBaseIterator;
+};
+
+}  // namespace VYK::ZLD2

@@ -1,0 +1,160 @@
+#include "ZLDSectionDirectory.h"
+
+#include <cstring>
+#include <string>
+
+#include "ZLDFile.h"
+#include "ZLDSection.h"
+
+namespace VYK::ZLD2 {
+
+namespace {
+constexpr std::size_t kPoolKeep = 64;  // released buffers kept for reuse
+}
+
+CZLDSectionDirectory::CZLDSectionDirectory(CZLDFile& file) : m_file(file) {}
+CZLDSectionDirectory::~CZLDSectionDirectory() = default;
+
+void CZLDSectionDirectory::Reset() {
+  ClearCache();
+  m_write.clear();
+  m_writeOffset = 0;
+  m_loaded = false;
+  m_limit = 500;
+}
+
+bool CZLDSectionDirectory::Register(SSectionDescriptor& d, int sectionSize) {
+  if (!m_file.IsWritable()) return false;
+  if (!m_loaded) {
+    const SBlockTypeEntry* e = m_file.GetEntry(kTypeDirectory);
+    m_write.assign(kDirectoryPayload, 0);
+    if (e && e->blockCount > 0) {
+      m_writeOffset = e->last + kBlockHeaderSize;
+      if (!m_file.ReadAt(m_writeOffset, m_write.data(), m_write.size())) return false;
+      const int32_t count = Vyk::LE::Get<int32_t>(m_write.data());
+      if (count < 0 || count > kDirectorySlots) m_file.Corrupt("section directory block holds " + std::to_string(count) + " descriptors");
+    } else {
+      m_writeOffset = m_file.AppendBlock(kTypeDirectory, kVersionDirectory, kDirectoryPayload);
+      if (m_writeOffset == 0) return false;
+    }
+    m_loaded = true;
+  }
+  int32_t count = Vyk::LE::Get<int32_t>(m_write.data());
+  if (count >= kDirectorySlots) {
+    if (!WriteBuffer()) return false;
+    const int64_t at = m_file.AppendBlock(kTypeDirectory, kVersionDirectory, kDirectoryPayload);
+    if (at == 0) return false;
+    m_writeOffset = at;
+    m_write.assign(kDirectoryPayload, 0);
+    count = 0;
+  }
+  const int64_t blocks = m_file.GetBlockCount(kTypeDirectory);
+  const int64_t id = kDirectorySlots * (blocks - 1) + count;
+  if (id > INT32_MAX) return false;
+  const int64_t sounding = m_file.AppendBlock(kTypeSoundings, kVersionSoundings, 4 + sectionSize * Sounding::kSize);
+  if (sounding == 0) return false;
+  d.id = static_cast<int32_t>(id);
+  d.block = sounding;
+  d.Write(m_write.data() + 4 + count * SSectionDescriptor::kSize);
+  Vyk::LE::Put<int32_t>(m_write.data(), count + 1);
+  return true;
+}
+
+bool CZLDSectionDirectory::WriteBuffer() {
+  if (!m_loaded) return true;
+  return m_file.WriteAt(m_writeOffset, m_write.data(), m_write.size());
+}
+
+void CZLDSectionDirectory::ReadAll(const std::function<void(const SSectionDescriptor&)>& visit) {
+  const std::vector<int64_t> blocks = m_file.CollectBlocks(kTypeDirectory, kDirectoryPayload);
+  std::vector<uint8_t> buffer(kDirectoryPayload);
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    if (!m_file.ReadAt(blocks[b], buffer.data(), buffer.size()))
+      m_file.Corrupt("cannot read section directory block " + std::to_string(b));
+    const int32_t count = Vyk::LE::Get<int32_t>(buffer.data());
+    if (count < 0 || count > kDirectorySlots)
+      m_file.Corrupt("section directory block " + std::to_string(b) + " holds " + std::to_string(count) +
+                     " descriptors, its capacity is 1000");
+    for (int32_t slot = 0; slot < count; ++slot) {
+      SSectionDescriptor d;
+      d.Read(buffer.data() + 4 + slot * SSectionDescriptor::kSize);
+      const int64_t expected = static_cast<int64_t>(b) * kDirectorySlots + slot;
+      if (d.id != expected)
+        m_file.Corrupt("section descriptor " + std::to_string(expected) + " carries the id " + std::to_string(d.id));
+      visit(d);
+    }
+  }
+}
+
+void CZLDSectionDirectory::Touch(CZLDSection* s) {
+  if (m_head == s) return;
+  if (s->m_inCache) {
+    // unlink
+    if (s->m_lruPrev) s->m_lruPrev->m_lruNext = s->m_lruNext;
+    if (s->m_lruNext) s->m_lruNext->m_lruPrev = s->m_lruPrev;
+    if (m_tail == s) m_tail = s->m_lruPrev;
+  } else {
+    s->m_inCache = true;
+    ++m_cached;
+  }
+  s->m_lruPrev = nullptr;
+  s->m_lruNext = m_head;
+  if (m_head) m_head->m_lruPrev = s;
+  m_head = s;
+  if (!m_tail) m_tail = s;
+
+  // Release least recently used sections beyond the limit. A section whose write-back fails
+  // stays loaded (its changes are not dropped); the walk then tries the next one.
+  CZLDSection* candidate = m_tail;
+  while (m_cached > m_limit && candidate && candidate != s) {
+    CZLDSection* previous = candidate->m_lruPrev;
+    if (candidate->WriteBack()) {
+      Forget(candidate);
+      candidate->Release();
+    }
+    candidate = previous;
+  }
+}
+
+void CZLDSectionDirectory::Forget(CZLDSection* s) {
+  if (!s->m_inCache) return;
+  if (s->m_lruPrev) s->m_lruPrev->m_lruNext = s->m_lruNext;
+  else m_head = s->m_lruNext;
+  if (s->m_lruNext) s->m_lruNext->m_lruPrev = s->m_lruPrev;
+  else m_tail = s->m_lruPrev;
+  s->m_lruPrev = s->m_lruNext = nullptr;
+  s->m_inCache = false;
+  --m_cached;
+}
+
+bool CZLDSectionDirectory::WriteBackAll() {
+  bool ok = true;
+  for (CZLDSection* s = m_head; s; s = s->m_lruNext) ok = s->WriteBack() && ok;
+  return ok;
+}
+
+void CZLDSectionDirectory::ClearCache() {
+  while (m_head) Forget(m_head);
+}
+
+void CZLDSectionDirectory::SetBufferSize(std::size_t bytes) {
+  if (bytes != m_bufferSize) m_pool.clear();
+  m_bufferSize = bytes;
+}
+
+uint8_t* CZLDSectionDirectory::AllocateBuffer() {
+  if (!m_pool.empty()) {
+    uint8_t* b = m_pool.back().release();
+    m_pool.pop_back();
+    return b;
+  }
+  return new uint8_t[m_bufferSize];
+}
+
+void CZLDSectionDirectory::FreeBuffer(uint8_t* buffer) {
+  if (!buffer) return;
+  if (m_pool.size() < kPoolKeep) m_pool.emplace_back(buffer);
+  else delete[] buffer;
+}
+
+}  // namespace VYK::ZLD2
