@@ -4,6 +4,7 @@
 
 #include "Unit.h"
 
+#include "ModuleVersion.h"
 #include "UnitExportNames.h"
 #include "UnitFixture.h"
 
@@ -202,5 +203,13 @@ TEST(UnitExports, NothingElseIsExported) {
   if (status != 0 || exported.empty()) GTEST_SKIP() << "nm is not available";
   std::set<std::string> expected(std::begin(kFunctionSymbols), std::end(kFunctionSymbols));
   expected.insert(std::begin(kExceptionSymbols), std::end(kExceptionSymbols));
+  expected.insert("VykModuleVersion");  // the module's version record
   EXPECT_EQ(exported, expected);
+}
+
+TEST(UnitExports, CarriesItsVersionRecord) {
+  Vyk::DynLib::sModuleVersion version;
+  ASSERT_TRUE(Vyk::DynLib::ReadModuleVersion(LibraryPath(), version));
+  EXPECT_STREQ(version.fileDescription, "Units library");
+  EXPECT_EQ(version.fileVersion[0], 2);
 }

@@ -66,6 +66,7 @@ TEST(LibraryLoad, ExportsExactlyTheInterface) {
       "VESTOBRIN_LL_AS_FILTER_SetParameters(double, double, double)",
       "VESTOBRIN_LL_AS_FILTER_ExecuteFilter(void*, unsigned int, unsigned int)",
       "bGlobalHeadNo",
+      "VykModuleVersion",  // the module's version record
   };
   const auto mangled = DefinedDynamicSymbols(LibraryPath());
   ASSERT_FALSE(mangled.empty()) << "nm found no symbols in " << LibraryPath();

@@ -378,7 +378,7 @@ TEST_F(RegistryTest, ThreadsWritingAtOnceLoseNothing) {
     threads.emplace_back([t, &failures] {
       for (int i = 0; i < kWrites; ++i) {
         CKey key;
-        if (CKey::Create(Root::CurrentUser, "Threads\T" + std::to_string(i % 7), kAllAccess, key) != Status::Success ||
+        if (CKey::Create(Root::CurrentUser, "Threads\\T" + std::to_string(i % 7), kAllAccess, key) != Status::Success ||
             key.SetDWord("t" + std::to_string(t) + "-" + std::to_string(i), 1) != Status::Success)
           ++failures;
       }
@@ -388,7 +388,7 @@ TEST_F(RegistryTest, ThreadsWritingAtOnceLoseNothing) {
   std::size_t total = 0;
   for (int k = 0; k < 7; ++k) {
     CKey key;
-    ASSERT_EQ(CKey::Open(Root::CurrentUser, "Threads\T" + std::to_string(k), kRead, key), Status::Success);
+    ASSERT_EQ(CKey::Open(Root::CurrentUser, "Threads\\T" + std::to_string(k), kRead, key), Status::Success);
     std::vector<std::string> names;
     ASSERT_EQ(key.EnumValues(names), Status::Success);
     total += names.size();
