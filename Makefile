@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
-SAMPLE ?= testdata/sample.zld
+SAMPLE ?= $(BUILD_DIR)/sample/sample.zld
 
 .PHONY: all deps configure build run test bench clean
 
@@ -19,7 +19,12 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# The sample survey is generated once into the build folder (about 200,000 soundings).
+$(BUILD_DIR)/sample/sample.zld: | build
+	mkdir -p $(BUILD_DIR)/sample
+	$(BUILD_DIR)/bin/make_sample_survey $@
+
+run: build $(SAMPLE)
 	$(BUILD_DIR)/bin/Melvo $(SAMPLE)
 
 test: build

@@ -22,24 +22,13 @@ bool CFilter_LL::Normalise() {
 
 void CFilter_LL::ComputeKernel() {
   const float* table = FrameKernelTable();
-  const std::size_t m = m_loaded;
-  double* k = m_kernel.data();
-  for (std::size_t p = 0; p < m; ++p) {
-    k[p * m + p] = 0.0;
-    for (std::size_t q = 0; q < p; ++q) {
-      double v;
-      if (table && m_beam[p] >= 0 && m_beam[q] >= 0) {
-        v = table[FrameKernelIndex(m_beam[p], m_ping[p], m_beam[q], m_ping[q])];
-      } else {
-        const double dx = m_x[p] - m_x[q];
-        const double dy = m_y[p] - m_y[q];
-        const double f = dx * dx + dy * dy;
-        v = f < 1e-50 ? 0.0 : f * std::log(f);
-      }
-      k[p * m + q] = v;
-      k[q * m + p] = v;
-    }
-  }
+  FillKernel([this, table](std::size_t p, std::size_t q) -> double {
+    if (table && m_beam[p] >= 0 && m_beam[q] >= 0)
+      return table[FrameKernelIndex(m_beam[p], m_ping[p], m_beam[q], m_ping[q])];
+    const double dx = m_x[p] - m_x[q];
+    const double dy = m_y[p] - m_y[q];
+    return ThinPlateKernel(dx * dx + dy * dy);
+  });
 }
 
 int CFilter_LL::Execute(uint32_t count, VESTOBRIN_POINT_ASD* points) {

@@ -26,25 +26,15 @@ bool CFilter_VASD::Normalise() {
 // the table read 0.
 void CFilter_VASD::ComputeKernel() {
   const double* table = LogTable();
-  const std::size_t m = m_loaded;
-  double* k = m_kernel.data();
-  for (std::size_t p = 0; p < m; ++p) {
-    k[p * m + p] = 0.0;
-    for (std::size_t q = 0; q < p; ++q) {
-      const double dx = m_x[p] - m_x[q];
-      const double dy = m_y[p] - m_y[q];
-      const double dz = m_z[p] - m_z[q];
-      const double r2 = dx * dx + dy * dy + dz * dz;
-      double v = 0.0;
-      if (r2 >= 1e-50) {
-        const double scaled = r2 * 1e6;
-        if (scaled <= static_cast<double>(kLogTableLast))
-          v = r2 * table[static_cast<std::size_t>(scaled)];
-      }
-      k[p * m + q] = v;
-      k[q * m + p] = v;
-    }
-  }
+  FillKernel([this, table](std::size_t p, std::size_t q) {
+    const double dx = m_x[p] - m_x[q];
+    const double dy = m_y[p] - m_y[q];
+    const double dz = m_z[p] - m_z[q];
+    const double r2 = dx * dx + dy * dy + dz * dz;
+    if (r2 < 1e-50) return 0.0;
+    const double scaled = r2 * 1e6;
+    return scaled <= static_cast<double>(kLogTableLast) ? r2 * table[static_cast<std::size_t>(scaled)] : 0.0;
+  });
 }
 
 int CFilter_VASD::Execute(uint32_t count, VESTOBRIN_POINT_ASD* points) {

@@ -26,8 +26,7 @@ std::unique_ptr<float[]> BuildFrameKernelTable() {
         for (int j = 0; j < kFrameGrid; ++j) {
           const double di = static_cast<double>(i - a) / kFrameGrid;
           const double dj = static_cast<double>(j - b) / kFrameGrid;
-          const double f = di * di + dj * dj;
-          table[FrameKernelIndex(a, b, i, j)] = f < 1e-50 ? 0.0f : static_cast<float>(f * std::log(f));
+          table[FrameKernelIndex(a, b, i, j)] = static_cast<float>(ThinPlateKernel(di * di + dj * dj));
         }
   return table;
 }

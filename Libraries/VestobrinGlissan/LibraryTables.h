@@ -3,17 +3,22 @@
 // the logarithm table) away from the program's start; only the fits that read them pay it.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 
 namespace Vestobrin {
+
+// The thin-plate kernel of a squared distance, r^2 ln r^2; 0 for coincident points (r^2 < 1e-50).
+// The plane fits compute it, and the ping-frame table below holds it precomputed.
+inline double ThinPlateKernel(double r2) { return r2 < 1e-50 ? 0.0 : r2 * std::log(r2); }
 
 // Natural logarithms on a 1e-6 grid: entry 0 is 0.0, entry i is ln(i * 1e-6), i = 1..3,000,000.
 // Read by the vertical fit's kernel. Null when the table cannot be allocated.
 constexpr std::size_t kLogTableLast = 3000000;
 const double* LogTable();
 
-// Ping-frame kernel: 30 x 30 x 30 x 30 floats; entry (a, b, i, j) is f * ln f with
-// f = ((i - a) / 30)^2 + ((j - b) / 30)^2, and 0 where f < 1e-50. Null when it cannot be allocated.
+// Ping-frame kernel: 30 x 30 x 30 x 30 floats; entry (a, b, i, j) is ThinPlateKernel(f) with
+// f = ((i - a) / 30)^2 + ((j - b) / 30)^2. Null when it cannot be allocated.
 constexpr int kFrameGrid = 30;
 const float* FrameKernelTable();
 inline std::size_t FrameKernelIndex(int a, int b, int i, int j) {

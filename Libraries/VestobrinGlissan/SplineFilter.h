@@ -88,6 +88,21 @@ public:
 protected:
   // Turns the loaded coordinates into the fit's coordinates; false when that is impossible.
   virtual bool Normalise();
+  // Fills the kernel of the loaded points from kernelOf(p, q), called once for each q < p:
+  // the kernel is symmetric with zeros on its diagonal.
+  template <class KernelOf>
+  void FillKernel(KernelOf kernelOf) {
+    const std::size_t m = m_loaded;
+    double* k = m_kernel.data();
+    for (std::size_t p = 0; p < m; ++p) {
+      k[p * m + p] = 0.0;
+      for (std::size_t q = 0; q < p; ++q) {
+        const double v = kernelOf(p, q);
+        k[p * m + q] = v;
+        k[q * m + p] = v;
+      }
+    }
+  }
   // Horizontal rules (first pass, 2-lambda rule, second pass) on the loaded points.
   bool RunHorizontalRules();
   // Vertical rules (iterative pass, p1 * sigma rule); zScale and zMin undo the z normalisation.

@@ -27,12 +27,6 @@ std::string WithSlashes(std::string_view text) {
   return out;
 }
 
-std::string ExecutablePath() {
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : exe.string();
-}
-
 }  // namespace
 
 std::string MapLibraryFileName(std::string_view name) {
@@ -46,8 +40,17 @@ std::string MapLibraryFileName(std::string_view name) {
   return std::string(name);
 }
 
+const std::string& ProgramPath() {
+  static const std::string path = [] {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.string();
+  }();
+  return path;
+}
+
 const std::string& ProgramFolder() {
-  static const std::string folder = std::filesystem::path(ExecutablePath()).parent_path().string();
+  static const std::string folder = std::filesystem::path(ProgramPath()).parent_path().string();
   return folder;
 }
 
@@ -152,8 +155,8 @@ std::vector<sLoadedModule> LoadedModules() {
         module.base = low == UINTPTR_MAX ? info->dlpi_addr : low;
         module.size = high > low ? high - low : 0;
         // The program itself has no name in the list.
-        module.path = (info->dlpi_name && *info->dlpi_name) ? info->dlpi_name
-                      : list.empty()                       ? ExecutablePath()
+        module.path = (info->dlpi_name && *info->dlpi_name) ? std::string(info->dlpi_name)
+                      : list.empty()                       ? ProgramPath()
                                                            : std::string();
         if (!module.path.empty()) list.push_back(std::move(module));
         return 0;

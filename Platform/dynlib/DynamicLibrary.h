@@ -17,6 +17,8 @@ namespace Vyk::DynLib {
 // The file name a library name stands for ("Unit.dll" -> "Unit.so", "ZLD_IO.pgx" unchanged).
 std::string MapLibraryFileName(std::string_view name);
 
+// The running program's file (the target of /proc/self/exe), read once; "" when it cannot be read.
+const std::string& ProgramPath();
 // The folder of the running program, without a trailing "/".
 const std::string& ProgramFolder();
 

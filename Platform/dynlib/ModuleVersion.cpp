@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "DynamicLibrary.h"
+
 namespace Vyk::DynLib {
 
 namespace {
@@ -195,12 +197,8 @@ bool FindModuleVersion(const std::string& nameOrPath, sModuleVersion& out) {
   if (FindLoaded(nameOrPath, out)) return true;
 
   // The program itself, whose record is not in the dynamic symbol table.
-  char exe[4096];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  if (n > 0) {
-    const std::string exePath(exe, static_cast<std::size_t>(n));
-    if (BaseName(exePath) == nameOrPath) return ReadModuleVersion(exePath, out);
-  }
+  if (const std::string& exePath = ProgramPath(); !exePath.empty() && BaseName(exePath) == nameOrPath)
+    return ReadModuleVersion(exePath, out);
 
   // Any loaded module with that file name.
   sPathSearch search{&nameOrPath, {}};

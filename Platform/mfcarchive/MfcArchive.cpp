@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "MfcText.h"
+#include "TextConversion.h"
 
 namespace Vyk::Mfc {
 
@@ -260,7 +260,7 @@ std::string CArchiveReader::ReadString() {
   ReadStringLength(wide);
   m_position = at;
   std::string text = ReadStringBytes();
-  if (!wide && !Text::IsValidUtf8(text)) text = Text::Cp1252ToUtf8(text);
+  if (!wide && !Text::IsValidUtf8(text)) text = Text::Cp1252ToUtf8(text, Text::Cp1252Unassigned::Replace);
   return text;
 }
 

@@ -6,6 +6,8 @@
 #include <cwctype>
 #include <locale.h>
 
+#include "TextConversion.h"
+
 namespace Vyk::Registry {
 
 const char* StatusText(Status status) {
@@ -50,40 +52,6 @@ locale_t CaseLocale() {
   return locale;
 }
 
-// Decodes one UTF-8 sequence at `s[i]`; returns its length, 0 when it is not valid UTF-8.
-std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = b(i);
-  std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-  if (n == 0 || i + n > s.size()) return 0;
-  cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(i + k) & 0x3F);
-  }
-  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::string FoldName(std::string_view name) {
@@ -97,21 +65,21 @@ std::string FoldName(std::string_view name) {
       ++i;
       continue;
     }
-    char32_t cp = 0;
-    const std::size_t n = DecodeUtf8(name, i, cp);
-    if (n == 0) {  // not UTF-8: the byte stands for itself
+    const Text::sUtf8Sequence s = Text::DecodeUtf8(name, i);
+    if (s.status != Text::Utf8Status::Valid) {  // not UTF-8: the byte stands for itself
       out += static_cast<char>(c);
       ++i;
       continue;
     }
+    char32_t cp = s.value;
     if (locale) {
       const wint_t lower = ::towlower_l(static_cast<wint_t>(cp), locale);
       // Keep a mapping only when it stays outside ASCII, so "K" (Kelvin sign) and the
       // like never fold onto a plain letter that another name spells.
       if (lower >= 0x80) cp = static_cast<char32_t>(lower);
     }
-    AppendUtf8(out, cp);
-    i += n;
+    Text::AppendUtf8(out, cp);
+    i += s.length;
   }
   return out;
 }

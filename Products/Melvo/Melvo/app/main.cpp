@@ -1,18 +1,58 @@
 // Melvo: review and cleaning of hydrographic survey soundings.
-// The program's window is not built yet; until it is, starting the program says so.
+//
+// The program's window is not built yet. Until it is, Melvo opens the survey named on its
+// command line read-only, says what it holds, and says that the window does not exist yet.
 
 #include "CrashHandler.h"
+#include "FileException.h"
 #include "ModuleVersion.h"
+#include "ZLD.h"
 
 #include <cstdio>
+#include <exception>
+#include <string>
 
 VYK_MODULE_VERSION(2, 0, 0, 0, "Melvo survey cleaning");
+
+namespace {
+
+int DescribeSurvey(const std::string& path) {
+  VYK::ZLD2::CZLD model;
+  try {
+    if (!model.Open(path, /*readOnly=*/true)) {
+      std::fprintf(stderr, "Melvo: %s: cannot open the survey (missing, unreadable or not a terrain model)\n",
+                   path.c_str());
+      return 1;
+    }
+  } catch (const Vyk::File::Exception& e) {
+    std::fprintf(stderr, "Melvo: %s: %s\n", e.fileName().c_str(), e.what());
+    return 1;
+  }
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  model.GetExtents(minX, minY, maxX, maxY);
+  std::printf("Melvo: survey %s: %lld soundings in %d sections, %d pings, %d line files\n", path.c_str(),
+              static_cast<long long>(model.GetSoundingCount()), model.GetSectionCount(), model.GetPingCount(),
+              model.GetLineFileCount());
+  std::printf("Melvo: extents E %.2f to %.2f, N %.2f to %.2f\n", minX, maxX, minY, maxY);
+  model.Close();
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // First of all, so that a failure anywhere later leaves a crash log and dump.
   Vyk::InstallCrashHandler("Melvo", "Melvo");
 
-  const char* survey = argc > 1 ? argv[1] : "(none)";
-  std::printf("Melvo: the program window is not built yet; survey %s was not opened.\n", survey);
-  return 0;
+  int status = 0;
+  if (argc > 1) {
+    try {
+      status = DescribeSurvey(argv[1]);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "Melvo: %s: %s\n", argv[1], e.what());
+      status = 1;
+    }
+  }
+  std::printf("Melvo: the program window is not built yet.\n");
+  return status;
 }

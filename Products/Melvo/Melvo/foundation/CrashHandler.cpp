@@ -25,6 +25,9 @@
 #include <typeinfo>
 
 #include "CrashHandlerInternal.h"
+#include "DataFolders.h"
+#include "DynamicLibrary.h"
+#include "StringHelpers.h"
 #include "UserInterface.h"
 
 namespace Vyk {
@@ -66,31 +69,10 @@ void CopyText(char* dest, std::size_t size, const std::string& text) {
   dest[n] = '\0';
 }
 
-void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
-  for (std::size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + with.size()))
-    text.replace(pos, what.size(), with);
-}
-
-std::string ProgramPath() {
-  char buffer[CrashDetail::kPathSize];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-  return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
-}
-
 std::string ProgramName() {
-  const std::string path = ProgramPath();
+  const std::string& path = DynLib::ProgramPath();
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
-  struct passwd pw;
-  struct passwd* result = nullptr;
-  char buffer[4096];
-  if (getpwuid_r(getuid(), &pw, buffer, sizeof(buffer), &result) == 0 && result && result->pw_dir)
-    return result->pw_dir;
-  return {};
 }
 
 std::string UserName() {
@@ -339,12 +321,8 @@ std::string GetCrashDumpFolder(bool create) {
   if (const char* overridden = std::getenv("VYK_CRASH_DIR"); overridden && *overridden) {
     folder = overridden;
   } else {
-    std::string data;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') data = xdg;
-    else if (std::string home = HomeFolder(); !home.empty()) data = home + "/.local/share";
-    else return {};
     const std::string program = ProgramName();
-    folder = data + "/VYK/CrashDumps/" + (program.empty() ? std::string("Unknown") : program);
+    folder = UserDataDirectory() + "/CrashDumps/" + (program.empty() ? std::string("Unknown") : program);
   }
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   if (create) {
@@ -405,7 +383,7 @@ void InstallCrashHandler(const std::string& productName, const std::string& appl
 
   std::memset(&g_settings, 0, sizeof(g_settings));
   CopyText(g_settings.folder, sizeof(g_settings.folder), folder);
-  CopyText(g_settings.programPath, sizeof(g_settings.programPath), ProgramPath());
+  CopyText(g_settings.programPath, sizeof(g_settings.programPath), DynLib::ProgramPath());
   const std::string name = ProgramName();
   CopyText(g_settings.programName, sizeof(g_settings.programName), name.empty() ? "Unknown" : name);
   CopyText(g_settings.userName, sizeof(g_settings.userName), UserName());

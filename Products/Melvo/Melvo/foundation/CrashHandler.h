@@ -7,7 +7,8 @@
 //   <folder>/CrashLog<stamp>.txt   the text report (signal, registers, stack, call stack, modules)
 //   <folder>/MiniDump<stamp>.dmp   our own small binary dump (layout in CrashHandlerWriter.cpp)
 // <folder> is $VYK_CRASH_DIR when set (tests use it), otherwise
-// $XDG_DATA_HOME/VYK/CrashDumps/<program file name> (default ~/.local/share/VYK/CrashDumps/...).
+// <user data folder>/CrashDumps/<program file name>, the user data folder being
+// UserDataDirectory() of DataFolders.h ($XDG_DATA_HOME/VYK, default ~/.local/share/VYK).
 //
 // How it stays usable in a failing process: everything the handler needs (folder, program
 // path, user and system names, the dialog text, buffers, an alternate signal stack, a writer
@@ -31,8 +32,8 @@ void InstallCrashHandler(const std::string& productName, const std::string& appl
 // thread ends. Without it a stack overflow on that thread ends the process without files.
 void PrepareThreadForCrashHandler();
 
-// The crash folder (see above); with `create` it is made when missing. Empty when no folder
-// can be named (no home folder).
+// The crash folder (see above); with `create` it is made when missing. Called at install time,
+// never while the process is failing.
 std::string GetCrashDumpFolder(bool create);
 
 // The description of a failure: the texts of the family for the matching Windows exception

@@ -1,5 +1,8 @@
 #include "DataFolders.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -41,12 +44,24 @@ const std::map<int, DataFolderSpec>& KindTable() {
   return table;
 }
 
-std::string EnvOr(const char* name, const std::string& fallback) {
-  const char* v = std::getenv(name);
-  return v && *v ? std::string(v) : fallback;
+// $HOME, else the home folder of the user's account, else /tmp.
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  struct passwd pw;
+  struct passwd* result = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(getuid(), &pw, buffer, sizeof(buffer), &result) == 0 && result && result->pw_dir && *result->pw_dir)
+    return result->pw_dir;
+  return "/tmp";
 }
 
-std::string HomeFolder() { return EnvOr("HOME", "/tmp"); }
+// An XDG base folder: the variable when it holds an absolute path (a relative one is ignored, as
+// the XDG base-directory rules ask), else the default below the home folder.
+std::string XdgFolder(const char* name, const char* homeDefault) {
+  const char* value = std::getenv(name);
+  if (value && value[0] == '/') return value;
+  return HomeFolder() + homeDefault;
+}
 
 bool FolderExists(const std::string& path) {
   std::error_code ec;
@@ -75,13 +90,9 @@ std::string DataDirectory() {
   return dir;
 }
 
-std::string UserConfigDirectory() {
-  return (fs::path(EnvOr("XDG_CONFIG_HOME", HomeFolder() + "/.config")) / "VYK").string();
-}
+std::string UserConfigDirectory() { return (fs::path(XdgFolder("XDG_CONFIG_HOME", "/.config")) / "VYK").string(); }
 
-std::string UserDataDirectory() {
-  return (fs::path(EnvOr("XDG_DATA_HOME", HomeFolder() + "/.local/share")) / "VYK").string();
-}
+std::string UserDataDirectory() { return (fs::path(XdgFolder("XDG_DATA_HOME", "/.local/share")) / "VYK").string(); }
 
 bool DataFolderRoot(int root, std::string& out) {
   std::string dir = DataDirectory();

@@ -22,7 +22,8 @@ struct DataFolderSpec {
 
 // <data>: $VYK_DATA_DIR when set and not empty, else <program folder>/../share/VYK, normalised.
 std::string DataDirectory();
-// $XDG_CONFIG_HOME/VYK (default ~/.config/VYK) and $XDG_DATA_HOME/VYK (~/.local/share/VYK).
+// $XDG_CONFIG_HOME/VYK (default ~/.config/VYK) and $XDG_DATA_HOME/VYK (~/.local/share/VYK). A
+// relative XDG variable is ignored; without $HOME the account's home folder is used, else /tmp.
 std::string UserConfigDirectory();
 std::string UserDataDirectory();
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 
+#include "DynamicLibrary.h"
 #include "Logging.h"
 #include "StringHelpers.h"
 
@@ -232,17 +233,15 @@ bool CopyFolder(const std::string& source, const std::string& target, bool recur
 }
 
 std::string ProgramFolder() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return NativePath(".").string();
-  return exe.parent_path().string();
+  // The dynamic-library loader's folder, so libraries and data are looked up from one place.
+  const std::string& folder = DynLib::ProgramFolder();
+  return folder.empty() ? NativePath(".").string() : folder;
 }
 
 std::string GetModuleName(bool withExtension) {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  const std::string name = exe.filename().string();
+  const std::string& exe = DynLib::ProgramPath();
+  if (exe.empty()) return {};
+  const std::string name = fs::path(exe).filename().string();
   return withExtension ? name : RemoveExtension(name);
 }
 

@@ -68,7 +68,8 @@ bool CopyFolder(const std::string& source, const std::string& target, bool recur
 
 // The program's own file name, with or without its extension.
 std::string GetModuleName(bool withExtension);
-// The folder that holds the running program (from /proc/self/exe), without a final separator.
+// The folder that holds the running program (from /proc/self/exe), without a final separator:
+// the folder Vyk::DynLib::ProgramFolder() names, where the program's libraries are loaded from.
 std::string ProgramFolder();
 
 // The file called name in folder: the exact spelling first, else the first entry (in name

@@ -65,6 +65,15 @@ bool ReadLE(CVYKRegistry& registry, bool (CVYKRegistry::*readFixed)(std::string_
 }
 
 template <class T>
+bool WriteLE(CVYKRegistry& registry,
+             bool (CVYKRegistry::*write)(std::string_view, uint32_t, const void*, std::size_t),
+             std::string_view name, uint32_t type, T value) {
+  uint8_t bytes[sizeof(T)];
+  LE::Put<T>(bytes, value);
+  return (registry.*write)(name, type, bytes, sizeof bytes);
+}
+
+template <class T>
 bool OrDefault(bool ok, T& value, const T& defaultValue) {
   if (!ok) value = defaultValue;
   return ok;
@@ -158,15 +167,11 @@ bool CVYKRegistry::WriteByte(std::string_view name, uint8_t value) {
 }
 
 bool CVYKRegistry::WriteShort(std::string_view name, int16_t value) {
-  uint8_t bytes[2];
-  LE::Put<int16_t>(bytes, value);
-  return Write(name, Registry::REG_BINARY, bytes, sizeof bytes);
+  return WriteLE<int16_t>(*this, &CVYKRegistry::Write, name, Registry::REG_BINARY, value);
 }
 
 bool CVYKRegistry::WriteLong(std::string_view name, int32_t value) {
-  uint8_t bytes[4];
-  LE::Put<int32_t>(bytes, value);
-  return Write(name, Registry::REG_BINARY, bytes, sizeof bytes);
+  return WriteLE<int32_t>(*this, &CVYKRegistry::Write, name, Registry::REG_BINARY, value);
 }
 
 bool CVYKRegistry::WriteByteArray(std::string_view name, const std::vector<uint8_t>& bytes) {
@@ -190,33 +195,23 @@ bool CVYKRegistry::WriteString(std::string_view name, const std::string& value) 
 }
 
 bool CVYKRegistry::WriteDouble(std::string_view name, double value) {
-  uint8_t bytes[8];
-  LE::Put<double>(bytes, value);
-  return Write(name, Registry::REG_BINARY, bytes, sizeof bytes);
+  return WriteLE<double>(*this, &CVYKRegistry::Write, name, Registry::REG_BINARY, value);
 }
 
 bool CVYKRegistry::WriteFloat(std::string_view name, float value) {
-  uint8_t bytes[4];
-  LE::Put<float>(bytes, value);
-  return Write(name, Registry::REG_BINARY, bytes, sizeof bytes);
+  return WriteLE<float>(*this, &CVYKRegistry::Write, name, Registry::REG_BINARY, value);
 }
 
 bool CVYKRegistry::WriteULong(std::string_view name, uint32_t value) {
-  uint8_t bytes[4];
-  LE::Put<uint32_t>(bytes, value);
-  return Write(name, Registry::REG_BINARY, bytes, sizeof bytes);
+  return WriteLE<uint32_t>(*this, &CVYKRegistry::Write, name, Registry::REG_BINARY, value);
 }
 
 bool CVYKRegistry::WriteDWord(std::string_view name, uint32_t value) {
-  uint8_t bytes[4];
-  LE::Put<uint32_t>(bytes, value);
-  return Write(name, Registry::REG_DWORD, bytes, sizeof bytes);
+  return WriteLE<uint32_t>(*this, &CVYKRegistry::Write, name, Registry::REG_DWORD, value);
 }
 
 bool CVYKRegistry::WriteInt(std::string_view name, int32_t value) {
-  uint8_t bytes[4];
-  LE::Put<int32_t>(bytes, value);
-  return Write(name, Registry::REG_DWORD, bytes, sizeof bytes);
+  return WriteLE<int32_t>(*this, &CVYKRegistry::Write, name, Registry::REG_DWORD, value);
 }
 
 bool CVYKRegistry::WriteChar(std::string_view name, char value) {

@@ -67,11 +67,15 @@ void CZLDFile::Reset() {
   m_header = SFileHeader{};
   m_readOnly = false;
   m_verified = false;
+  m_damaged = false;
   m_path.clear();
   m_length = 0;
 }
 
-void CZLDFile::Corrupt(const std::string& detail) const { throw Vyk::File::FormatError(m_path, detail); }
+void CZLDFile::Corrupt(const std::string& detail) const {
+  m_damaged = true;
+  throw Vyk::File::FormatError(m_path, detail);
+}
 
 bool CZLDFile::OpenFile(const std::string& path, bool readOnly, int32_t* magic) {
   if (magic) *magic = 0;

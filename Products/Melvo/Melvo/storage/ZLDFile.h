@@ -12,7 +12,9 @@
 // - a read-write open takes an exclusive lock (an open-file-description fcntl lock), so a second
 //   writer, in this process or another, is refused; read-only opens take no lock;
 // - every offset and count of the header is checked against the file's length when it is read;
-//   a damaged header raises Vyk::File::FormatError naming the file.
+//   a damaged header raises Vyk::File::FormatError naming the file;
+// - once any damage was reported, the file is no longer written (a save would mix sound and
+//   damaged data).
 
 #include <cstddef>
 #include <cstdint>
@@ -70,7 +72,10 @@ class CZLDFile {
 
   bool IsOpen() const { return m_fd >= 0; }
   bool IsReadOnly() const { return m_readOnly; }
-  bool IsWritable() const { return m_fd >= 0 && !m_readOnly && m_verified; }
+  // Writable: open read-write, magic verified, and no damage found since it was opened.
+  bool IsWritable() const { return m_fd >= 0 && !m_readOnly && m_verified && !m_damaged; }
+  // True once a damaged structure was reported; nothing is written to the file afterwards.
+  bool IsDamaged() const { return m_damaged; }
   const std::string& GetPath() const { return m_path; }
   int64_t GetLength() const { return m_length; }
   const SFileHeader& GetHeader() const { return m_header; }
@@ -80,7 +85,7 @@ class CZLDFile {
   bool InFile(int64_t offset, int64_t size) const {
     return offset >= 0 && size >= 0 && offset <= m_length && size <= m_length - offset;
   }
-  // Throws Vyk::File::FormatError naming this file.
+  // Marks the file damaged (no more writes) and throws Vyk::File::FormatError naming it.
   [[noreturn]] void Corrupt(const std::string& detail) const;
 
  private:
@@ -92,6 +97,7 @@ class CZLDFile {
   SFileHeader m_header;
   bool m_readOnly = false;
   bool m_verified = false;  // magic checked (or file created by us): writes allowed
+  mutable bool m_damaged = false;
   std::string m_path;
   int64_t m_length = 0;
 };

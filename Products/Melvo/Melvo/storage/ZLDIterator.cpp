@@ -115,11 +115,12 @@ bool CZLDBaseIterator::First(SZLDSounding& out) {
   m_position = 0;
   m_index = 0;
   m_returned = 0;
-  m_section = m_sections.empty() ? nullptr : m_sections.front();
+  m_section = nullptr;
+  m_count = -1;
   m_ended = m_sections.empty();
   m_reportedPercent = -1;
   m_nextReport = 0;
-  if (m_progress) GetTotal();
+  m_passTotal = m_progress ? GetTotal() : 0;
   return Next(out);
 }
 
@@ -131,7 +132,7 @@ bool CZLDBaseIterator::Next(SZLDSounding& out) {
   }
   ++m_returned;
   if (m_progress && m_returned >= m_nextReport) {
-    const int64_t total = std::max<int64_t>(m_total, 1);
+    const int64_t total = std::max<int64_t>(m_passTotal, 1);
     const int percent = static_cast<int>(std::min<int64_t>(100, m_returned * 100 / total));
     if (percent != m_reportedPercent) {
       m_reportedPercent = percent;
@@ -153,15 +154,18 @@ bool CZLDBaseIterator::Next(SZLDSounding& out) {
 bool CZLDBaseIterator::Step(SZLDSounding& out) {
   while (m_position < m_sections.size()) {
     CZLDSection* s = m_sections[m_position];
-    m_section = s;
-    const int count = s->Count();  // loads the soundings when released
+    if (m_section != s || m_count < 0) {
+      m_section = s;
+      m_count = s->Count();  // loads the soundings when released
+    }
     const bool inside = m_inside[m_position] != 0;
-    while (m_index < count) {
+    const int32_t id = s->Id();
+    while (m_index < m_count) {
       const int i = m_index++;
       if (!s->IsLoaded()) s->Use();  // a filter may have made the cache release it
       DecodeSounding(s->Record(i), s->RootX(), s->RootY(), m_tpe, out);
       if (!inside && !m_polygon.Contains(out.x, out.y)) continue;
-      out.sectionId = s->Id();
+      out.sectionId = id;
       out.index = static_cast<uint16_t>(i);
       if (m_filter) {
         const int verdict = m_filter->Accept(&out.x, &out.y, &out.storedHeight, &out.height, &out.tpeH, &out.tpeV,
@@ -173,6 +177,7 @@ bool CZLDBaseIterator::Step(SZLDSounding& out) {
     }
     ++m_position;
     m_index = 0;
+    m_count = -1;
   }
   return false;
 }

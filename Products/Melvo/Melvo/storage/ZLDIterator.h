@@ -90,12 +90,14 @@ class CZLDBaseIterator {
   bool m_sectionsOnly = false;
   int64_t m_firstColumn = 0, m_lastColumn = -1, m_firstRow = 0, m_lastRow = -1;
   int m_index = 0;
+  int m_count = -1;  // soundings of the current section, -1 = not yet taken
   int64_t m_returned = 0;
   int64_t m_total = -1;
   bool m_ended = true;
 
   IProgress* m_progress = nullptr;
   std::string m_status, m_title;
+  int64_t m_passTotal = 0;
   int64_t m_nextReport = 0;
   int m_reportedPercent = -1;
 };

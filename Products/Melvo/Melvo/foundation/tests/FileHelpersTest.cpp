@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include "DataFolders.h"
 #include "FileException.h"
@@ -379,6 +381,40 @@ TEST_F(FolderTest, DefaultDataFolderIsShareVykBesideTheProgramFolder) {
     EXPECT_EQ(fs::weakly_canonical(program), fs::weakly_canonical(bin));
   }
   EXPECT_FALSE(GetModuleName(true).empty());
+}
+
+TEST(UserFolders, FollowXdgVariablesAndIgnoreRelativeOnes) {
+  // Saves and restores the variables this test changes.
+  const char* const names[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+  std::vector<std::optional<std::string>> saved;
+  for (const char* name : names) {
+    const char* v = std::getenv(name);
+    saved.push_back(v ? std::optional<std::string>(v) : std::nullopt);
+  }
+  struct Case {
+    const char* what;
+    const char* xdg;  // set on both XDG variables; null unsets them
+    std::string config, data;
+  } cases[] = {
+      {"absolute", "/x", "/x/VYK", "/x/VYK"},
+      {"unset", nullptr, "/h/.config/VYK", "/h/.local/share/VYK"},
+      {"empty", "", "/h/.config/VYK", "/h/.local/share/VYK"},
+      {"relative is ignored", "rel", "/h/.config/VYK", "/h/.local/share/VYK"},
+  };
+  setenv("HOME", "/h", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+      if (c.xdg) setenv(name, c.xdg, 1);
+      else unsetenv(name);
+    }
+    EXPECT_EQ(UserConfigDirectory(), c.config);
+    EXPECT_EQ(UserDataDirectory(), c.data);
+  }
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    if (saved[i]) setenv(names[i], saved[i]->c_str(), 1);
+    else unsetenv(names[i]);
+  }
 }
 
 TEST_F(FolderTest, SettingsFilePrefersTheCommonFolderAndNeedsTheWholeName) {

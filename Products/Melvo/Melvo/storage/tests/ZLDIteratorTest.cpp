@@ -292,16 +292,24 @@ TEST(ZLDPointSplitter, CutsAlongTheLongerSide) {
   CZLD model;
   ASSERT_TRUE(model.Create(dir.File("split.zld")));
   for (int i = 0; i < 40; ++i) ASSERT_TRUE(model.AddSounding(1 + i, 1 + (39 - i), -1, 0));
-  ZLDPointSplitter wide(model);
-  wide.Run(CRealRectPosUp(0, 50, 100, 0), 10, false);
-  ASSERT_EQ(wide.GetLeafCount(), 4u);
-  EXPECT_NEAR(wide.GetLeaf(0).front().x, 1, 1e-5);
-  EXPECT_NEAR(wide.GetLeaf(3).back().x, 40, 1e-5);
-  ZLDPointSplitter tall(model);
-  tall.Run(CRealRectPosUp(0, 100, 50, 0), 10, false);
-  ASSERT_EQ(tall.GetLeafCount(), 4u);
-  EXPECT_NEAR(tall.GetLeaf(0).front().y, 1, 1e-5);
-  EXPECT_NEAR(tall.GetLeaf(3).back().y, 40, 1e-5);
+  struct Case {
+    CRealRectPosUp area;
+    bool alongX;
+  };
+  const Case cases[] = {{CRealRectPosUp(0, 50, 100, 0), true}, {CRealRectPosUp(0, 100, 50, 0), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alongX ? "wide" : "tall");
+    ZLDPointSplitter splitter(model);
+    splitter.Run(c.area, 10, false);
+    ASSERT_EQ(splitter.GetLeafCount(), 4u);
+    // The first cut halves the points along the longer side: leaves 0 and 1 hold the lower 20.
+    for (std::size_t leaf = 0; leaf < 4; ++leaf)
+      for (const ZLDPoint& p : splitter.GetLeaf(leaf)) {
+        const double v = c.alongX ? p.x : p.y;
+        if (leaf < 2) EXPECT_LT(v, 20.5);
+        else EXPECT_GT(v, 20.5);
+      }
+  }
 }
 
 TEST(ZLDPointSplitter, SkipsFlaggedPointsAndAsksTheAcceptor) {

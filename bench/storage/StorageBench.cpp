@@ -1,0 +1,224 @@
+// Terrain-model storage benchmarks on a survey of 10^7 soundings (files in /tmp, deleted at the
+// end):
+// - adding soundings into a new model (soundings/s);
+// - a pass over every sounding, cold (page cache dropped for the file) and warm, timed beside a
+//   plain sequential read of the same file; "ratio" = plain-read time / pass time (1 would be a
+//   pass as fast as reading the bytes);
+// - a pass inside a 100-vertex polygon;
+// - flags changed on 1 %, 10 % and 100 % of the soundings and written back.
+// MELVO_BENCH_SOUNDINGS overrides the survey size.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ZLD.h"
+#include "ZLDIterator.h"
+
+using namespace VYK::ZLD2;
+
+namespace {
+
+int64_t SurveySize() {
+  const char* v = std::getenv("MELVO_BENCH_SOUNDINGS");
+  return v ? std::atoll(v) : 10000000;
+}
+
+std::string TempPath(const char* name) {
+  return (std::filesystem::temp_directory_path() / (std::string("melvo-bench-") + std::to_string(getpid()) + "-" + name))
+      .string();
+}
+
+// Survey lines along x, 250 beams over a 100 m swath, pings 10 m apart, lines 100 m apart:
+// 20 km x 2 km, four root squares, several quadtree levels.
+int64_t FillSurvey(CZLD& model, int64_t count) {
+  const int beams = 250;
+  const int pingsPerLine = 2000;
+  unsigned seed = 7;
+  int64_t added = 0;
+  for (int line = 0; added < count; ++line) {
+    const double y = 50.0 + line * 100.0;
+    for (int p = 0; p < pingsPerLine && added < count; ++p) {
+      const double x = 5.0 + (line % 2 ? pingsPerLine - 1 - p : p) * 10.0;
+      for (int b = 0; b < beams && added < count; ++b) {
+        seed = seed * 1664525u + 1013904223u;
+        const double jitter = static_cast<double>(seed >> 8) / 16777216.0;
+        const uint32_t tpe = (30u << 16) | 15u;
+        model.AddSounding(x + jitter, y - 50.0 + b * 0.4, -10.0 - jitter, &tpe, static_cast<int32_t>(p), b, 0, 0);
+        ++added;
+      }
+    }
+  }
+  return added;
+}
+
+struct Survey {
+  std::string path = TempPath("survey.zld");
+  int64_t count = 0;
+  Survey() {
+    CZLD model;
+    if (!model.Create(path)) std::abort();
+    count = FillSurvey(model, SurveySize());
+    model.Close();
+  }
+  ~Survey() { std::filesystem::remove(path); }
+};
+
+Survey& TheSurvey() {
+  static Survey survey;
+  return survey;
+}
+
+void DropCache(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return;
+  ::fdatasync(fd);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
+double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+int64_t PlainRead(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY);
+  std::vector<char> buffer(1 << 20);
+  int64_t total = 0;
+  for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;) total += n;
+  ::close(fd);
+  return total;
+}
+
+int64_t PassOverModel(CZLD& model, double& checksum) {
+  CZLDIterator it(model);
+  SZLDSounding s;
+  int64_t n = 0;
+  for (bool more = it.First(s); more; more = it.Next(s)) {
+    checksum += s.height;
+    ++n;
+  }
+  return n;
+}
+
+int64_t PassOverAll(const std::string& path, double& checksum) {
+  CZLD model;
+  if (!model.Open(path, true)) std::abort();
+  return PassOverModel(model, checksum);
+}
+
+void BM_AddSoundings(benchmark::State& state) {
+  const std::string path = TempPath("add.zld");
+  int64_t added = 0;
+  for (auto _ : state) {
+    CZLD model;
+    if (!model.Create(path)) std::abort();
+    added += FillSurvey(model, SurveySize());
+    model.Close();  // the save is part of the cost
+  }
+  std::filesystem::remove(path);
+  state.counters["soundings/s"] = benchmark::Counter(static_cast<double>(added), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AddSoundings)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Arg 1: cold: the model is opened for each pass after the page cache was dropped for the file.
+// Arg 0: warm: the file in the page cache, the model opened once (as the document keeps it) and
+// passed over repeatedly; its section cache keeps 3 million soundings.
+void BM_IterateVsPlainRead(benchmark::State& state) {
+  Survey& survey = TheSurvey();
+  const bool cold = state.range(0) != 0;
+  CZLD warmModel;
+  if (!cold && !warmModel.Open(survey.path, true)) std::abort();
+  double passTime = 0, readTime = 0, checksum = 0;
+  int64_t visited = 0, bytes = 0;
+  if (!cold) {  // warm up
+    PlainRead(survey.path);
+    PassOverModel(warmModel, checksum);
+  }
+  for (auto _ : state) {
+    if (cold) DropCache(survey.path);
+    auto t0 = std::chrono::steady_clock::now();
+    bytes += PlainRead(survey.path);
+    auto t1 = std::chrono::steady_clock::now();
+    if (cold) DropCache(survey.path);
+    auto t2 = std::chrono::steady_clock::now();
+    visited += cold ? PassOverAll(survey.path, checksum) : PassOverModel(warmModel, checksum);
+    auto t3 = std::chrono::steady_clock::now();
+    readTime += Seconds(t0, t1);
+    passTime += Seconds(t2, t3);
+    state.SetIterationTime(Seconds(t2, t3));
+  }
+  benchmark::DoNotOptimize(checksum);
+  state.counters["soundings/s"] = static_cast<double>(visited) / passTime;
+  state.counters["pass MB/s"] = static_cast<double>(bytes) / passTime / 1e6;
+  state.counters["plain MB/s"] = static_cast<double>(bytes) / readTime / 1e6;
+  state.counters["ratio"] = readTime / passTime;
+}
+BENCHMARK(BM_IterateVsPlainRead)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+void BM_IteratePolygon100(benchmark::State& state) {
+  Survey& survey = TheSurvey();
+  CZLD model;
+  if (!model.Open(survey.path, true)) std::abort();
+  CRealPolygon polygon;  // a wobbly ring over the middle of the survey
+  for (int v = 0; v < 100; ++v) {
+    const double a = v * 2.0 * M_PI / 100.0, r = 900.0 + 150.0 * std::sin(5 * a);
+    polygon.AddPoint(10000.0 + 4.0 * r * std::cos(a), 1000.0 + r * std::sin(a));
+  }
+  int64_t returned = 0;
+  double checksum = 0;
+  for (auto _ : state) {
+    CZLDIterator it(model);
+    it.SetPolygon(polygon, false);
+    SZLDSounding s;
+    for (bool more = it.First(s); more; more = it.Next(s)) {
+      checksum += s.height;
+      ++returned;
+    }
+  }
+  benchmark::DoNotOptimize(checksum);
+  state.counters["returned/s"] = benchmark::Counter(static_cast<double>(returned), benchmark::Counter::kIsRate);
+  state.counters["returned"] = static_cast<double>(returned) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_IteratePolygon100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Arg: percent of the soundings whose flags change; the pass sets them and the close writes
+// them back.
+void BM_FlagWriteBack(benchmark::State& state) {
+  Survey& survey = TheSurvey();
+  const int64_t every = 100 / state.range(0);
+  int64_t changed = 0, visited = 0;
+  uint16_t value = 1;
+  for (auto _ : state) {
+    CZLD model;
+    if (!model.Open(survey.path, false)) std::abort();
+    CZLDIterator it(model);
+    SZLDSounding s;
+    int64_t n = 0;
+    for (bool more = it.First(s); more; more = it.Next(s), ++n)
+      if (n % every == 0 && model.SetFlags(s.sectionId, s.index, value)) ++changed;
+    model.Close();
+    visited += n;
+    value ^= 1;
+  }
+  state.counters["changed/s"] = benchmark::Counter(static_cast<double>(changed), benchmark::Counter::kIsRate);
+  state.counters["soundings/s"] = benchmark::Counter(static_cast<double>(visited), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FlagWriteBack)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;  // the static survey is deleted at exit
+}
