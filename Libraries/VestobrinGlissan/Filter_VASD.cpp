@@ -22,18 +22,14 @@ bool CFilter_VASD::Normalise() {
   return true;
 }
 
-// K = r^2 T[floor(r^2 1e6)] over x, y and z with the library's logarithm table; indexes beyond
-// the table read 0.
+// K = r^2 T[floor(r^2 1e6)] over x, y and z with the library's logarithm table.
 void CFilter_VASD::ComputeKernel() {
   const double* table = LogTable();
   FillKernel([this, table](std::size_t p, std::size_t q) {
     const double dx = m_x[p] - m_x[q];
     const double dy = m_y[p] - m_y[q];
     const double dz = m_z[p] - m_z[q];
-    const double r2 = dx * dx + dy * dy + dz * dz;
-    if (r2 < 1e-50) return 0.0;
-    const double scaled = r2 * 1e6;
-    return scaled <= static_cast<double>(kLogTableLast) ? r2 * table[static_cast<std::size_t>(scaled)] : 0.0;
+    return LogTableKernel(dx * dx + dy * dy + dz * dz, table);
   });
 }
 

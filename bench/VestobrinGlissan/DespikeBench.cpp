@@ -1,5 +1,6 @@
 // Benchmarks of the despike library:
 //   ExecuteFilter/N      one ASD batch of N soundings of a realistic seabed (points/s, time per batch);
+//   ExecuteVerticalFilter/N  the same with the vertical variant;
 //   Solver/N, Dgesv/N    the dense solve of the batch's first system, ours against LAPACK's dgesv;
 //   SolverVsDgesv/N      both in the same loop, with the ratio dgesv time / our time;
 //   ThreadScaling        batches/s of 1 thread and of 32 threads with one handle each, and the ratio.
@@ -69,6 +70,25 @@ void ExecuteFilter(benchmark::State& state) {
   state.counters["flagged/batch"] = static_cast<double>(flagged) / static_cast<double>(state.iterations());
 }
 BENCHMARK(ExecuteFilter)->Arg(64)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// The vertical variant on the same batches (its kernel reads the logarithm table).
+void ExecuteVerticalFilter(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const auto batches = Batches(n, 32);
+  auto work = batches;
+  VESTOBRIN_HANDLE h = VESTOBRIN_VASD_Initialise();
+  VESTOBRIN_VASD_SetParameters(h, 1, 3.0, 2.0, 0.5);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    auto& b = work[i % work.size()];
+    std::copy(batches[i % batches.size()].begin(), batches[i % batches.size()].end(), b.begin());
+    benchmark::DoNotOptimize(VESTOBRIN_VASD_ExecuteFilter(h, static_cast<uint32_t>(n), b.data()));
+    ++i;
+  }
+  VESTOBRIN_VASD_DeInitialise(h);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
+}
+BENCHMARK(ExecuteVerticalFilter)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
 
 // The first system of a batch: order n + 3, smoothing lambda of the first round, column by column.
 struct sSystem {

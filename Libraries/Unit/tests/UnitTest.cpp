@@ -53,8 +53,8 @@ const std::vector<AngleRow> kAngleRows = {
     {2, "Grads", "grads", "gon", 0.9},
     {3, "Mils", "mils", "mil", 0.05625},
     {4, "Radians", "radians", "rad", 57.29577951308232},
-    {5, "Arc Minutes", "arcmins", "'", 1.0 / 60.0},
-    {6, "Arc Seconds", "arcsecs", "\"", 1.0 / 3600.0},
+    {5, "Arc Minutes", "arcmins", "'", 0.016666666666666666},
+    {6, "Arc Seconds", "arcsecs", "\"", 0.0002777777777777778},
     {7, "Revolutions", "rev", "r", 360.0},
 };
 
@@ -91,16 +91,21 @@ TEST_F(UnitTest, AngleTypesSetNameFactorAndAreRecognised) {
     EXPECT_EQ(Text(GetAngUnitName(r.type)), r.name);
     EXPECT_EQ(Text(GetAngUnitShort(r.type)), r.shortName);
     EXPECT_EQ(Text(GetAngUnitAbbr(r.type)), r.abbr);
-    EXPECT_DOUBLE_EQ(GetConvToDegrees(r.type), r.degrees);
+    EXPECT_EQ(GetConvToDegrees(r.type), r.degrees);
     SetAngUnit(r.type);
     EXPECT_EQ(Text(GetAngUnitName()), r.name);
+    EXPECT_EQ(GetConvToDegrees(), r.degrees);
     EXPECT_EQ(GetAngUnitConstant(), r.type);
     EXPECT_EQ(Text(GetAngUnitAbbr()), r.abbr);
   }
   EXPECT_EQ(Text(GetAngUnitName(8)), "User Defined");
+  EXPECT_EQ(Text(GetAngUnitShort(8)), "user");
+  EXPECT_EQ(Text(GetAngUnitAbbr(8)), "user");
   for (int bad : {0, 9, -3}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(GetAngUnitName(bad), nullptr);
+    EXPECT_EQ(GetAngUnitShort(bad), nullptr);
+    EXPECT_EQ(GetAngUnitAbbr(bad), nullptr);
     EXPECT_EQ(GetConvToDegrees(bad), -1.0);
   }
   // An unknown type sets no name and its factor -1 is ignored.

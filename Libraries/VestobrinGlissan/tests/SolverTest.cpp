@@ -59,22 +59,42 @@ TEST(Solver, TiesPivotOnTheFirstRow) {
   EXPECT_EQ(pivots[0], 0);
 }
 
+// A zero pivot is noted (as the 1-based column of the last one) and its column skipped; the
+// elimination goes on, and Solve fails. Worked by hand:
+//   zero column: column 0 pivots on 5 (row 2); column 1 stays zero, so pivot 2 is zero; column 2
+//     becomes 6, 4 - 6 * 0.6 = 0.4, 2 - 6 * 0.2 = 0.8, and the last pivot 0.8 is not zero: 2.
+//   dependent rows: column 0 pivots on 2 (row 1); below it column 1 holds 0 and -1, pivots on -1;
+//     column 2 then holds -2 over 0 - 2 * 0 = 0 on the diagonal: 3.
 TEST(Solver, ZeroPivotFails) {
   struct sCase {
     const char* name;
     std::vector<std::vector<double>> rows;
+    int zeroColumn;
   };
   const std::vector<sCase> cases = {
-      {"zero column", {{1, 0, 2}, {3, 0, 4}, {5, 0, 6}}},
-      {"dependent rows", {{1, 2, 3}, {2, 4, 6}, {1, 1, 1}}},
-      {"zero last pivot", {{2, 0, 0}, {0, 3, 0}, {0, 0, 0}}},
+      {"zero column", {{1, 0, 2}, {3, 0, 4}, {5, 0, 6}}, 2},
+      {"dependent rows", {{1, 2, 3}, {2, 4, 6}, {1, 1, 1}}, 3},
+      {"zero last pivot", {{2, 0, 0}, {0, 3, 0}, {0, 0, 0}}, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CGivenSystem s;
     s.Set(c.rows, {1, 2, 3});
+    std::vector<double> a(s.Matrix(), s.Matrix() + 9);
+    std::vector<int> pivots(3);
+    EXPECT_EQ(CSystemLinearEquation::Factor(a.data(), 3, pivots.data()), c.zeroColumn);
     EXPECT_EQ(s.Solve(0), -1);
   }
+  // The zero column's factors: column 2 was still eliminated past the zero pivot.
+  CGivenSystem s;
+  s.Set(cases[0].rows, {1, 2, 3});
+  std::vector<double> a(s.Matrix(), s.Matrix() + 9);
+  std::vector<int> pivots(3);
+  CSystemLinearEquation::Factor(a.data(), 3, pivots.data());
+  EXPECT_EQ(pivots, (std::vector<int>{2, 1, 2}));
+  EXPECT_NEAR(a[6], 6.0, 1e-15);
+  EXPECT_NEAR(a[7], 0.4, 1e-15);
+  EXPECT_NEAR(a[8], 0.8, 1e-15);
 }
 
 TEST(Solver, ReserveGrowsOnly) {

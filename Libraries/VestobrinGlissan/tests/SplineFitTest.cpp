@@ -1,4 +1,6 @@
 // The spline fit and its rejection rules, driven on the filter classes directly.
+#include "LibraryTables.h"
+#include "ReferenceDespike.h"
 #include "SplineFilter.h"
 #include "TestBatches.h"
 
@@ -13,64 +15,29 @@ using namespace VestobrinTest;
 
 namespace {
 
-// Smoothing thin-plate spline solved independently: the system written out from the raw
-// coordinates and solved by Gauss-Jordan elimination with full pivoting in long double.
-struct sReferenceSpline {
+// The smoothing thin-plate spline of a batch, solved by the plain reference (ReferenceDespike.h):
+// its own normalisation and kernel, Gauss-Jordan elimination with full pivoting in long double.
+sReferenceSpline ReferenceOf(const std::vector<VESTOBRIN_POINT_ASD>& pts, double smoothing) {
+  double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+  for (const auto& p : pts) {  // fields copied out: the record is packed
+    const double px = p.x, py = p.y;
+    xmin = std::min(xmin, px), xmax = std::max(xmax, px);
+    ymin = std::min(ymin, py), ymax = std::max(ymax, py);
+  }
+  const double extent = std::max(xmax - xmin, ymax - ymin);
   std::vector<double> x, y, z;
-  std::vector<long double> solution;  // w_1..w_n, a0, a1, a2
-
-  sReferenceSpline(const std::vector<VESTOBRIN_POINT_ASD>& pts, double smoothing) {
-    double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
-    for (const auto& p : pts) {  // fields copied out: the record is packed
-      const double px = p.x, py = p.y;
-      xmin = std::min(xmin, px), xmax = std::max(xmax, px);
-      ymin = std::min(ymin, py), ymax = std::max(ymax, py);
-    }
-    const double extent = std::max(xmax - xmin, ymax - ymin);
-    for (const auto& p : pts) {
-      const double px = p.x, py = p.y, pz = p.z;
-      x.push_back((px - xmin) / extent);
-      y.push_back((py - ymin) / extent);
-      z.push_back(pz);
-    }
-    const int n = static_cast<int>(pts.size()), N = n + 3;
-    std::vector<std::vector<long double>> m(N, std::vector<long double>(N + 1, 0.0L));
-    for (int i = 0; i < n; ++i) {
-      for (int j = 0; j < n; ++j) m[i][j] = i == j ? smoothing : K(i, j);
-      m[i][n] = 1, m[i][n + 1] = x[i], m[i][n + 2] = y[i];
-      m[n][i] = 1, m[n + 1][i] = x[i], m[n + 2][i] = y[i];
-      m[i][N] = z[i];
-    }
-    std::vector<int> column(N);
-    for (int i = 0; i < N; ++i) column[i] = i;
-    for (int k = 0; k < N; ++k) {
-      int pr = k, pc = k;
-      for (int i = k; i < N; ++i)
-        for (int j = k; j < N; ++j)
-          if (std::fabs(m[i][j]) > std::fabs(m[pr][pc])) pr = i, pc = j;
-      std::swap(m[k], m[pr]);
-      for (auto& row : m) std::swap(row[k], row[pc]);
-      std::swap(column[k], column[pc]);
-      for (int i = 0; i < N; ++i) {
-        if (i == k) continue;
-        const long double f = m[i][k] / m[k][k];
-        for (int j = k; j <= N; ++j) m[i][j] -= f * m[k][j];
-      }
-    }
-    solution.assign(N, 0.0L);
-    for (int k = 0; k < N; ++k) solution[column[k]] = m[k][N] / m[k][k];
+  for (const auto& p : pts) {
+    const double px = p.x, py = p.y, pz = p.z;
+    x.push_back((px - xmin) / extent);
+    y.push_back((py - ymin) / extent);
+    z.push_back(pz);
   }
-  double K(int i, int j) const {
-    const double r2 = (x[i] - x[j]) * (x[i] - x[j]) + (y[i] - y[j]) * (y[i] - y[j]);
-    return r2 < 1e-50 ? 0.0 : r2 * std::log(r2);
-  }
-  double Surface(int p) const {
-    const int n = static_cast<int>(x.size());
-    long double f = solution[n] + solution[n + 1] * x[p] + solution[n + 2] * y[p];
-    for (int j = 0; j < n; ++j) f += solution[j] * K(p, j);
-    return static_cast<double>(f);
-  }
-};
+  std::vector<std::vector<double>> k(pts.size(), std::vector<double>(pts.size(), 0.0));
+  for (std::size_t i = 0; i < pts.size(); ++i)
+    for (std::size_t j = 0; j < pts.size(); ++j)
+      if (i != j) k[i][j] = PlaneKernel((x[i] - x[j]) * (x[i] - x[j]) + (y[i] - y[j]) * (y[i] - y[j]));
+  return sReferenceSpline(x, y, z, k, smoothing);
+}
 
 std::vector<VESTOBRIN_POINT_ASD> IrregularBatch() {
   // Nine scattered soundings over 40 m x 25 m: the x range sets the extent.
@@ -99,17 +66,48 @@ TEST(SplineFit, SurfaceAgreesWithAnIndependentDenseSolve) {
     f.ComputeKernel();
     ASSERT_EQ(f.CollectActive(), 9);
     ASSERT_TRUE(f.Fit(smoothing));
-    const sReferenceSpline ref(batch, smoothing);
+    const sReferenceSpline ref = ReferenceOf(batch, smoothing);
+    ASSERT_TRUE(ref.ok);
 
     double largest = 0.0;
     for (long double w : ref.solution) largest = std::max(largest, static_cast<double>(std::fabs(w)));
     for (int i = 0; i < 12; ++i)
       EXPECT_NEAR(f.RightHandSide()[i], static_cast<double>(ref.solution[i]), 1e-9 * largest) << "unknown " << i;
     for (int p = 0; p < 9; ++p) {
-      EXPECT_NEAR(f.SurfaceValue(p), ref.Surface(p), 1e-9 * std::fabs(ref.Surface(p))) << "point " << p;
+      EXPECT_NEAR(f.SurfaceValue(p), static_cast<double>(ref.Surface(p)), 1e-9 * std::fabs(static_cast<double>(ref.Surface(p))))
+          << "point " << p;
       // The smoothing spline's residual is the smoothing times the point's weight.
       EXPECT_NEAR(f.Residual(p), smoothing * f.RightHandSide()[p], 1e-9);
     }
+    // The weights are orthogonal to the plane: sum w = sum w x = sum w y = 0.
+    double sw = 0.0, swx = 0.0, swy = 0.0, sAbs = 0.0;
+    for (int p = 0; p < 9; ++p) {
+      const double w = f.RightHandSide()[p];
+      sw += w, swx += w * f.X(p), swy += w * f.Y(p), sAbs += std::fabs(w);
+    }
+    EXPECT_NEAR(sw, 0.0, 1e-12 * sAbs);
+    EXPECT_NEAR(swx, 0.0, 1e-12 * sAbs);
+    EXPECT_NEAR(swy, 0.0, 1e-12 * sAbs);
+  }
+}
+
+// Heights on a plane are a plane: zero weights and the plane's coefficients in normalised
+// coordinates, whatever the smoothing. The batch's x range (39.9 m) is its extent.
+TEST(SplineFit, PlaneIsReproducedExactly) {
+  auto batch = IrregularBatch();
+  for (auto& p : batch) p.z = 30.0 + 0.02 * (p.x - 512.0) - 0.05 * (p.y - 76.3);
+  for (double smoothing : {0.0, 0.3}) {
+    SCOPED_TRACE(smoothing);
+    CFilter_ASD f;
+    f.m_mask = 1;
+    ASSERT_TRUE(f.Load(static_cast<uint32_t>(batch.size()), batch.data()));
+    f.ComputeKernel();
+    ASSERT_EQ(f.CollectActive(), 9);
+    ASSERT_TRUE(f.Fit(smoothing));
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(f.RightHandSide()[i], 0.0, 1e-10) << i;
+    EXPECT_NEAR(f.RightHandSide()[9], 30.0, 1e-10);
+    EXPECT_NEAR(f.RightHandSide()[10], 0.02 * 39.9, 1e-10);
+    EXPECT_NEAR(f.RightHandSide()[11], -0.05 * 39.9, 1e-10);
   }
 }
 
@@ -143,6 +141,54 @@ TEST(SplineFit, VerticalKernelReadsTheLogarithmTable) {
       const double expected = p == q ? 0.0 : r2 * std::log(std::floor(r2 * 1e6) * 1e-6);
       EXPECT_NEAR(f.Kernel(p, q), expected, 1e-12) << p << "," << q;
     }
+}
+
+// The table is read at floor(r^2 1e6), without interpolation; index 0 reads 0, and only an index
+// above 3,000,000 reads nothing (an r^2 a little above 3 still has index 3,000,000).
+TEST(SplineFit, LogarithmTableLookUp) {
+  const double* table = LogTable();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table[0], 0.0);
+  EXPECT_EQ(table[1], std::log(1e-6));
+  EXPECT_EQ(table[kLogTableLast], std::log(3.0));
+  struct sCase {
+    double r2;
+    double expected;
+  };
+  const std::vector<sCase> cases = {
+      {0.0, 0.0},
+      {1e-51, 0.0},                                  // coincident
+      {5e-7, 0.0},                                   // index 0
+      {0.25, 0.25 * std::log(0.25)},                 // index 250,000 exactly
+      {0.5000009, 0.5000009 * std::log(0.5)},        // index 500,000: no interpolation
+      {3.0, 3.0 * std::log(3.0)},                    // the last entry
+      {3.0000005, 3.0000005 * std::log(3.0)},        // index 3,000,000 still
+      {3.0000015, 0.0},                              // index 3,000,001: beyond the table
+      {12.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.r2);
+    EXPECT_DOUBLE_EQ(LogTableKernel(c.r2, table), c.expected);
+  }
+}
+
+// Opposite corners of the normalised unit cube are at r^2 = 3 exactly: the kernel reads the
+// table's last entry.
+TEST(SplineFit, VerticalKernelAcrossTheWholeCube) {
+  const auto batch = [] {
+    std::vector<VESTOBRIN_POINT_ASD> b(4);
+    const double xyz[4][3] = {{10.0, 20.0, 5.0}, {12.0, 22.0, 7.0}, {12.0, 20.0, 6.0}, {10.0, 22.0, 5.5}};
+    for (int i = 0; i < 4; ++i) b[i].x = xyz[i][0], b[i].y = xyz[i][1], b[i].z = xyz[i][2];
+    return b;
+  }();
+  CFilter_VASD f;
+  f.m_mask = 1;
+  ASSERT_TRUE(f.Load(4, batch.data()));
+  f.ComputeKernel();
+  EXPECT_EQ(f.Kernel(0, 1), 3.0 * std::log(3.0));
+  EXPECT_EQ(f.Kernel(1, 0), 3.0 * std::log(3.0));
+  EXPECT_DOUBLE_EQ(f.Kernel(0, 2), 1.25 * std::log(1.25));  // (1, 0, 0.5): index 1,250,000
+  EXPECT_EQ(f.Kernel(2, 2), 0.0);
 }
 
 // ---- Rejection rules ---------------------------------------------------------------------------
@@ -266,4 +312,47 @@ TEST(RejectionRules, VerticalThresholdIsP1TimesSigma) {
   for (std::size_t p = 0; p < f.LoadedCount(); ++p)
     EXPECT_EQ(f.IsRejected(p), std::fabs(f.Residual(p)) >= threshold) << p;
   EXPECT_EQ(batch[20].flags, 1u);
+}
+
+// Exact ties. Heights that are all 0 give a zero right-hand side, so every fit is exactly 0 and
+// every residual is 0: sigma falls back to lambda (0), and lambda <= sigma repeats the pass. All
+// four extremes are the first active point (ties go to the first), so each round drops one point:
+// 9, 8, 7, 6, 5 active (not below 4.5), then 4 ends the pass. The 2 lambda rule then rejects every
+// point (|0| >= 0), and the second pass finds no active point: the call fails, no flag changes.
+TEST(RejectionRules, FlatZeroHeightsPinTheInclusiveComparisons) {
+  std::vector<VESTOBRIN_POINT_ASD> batch(9);
+  for (int i = 0; i < 9; ++i) batch[i].x = 100.0 + 3.0 * (i % 3), batch[i].y = 50.0 + 2.0 * (i / 3), batch[i].z = 0.0;
+  CFilter_ASD f;
+  f.m_mask = 1;
+  EXPECT_EQ(f.Execute(9, batch.data()), 0);
+  std::vector<int> active;
+  for (const auto& r : f.Rounds()) {
+    active.push_back(r.active);
+    EXPECT_EQ(r.sigma, r.lambda);
+  }
+  EXPECT_EQ(active, (std::vector<int>{9, 8, 7, 6, 5, 4}));
+  for (const auto& p : batch) EXPECT_EQ(p.flags, 0u);
+}
+
+// The vertical pass on a flat batch of 8 soundings 5 m deep: z normalises to 0 (scale 1), every
+// residual is 0 and sigma = lambda' = |0.5 / 100 * 5 - 5| = 4.975, so the pass repeats, dropping
+// one point a round; 4 active is not below half of 8, 3 is. The threshold p1 * sigma keeps every
+// point; with p1 = 0 it is 0, and a residual at the threshold is rejected.
+TEST(RejectionRules, FlatVerticalBatchPinsTheInclusiveComparisons) {
+  for (double p1 : {3.0, 0.0}) {
+    SCOPED_TRACE(p1);
+    std::vector<VESTOBRIN_POINT_ASD> batch(8);
+    for (int i = 0; i < 8; ++i) batch[i].x = 100.0 + 3.0 * (i % 4), batch[i].y = 50.0 + 2.0 * (i / 4), batch[i].z = 5.0;
+    CFilter_VASD f;
+    f.m_mask = 1;
+    f.m_p1 = p1;
+    EXPECT_EQ(f.Execute(8, batch.data()), 1);
+    std::vector<int> active;
+    for (const auto& r : f.Rounds()) {
+      active.push_back(r.active);
+      EXPECT_DOUBLE_EQ(r.sigma, 4.975);
+    }
+    EXPECT_EQ(active, (std::vector<int>{8, 7, 6, 5, 4, 3}));
+    for (const auto& p : batch) EXPECT_EQ(p.flags, p1 == 0.0 ? 1u : 0u);
+  }
 }

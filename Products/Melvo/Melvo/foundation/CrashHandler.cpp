@@ -353,9 +353,7 @@ const char* GetExceptionDescription(int signal, int code, bool stackOverflow) {
       }
     case SIGILL:
       return code == ILL_PRVOPC || code == ILL_PRVREG ? "a Privileged Instruction" : "an Illegal Instruction";
-    case SIGABRT:
-      return "an Abort";
-    default:
+    default:  // an abort and anything else: the family has no text of its own for it
       return "an Unknown exception type";
   }
 }

@@ -38,7 +38,9 @@ std::string GetCrashDumpFolder(bool create);
 
 // The description of a failure: the texts of the family for the matching Windows exception
 // codes ("an Access Violation", "an Integer Divide by Zero", ...) by signal and signal code.
-// `stackOverflow` selects "a Stack Overflow" for a SIGSEGV.
+// `stackOverflow` selects "a Stack Overflow" for a SIGSEGV. A signal without a text of its own
+// (an abort among them) is "an Unknown exception type"; the log describes an uncaught C++
+// exception with the family's text for one, "a Microsoft C++ Exception".
 const char* GetExceptionDescription(int signal, int code, bool stackOverflow = false);
 
 // The exit code of a process ended by the handler: 128 + the signal number (134 for an

@@ -57,6 +57,15 @@ extern sCrashRecord g_record;
 // Async-signal-safe apart from backtrace_symbols_fd (which the install warms up).
 void WriteCrashFiles();
 
+// The crash files' name stamp "%04d%02d%02d-%02d%02d%02d" (year, month, day, hour, minute,
+// second) of `utc` seconds since 1970 shifted by `offset` seconds to local time. `out` holds at
+// least 16 bytes; the text is NUL-terminated.
+void FormatFileStamp(int64_t utc, long offset, char* out);
+
+// The log's time "%d/%d/%d %02d:%02d:%02d" (month, day, year, hour, minute, second), the
+// seconds in steps of two as the family's logs keep them. `out` holds at least 32 bytes.
+void FormatLogTime(int64_t utc, long offset, char* out);
+
 // Copies up to `size` bytes from `address` of this process; a bad address ends the copy
 // instead of faulting. Returns the bytes copied.
 std::size_t SafeRead(uint64_t address, void* buffer, std::size_t size);

@@ -165,11 +165,24 @@ sTimeParts BreakTime(int64_t utc, long offset) {
           static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60)};
 }
 
-// "%d/%d/%d %02d:%02d:%02d": month, day, year, hour, minute, second.
+// Writes `value` in decimal, at least `width` digits with leading zeros; returns the end.
+char* PutDigits(char* s, int value, int width) {
+  char digits[12];
+  int n = 0;
+  unsigned u = static_cast<unsigned>(value < 0 ? 0 : value);
+  do {
+    digits[n++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  for (int i = n; i < width; ++i) *s++ = '0';
+  while (n > 0) *s++ = digits[--n];
+  return s;
+}
+
 void PutDateTime(CCrashText& t, int64_t utc) {
-  const sTimeParts p = BreakTime(utc, g_settings.gmtOffset);
-  t.Dec(p.month).Char('/').Dec(p.day).Char('/').Dec(p.year).Char(' ');
-  t.Dec(p.hour, 2, '0').Char(':').Dec(p.minute, 2, '0').Char(':').Dec(p.second, 2, '0');
+  char text[32];
+  FormatLogTime(utc, g_settings.gmtOffset, text);
+  t.Str(text);
 }
 
 // Appends to a fixed path buffer; false when it does not fit.
@@ -485,8 +498,6 @@ sModuleGroup g_group;
 void PutModule(CCrashText& t, const sModuleGroup& g) {
   t.Str("Module ").Dec(g.number).Str("\r\n");
   t.Str(g.path).Str("\r\n");
-  t.Str("Image Base: 0x").Hex(g.start, 16).Str("  Image Size: 0x").Hex(g.end - g.start, 8).Str("\r\n");
-
   DynLib::sModuleVersion version;
   bool hasVersion = false;
   int64_t fileSize = 0;
@@ -501,6 +512,11 @@ void PutModule(CCrashText& t, const sModuleGroup& g) {
     hasVersion = DynLib::ReadModuleVersionFd(fd, version);
     close(fd);
   }
+  t.Str("Image Base: 0x").Hex(g.start, 16).Str("  Image Size: 0x").Hex(g.end - g.start, 8).Str("\r\n");
+  // ELF files carry no checksum (a Windows image without one shows 0 too); the time stamp is
+  // the file's modification time, seconds since 1970 as an image's link time is.
+  t.Str("Checksum:   0x").Hex(0, 8).Str("  Time Stamp: 0x").Hex(static_cast<uint64_t>(fileTime) & 0xFFFFFFFFu, 8);
+  t.Str("\r\n");
   t.Str("File Size:  ").Dec(fileSize, -10).Str("  File Time:  ");
   if (fileTime != 0) PutDateTime(t, fileTime);
   t.Str("\r\n");
@@ -573,7 +589,8 @@ void WriteCrashLog(const char* path, const char* caller) {
   static char module[kPathSize];
   FindModuleOf(g_record.instructionPointer, module, sizeof(module));
   const char* description = GetExceptionDescription(g_record.signal, g_record.code, g_record.stackOverflow);
-  if (g_record.uncaughtException) description = "a C++ Exception";
+  // A C++ exception nobody caught: the family's text for the compiler's exception code.
+  if (g_record.uncaughtException) description = "a Microsoft C++ Exception";
   t.Str(g_settings.programName).Str(" caused ").Str(description).Str(" (signal ").Dec(g_record.signal);
   t.Str(", ").Str(SignalName(g_record.signal)).Str(", code ").Dec(g_record.code).Str(") \r\nin module ");
   t.Str(module[0] ? FileNameOf(module) : "Unknown").Str(" at ");
@@ -662,6 +679,36 @@ void WriteMiniDump(const char* path) {
 
 }  // namespace
 
+void FormatFileStamp(int64_t utc, long offset, char* out) {
+  const sTimeParts p = BreakTime(utc, offset);
+  char* s = out;
+  s = PutDigits(s, p.year, 4);
+  s = PutDigits(s, p.month, 2);
+  s = PutDigits(s, p.day, 2);
+  *s++ = '-';
+  s = PutDigits(s, p.hour, 2);
+  s = PutDigits(s, p.minute, 2);
+  s = PutDigits(s, p.second, 2);
+  *s = '\0';
+}
+
+void FormatLogTime(int64_t utc, long offset, char* out) {
+  const sTimeParts p = BreakTime(utc, offset);
+  char* s = out;
+  s = PutDigits(s, p.month, 1);
+  *s++ = '/';
+  s = PutDigits(s, p.day, 1);
+  *s++ = '/';
+  s = PutDigits(s, p.year, 1);
+  *s++ = ' ';
+  s = PutDigits(s, p.hour, 2);
+  *s++ = ':';
+  s = PutDigits(s, p.minute, 2);
+  *s++ = ':';
+  s = PutDigits(s, p.second & ~1, 2);  // two-second steps
+  *s = '\0';
+}
+
 std::size_t SafeRead(uint64_t address, void* buffer, std::size_t size) {
   // The kernel copies from our address into the pipe and reports a bad address as EFAULT.
   const int in = g_settings.memoryPipe[1];
@@ -700,27 +747,8 @@ void WriteCrashFiles() {
     WriteAll(STDERR_FILENO, text, Length(text));
     return;
   }
-  const sTimeParts p = BreakTime(g_record.time, g_settings.gmtOffset);
-  // "%04d%02d%02d-%02d%02d%02d"
   static char stamp[32];
-  {
-    char* s = stamp;
-    auto put = [&](int value, int width) {
-      char digits[12];
-      int n = 0;
-      unsigned u = static_cast<unsigned>(value < 0 ? 0 : value);
-      do {
-        digits[n++] = static_cast<char>('0' + u % 10);
-        u /= 10;
-      } while (u != 0);
-      for (int i = n; i < width; ++i) *s++ = '0';
-      while (n > 0) *s++ = digits[--n];
-    };
-    put(p.year, 4), put(p.month, 2), put(p.day, 2);
-    *s++ = '-';
-    put(p.hour, 2), put(p.minute, 2), put(p.second, 2);
-    *s = '\0';
-  }
+  FormatFileStamp(g_record.time, g_settings.gmtOffset, stamp);
   static char path[kPathSize + 64];
   path[0] = '\0';
   if (Append(path, sizeof(path), g_settings.folder) && Append(path, sizeof(path), "/MiniDump") &&

@@ -69,8 +69,10 @@ bool IsTextFile(std::istream& file, int& textFlags) {
 
 bool DetectFileKind(const char* path, int& kind, int& textFlags) {
   if (path == nullptr) return false;
+  // Only a regular file (or a link to one) is read: a folder cannot be, and opening a named
+  // pipe or a device for reading could wait forever for a writer.
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return false;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
   std::ifstream file(path, std::ios::binary);
   if (!file.is_open()) return false;
   int flags = 0;

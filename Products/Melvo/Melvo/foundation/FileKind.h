@@ -37,8 +37,9 @@ constexpr uint32_t TerrainModelMagic = 20090618;     // 0x01328EFA, written by t
 constexpr uint32_t TerrainModelMagicOld = 20050315;  // 0x0131F18B, older files
 constexpr char CleaningProfileSignature[] = "VYKMELVOFLTR2.00";  // 16 bytes, no terminator on disk
 
-// False when the file cannot be opened for reading (outputs untouched); else true with the kind
-// and its text flags (0 for every kind but 4).
+// False when the file cannot be opened for reading or is not a regular file (a folder, a named
+// pipe, a device), outputs untouched; else true with the kind and its text flags (0 for every
+// kind but 4).
 bool DetectFileKind(const char* path, int& kind, int& textFlags);
 bool DetectFileKind(const std::string& path, uint32_t& kind, uint32_t& textFlags);
 

@@ -31,8 +31,11 @@ const uint16_t kNoVersion[4] = {0, 0, 0, 0};
 CFileVersion::CFileVersion(const std::string& path, const std::string& preferredTranslation) {
   DynLib::sModuleVersion v;
   if (DynLib::FindModuleVersion(path, v)) m_block = v;
-  m_translations.push_back(preferredTranslation);
-  if (m_block && preferredTranslation != m_block->translation) m_translations.emplace_back(m_block->translation);
+  // The preferred translation is the only one to try; without one, the record's own.
+  if (!preferredTranslation.empty())
+    m_translations.push_back(preferredTranslation);
+  else if (m_block)
+    m_translations.emplace_back(m_block->translation);
 }
 
 std::string CFileVersion::QueryValue(const std::string& name) {

@@ -4,9 +4,10 @@
 //
 // Values are looked up by the names of a Windows version block ("FileVersion",
 // "ProductVersion", "FileDescription", "ProductName", "CompanyName", "LegalCopyright",
-// "SpecialBuild") under a translation such as "040904B0". The record carries one translation;
-// the preferred one is tried first, then the record's own, and a hit on the record's own makes
-// it the only one tried from then on.
+// "SpecialBuild") under a translation such as "040904B0". A preferred translation is the only
+// one tried, so a module whose record is in another language gives empty values. Without a
+// preferred translation the record's own are tried in order, and a hit on a later one makes it
+// the only one tried from then on.
 
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ namespace Vyk {
 class CFileVersion {
  public:
   // `path` is a path or the file name of a loaded module (see Vyk::DynLib::FindModuleVersion).
+  // An empty `preferredTranslation` tries the translations of the record itself.
   explicit CFileVersion(const std::string& path, const std::string& preferredTranslation = "040904B0");
 
   // Whether the module carries a version record.

@@ -49,10 +49,12 @@ struct Now {
   double secondsOfDay = 0;
 };
 
-Now CurrentTime(bool local) {
-  timeval tv{};
-  gettimeofday(&tv, nullptr);
-  const time_t t = tv.tv_sec;
+// The date and clock of an instant given in microseconds since 1970. The clock is rounded to
+// whole milliseconds before the date is taken, so that 23:59:59.9996 is written as 00:00:00.000
+// of the next day, not of the day before.
+Now TimeOfMicroseconds(long long microsecondsSinceEpoch, bool local) {
+  const long long ms = microsecondsSinceEpoch >= 0 ? (microsecondsSinceEpoch + 500) / 1000 : 0;
+  const time_t t = static_cast<time_t>(ms / 1000);
   std::tm tm{};
   if (local) localtime_r(&t, &tm);
   else gmtime_r(&t, &tm);
@@ -60,8 +62,14 @@ Now CurrentTime(bool local) {
   char buf[32];
   std::strftime(buf, sizeof buf, "%d/%m/%Y", &tm);
   now.date = buf;
-  now.secondsOfDay = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + tv.tv_usec / 1e6;
+  now.secondsOfDay = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + static_cast<double>(ms % 1000) / 1000.0;
   return now;
+}
+
+Now CurrentTime(bool local) {
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  return TimeOfMicroseconds(static_cast<long long>(tv.tv_sec) * 1000000 + tv.tv_usec, local);
 }
 
 // The separator between the lines of one message is the broken bar: the UTF-8 sequence C2 A6,
@@ -122,6 +130,12 @@ std::string FormatClock(double secondsOfDay, int decimals, char separator) {
   return out;
 }
 
+std::string LogDatePrefix(long long microsecondsSinceEpoch, bool localTime, int decimals) {
+  if (decimals < 0) return {};
+  const Now now = TimeOfMicroseconds(microsecondsSinceEpoch, localTime);
+  return FormatString("%s %s -> ", now.date.c_str(), FormatClock(now.secondsOfDay, decimals, ':').c_str());
+}
+
 const char* LogLevelPrefix(int level) {
   switch (level) {
     case 0: return "INFO   : ";
@@ -168,8 +182,9 @@ void EmitLogMessage(int flags, int level, const std::string& text) {
   std::string datePrefix;
   const int decimals = st.decimals.load();
   if (toFile && decimals >= 0) {
-    const Now now = CurrentTime(st.localTime.load());
-    datePrefix = FormatString("%s %s -> ", now.date.c_str(), FormatClock(now.secondsOfDay, decimals, ':').c_str());
+    timeval tv{};
+    gettimeofday(&tv, nullptr);
+    datePrefix = LogDatePrefix(static_cast<long long>(tv.tv_sec) * 1000000 + tv.tv_usec, st.localTime.load(), decimals);
   }
   const std::string linePattern = FormatString("%%%ds %%s", static_cast<int>(datePrefix.size()));
 
@@ -221,6 +236,11 @@ void LogInit(int verbosity, int outputs, int messageFlags, const char* path, boo
   st.messageFlags = messageFlags;
   st.localTime = localTime;
   if (decimals != 0) st.decimals = decimals;
+  {
+    // An open file writes its stop banner in the same time as the message lines.
+    std::lock_guard<std::mutex> guard(st.lock);
+    st.file.SetLocalTime(localTime);
+  }
   SetLogFile(path, append);
 }
 

@@ -80,6 +80,11 @@ int LogLevelIcon(int level);
 // milliseconds first; separator ':' as is, another character replaces the colons, '\0' drops them.
 std::string FormatClock(double secondsOfDay, int decimals, char separator = ':');
 
+// The date prefix of a file line for an instant given in microseconds since 1970-01-01 UTC:
+// the date "%d/%m/%Y", the clock (FormatClock with decimals) and " -> ", for example
+// "16/12/2026 12:07:45 -> ", in local time or UTC. Empty for negative decimals.
+std::string LogDatePrefix(long long microsecondsSinceEpoch, bool localTime, int decimals);
+
 // The log file: opened with a start banner, closed with a stop banner, both dated
 // "%d/%m/%Y HH:MM:SS". Not locked itself; the process-wide log serialises its use.
 class CLogFile {

@@ -311,44 +311,54 @@ bool FindFilesInFolders(std::vector<std::string>& out, const std::vector<std::st
 }
 
 void GetLocalizedHelpPath(std::string& helpPath, const std::string& language) {
+  GetLocalizedHelpPathIn(JoinPath(ProgramFolder(), "Help"), helpPath, language);
+}
+
+void GetLocalizedHelpPathIn(const std::string& helpFolder, std::string& helpPath, const std::string& language) {
   std::string locale = language;
   for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     if (!locale.empty()) break;
     if (const char* v = std::getenv(var)) locale = v;
   }
-  const std::string primary = ToLowerAscii(locale.substr(0, 2));
-  static const char* const known[] = {"nl", "en", "fr", "de", "es", "ru", "zh"};
+  // The language part of a locale name ("de" of "de_DE.UTF-8"), with the number Windows gives
+  // that primary language; the help files exist in seven languages.
+  const std::string primary = ToLowerAscii(locale.substr(0, locale.find_first_of("_.@")));
+  static const struct {
+    const char* code;
+    int windowsId;
+  } known[] = {{"nl", 0x13}, {"en", 0x09}, {"fr", 0x0C}, {"de", 0x07}, {"es", 0x0A}, {"ru", 0x19}, {"zh", 0x04}};
   std::string suffix;
-  for (const char* k : known) {
-    if (primary == k) suffix = std::string("-") + k;
+  int windowsId = 0;
+  for (const auto& k : known) {
+    if (primary == k.code) suffix = std::string("-") + k.code, windowsId = k.windowsId;
   }
-  LogMessage(4, "--- INSIDE CONVERTHELPPATH()\n");
-  LogMessage(4, "    PRIME LANGUAGE = %s (%s)\n", primary.c_str(), suffix.c_str());
-  LogMessage(4, "    OriginalHelp= %s\n", helpPath.c_str());
+  // The steps go to the debug log, one line each.
+  LogMessage(4, "--- INSIDE CONVERTHELPPATH()");
+  LogMessage(4, "    PRIME LANGUAGE = 0x%02X (%s)", windowsId, primary.c_str());
+  LogMessage(4, "    OriginalHelp= %s", helpPath.c_str());
 
   const std::string name = RemoveExtension(GetFileName(helpPath));
   const std::string ext = GetExtension(helpPath).empty() ? std::string(".chm") : "." + GetExtension(helpPath);
-  const std::string folder = JoinPath(ProgramFolder(), "Help");
   auto exists = [](const std::string& p) {
     std::error_code ec;
     return fs::is_regular_file(NativePath(p), ec);
   };
-  const std::string localized = JoinPath(folder, name + suffix + ext);
-  LogMessage(4, "    New     Help= %s\n", localized.c_str());
+  const std::string localized = JoinPath(helpFolder, name + suffix + ext);
+  LogMessage(4, "    New     Help= %s", localized.c_str());
   if (exists(localized)) {
     helpPath = localized;
     return;
   }
-  LogMessage(4, "    NEW HELP FILE NOT FOUND\n");
-  const std::string english = JoinPath(folder, name + "-en" + ext);
-  LogMessage(4, "    Default Help= %s\n", english.c_str());
+  LogMessage(4, "    NEW HELP FILE NOT FOUND");
+  const std::string english = JoinPath(helpFolder, name + "-en" + ext);
+  LogMessage(4, "    Default Help= %s", english.c_str());
   if (exists(english)) {
     helpPath = english;
     return;
   }
-  LogMessage(4, "    DEFAULT HELP FILE NOT FOUND\n");
-  const std::string standard = JoinPath(folder, name + ext);
-  LogMessage(4, "    StandardHelp= %s\n", standard.c_str());
+  LogMessage(4, "    DEFAULT HELP FILE NOT FOUND");
+  const std::string standard = JoinPath(helpFolder, name + ext);
+  LogMessage(4, "    StandardHelp= %s", standard.c_str());
   if (exists(standard)) helpPath = standard;
 }
 

@@ -92,11 +92,14 @@ bool FindFilesInFolders(std::vector<std::string>& out, const std::vector<std::st
 
 // Replaces the help file path by its translation for the user's language: the file
 // <program folder>/Help/<name><suffix><ext>, the suffix from the primary language ("nl" -> "-nl",
-// "en", "fr", "de", "es", "ru", "zh"; none otherwise). When that file is missing the English file
-// ("-en") is tried, then <name><ext> in that folder; when none exists the path stays. language
-// is a locale name such as "de_DE.UTF-8"; empty takes $LC_ALL, $LC_MESSAGES or $LANG. Each step
-// is logged at debug level.
+// "en", "fr", "de", "es", "ru", "zh"; none otherwise), <ext> the help path's own extension
+// (".chm" when it has none). When that file is missing the English file ("-en") is tried, then
+// <name><ext> in that folder; when none exists the path stays. language is a locale name such
+// as "de_DE.UTF-8"; empty takes $LC_ALL, $LC_MESSAGES or $LANG. Each step is logged at debug
+// level ("    PRIME LANGUAGE = 0x07 (de)" with the Windows number of the language).
 void GetLocalizedHelpPath(std::string& helpPath, const std::string& language = {});
+// The same with the folder that holds the help files named.
+void GetLocalizedHelpPathIn(const std::string& helpFolder, std::string& helpPath, const std::string& language);
 
 // Shows text through Vyk::Ui unless a box with the same text, shown by an earlier call, is still
 // open (from another thread); then returns 0 at once. Otherwise returns the answer's number

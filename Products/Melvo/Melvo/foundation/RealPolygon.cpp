@@ -408,7 +408,8 @@ uint64_t SegmentIntersection(const sRealPoint& a1, const sRealPoint& a2, const s
 int PolygonEdgeIntersections(const CRealPolygon& polygon, const sRealPoint& p1, const sRealPoint& p2,
                              std::vector<sRealPoint>& out) {
   const std::size_t n = polygon.GetCount();
-  if (n < 3) return static_cast<int>(out.size());
+  // A polygon without an area has no edges to cross: 0, and `out` stays as it was.
+  if (n < 3) return 0;
   uint32_t previous = 0;
   for (std::size_t i = 0; i < n; ++i) {
     sRealPoint crossing;

@@ -112,7 +112,8 @@ uint64_t SegmentIntersection(const CRealPolygon::sRealPoint& a1, const CRealPoly
 inline uint32_t SegmentIntersectionMeetCode(uint64_t result) { return static_cast<uint32_t>(result); }
 inline uint32_t SegmentIntersectionCode(uint64_t result) { return static_cast<uint32_t>(result >> 32); }
 
-// Appends the points where p1-p2 meets the polygon's edges; returns the size of `out`.
+// Appends the points where p1-p2 meets the polygon's edges; returns the size of `out`
+// afterwards, or 0 (and `out` untouched) for a polygon of fewer than three points.
 int PolygonEdgeIntersections(const CRealPolygon& polygon, const CRealPolygon::sRealPoint& p1,
                              const CRealPolygon::sRealPoint& p2, std::vector<CRealPolygon::sRealPoint>& out);
 // Touching counts as overlapping.

@@ -24,16 +24,28 @@ namespace {
 
 enum class eSource { Read, Missing, Unreadable };
 
+// Reads a whole file. Missing: no such file; Unreadable: it exists but cannot be opened or read
+// (a folder, no permission, a read error). Files of /proc report no size, so it reads to the end.
 eSource ReadWholeFile(const std::string& path, std::string& out) {
   out.clear();
   struct stat st;
   if (path.empty() || stat(path.c_str(), &st) != 0) return eSource::Missing;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return eSource::Unreadable;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return eSource::Unreadable;
-  out = text.str();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return eSource::Unreadable;
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return eSource::Unreadable;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  out = std::move(text);
   return eSource::Read;
 }
 

@@ -1,8 +1,9 @@
 #include "TextParsers.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -22,19 +23,96 @@ std::size_t ReadInt(const std::string& text, std::size_t pos, int& value) {
   return i;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Converts plain decimal text (digits, '.', an exponent) with the point as the decimal mark,
+// whatever the process locale says.
+double ToDouble(const char* first, const char* last) {
+  double value = 0.0;
+  const auto result = std::from_chars(first, last, value, std::chars_format::general);
+  if (result.ec != std::errc() || !std::isfinite(value)) return 0.0;
+  return value;
+}
+
 // Reads digits with an optional fraction ("07.5", ".25", "30") at `pos` as a double; only
 // plain decimal notation is taken (no signs, exponents, hexadecimal or "inf").
 std::size_t ReadDecimal(const std::string& text, std::size_t pos, double& value) {
   std::size_t i = pos;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  while (i < text.size() && IsDigit(text[i])) ++i;
   if (i < text.size() && text[i] == '.') {
     ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
   }
-  const std::string number = text.substr(pos, i - pos);
-  value = (number.empty() || number == ".") ? 0.0 : std::strtod(number.c_str(), nullptr);
+  const bool hasDigit = i - pos > 1 || (i > pos && text[pos] != '.');
+  value = hasDigit ? ToDouble(text.data() + pos, text.data() + i) : 0.0;
   return i;
 }
+
+// Reads fields the way the C scanf family reads "%<width>d" and "%lf": leading blanks are
+// skipped, then a sign and digits (at most `width` characters for an integer; a fraction and
+// an exponent for a double). A field without digits fails, and the fields after it are not
+// read, so a value keeps 0.
+class CFieldScanner {
+ public:
+  explicit CFieldScanner(const std::string& text) : m_text(text) {}
+
+  bool Int(std::size_t width, int& value) {
+    if (m_failed) return false;
+    SkipBlanks();
+    std::size_t i = m_pos;
+    const std::size_t end = std::min(m_text.size(), m_pos + width);
+    bool negative = false;
+    if (i < end && (m_text[i] == '+' || m_text[i] == '-')) negative = m_text[i++] == '-';
+    long long v = 0;
+    const std::size_t digits = i;
+    for (; i < end && IsDigit(m_text[i]); ++i)
+      if (v < std::numeric_limits<int>::max()) v = v * 10 + (m_text[i] - '0');
+    if (i == digits) return Fail();
+    v = std::min<long long>(v, std::numeric_limits<int>::max());
+    value = static_cast<int>(negative ? -v : v);
+    m_pos = i;
+    return true;
+  }
+
+  bool Double(double& value) {
+    if (m_failed) return false;
+    SkipBlanks();
+    std::size_t i = m_pos;
+    bool negative = false;
+    if (i < m_text.size() && (m_text[i] == '+' || m_text[i] == '-')) negative = m_text[i++] == '-';
+    const std::size_t start = i;
+    std::size_t digits = 0;
+    for (; i < m_text.size() && IsDigit(m_text[i]); ++i) ++digits;
+    if (i < m_text.size() && m_text[i] == '.')
+      for (++i; i < m_text.size() && IsDigit(m_text[i]); ++i) ++digits;
+    if (digits == 0) return Fail();
+    if (i < m_text.size() && (m_text[i] == 'e' || m_text[i] == 'E')) {
+      std::size_t e = i + 1;
+      if (e < m_text.size() && (m_text[e] == '+' || m_text[e] == '-')) ++e;
+      if (e < m_text.size() && IsDigit(m_text[e])) {
+        while (e < m_text.size() && IsDigit(m_text[e])) ++e;
+        i = e;
+      }
+    }
+    const double magnitude = ToDouble(m_text.data() + start, m_text.data() + i);
+    value = negative ? -magnitude : magnitude;
+    m_pos = i;
+    return true;
+  }
+
+ private:
+  void SkipBlanks() {
+    while (m_pos < m_text.size() && std::isspace(static_cast<unsigned char>(m_text[m_pos]))) ++m_pos;
+  }
+  bool Fail() {
+    m_failed = true;
+    return false;
+  }
+
+  const std::string& m_text;
+  std::size_t m_pos = 0;
+  bool m_failed = false;
+};
 
 // The integer of at most `width` digits at `pos` ("%2d" on a run of digits); 0 when none.
 int Field(const std::string& text, std::size_t pos, std::size_t width) {
@@ -90,34 +168,30 @@ bool ParseTimeOfDayFields(const std::string& text, int& hour, int& minute, doubl
     if (at != std::string::npos) ReadDecimal(text, at, second);
     return true;
   }
-  // compact form, split by the length of the text from its first digit
+  // Compact form, split by the length of the text from its first digit with the scanf
+  // formats "%1d%2d" (3), "%2d%2d" (4), "%1d%2d%2d" (5), "%2d%2d%2d" (6), else "%2d%2d%lf".
+  // A field that cannot be read ends the split: "9.30" is 9 o'clock, not 9:30.
   const std::string compact = text.substr(first);
+  hour = 0;
+  CFieldScanner scan(compact);
   int seconds = 0;
   switch (compact.size()) {
-    case 3:  // hmm
-      hour = Field(compact, 0, 1);
-      minute = Field(compact, 1, 2);
+    case 3:
+      scan.Int(1, hour) && scan.Int(2, minute);
       break;
-    case 4:  // hhmm
-      hour = Field(compact, 0, 2);
-      minute = Field(compact, 2, 2);
+    case 4:
+      scan.Int(2, hour) && scan.Int(2, minute);
       break;
-    case 5:  // hmmss
-      hour = Field(compact, 0, 1);
-      minute = Field(compact, 1, 2);
-      seconds = Field(compact, 3, 2);
+    case 5:
+      scan.Int(1, hour) && scan.Int(2, minute) && scan.Int(2, seconds);
       second = seconds;
       break;
-    case 6:  // hhmmss
-      hour = Field(compact, 0, 2);
-      minute = Field(compact, 2, 2);
-      seconds = Field(compact, 4, 2);
+    case 6:
+      scan.Int(2, hour) && scan.Int(2, minute) && scan.Int(2, seconds);
       second = seconds;
       break;
-    default:  // hhmm and the seconds with their fraction
-      hour = Field(compact, 0, 2);
-      minute = Field(compact, 2, 2);
-      if (compact.size() > 4) ReadDecimal(compact, 4, second);
+    default:
+      scan.Int(2, hour) && scan.Int(2, minute) && scan.Double(second);
       break;
   }
   return true;

@@ -15,8 +15,10 @@
 bool ParseDateFields(const std::string& text, int& year, int& month, int& day);
 
 // The clock a time text holds: separated ("7:05:30.25") or compact by its length from the
-// first digit ("905", "1234", "90512", "123456", "123456.5"). Returns false (fields 0) for
-// an empty text.
+// first digit ("905", "1234", "90512", "123456", "123456.5"). The compact fields are read
+// as the scanf formats "%1d%2d", "%2d%2d", "%1d%2d%2d", "%2d%2d%2d" or "%2d%2d%lf" read
+// them: the first field without digits ends the reading ("9.30" is 09:00:00). Decimals use
+// the point whatever the process locale. Returns false (fields 0) for an empty text.
 bool ParseTimeOfDayFields(const std::string& text, int& hour, int& minute, double& second);
 
 // Date only, clock 00:00:00; an empty text gives an unset time.

@@ -45,7 +45,26 @@ std::string utf16_to_utf8(const std::u16string& text) {
   return out;
 }
 
-std::u16string utf8_to_wstring(const std::string& text) { return utf8_to_utf16(text); }
+std::u16string utf8_to_wstring(const std::string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const Text::sUtf8Sequence s = Text::DecodeUtf8(text, i);
+    switch (s.status) {
+      case Text::Utf8Status::Malformed: throw utf_encoding_error();
+      case Text::Utf8Status::Valid: Text::AppendUtf16(out, s.value); break;
+      // A surrogate written on its own (as the 16-bit text it came from held it) is kept as
+      // that unit, so two of them written one after the other give back their pair.
+      case Text::Utf8Status::Surrogate: out += static_cast<char16_t>(s.value); break;
+      // The old 5- and 6-byte forms and 4-byte values above U+10FFFF are accepted but name no
+      // character: they become U+FFFD rather than a truncated unit.
+      case Text::Utf8Status::BeyondUnicode: out += static_cast<char16_t>(Text::kReplacementCharacter); break;
+    }
+    i += s.length;
+  }
+  std::erase(out, u'\0');
+  return out;
+}
 
 std::string wstring_to_utf8(const std::u16string& text) { return Text::Utf16ToUtf8(text); }
 

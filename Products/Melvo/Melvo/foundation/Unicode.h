@@ -36,9 +36,12 @@ std::u16string utf8_to_utf16(const std::string& text);
 // UTF-16 to UTF-8; an unpaired surrogate throws utf_encoding_error.
 std::string utf16_to_utf8(const std::u16string& text);
 
-// The wide-string forms: 16-bit units exactly as utf8_to_utf16 / utf16_to_utf8 make them, so
-// characters above U+FFFF survive as surrogate pairs. wstring_to_utf8 never fails: an unpaired
-// surrogate becomes U+FFFD.
+// The wide-string forms. Characters above U+FFFF become surrogate pairs, as in utf8_to_utf16,
+// but utf8_to_wstring is lenient where utf8_to_utf16 throws: it never throws
+// unicode_plane_error (a 5- or 6-byte form or a value above U+10FFFF becomes U+FFFD), and an
+// encoded surrogate (ED A0 80 ...) is stored as its unit. Malformed bytes and overlong forms
+// still throw utf_encoding_error. wstring_to_utf8 never fails: a surrogate pair becomes one
+// 4-byte sequence, an unpaired surrogate U+FFFD.
 std::u16string utf8_to_wstring(const std::string& text);
 std::string wstring_to_utf8(const std::u16string& text);
 

@@ -305,6 +305,9 @@ bool CVYKRegistry::ReadChar(std::string_view name, char& value) { return ReadFix
 bool CVYKRegistry::ReadUChar(std::string_view name, unsigned char& value) { return ReadFixed(name, &value, 1); }
 
 bool CVYKRegistry::ReadByteArray(std::string_view name, std::vector<uint8_t>& bytes) {
+  // Without a key nothing is read and the array stays as it was; with one, a missing or
+  // damaged pair empties it.
+  if (!m_key.IsOpen()) return false;
   int32_t size = 0;
   if (!ReadInt(std::string(name) + kByteArraySizeSuffix, size) || size < 0 || size > kMaxByteArraySize) {
     bytes.clear();

@@ -43,9 +43,10 @@ bool SplitDays(double seconds, double& days, double& rest) {
   return true;
 }
 
-// Whole milliseconds since 1970-01-01 00:00 of a time, each day's seconds truncated to the
-// millisecond. Representation error of the binary fraction (below a nanosecond) does not
-// lose a millisecond: 10:20:30.123 stays .123.
+// Whole milliseconds since 1970-01-01 00:00 of a time, truncated toward zero (so a time
+// before 1970 moves toward 1970, as the date-time library's conversion does). Representation
+// error of the binary fraction (below a nanosecond) does not lose a millisecond:
+// 10:20:30.123 stays .123.
 bool UnixMilliseconds(const CVYKTime& time, int64_t& ms) {
   if (!time.IsSet()) {
     ms = 0;
@@ -53,10 +54,11 @@ bool UnixMilliseconds(const CVYKTime& time, int64_t& ms) {
   }
   const double seconds = time.GetSecondsOfDay();
   if (!std::isfinite(seconds)) return false;
-  const double msOfDay = std::floor(seconds * 1000.0 + 1e-6);
-  const double total =
-      (static_cast<double>(time.GetDay()) - kMjdUnixEpoch) * 86400000.0 + msOfDay;
-  if (!(std::fabs(total) < 9.0e18)) return false;
+  const double dayMs = (static_cast<double>(time.GetDay()) - kMjdUnixEpoch) * 86400000.0;
+  const double exactMs = seconds * 1000.0;
+  const bool negative = dayMs + exactMs < 0.0;
+  const double msOfDay = negative ? std::ceil(exactMs - 1e-6) : std::floor(exactMs + 1e-6);
+  if (!(std::fabs(dayMs + msOfDay) < 9.0e18)) return false;
   ms = (static_cast<int64_t>(time.GetDay()) - kMjdUnixEpoch) * 86400000 +
        static_cast<int64_t>(msOfDay);
   return true;
@@ -603,12 +605,14 @@ std::string CVYKTime::ToString() const {
 std::string CVYKTime::FormatPattern(const std::string& pattern) const {
   PTimeFields f{};
   if (!ToPTime(*this, f)) return "not-a-date-time";
-  char fraction[16];
-  std::snprintf(fraction, sizeof fraction, ".%06d", f.microsecond);
+  char digits[16];  // the six fraction digits, without the decimal point
+  std::snprintf(digits, sizeof digits, "%06d", f.microsecond);
   char seconds[8];
   std::snprintf(seconds, sizeof seconds, "%02d", f.second);
 
-  // The date-time library's own flags become literal text; the rest goes to strftime.
+  // The date-time library's own flags become literal text; the rest goes to strftime:
+  // %f the fraction digits always, %F a point and the digits unless they are all zero,
+  // %s the seconds, a point and the digits.
   std::string converted;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     if (pattern[i] != '%' || i + 1 >= pattern.size()) {
@@ -618,9 +622,9 @@ std::string CVYKTime::FormatPattern(const std::string& pattern) const {
     const char flag = pattern[i + 1];
     ++i;
     switch (flag) {
-      case 'f': converted += fraction; break;
-      case 'F': if (f.microsecond != 0) converted += fraction; break;
-      case 's': converted += seconds; converted += fraction; break;
+      case 'f': converted += digits; break;
+      case 'F': if (f.microsecond != 0) { converted += '.'; converted += digits; } break;
+      case 's': converted += seconds; converted += '.'; converted += digits; break;
       default: converted += '%'; converted += flag; break;
     }
   }
@@ -632,9 +636,10 @@ std::string CVYKTime::FormatCTime(const std::string& pattern) const {
   const SYSTEMTIME st = ToSystemTime(*this);
   std::tm t{};
   if (st.wYear < 1900) {
-    // The zero time of the calendar-time class: 1970-01-01 00:00:00.
+    // The zero time of the calendar-time class, the epoch, which that class formats as
+    // local time (1970-01-01 00:00:00 in UTC).
     const std::time_t zero = 0;
-    gmtime_r(&zero, &t);
+    if (localtime_r(&zero, &t) == nullptr) gmtime_r(&zero, &t);
   } else {
     t.tm_year = st.wYear - 1900;
     t.tm_mon = st.wMonth - 1;

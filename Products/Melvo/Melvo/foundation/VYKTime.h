@@ -123,12 +123,14 @@ class CVYKTime : public Vyk::ISerializable {
   // another character replaces them, 0 removes them. "Invalid" when unset.
   std::string Format(int decimals, char separator) const;
   std::string FormatTimeOfDay(int decimals, char separator) const { return Format(decimals, separator); }
-  // "2010-Jan-31 12:34:56.789000" (no fraction for whole seconds).
+  // "2010-Jan-31 12:34:56.789000" (no fraction for whole seconds); the time since 1970 is
+  // cut to whole milliseconds toward zero.
   std::string ToString() const;
-  // Time-facet pattern: strftime flags plus %f (6 fraction digits), %F (".ffffff" only when
-  // not zero) and %s (seconds with fraction).
+  // Time-facet pattern: strftime flags plus %f (the 6 fraction digits, no point), %F
+  // (".ffffff" only when not zero) and %s ("ss.ffffff").
   std::string FormatPattern(const std::string& pattern) const;
-  // strftime pattern on the calendar value; "Invalid" when unset.
+  // strftime pattern on the calendar value; "Invalid" when unset; years before 1900 give the
+  // epoch in local time.
   std::string FormatCTime(const std::string& pattern) const;
 
  private:

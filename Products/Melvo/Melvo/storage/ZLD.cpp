@@ -146,6 +146,32 @@ void CZLD::Close() {
   Reset();
 }
 
+namespace {
+
+// The quadrant of a parent that a child read from the directory takes: -1 when its corner lies
+// outside the parent's square, -2 when that quadrant already has a child.
+//
+// A child's corner is its parent's corner, moved by the half side to the right and/or upward.
+// Deep in the tree (a long run of soundings at one place) the half side falls below the
+// resolution of the corner's double, and the corners of several quadrants are the same number:
+// the child then takes the first free quadrant with its corner, its position's own first.
+int ChildQuadrant(const CZLDSection& parent, double x0, double y0) {
+  const double x1 = parent.X0() + parent.HalfSide(), y1 = parent.Y0() + parent.HalfSide();
+  const int own = parent.Quadrant(x0, y0);
+  for (int q : {own, 3, 0, 2, 1}) {
+    const double cx = (q == 1 || q == 2) ? x1 : parent.X0();
+    const double cy = (q == 0 || q == 1) ? y1 : parent.Y0();
+    if (cx == x0 && cy == y0 && !parent.Child(q)) return q;
+  }
+  // Not one of the four corners (a writer that computes them another way): by its position.
+  if (!(x0 >= parent.X0() && x0 <= parent.X0() + parent.Side() && y0 >= parent.Y0() &&
+        y0 <= parent.Y0() + parent.Side()))
+    return -1;
+  return parent.Child(own) ? -2 : own;
+}
+
+}  // namespace
+
 // Walks the directory and rebuilds the quadtree; no soundings are read. Every descriptor is
 // checked: its sounding block inside the file and used once, a root in the range of the index
 // and not taken twice, a child one level below an existing parent and inside its square in a
@@ -176,11 +202,9 @@ void CZLD::BuildSections() {
       parent = m_index.FindById(d.parent);
       if (!parent) m_file.Corrupt(what + "parent section " + std::to_string(d.parent) + " is unknown");
       if (d.level != parent->Level() + 1) m_file.Corrupt(what + "level does not follow its parent's");
-      if (d.x0 < parent->X0() || d.x0 >= parent->X0() + parent->Side() || d.y0 < parent->Y0() ||
-          d.y0 >= parent->Y0() + parent->Side())
-        m_file.Corrupt(what + "corner lies outside its parent's square");
-      quadrant = parent->Quadrant(d.x0, d.y0);
-      if (parent->Child(quadrant)) m_file.Corrupt(what + "a second child in one quadrant");
+      quadrant = ChildQuadrant(*parent, d.x0, d.y0);
+      if (quadrant == -1) m_file.Corrupt(what + "corner lies outside its parent's square");
+      if (quadrant == -2) m_file.Corrupt(what + "a second child in one quadrant");
     }
     auto* section = new CZLDSection(*this, d, parent);
     if (!m_index.AddById(section)) {

@@ -77,8 +77,9 @@ void CZLDFile::Corrupt(const std::string& detail) const {
   throw Vyk::File::FormatError(m_path, detail);
 }
 
-bool CZLDFile::OpenFile(const std::string& path, bool readOnly, int32_t* magic) {
+bool CZLDFile::OpenFile(const std::string& path, bool readOnly, int32_t* magic, bool* opened) {
   if (magic) *magic = 0;
+  if (opened) *opened = false;
   CloseWithoutWriting();
   int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
   if (fd < 0) return false;
@@ -87,6 +88,7 @@ bool CZLDFile::OpenFile(const std::string& path, bool readOnly, int32_t* magic) 
     ::close(fd);
     return false;
   }
+  if (opened) *opened = true;
   m_fd = fd;
   m_path = path;
   m_readOnly = readOnly;
@@ -106,13 +108,17 @@ bool CZLDFile::OpenFile(const std::string& path, bool readOnly, int32_t* magic) 
   return true;
 }
 
-bool CZLDFile::Open(const std::string& path, bool readOnly) { return OpenFile(path, readOnly, nullptr); }
+bool CZLDFile::Open(const std::string& path, bool readOnly) { return OpenFile(path, readOnly, nullptr, nullptr); }
 
+// isModel starts true and only a file that was opened and read can prove it false: a file that
+// cannot be opened (missing, refused, held by another writer) is "not known to be something
+// else", so a caller can tell "cannot open" from "not a terrain model".
 bool CZLDFile::OpenAndProbe(const std::string& path, bool readOnly, bool& isModel, int32_t& magic) {
   isModel = true;
   magic = 0;
-  bool ok = OpenFile(path, readOnly, &magic);
-  isModel = ok && IsKnownMagic(magic);
+  bool opened = false;
+  const bool ok = OpenFile(path, readOnly, &magic, &opened);
+  if (opened) isModel = IsKnownMagic(magic);
   return ok;
 }
 

@@ -36,7 +36,8 @@ class CZLDFile {
   // first word is not a known magic (the file is then closed again, nothing written). Throws
   // Vyk::File::FormatError when the magic is right but the header is damaged (file closed).
   bool Open(const std::string& path, bool readOnly);
-  // As Open; isModel is true only when a known magic was read; magic receives the first word
+  // As Open. isModel is set true first; once the file was opened it is true only when a known
+  // magic was read (a file that cannot be opened leaves it true). magic receives the first word
   // (0 when the file does not exist or is shorter than a word).
   bool OpenAndProbe(const std::string& path, bool readOnly, bool& isModel, int32_t& magic);
   // Creates (or truncates) the file, read-write and locked, and writes a fresh header.
@@ -89,7 +90,7 @@ class CZLDFile {
   [[noreturn]] void Corrupt(const std::string& detail) const;
 
  private:
-  bool OpenFile(const std::string& path, bool readOnly, int32_t* magic);
+  bool OpenFile(const std::string& path, bool readOnly, int32_t* magic, bool* opened);
   void ValidateHeader() const;
   void Reset();
 

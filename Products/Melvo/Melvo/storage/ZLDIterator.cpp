@@ -72,6 +72,7 @@ void CZLDBaseIterator::SetProgress(IProgress* progress, std::string status, std:
   m_progress = progress;
   m_status = std::move(status);
   m_title = std::move(title);
+  UpdateFastPath();
 }
 
 bool CZLDBaseIterator::SquareOverlaps(const CZLDSection* s) const {
@@ -121,13 +122,33 @@ bool CZLDBaseIterator::First(SZLDSounding& out) {
   m_reportedPercent = -1;
   m_nextReport = 0;
   m_passTotal = m_progress ? GetTotal() : 0;
+  m_sectionInside = false;
+  UpdateFastPath();
   return Next(out);
 }
 
-bool CZLDBaseIterator::Next(SZLDSounding& out) {
+void CZLDBaseIterator::UpdateFastPath() {
+  m_fast = !m_ended && m_section != nullptr && m_count >= 0 && m_sectionInside && m_filter == nullptr;
+  // Next reports when the returned count reaches m_nextReport, so the inline step stops one
+  // short of it.
+  m_fastLimit = m_progress ? m_nextReport - 1 : INT64_MAX;
+}
+
+void CZLDBaseIterator::EnterSection(CZLDSection* s) {
+  m_section = s;
+  m_count = s->Count();  // loads the soundings when released
+  m_rootX = s->RootX();
+  m_rootY = s->RootY();
+  m_sectionId = s->Id();
+  m_sectionInside = m_inside[m_position] != 0;
+  UpdateFastPath();
+}
+
+bool CZLDBaseIterator::NextSlow(SZLDSounding& out) {
   if (m_ended) return false;
   if (!Step(out)) {
     m_ended = true;
+    UpdateFastPath();
     return false;
   }
   ++m_returned;
@@ -143,10 +164,12 @@ bool CZLDBaseIterator::Next(SZLDSounding& out) {
       if (!m_progress->Update(info)) {
         m_ended = true;
         --m_returned;
+        UpdateFastPath();
         return false;
       }
     }
     m_nextReport = (static_cast<int64_t>(percent) + 1) * total / 100;
+    UpdateFastPath();
   }
   return true;
 }
@@ -154,18 +177,25 @@ bool CZLDBaseIterator::Next(SZLDSounding& out) {
 bool CZLDBaseIterator::Step(SZLDSounding& out) {
   while (m_position < m_sections.size()) {
     CZLDSection* s = m_sections[m_position];
-    if (m_section != s || m_count < 0) {
-      m_section = s;
-      m_count = s->Count();  // loads the soundings when released
-    }
-    const bool inside = m_inside[m_position] != 0;
-    const int32_t id = s->Id();
+    if (m_section != s || m_count < 0) EnterSection(s);
     while (m_index < m_count) {
       const int i = m_index++;
-      if (!s->IsLoaded()) s->Use();  // a filter may have made the cache release it
-      DecodeSounding(s->Record(i), s->RootX(), s->RootY(), m_tpe, out);
-      if (!inside && !m_polygon.Contains(out.x, out.y)) continue;
-      out.sectionId = id;
+      if (!s->IsLoaded()) {  // the caller or a filter made the cache release it
+        s->Use();
+        // Reloaded from the file: a section can only have shrunk there if another program
+        // rewrote the file; never read past what was loaded.
+        if (s->KnownCount() < m_count) m_count = s->KnownCount();
+        if (i >= m_count) break;
+      }
+      const uint8_t* r = s->Record(i);
+      if (!m_sectionInside) {
+        // The polygon test needs only x and y: the rest is decoded for soundings inside.
+        const double x = SoundingDecode::Coordinate(m_rootX, Sounding::X(r));
+        const double y = SoundingDecode::Coordinate(m_rootY, Sounding::Y(r));
+        if (!m_polygon.Contains(x, y)) continue;
+      }
+      DecodeSounding(r, m_rootX, m_rootY, m_tpe, out);
+      out.sectionId = m_sectionId;
       out.index = static_cast<uint16_t>(i);
       if (m_filter) {
         const int verdict = m_filter->Accept(&out.x, &out.y, &out.storedHeight, &out.height, &out.tpeH, &out.tpeV,
@@ -178,6 +208,9 @@ bool CZLDBaseIterator::Step(SZLDSounding& out) {
     ++m_position;
     m_index = 0;
     m_count = -1;
+    m_section = nullptr;
+    m_sectionInside = false;
+    UpdateFastPath();
   }
   return false;
 }
@@ -213,8 +246,8 @@ int64_t CZLDBaseIterator::CountSubtree(CZLDSection* s) {
     const int n = s->Count();
     for (int i = 0; i < n; ++i) {
       const uint8_t* r = s->Record(i);
-      if (m_polygon.Contains(Sounding::Coordinate(s->RootX(), Sounding::X(r)),
-                             Sounding::Coordinate(s->RootY(), Sounding::Y(r))))
+      if (m_polygon.Contains(SoundingDecode::Coordinate(s->RootX(), Sounding::X(r)),
+                             SoundingDecode::Coordinate(s->RootY(), Sounding::Y(r))))
         ++own;
     }
   }

@@ -15,12 +15,12 @@
 #include "IProgress.h"
 #include "RealPolygon.h"
 #include "RealRect.h"
+#include "ZLDSection.h"
 #include "ZLDSounding.h"
 
 namespace VYK::ZLD2 {
 
 class CZLD;
-class CZLDSection;
 
 // The filter hook. Accept may change the values the caller receives; it returns 0 to return the
 // sounding, 1 to pass over it, any other value to end the pass.
@@ -47,13 +47,28 @@ class CZLDBaseIterator {
   void SetPolygon(const CRealPolygon& polygon, bool sectionsOnly);
   // The polygon of the four corners, unless the rectangle is null.
   void SetRectangle(const CRealRectPosUp& rect, bool sectionsOnly);
-  void SetFilter(CZLDIteratorFilter* filter) { m_filter = filter; }
+  void SetFilter(CZLDIteratorFilter* filter) {
+    m_filter = filter;
+    UpdateFastPath();
+  }
   // Reports the progress of each pass, at most once per percent; an Update that returns false
   // ends the pass. Null switches reporting off. The reporter is not owned.
   void SetProgress(IProgress* progress, std::string status = {}, std::string title = {});
 
   bool First(SZLDSounding& out);
-  bool Next(SZLDSounding& out);
+  // The common step (inside a loaded section, no polygon test, no filter, no progress report
+  // due) is decoded here, inline in the caller's loop; everything else goes through NextSlow.
+  bool Next(SZLDSounding& out) {
+    if (m_fast && m_index < m_count && m_returned < m_fastLimit && m_section->IsLoaded()) {
+      const int i = m_index++;
+      DecodeSounding(m_section->Record(i), m_rootX, m_rootY, m_tpe, out);
+      out.sectionId = m_sectionId;
+      out.index = static_cast<uint16_t>(i);
+      ++m_returned;
+      return true;
+    }
+    return NextSlow(out);
+  }
   // Short forms: x, y, the current height and the integer fields.
   bool First(double& x, double& y, double& height, int32_t& ping, int32_t& beam, int32_t& attribute,
              uint16_t& flags, int32_t& sectionId, int& index);
@@ -70,6 +85,9 @@ class CZLDBaseIterator {
   const std::vector<CZLDSection*>& GetSections() const { return m_sections; }
 
  protected:
+  bool NextSlow(SZLDSounding& out);
+  void EnterSection(CZLDSection* section);
+  void UpdateFastPath();
   void BuildSectionList();
   void AddSubtree(CZLDSection* section);
   bool Step(SZLDSounding& out);
@@ -91,6 +109,15 @@ class CZLDBaseIterator {
   int64_t m_firstColumn = 0, m_lastColumn = -1, m_firstRow = 0, m_lastRow = -1;
   int m_index = 0;
   int m_count = -1;  // soundings of the current section, -1 = not yet taken
+  // The current section, taken once when the pass enters it.
+  double m_rootX = 0.0, m_rootY = 0.0;
+  int32_t m_sectionId = -1;
+  bool m_sectionInside = false;  // its soundings need no polygon test
+  // Next may take its inline step: inside the current section, no polygon test, no filter.
+  bool m_fast = false;
+  // Next takes the inline step while fewer soundings than this were returned (the count before
+  // which the next progress report is due).
+  int64_t m_fastLimit = INT64_MAX;
   int64_t m_returned = 0;
   int64_t m_total = -1;
   bool m_ended = true;

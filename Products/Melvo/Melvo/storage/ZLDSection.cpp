@@ -50,13 +50,21 @@ void CZLDSection::Load() {
   CZLDFile& file = m_admin.GetFile();
   const int32_t payload = 4 + m_sectionSize * Sounding::kSize;
   const int64_t header = m_descriptor.block - kBlockHeaderSize;
-  const std::string what = "section " + std::to_string(m_descriptor.id) + ": ";
+  auto fail = [&](const std::string& fault) {
+    file.Corrupt("section " + std::to_string(m_descriptor.id) + ": " + fault);
+  };
   if (header < kFileHeaderSize || !file.InFile(header, kBlockHeaderSize + static_cast<int64_t>(payload)))
-    file.Corrupt(what + "sounding block lies outside the file");
+    fail("sounding block lies outside the file");
+  // Only the used slots are read: the block header, the count and the soundings before it. The
+  // count last seen in the file is the guess, so a section read before takes one read; a
+  // section read for the first time (or grown since) reads its header and count first. Slots
+  // beyond the count are never looked at: appending fills every byte of a slot.
+  const int guess = m_fileCount >= 0 && m_fileCount <= m_sectionSize ? m_fileCount : 0;
+  const std::size_t head = kBlockHeaderSize + 4 + static_cast<std::size_t>(guess) * Sounding::kSize;
   uint8_t* buffer = m_admin.AllocateSoundingBuffer();
-  if (!file.ReadAt(header, buffer, kBlockHeaderSize + static_cast<std::size_t>(payload))) {
+  if (!file.ReadAt(header, buffer, head)) {
     m_admin.FreeSoundingBuffer(buffer);
-    file.Corrupt(what + "cannot read its sounding block");
+    fail("cannot read its sounding block");
   }
   SBlockHeader bh;
   bh.Read(buffer);
@@ -66,9 +74,13 @@ void CZLDSection::Load() {
   else if (bh.payloadSize != payload) fault = "sounding block has payload size " + std::to_string(bh.payloadSize);
   else if (count < 0 || count > m_sectionSize)
     fault = "holds " + std::to_string(count) + " soundings, its capacity is " + std::to_string(m_sectionSize);
+  else if (count > guess &&
+           !file.ReadAt(static_cast<int64_t>(header + head), buffer + head,
+                        static_cast<std::size_t>(count - guess) * Sounding::kSize))
+    fault = "cannot read its sounding block";
   if (!fault.empty()) {
     m_admin.FreeSoundingBuffer(buffer);
-    file.Corrupt(what + fault);
+    fail(fault);
   }
   m_buffer = buffer;
   m_data = buffer + kBlockHeaderSize;

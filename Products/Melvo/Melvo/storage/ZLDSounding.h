@@ -1,6 +1,16 @@
 #pragma once
 // A sounding as the terrain model hands it out: decoded from its stored record.
+//
+// Decoding is on the path of every pass over a model (views, filters, exports: 10^7 to 10^8
+// soundings), so it avoids floating-point division, which costs more than everything else a
+// sounding needs. The results are bit for bit those of the plain formulas in ZLDRecords.h:
+// - the coordinate fraction v / 4294967295 is computed from the exact series
+//   v / (2^32 - 1) = v 2^-32 + v 2^-64 + v 2^-96 + ... (see CoordinateQuotient);
+// - a TPE half in hundredths is divided by 100 through a table for the usual range;
+// - a height without correction is the stored height + 0.0, as the formula gives.
 
+#include <array>
+#include <bit>
 #include <cstdint>
 
 #include "ZLDRecords.h"
@@ -21,19 +31,64 @@ struct SZLDSounding {
   uint16_t index = 0;
 };
 
+namespace SoundingDecode {
+
+// v / 4294967295.0, correctly rounded as the division gives it, without dividing.
+// v / (2^32 - 1) = (N + v / (2^32 - 1)) 2^-64 with N = v 2^32 + v, and a = v 2^-32, b = v 2^-64
+// are exact, so a + b = N 2^-64 and the true quotient exceeds it by less than 2^-64 (v > 0).
+// N is a 64-bit integer whose set bits run from bit ctz(v) to bit 32 + (31 - clz(v)). When that
+// span is at most 53 bits, a + b is exact and the excess is far below half an ulp. Otherwise
+// the rounding boundaries (midpoints between doubles) lie on the integer grid of N, so the
+// excess moves the quotient across one only when N is itself a midpoint: a span of exactly 54
+// bits, clz(v) + ctz(v) = 10. Rounding to even then goes down when bit ctz(v) + 1 is clear,
+// where the quotient rounds up; adding 2^-80 to b (exactly, b has at most 32 significant bits
+// from 2^-33 down) puts the sum just above the midpoint in that case and nowhere else.
+// An exhaustive comparison over every 32-bit value confirms this.
+inline double CoordinateQuotient(uint32_t v) {
+  const int low = std::countr_zero(v);
+  const bool roundsDownFromMidpoint = std::countl_zero(v) + low == 10 && ((v >> (low + 1)) & 1u) == 0;
+  const double a = static_cast<double>(v) * 0x1p-32;
+  double b = static_cast<double>(v) * 0x1p-64;
+  if (roundsDownFromMidpoint) b += 0x1p-80;  // about one value in 4096
+  return a + b;
+}
+
+inline double Coordinate(double rootOrigin, uint32_t fraction) {
+  return rootOrigin + CoordinateQuotient(fraction) * kRootSide;
+}
+
+// int16 / 100.0 for -4096 .. 4095 hundredths (TPE values up to about 41 of the survey unit),
+// computed at compile time by the same correctly rounded division.
+inline constexpr int kTpeTableHalf = 4096;
+inline constexpr std::array<double, 2 * kTpeTableHalf> kTpeTable = [] {
+  std::array<double, 2 * kTpeTableHalf> t{};
+  for (int i = 0; i < 2 * kTpeTableHalf; ++i) t[i] = static_cast<double>(i - kTpeTableHalf) / 100.0;
+  return t;
+}();
+
+inline double Hundredths(int16_t v) {
+  const unsigned i = static_cast<unsigned>(v + kTpeTableHalf);
+  return i < 2u * kTpeTableHalf ? kTpeTable[i] : static_cast<double>(v) / 100.0;
+}
+
+}  // namespace SoundingDecode
+
 // Decodes a stored record; rootX and rootY are the origin of the root square that holds it.
 inline void DecodeSounding(const uint8_t* r, double rootX, double rootY, bool tpe, SZLDSounding& s) {
-  s.x = Sounding::Coordinate(rootX, Sounding::X(r));
-  s.y = Sounding::Coordinate(rootY, Sounding::Y(r));
+  s.x = SoundingDecode::Coordinate(rootX, Sounding::X(r));
+  s.y = SoundingDecode::Coordinate(rootY, Sounding::Y(r));
   const float stored = Sounding::Height(r);
   const int32_t attribute = Sounding::Attribute(r);
+  const int16_t correction = Sounding::Correction(r);
   s.storedHeight = stored;
-  s.height = static_cast<double>(stored) +
-             static_cast<double>(Sounding::Correction(r)) * Sounding::CorrectionScale(attribute) / 100.0;
+  // 0 * scale / 100 is +0.0, and adding it keeps the formula's result (-0.0 becomes +0.0).
+  s.height = correction == 0 ? static_cast<double>(stored) + 0.0
+                             : static_cast<double>(stored) + static_cast<double>(correction) *
+                                                                 Sounding::CorrectionScale(attribute) / 100.0;
   s.quality = Sounding::Quality(r);
   if (tpe) {
-    s.tpeH = static_cast<int16_t>(s.quality & 0xFFFFu) / 100.0;
-    s.tpeV = static_cast<int16_t>(s.quality >> 16) / 100.0;
+    s.tpeH = SoundingDecode::Hundredths(static_cast<int16_t>(s.quality & 0xFFFFu));
+    s.tpeV = SoundingDecode::Hundredths(static_cast<int16_t>(s.quality >> 16));
   } else {
     s.tpeH = s.tpeV = 0.0;
   }

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "CrashHandlerInternal.h"
 #include "UserInterface.h"
 
 namespace fs = std::filesystem;
@@ -94,7 +95,8 @@ struct sChildResult {
   int signal = 0;
 };
 
-sChildResult RunCrashingChild(const fs::path& folder, void (*fail)(), bool quietStderr = true) {
+sChildResult RunCrashingChild(const fs::path& folder, void (*fail)(), bool quietStderr = true,
+                              const char* product = "Melvo", const char* application = "Melvo") {
   const pid_t child = fork();
   if (child == 0) {
     if (quietStderr) {
@@ -104,7 +106,9 @@ sChildResult RunCrashingChild(const fs::path& folder, void (*fail)(), bool quiet
     setenv("VYK_CRASH_DIR", folder.c_str(), 1);
     static CFileSink sink((folder / "message.txt").string());
     Vyk::Ui::SetCurrent(&sink);
-    Vyk::InstallCrashHandler("Melvo", "Melvo");
+    // Installing a second time only updates the names.
+    Vyk::InstallCrashHandler("Other product", "Other application");
+    Vyk::InstallCrashHandler(product, application);
     fail();
     _exit(0);
   }
@@ -153,6 +157,21 @@ std::string SelfName() {
   return path.substr(path.rfind('/') + 1);
 }
 
+// The message: caption, then the texts of the crash dialog with the names put in, then the folder.
+std::string ExpectedMessage(const std::string& product, const std::string& application, const std::string& folder) {
+  return application + "\n" + application +
+         " has encountered an unexpected condition and needs to close.\nWe are sorry for the inconvenience.\n\n"
+         "An unrecoverable error forced the " + application +
+         " to close. \n\nUnder normal use of the program, this should not occur. In order to prevent this in "
+         "the future, please check the following:\n"
+         "- Are you using the most recent version of " + product +
+         "?\n- Try not to have any unneccessary applications running.\n- Make sure there is enough memory and "
+         "disk space for " + product + " to work with.\n\n"
+         "In order to ease troubleshooting this problem, " + product +
+         " has recorded some information about itself and your system. If you contact VYK technical support you "
+         "may be asked for those files, so please keep them ready.\n\n" + folder;
+}
+
 // ------------------------------------------------------------------ the table
 
 struct sCrashCase {
@@ -175,8 +194,8 @@ const sCrashCase kCrashCases[] = {
      false},
     {"integer divide by zero", DivideByZero, SIGFPE, "an Integer Divide by Zero", nullptr, false, false},
     {"illegal instruction", Trap, SIGILL, "an Illegal Instruction", nullptr, false, false},
-    {"abort", CallAbort, SIGABRT, "an Abort", nullptr, false, false},
-    {"uncaught exception", UncaughtException, SIGABRT, "a C++ Exception",
+    {"abort", CallAbort, SIGABRT, "an Unknown exception type", nullptr, false, false},
+    {"uncaught exception", UncaughtException, SIGABRT, "a Microsoft C++ Exception",
      "Uncaught exception of type std::runtime_error: broken survey\r\n", false, true},
     {"crash in a process forked after the install", WriteThroughNullInForkedProcess, SIGSEGV,
      "an Access Violation", nullptr, false, false},
@@ -211,16 +230,22 @@ TEST(CrashHandler, WritesLogAndDumpAndExitsNonZero) {
     const std::string log = ReadFile(folder / logs[0]);
     EXPECT_EQ(log.rfind(program + " caused " + c.description + " (signal " + std::to_string(c.signal), 0), 0u)
         << log.substr(0, 200);
-    // The time in the log is the time in the file name: month/day/year hours:minutes:seconds.
+    // The time in the log is the time in the file name: month/day/year hours:minutes:seconds,
+    // the seconds in steps of two.
+    const int even = std::stoi(m[7]) & ~1;
+    const std::string evenSeconds = (even < 10 ? "0" : "") + std::to_string(even);
     const std::string when = std::to_string(std::stoi(m[3])) + "/" + std::to_string(std::stoi(m[4])) + "/" +
-                             m[2].str() + " " + m[5].str() + ":" + m[6].str() + ":" + m[7].str();
+                             m[2].str() + " " + m[5].str() + ":" + m[6].str() + ":" + evenSeconds;
     for (const std::string& line :
          {std::string("Exception handler called in CCrashHandler::Handle.\r\n"), "Error occurred at " + when + ".\r\n",
           std::string(", run by "), std::string("Operating system:  "), std::string(" MBytes physical memory.\r\n"),
           std::string("\r\nContext:\r\n"), std::string("RIP:    0x"), std::string("\r\nBytes at CS:RIP:\r\n"),
           std::string("\r\n\r\nStack:\r\n0x"), std::string("\r\nCall stack:\r\n"), std::string("Module 1\r\n"),
-          "/" + program + "\r\nImage Base: 0x", std::string("   FileDesc:   Foundation tests\r\n"),
-          std::string("   FileVer:    3.1.4.15\r\n")}) {
+          "/" + program + "\r\nImage Base: 0x", std::string("\r\nChecksum:   0x00000000  Time Stamp: 0x"),
+          std::string("   FileDesc:   Foundation tests\r\n"), std::string("   FileVer:    3.1.4.15\r\n"),
+          // A module without a version record (the C library): empty texts and zero versions.
+          std::string("Version Information:\r\n   Company:    \r\n   Product:    \r\n   FileDesc:   \r\n"
+                      "   FileVer:    0.0.0.0\r\n   ProdVer:    0.0.0.0\r\n\r\n")}) {
       EXPECT_NE(log.find(line), std::string::npos) << "missing: " << line;
     }
     if (c.extraLine) {
@@ -265,10 +290,76 @@ TEST(CrashHandler, WritesLogAndDumpAndExitsNonZero) {
 #endif
 
     // The message told the user where the files are.
-    const std::string message = ReadFile(folder / "message.txt");
-    EXPECT_EQ(message.rfind("Melvo\nMelvo has encountered an unexpected condition and needs to close.", 0), 0u);
-    EXPECT_NE(message.find(folder.string()), std::string::npos);
+    EXPECT_EQ(ReadFile(folder / "message.txt"), ExpectedMessage("Melvo", "Melvo", folder.string()));
   }
+}
+
+TEST(CrashHandler, MessageNamesTheProductAndTheApplication) {
+  CTempFolder temp;
+  const sChildResult result = RunCrashingChild(temp.path(), ReadThroughNull, true, "Ulmet", "Melvo Cleaner");
+  EXPECT_EQ(result.exitCode, 128 + SIGSEGV);
+  EXPECT_EQ(ReadFile(temp.path() / "message.txt"), ExpectedMessage("Ulmet", "Melvo Cleaner", temp.path().string()));
+}
+
+// The file stamp and the log time of one moment, worked out by hand from the calendar:
+// 2026-12-16 12:07:45 UTC is day 20803 after 1970-01-01 (56 years with 14 leap days, then 349
+// days of 2026), so 20803 * 86400 + 43665 = 1797422865 seconds.
+TEST(CrashHandler, FileStampAndLogTimeOfAMoment) {
+  struct Case {
+    const char* what;
+    int64_t utc;
+    long offset;
+    const char* stamp;
+    const char* logTime;
+  };
+  const Case cases[] = {
+      {"UTC", 1797422865, 0, "20261216-120745", "12/16/2026 12:07:44"},
+      {"an hour east of UTC", 1797419265, 3600, "20261216-120745", "12/16/2026 12:07:44"},
+      {"back over the new year", 1798761601, -3600, "20261231-230001", "12/31/2026 23:00:00"},
+      {"leap day", 1709251199, 0, "20240229-235959", "2/29/2024 23:59:58"},
+      {"even seconds stay", 1709251198, 0, "20240229-235958", "2/29/2024 23:59:58"},
+      {"the epoch", 0, 0, "19700101-000000", "1/1/1970 00:00:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    char stamp[32];
+    char logTime[32];
+    Vyk::CrashDetail::FormatFileStamp(c.utc, c.offset, stamp);
+    Vyk::CrashDetail::FormatLogTime(c.utc, c.offset, logTime);
+    EXPECT_STREQ(stamp, c.stamp);
+    EXPECT_STREQ(logTime, c.logTime);
+  }
+}
+
+// A crash folder that cannot be made: no files, the line on standard error, and the message
+// still tells the user where the files would have been.
+TEST(CrashHandler, FolderThatCannotBeMadeStillShowsTheMessage) {
+  CTempFolder temp;
+  const fs::path blocker = temp.path() / "blocker";
+  std::ofstream(blocker) << "a plain file";
+  const fs::path folder = blocker / "CrashDumps";
+  const fs::path errors = temp.path() / "stderr.txt";
+  const fs::path message = temp.path() / "message.txt";
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, STDERR_FILENO);
+    setenv("VYK_CRASH_DIR", folder.c_str(), 1);
+    static CFileSink sink(message.string());
+    Vyk::Ui::SetCurrent(&sink);
+    Vyk::InstallCrashHandler("Melvo", "Melvo");
+    ReadThroughNull();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGSEGV);
+  EXPECT_EQ(ReadFile(errors), "Error creating exception report\r\n");
+  EXPECT_EQ(ReadFile(message), ExpectedMessage("Melvo", "Melvo", folder.string()));
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(temp.path())) files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 3);  // the blocker, the captured error output and the message: nothing else
 }
 
 TEST(CrashHandler, StackOverflowIsAnnouncedOnStandardError) {
@@ -314,6 +405,8 @@ TEST(CrashHandler, DescriptionsFollowTheFamilyTexts) {
       {SIGFPE, FPE_FLTSUB, false, "a Array Bounds Exceeded"},
       {SIGILL, ILL_ILLOPC, false, "an Illegal Instruction"},
       {SIGILL, ILL_PRVOPC, false, "a Privileged Instruction"},
+      {SIGABRT, 0, false, "an Unknown exception type"},
+      {SIGFPE, 0, false, "an Unknown exception type"},
       {SIGTERM, 0, false, "an Unknown exception type"},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "DataFolders.h"
 #include "FileException.h"
 #include "FileKind.h"
+#include "Logging.h"
 #include "PathHelpers.h"
 #include "UserInterface.h"
 
@@ -106,6 +108,17 @@ TEST_F(FileKindTest, KindsAndTextFlagsFromHandMadeFiles) {
       {"binary.bin", std::string("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09", 10), 5, 0},
       {"shortlines.txt", "abc\n\n\n\n\n\n\n\n\na\n", 5, 0},  // more than one in five not printable
       {"utf8 without mark", "abc\xC3\xA9\xC3\xA9\xC3\xA9", 5, 0},
+      // The sample starts after the first three bytes; text needs binary * 4 <= printable.
+      {"four printable to one", "abcwxyz\n", 4, 1},
+      {"three printable to one", "abcxyz\n", 5, 0},
+      {"first three bytes not counted", std::string("\x01\x02\x03" "wxyz", 7), 4, 1},
+      {"0x7F and blank printable", "abc\x7F\x7F  \x1F", 4, 1},
+      {"0x1F and 0x80 not printable", "abcwxyz\x80\x1F", 5, 0},
+      {"mark then four to one", "\xEF\xBB\xBF" "wxyz\t", 4, 8},
+      {"three bytes, nothing after", "abc", 4, 1},
+      // Only 256 bytes after the first three are looked at.
+      {"binary beyond the sample", "abc" + std::string(256, 'x') + std::string(1000, '\x01'), 4, 1},
+      {"binary inside the sample", "abc" + std::string(204, 'x') + std::string(52, '\x01'), 5, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,6 +138,16 @@ TEST_F(FileKindTest, UnreadableFileIsAFailureNotAKind) {
   EXPECT_FALSE(DetectFileKind((m_dir / "missing.kvd").string().c_str(), kind, flags));
   EXPECT_FALSE(DetectFileKind(m_dir.string().c_str(), kind, flags));  // a folder
   EXPECT_FALSE(DetectFileKind(static_cast<const char*>(nullptr), kind, flags));
+  // A named pipe without a writer would block a reader forever: refused at once.
+  const std::string fifo = (m_dir / "pipe.kvd").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(DetectFileKind(fifo.c_str(), kind, flags));
+  // A link to a regular file is followed.
+  const std::string target = Write("target.grd", "x");
+  fs::create_symlink(target, m_dir / "link.grd");
+  EXPECT_TRUE(DetectFileKind((m_dir / "link.grd").string().c_str(), kind, flags));
+  EXPECT_EQ(kind, 0);
+  kind = 77, flags = 77;
   EXPECT_EQ(kind, 77);
   EXPECT_EQ(flags, 77);
 }
@@ -448,6 +471,61 @@ TEST_F(FolderTest, SpecialFoldersMapTheFamilyFolderToTheDataFolder) {
   EXPECT_EQ(out, data + "/CrashDumps/");
   EXPECT_TRUE(fs::is_directory(data + "/CrashDumps"));
   EXPECT_FALSE(GetSpecialFolder(0x7777, "", out, false));
+}
+
+TEST_F(FolderTest, LocalizedHelpFileFallsBackToEnglishThenToTheUnsuffixedName) {
+  const std::string help = (m_dir / "Help").string();
+  const std::string windowsPath = "C:\\Program Files\\Melvo\\Melvo.chm";
+  struct Case {
+    const char* language;
+    std::vector<const char*> files;
+    std::string original;
+    const char* result;  // a file in the Help folder; null: the path stays
+  } cases[] = {
+      {"de_DE.UTF-8", {"Melvo-de.chm", "Melvo-en.chm", "Melvo.chm"}, windowsPath, "Melvo-de.chm"},
+      {"de_DE.UTF-8", {"Melvo-en.chm", "Melvo.chm"}, windowsPath, "Melvo-en.chm"},
+      {"fr_FR", {"Melvo.chm"}, windowsPath, "Melvo.chm"},
+      {"zh_CN.GB2312", {"Melvo-zh.chm", "Melvo-en.chm"}, windowsPath, "Melvo-zh.chm"},
+      {"it_IT", {"Melvo-it.chm", "Melvo-en.chm", "Melvo.chm"}, windowsPath, "Melvo.chm"},  // no Italian suffix
+      {"nl_NL", {}, windowsPath, nullptr},
+      {"ru_RU", {"Melvo-ru.htb", "Melvo-ru.chm"}, "/usr/share/melvo/Melvo.htb", "Melvo-ru.htb"},
+      {"es_ES", {"Melvo-es.chm"}, "Melvo", "Melvo-es.chm"},  // no extension: ".chm"
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.language << " " << c.original);
+    std::error_code ec;
+    fs::remove_all(help, ec);
+    fs::create_directories(help);
+    for (const char* f : c.files) Write(std::string("Help/") + f, "help");
+    std::string path = c.original;
+    GetLocalizedHelpPathIn(help, path, c.language);
+    EXPECT_EQ(path, c.result ? help + "/" + c.result : c.original);
+  }
+}
+
+TEST_F(FolderTest, LocalizedHelpStepsGoToTheDebugLog) {
+  const std::string help = (m_dir / "Help").string();
+  Write("Help/Melvo-en.chm", "help");
+  const std::string log = (m_dir / "help.log").string();
+  LogInit(3, LogOutputFile, 0, log.c_str(), false, -1, true);
+  std::string path = "C:\\Program Files\\Melvo\\Melvo.chm";
+  GetLocalizedHelpPathIn(help, path, "de_DE.UTF-8");
+  LogShutdown();
+  SetLogMessageFlags(0);
+  SetLogDecimals(0);
+  std::ifstream in(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 14u);  // 4 banner lines, 6 steps, 4 banner lines
+  const std::vector<std::string> steps(lines.begin() + 4, lines.begin() + 10);
+  EXPECT_EQ(steps, (std::vector<std::string>{
+                       " DEBUG  : --- INSIDE CONVERTHELPPATH()",
+                       " DEBUG  :     PRIME LANGUAGE = 0x07 (de)",
+                       " DEBUG  :     OriginalHelp= C:\\Program Files\\Melvo\\Melvo.chm",
+                       " DEBUG  :     New     Help= " + help + "/Melvo-de.chm",
+                       " DEBUG  :     NEW HELP FILE NOT FOUND",
+                       " DEBUG  :     Default Help= " + help + "/Melvo-en.chm",
+                   }));
 }
 
 // A second request for a box whose text is still shown is dropped.

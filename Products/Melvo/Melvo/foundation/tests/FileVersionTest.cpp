@@ -39,11 +39,28 @@ TEST(FileVersion, ReadsTheProgramsOwnRecordByPathAndByName) {
   }
 }
 
-TEST(FileVersion, FallsBackToTheRecordsTranslationAndKeepsIt) {
-  Vyk::CFileVersion version(SelfPath(), "041304B0");
-  EXPECT_EQ(version.Translations(), (std::vector<std::string>{"041304B0", "040904B0"}));
-  EXPECT_EQ(version.GetFileVersion(), "3.1.4.15");
-  EXPECT_EQ(version.Translations(), (std::vector<std::string>{"040904B0"}));
+// The preferred translation is the only one tried: a record in another language gives nothing.
+// Without a preference the record's own translation is used.
+TEST(FileVersion, OnlyThePreferredTranslationIsTried) {
+  struct Case {
+    const char* preferred;
+    std::vector<std::string> translations;
+    const char* fileVersion;
+  };
+  const Case cases[] = {
+      {"040904B0", {"040904B0"}, "3.1.4.15"},
+      {"041304B0", {"041304B0"}, ""},
+      {"", {"040904B0"}, "3.1.4.15"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.preferred);
+    Vyk::CFileVersion version(SelfPath(), c.preferred);
+    ASSERT_TRUE(version.HasVersion());
+    EXPECT_EQ(version.Translations(), c.translations);
+    EXPECT_EQ(version.GetFileVersion(), c.fileVersion);
+    EXPECT_EQ(version.GetFileDescription(), *c.fileVersion ? "Foundation tests" : "");
+    EXPECT_EQ(version.Translations(), c.translations);
+  }
 }
 
 TEST(FileVersion, ModuleWithoutRecordGivesEmptyValues) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <time.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -212,6 +214,63 @@ TEST_F(LoggingTest, ClockFormatRoundsToMillisecondsAndHonoursDecimalsAndSeparato
     SCOPED_TRACE(c.text);
     EXPECT_EQ(FormatClock(c.seconds, c.decimals, c.separator), c.text);
   }
+}
+
+// The date prefix of fixed instants in UTC. 16/12/2026 12:07:45 UTC is 1797422865 s after
+// 1970-01-01 (20803 days * 86400 + 43665 s); 31/12/2026 23:59:59 is 1798761599 s.
+TEST_F(LoggingTest, DatePrefixOfAnInstantIsDayMonthYearClockAndArrow) {
+  struct Case {
+    long long microseconds;
+    int decimals;
+    const char* prefix;
+  } cases[] = {
+      {1797422865678000LL, 0, "16/12/2026 12:07:45 -> "},
+      {1797422865678000LL, 1, "16/12/2026 12:07:45.6 -> "},
+      {1797422865678000LL, 2, "16/12/2026 12:07:45.67 -> "},
+      {1797422865678000LL, 3, "16/12/2026 12:07:45.678 -> "},
+      {1797422865678000LL, 9, "16/12/2026 12:07:45.678 -> "},
+      {1797422865678000LL, -1, ""},
+      {951782400000000LL, 1, "29/02/2000 00:00:00.0 -> "},
+      // Rounded to whole milliseconds first; rounding up past midnight moves the date too.
+      {1798761599999400LL, 3, "31/12/2026 23:59:59.999 -> "},
+      {1798761599999600LL, 3, "01/01/2027 00:00:00.000 -> "},
+      {1798761599999600LL, 0, "01/01/2027 00:00:00 -> "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    EXPECT_EQ(LogDatePrefix(c.microseconds, false, c.decimals), c.prefix);
+  }
+}
+
+// Switching to UTC through LogInit without a new path also moves the open file's stop banner
+// to UTC. The zone is set 12 hours east of UTC so the two clocks differ.
+TEST_F(LoggingTest, LogInitTimeZoneSwitchReachesTheOpenFile) {
+  const char* oldTz = std::getenv("TZ");
+  const std::string savedTz = oldTz ? oldTz : "";
+  setenv("TZ", "XYZ-12", 1);
+  tzset();
+  const std::string path = LogPath();
+  LogInit(2, LogOutputFile, 0, path.c_str(), false, 0, true);
+  LogInit(2, LogOutputFile, 0, nullptr, false, 0, false);  // no path: the file stays open
+  const std::time_t before = std::time(nullptr);
+  LogShutdown();
+  const std::time_t after = std::time(nullptr);
+  if (oldTz) setenv("TZ", savedTz.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
+
+  const std::vector<std::string> lines = Lines(path);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_NE(lines[2].find(" LTZ "), std::string::npos) << lines[2];
+  std::vector<std::string> utc;
+  for (std::time_t t : {before, after}) {
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%d/%m/%Y %H:%M:%S", &tm);
+    utc.push_back(std::string("===================== Logging Stopped ") + buf + " ======================");
+  }
+  EXPECT_TRUE(lines[5] == utc[0] || lines[5] == utc[1]) << lines[5];
 }
 
 TEST_F(LoggingTest, OpeningAnOpenLogFileChangesNothingAndMissingFoldersAreCreated) {

@@ -54,7 +54,10 @@ TEST(Rounding, ScaledAndDecimals) {
   EXPECT_DOUBLE_EQ(RoundScaled(2.345, 10), 2.3);
   EXPECT_DOUBLE_EQ(RoundScaled(-1.25, 10), -1.3);
   EXPECT_DOUBLE_EQ(RoundScaled(1.005e9, 100), 1.005e9);  // scaled to 1.005e11: returned unchanged
-  EXPECT_DOUBLE_EQ(RoundScaled(21474836.47, 100), 21474836.47);
+  // Scaled to 2147483647.2: at the limit, so unchanged (rounding would give 21474836.47).
+  EXPECT_EQ(RoundScaled(21474836.472, 100), 21474836.472);
+  EXPECT_DOUBLE_EQ(RoundScaled(21474836.462, 100), 21474836.46);  // 2147483646.2: rounded
+  EXPECT_EQ(RoundScaled(-21474836.482, 100), -21474836.482);
   EXPECT_DOUBLE_EQ(RoundDecimals(2.345, 1), 2.3);
   EXPECT_DOUBLE_EQ(RoundDecimals(-2.25, 1), -2.3);
   EXPECT_DOUBLE_EQ(RoundDecimals(1234.0, -2), 1200.0);
@@ -98,6 +101,9 @@ TEST(Angles, NormalisationAndDifference) {
     EXPECT_NEAR(NormalizeAngle360(c.a), c.n360, 1e-12);
     EXPECT_NEAR(NormalizeAngle180(c.a), c.n180, 1e-12);
   }
+  // A tiny negative angle would give 360.0 after adding 360: it stays inside [0, 360).
+  EXPECT_GE(NormalizeAngle360(-1e-14), 0.0);
+  EXPECT_LT(NormalizeAngle360(-1e-14), 360.0);
   EXPECT_DOUBLE_EQ(AngleDifference(10, 350), 20);
   EXPECT_DOUBLE_EQ(AngleDifference(350, 10), -20);
   EXPECT_DOUBLE_EQ(AngleDifference(90, 30), 60);
@@ -133,6 +139,23 @@ TEST(PlaneGeometry, BearingsOfVectorsAndArcs) {
   // A half circle of radius 1 from (0,0) to (2,0): the tangent at the start turns by 90 degrees.
   EXPECT_NEAR(BearingDegrees(0, 0, 2, 0, 1, true), 0, 1e-6);
   EXPECT_NEAR(BearingDegrees(0, 0, 2, 0, -1, true), 180, 1e-6);
+  // Chord (0,0)-(2,0) with |radius| 2: plain bearing 90, q = 0.5, acos(q) = 60, so the turn is
+  // 30 degrees; positive radius subtracts it, negative adds it; side false turns the other way.
+  // Chord (0,0)-(0,2): plain bearing 0, 0 - 30 wraps to 330.
+  struct Arc {
+    double x2, y2, radius;
+    bool side;
+    double bearing;
+  } arcs[] = {
+      {2, 0, 2, true, 60},  {2, 0, 2, false, 120}, {2, 0, -2, true, 120}, {2, 0, -2, false, 60},
+      {0, 2, 2, true, 330}, {0, 2, -2, false, 330}, {0, 2, -2, true, 30},
+  };
+  for (const Arc& a : arcs) {
+    SCOPED_TRACE(testing::Message() << a.x2 << "," << a.y2 << " r " << a.radius << " side " << a.side);
+    EXPECT_NEAR(BearingDegrees(0, 0, a.x2, a.y2, a.radius, a.side), a.bearing, 1e-9);
+    EXPECT_NEAR(BearingRadians(0, 0, a.x2, a.y2, a.radius, a.side), a.bearing * M_PI / 180, 1e-11);
+    EXPECT_NEAR(BearingDegreesOfVector(a.x2, a.y2, a.radius, a.side), a.bearing, 1e-9);
+  }
   // A radius too small for the chord gives the plain direction.
   EXPECT_NEAR(BearingDegrees(0, 0, 10, 0, 1, true), 90, 1e-12);
 }
@@ -182,16 +205,36 @@ TEST(PlaneGeometry, LineIntersections) {
 TEST(PlaneGeometry, VertexBisectorAndArcs) {
   EXPECT_EQ(VertexBisector(0, 0, 1, 1, 1, 2, 3, 3), -1);
   // Straight on north: back direction 180, forward 0 -> the bisector is perpendicular (90 or 270).
-  const double b = VertexBisector(0, -1, 0, 0, 0, 0, 0, 1);
-  EXPECT_TRUE(std::fabs(b - 90) < 1e-9 || std::fabs(b - 270) < 1e-9) << b;
+  // b1 = bearing 1->2 + 180, d = bearing 3->4, e = (b1 + d) / 2; e when (e - d) mod 360 < 180,
+  // else e + 180.
+  struct Bisector {
+    double x1, y1, x4, y4;  // the vertex is (0, 0) for the first row, (1, 0) for the others
+    double bisector;
+  } bisectors[] = {
+      {0, -1, 0, 1, 90},               // b1 180, d 0: e 90
+      {0, 0, 1, 1, 135},               // b1 270, d 0: e 135
+      {0, 0, 1, -1, 225},              // b1 270, d 180: e 225
+      {0, 0, 1 - std::sqrt(3.0), 1, 105},  // b1 270, d 300: e 285, 285 - 300 -> 345: 285 + 180 -> 105
+  };
+  for (std::size_t i = 0; i < std::size(bisectors); ++i) {
+    const Bisector& c = bisectors[i];
+    SCOPED_TRACE(i);
+    const double vx = i == 0 ? 0 : 1;
+    EXPECT_NEAR(VertexBisector(c.x1, c.y1, vx, 0, vx, 0, c.x4, c.y4), c.bisector, 1e-9);
+  }
 
   double cx = 0, cy = 0;
   ArcCentre(0, 0, 2, 0, 1, cx, cy);
   EXPECT_NEAR(cx, 1, 1e-9);
   EXPECT_NEAR(cy, 0, 1e-7);
+  // Chord 2 along bearing 90, |radius| 2: a = acos(0.5) = 60; the centre lies at bearing 150
+  // from point 1 for a positive radius, at 30 for a negative one.
   ArcCentre(0, 0, 2, 0, 2, cx, cy);
-  EXPECT_NEAR(std::hypot(cx, cy), 2, 1e-12);
-  EXPECT_NEAR(std::hypot(cx - 2, cy), 2, 1e-12);
+  EXPECT_NEAR(cx, 1, 1e-12);
+  EXPECT_NEAR(cy, -std::sqrt(3.0), 1e-12);
+  ArcCentre(0, 0, 2, 0, -2, cx, cy);
+  EXPECT_NEAR(cx, 1, 1e-12);
+  EXPECT_NEAR(cy, std::sqrt(3.0), 1e-12);
 
   double start = 0, end = 0;
   EXPECT_FALSE(ArcBearings(0, 1, 1, 0, 0, 0, start, end));  // 0 -> 90
@@ -205,6 +248,11 @@ TEST(PlaneGeometry, VertexBisectorAndArcs) {
   EXPECT_DOUBLE_EQ(ArcStepAngle(0, 90, 100, 1, 1e9), 90);     // one step
   EXPECT_DOUBLE_EQ(ArcStepAngle(0, 0, 100, 4, 1e9), 90);       // full circle, four steps
   EXPECT_DOUBLE_EQ(ArcStepAngle(0, 90, 1e6, 1, 1e-3), 0.1);    // never below 0.1
+  // A quarter of radius 100 is 157.08 long: floor(15.708) = 15 chords of at most 10.
+  EXPECT_DOUBLE_EQ(ArcStepAngle(0, 90, 100, 1, 10), 6);
+  // 350 -> 10 sweeps 20 degrees, 34.9 long: 3 chords.
+  EXPECT_DOUBLE_EQ(ArcStepAngle(350, 10, 100, 1, 10), 20.0 / 3);
+  EXPECT_DOUBLE_EQ(ArcStepAngle(0, 90, 100, 20, 1000), 4.5);  // raised to minSteps
 }
 
 TEST(PlaneGeometry, PointToLine3D) {
@@ -237,6 +285,24 @@ TEST(GreatCircle, InverseAndDestination) {
   EXPECT_NEAR(lon, 0, 1e-12);
   EXPECT_NEAR(final, 0, 1e-9);
 
+  // Against the spherical law of cosines and the usual initial-course formula:
+  // (52 N, 4 E) -> (53 N, 5 E) is 70.2417110924' at 30.9357161857, back at 211.7291071983.
+  GreatCircleCourses(52, 4, 53, 5, dist, course, final);
+  EXPECT_NEAR(dist, 70.2417110924, 1e-8);
+  EXPECT_NEAR(course, 30.9357161857, 1e-8);
+  EXPECT_NEAR(final, NormalizeAngle360(211.7291071983 + 180), 1e-8);
+  GreatCircleInverse(-33.9, 18.4, 51.5, -0.1, dist, course);
+  EXPECT_NEAR(dist, 5215.9994935292, 1e-6);
+  EXPECT_NEAR(course, 348.5910732284, 1e-8);
+  GreatCircleDestination(52, 4, 45, 120, lat, lon, final);
+  EXPECT_NEAR(lat, 53.3909999465, 1e-8);
+  EXPECT_NEAR(lon, 6.3716406766, 1e-8);
+  EXPECT_NEAR(final, 46.8867022902, 1e-8);
+  GreatCircleDestination(0, 179.5, 90, 60, lat, lon, final);  // across the date line
+  EXPECT_NEAR(lat, 0, 1e-12);
+  EXPECT_NEAR(lon, -179.5, 1e-9);
+  EXPECT_NEAR(final, 90, 1e-9);
+
   // Round trip at mid latitude.
   GreatCircleDestination(52, 4, 60, 300, lat, lon, final);
   double back = 0, courseOut = 0, finalOut = 0;
@@ -260,6 +326,20 @@ TEST(LinearRegression, FitsALineAndNeedsThreePoints) {
   EXPECT_EQ(two.GetSlope(), 0);
   EXPECT_EQ(two.GetIntercept(), 0);
   EXPECT_EQ(two.GetR2(), 0);
+
+  // (0,0), (1,1), (2,1), (3,2): n 4, sums x 6, y 4, x2 14, y2 6, xy 9; d = 56 - 36 = 20,
+  // slope = (36 - 24) / 20 = 0.6, intercept = (4 - 3.6) / 4 = 0.1, SSR = (9 - 6) * 0.6 = 1.8,
+  // SST = 6 - 4 = 2, r2 = 0.9, standard error = sqrt(0.2 / 2).
+  const CLinearRegression::sPair four[] = {{0, 0}, {1, 1}, {2, 1}, {3, 2}};
+  CLinearRegression noisy(four, 4);
+  EXPECT_EQ(noisy.GetSlope(), 0);  // nothing fitted before Compute
+  noisy.Compute();
+  EXPECT_NEAR(noisy.GetSlope(), 0.6, 1e-12);
+  EXPECT_NEAR(noisy.GetIntercept(), 0.1, 1e-12);
+  EXPECT_NEAR(noisy.GetR2(), 0.9, 1e-12);
+  EXPECT_NEAR(noisy.GetR(), std::sqrt(0.9), 1e-12);
+  EXPECT_NEAR(noisy.GetStandardError(), std::sqrt(0.1), 1e-12);
+  EXPECT_NEAR(noisy.Estimate(5), 3.1, 1e-12);
 
   CLinearRegression vertical;
   for (int i = 0; i < 4; ++i) vertical.AddPoint(1, i);

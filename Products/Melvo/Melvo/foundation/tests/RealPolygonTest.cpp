@@ -166,8 +166,14 @@ TEST(RealPolygon, EdgeIntersectionsReportASharedVertexOnce) {
   EXPECT_DOUBLE_EQ(out[0].x, 10);
   EXPECT_DOUBLE_EQ(out[0].y, 10);
 
+  // The result is the size of `out` afterwards, earlier entries included...
   std::vector<Point> kept{Point(1, 2)};
-  EXPECT_EQ(PolygonEdgeIntersections(Poly({{0, 0}, {1, 1}}), Point(-5, 5), Point(15, 5), kept), 1);
+  EXPECT_EQ(PolygonEdgeIntersections(square, Point(-5, 5), Point(15, 5), kept), 3);
+  // ...except for a polygon of fewer than three points: 0, and `out` is left alone.
+  kept.resize(1);
+  EXPECT_EQ(PolygonEdgeIntersections(Poly({{0, 0}, {10, 10}}), Point(0, 10), Point(10, 0), kept), 0);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].x, 1);
 }
 
 TEST(RealPolygon, OverlapAndContainmentOfPolygons) {
@@ -230,6 +236,24 @@ TEST(RealPolygon, IntersectionIsTheConvexOverlap) {
   }
   CRealPolygon out;
   EXPECT_FALSE(IntersectPolygons(Poly({{0, 0}, {1, 1}}), Square(0, 0, 10), out));
+}
+
+TEST(RealPolygon, IntersectionRingFollowsTheOrderingSteps) {
+  // Square (0,0)-(10,10) with square (5,5)-(15,15). Gathered in order: the crossings of b's
+  // edges with a's, (10,5) on b's first edge and (5,10) on its last; b's vertex (5,5) in a;
+  // a's vertex (10,10) in b. Ring: P0 (10,5), P1 (5,10), P2 (5,5), kept in that order since
+  // s(P0, P1, P2) = -0.5 * ((5-10)(5-5) - (10-5)(5-10)) = -12.5 < 0. Then (10,10):
+  // s((10,5), (10,10), (5,10)) = -0.5 * ((5-10)(5-10) - 0) = -12.5 < 0 at the first edge, so
+  // it goes in before (5,10).
+  CRealPolygon out;
+  ASSERT_TRUE(IntersectPolygons(Square(0, 0, 10), Square(5, 5, 10), out));
+  ExpectPoints(out, {{10, 5}, {10, 10}, {5, 10}, {5, 5}});
+  EXPECT_DOUBLE_EQ(out.GetArea(), 25.0);  // counter-clockwise
+
+  // Gathered points that span no area leave the ring empty, and the result is still true.
+  // Two squares sharing the edge x = 10 gather only points on that line.
+  ASSERT_TRUE(IntersectPolygons(Square(0, 0, 10), Square(10, 0, 10), out));
+  EXPECT_EQ(out.GetCount(), 0u);
 }
 
 TEST(RealPolygon, ConvexHullRunsCounterClockwiseFromTheLowestPoint) {
@@ -371,6 +395,17 @@ TEST(RealPolygonArchive, LoadsHandMadeBytes) {
   CRealPolygon p = Square(0, 0, 1);
   Vyk::DecodeFromBytes(p, bytes);
   ExpectPoints(p, {{10.0, 0.25, -2.0}});
+}
+
+TEST(RealPolygonArchive, ReadsTheLongCountFormForAnyCount) {
+  // version 1, count 1 written as FFFF then the 32-bit count, point (1.0, 2.0, 0.0)
+  const std::vector<uint8_t> bytes = Bytes({1, 0, 0, 0, 0xFF, 0xFF, 1, 0, 0, 0,
+                                            0, 0, 0, 0, 0, 0, 0xF0, 0x3F,
+                                            0, 0, 0, 0, 0, 0, 0x00, 0x40,
+                                            0, 0, 0, 0, 0, 0, 0, 0});
+  CRealPolygon p;
+  Vyk::DecodeFromBytes(p, bytes);
+  ExpectPoints(p, {{1.0, 2.0, 0.0}});
 }
 
 TEST(RealPolygonArchive, SeventyThousandPointsUseTheLongCount) {

@@ -188,7 +188,6 @@ TEST(Unicode, MalformedUtf8IsRejectedByEveryDecoder) {
 TEST(Unicode, PlaneAndSurrogateErrors) {
   EXPECT_THROW(utf8_to_utf16("\xF4\x90\x80\x80"), unicode_plane_error);          // U+110000
   EXPECT_THROW(utf8_to_utf16("\xF8\x88\x80\x80\x80"), unicode_plane_error);      // five bytes
-  EXPECT_THROW(utf8_to_wstring("\xFC\x84\x80\x80\x80\x80"), unicode_plane_error);  // six bytes
   EXPECT_THROW(utf8_to_utf16("\xED\xA0\x80"), utf_encoding_error);               // encoded U+D800
   EXPECT_EQ(utf8_to_utf32("\xF8\x88\x80\x80\x80"), std::u32string(1, 0x200000));  // 31-bit values pass
   EXPECT_EQ(utf8_to_utf32("\xFD\xBF\xBF\xBF\xBF\xBF"), std::u32string(1, 0x7FFFFFFF));
@@ -198,6 +197,33 @@ TEST(Unicode, PlaneAndSurrogateErrors) {
   EXPECT_THROW(utf16_to_utf8(std::u16string{0xD800, 0x41}), utf_encoding_error);    // high before other
   // The wide form never fails: an unpaired surrogate becomes U+FFFD.
   EXPECT_EQ(wstring_to_utf8(std::u16string{0x41, 0xDFFF, 0xD800}), "A\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+// utf8_to_wstring accepts what utf8_to_utf16 refuses as out of plane or as an encoded
+// surrogate; it never throws unicode_plane_error.
+TEST(Unicode, WideFormAcceptsPlaneAndSurrogateForms) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::u16string units;
+  } cases[] = {
+      {"U+10FFFF as a pair", "\xF4\x8F\xBF\xBF", {0xDBFF, 0xDFFF}},
+      {"four bytes above U+10FFFF", "a\xF4\x90\x80\x80" "b", {u'a', 0xFFFD, u'b'}},
+      {"five bytes", "\xF8\x88\x80\x80\x80", {0xFFFD}},
+      {"six bytes", "\xFC\x84\x80\x80\x80\x80", {0xFFFD}},
+      {"lone encoded high surrogate", "\xED\xA0\x80", {0xD800}},
+      {"encoded pair D83D DE00", "\xED\xA0\xBD\xED\xB8\x80", {0xD83D, 0xDE00}},
+      {"encoded zero dropped", std::string("x\0y", 3), u"xy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(utf8_to_wstring(c.bytes), c.units);
+  }
+  // The strict form refuses the same inputs.
+  EXPECT_THROW(utf8_to_utf16("\xFC\x84\x80\x80\x80\x80"), unicode_plane_error);
+  EXPECT_THROW(utf8_to_utf16("\xED\xA0\xBD\xED\xB8\x80"), utf_encoding_error);
+  // An encoded pair read leniently comes back as the one four-byte character.
+  EXPECT_EQ(wstring_to_utf8(utf8_to_wstring("\xED\xA0\xBD\xED\xB8\x80")), "\xF0\x9F\x98\x80");
 }
 
 TEST(Unicode, EncodedZeroDisappears) {

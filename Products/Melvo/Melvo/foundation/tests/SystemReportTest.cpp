@@ -96,6 +96,25 @@ TEST_F(SystemReport, OneMissingSourceIsNamedAndTheOthersStay) {
   EXPECT_NE(r.find("[Memory]\nMemTotal: 1 kB\n\n"), std::string::npos);
 }
 
+// A source that exists but cannot be read (here a folder) is named as such, not as missing.
+TEST_F(SystemReport, UnreadableSourcesGiveTheirCouldNotBeReadLines) {
+  const std::string folder = (m_folder / "sources").string();
+  fs::create_directories(folder);
+  Vyk::sSystemReportSources s = Missing();
+  s.osRelease = s.cpuInfo = s.memInfo = folder;
+  ASSERT_TRUE(Vyk::WriteSystemReport(m_folder.string(), nullptr, s));
+  EXPECT_EQ(Report(), std::string(kGraphicsBanner) + " **** DirectX report NOT FOUND." + kSystemBanner +
+                          " **** MS System Information report COULD NOT BE READ." + kEndBanner);
+
+  s.memInfo = Write("meminfo", "MemTotal: 2 kB\n");
+  s.cpuInfo = (m_folder / "none").string();
+  ASSERT_TRUE(Vyk::WriteSystemReport(m_folder.string(), nullptr, s));
+  const std::string r = Report();
+  EXPECT_NE(r.find("[Distribution]\n **** Distribution report COULD NOT BE READ.\n\n"), std::string::npos) << r;
+  EXPECT_NE(r.find("[Processors]\n **** Processor report NOT FOUND.\n\n"), std::string::npos) << r;
+  EXPECT_NE(r.find("[Memory]\nMemTotal: 2 kB\n\n"), std::string::npos) << r;
+}
+
 TEST_F(SystemReport, FailingOrHangingGraphicsProgramGivesNotFound) {
   struct Case {
     const char* what;

@@ -78,15 +78,34 @@ TEST(ParseTimeOfDay, SeparatedAndCompactForms) {
   EXPECT_EQ(ParseTimeOfDaySeconds(""), -1.0);
 }
 
-TEST(ParseTimeOfDay, DotAfterHourFollowsTheCompactRule) {
-  // "23.59.58" has a '.' right after its first number, so it is split by its length (8):
-  // "%2d%2d%lf" gives 23, then ".5" (no digits: 0), then "9.58" as the seconds.
-  int h = 0, m = 0;
-  double s = 0;
-  ParseTimeOfDayFields("23.59.58", h, m, s);
-  EXPECT_EQ(h, 23);
-  EXPECT_EQ(m, 0);
-  EXPECT_DOUBLE_EQ(s, 9.58);
+TEST(ParseTimeOfDay, CompactFieldsAreReadLikeScanfFormats) {
+  // A '.' right after the first number selects the compact form, split by the length from
+  // the first digit with "%1d%2d", "%2d%2d", "%1d%2d%2d", "%2d%2d%2d" or "%2d%2d%lf". Each
+  // field reads on from where the one before stopped, and the first field that finds no
+  // digits ends the reading: the fields after it stay 0.
+  struct Case {
+    const char* text;
+    int hour, minute;
+    double second;
+  } cases[] = {
+      {"23.59.58", 23, 0, 0.0},       // "%2d%2d%lf": 23, then ".5" is no integer
+      {"9.30", 9, 0, 0.0},            // "%2d%2d": "9" stops at '.', ".30" fails
+      {"1234.5", 12, 34, 0.0},        // "%2d%2d%2d": ".5" is no integer
+      {"905.5", 9, 5, 0.0},           // "%1d%2d%2d"
+      {"123456.25", 12, 34, 56.25},   // "%2d%2d%lf"
+      {"1234567.5", 12, 34, 567.5},   // the %lf takes every digit that is left
+      {"123456.5e1", 12, 34, 565.0},  // and an exponent, as scanf does
+      {".5", 0, 0, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    int h = -1, m = -1;
+    double s = -1;
+    EXPECT_TRUE(ParseTimeOfDayFields(c.text, h, m, s));
+    EXPECT_EQ(h, c.hour);
+    EXPECT_EQ(m, c.minute);
+    EXPECT_DOUBLE_EQ(s, c.second);
+  }
 }
 
 TEST(ParseDMS, SignFromHemisphereOrSign) {

@@ -382,6 +382,21 @@ TEST_F(VYKRegistryTest, AProviderWithoutAKeyFailsEverything) {
   std::string text = "kept";
   EXPECT_FALSE(reg.ReadString("s", text));
   EXPECT_EQ(text, "kept");
+  // Outputs stay as they were: the byte array is not emptied, the binary size not changed.
+  std::vector<uint8_t> array = Bytes({7, 8});
+  EXPECT_FALSE(reg.ReadByteArray("a", array));
+  EXPECT_EQ(array, Bytes({7, 8}));
+  uint8_t buffer[2] = {5, 6};
+  uint32_t size = sizeof buffer;
+  EXPECT_FALSE(reg.ReadBinary("a", buffer, size));
+  EXPECT_EQ(size, 2u);
+  EXPECT_EQ(buffer[0], 5);
+  sWindowPlacement placement;
+  placement.left = 123;
+  EXPECT_FALSE(reg.ReadWindowPlacement(placement));
+  EXPECT_EQ(placement.left, 123);
+  EXPECT_FALSE(reg.GetString("s", text, "fallback"));
+  EXPECT_EQ(text, "fallback");
   EXPECT_FALSE(reg.DeleteValue("v"));
   EXPECT_FALSE(reg.DeleteKeyTree(kMelvoProcessing));
 }

@@ -325,6 +325,11 @@ TEST(VYKTimeText, ToStringInTheDateTimeLibrarysSimpleForm) {
       {CVYKTime(2010, 1, 31, 12, 34, 56.7899), "2010-Jan-31 12:34:56.789000"},  // truncated
       {CVYKTime(1999, 7, 4, 0, 0, 5), "1999-Jul-04 00:00:05"},
       {CVYKTime(), "1970-Jan-01 00:00:00"},
+      // Before 1970 the milliseconds since 1970 are cut toward zero, that is toward 1970:
+      // -0.0005 s gives 0 ms; -50399.8765 s gives -50399876 ms.
+      {CVYKTime(1969, 12, 31, 23, 59, 59.9995), "1970-Jan-01 00:00:00"},
+      {CVYKTime(1969, 12, 31, 10, 0, 0.1235), "1969-Dec-31 10:00:00.124000"},
+      {CVYKTime(1969, 12, 31, 10, 0, 0.5), "1969-Dec-31 10:00:00.500000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -335,15 +340,17 @@ TEST(VYKTimeText, ToStringInTheDateTimeLibrarysSimpleForm) {
 TEST(VYKTimeText, FormatPatternAndCTime) {
   const CVYKTime t(2010, 1, 31, 12, 34, 56.789);
   EXPECT_EQ(t.FormatPattern("%Y-%m-%d %H:%M:%S"), "2010-01-31 12:34:56");
-  EXPECT_EQ(t.FormatPattern("%H:%M:%S%f"), "12:34:56.789000");
+  // The facet's fraction flags: %f is the six digits alone, %F adds the point and is
+  // empty for a whole second, %s is the seconds with point and digits.
+  EXPECT_EQ(t.FormatPattern("%H:%M:%S.%f"), "12:34:56.789000");
+  EXPECT_EQ(t.FormatPattern("%S%f|%S%F"), "56789000|56.789000");
   EXPECT_EQ(t.FormatPattern("%s|%j|%a"), "56.789000|031|Sun");
-  EXPECT_EQ(CVYKTime(2010, 1, 31, 12, 34, 56).FormatPattern("%S%F"), "56");
+  EXPECT_EQ(CVYKTime(2010, 1, 31, 12, 34, 56).FormatPattern("%S%F|%f"), "56|000000");
   CVYKTime huge;
   huge.SetDate(20000, 1, 1, 0);
   EXPECT_EQ(huge.FormatPattern("%Y"), "not-a-date-time");
 
   EXPECT_EQ(t.FormatCTime("%d.%m.%Y %H:%M:%S"), "31.01.2010 12:34:56");
-  EXPECT_EQ(CVYKTime(1850, 5, 5, 1, 2, 3).FormatCTime("%Y-%m-%d %H:%M:%S"), "1970-01-01 00:00:00");
 }
 
 TEST(VYKTimeWindows, SystemTimeBridge) {
@@ -373,6 +380,8 @@ TEST(VYKTimeWindows, UtcToLocalFollowsTheTimeZone) {
   setenv("TZ", "UTC-2", 1);  // two hours east of Greenwich, no daylight saving
   tzset();
   const CVYKTime local = UTCToLocal(CVYKTime(2010, 1, 31, 23, 30, 15.25));
+  // The zero time that years before 1900 give is the epoch shown as local time.
+  const std::string zeroTime = CVYKTime(1850, 5, 5, 1, 2, 3).FormatCTime("%Y-%m-%d %H:%M:%S");
   CVYKTime utcNow, localNow;
   utcNow.SetToNowUTC();
   localNow.SetToNowLocal();
@@ -382,6 +391,7 @@ TEST(VYKTimeWindows, UtcToLocalFollowsTheTimeZone) {
   EXPECT_EQ(local.GetDay(), CVYKTime(2010, 2, 1, 0, 0, 0).GetDay());
   EXPECT_NEAR(local.GetSecondsOfDay(), 5415.25, 1e-6);  // 01:30:15.25 of the next day
   EXPECT_NEAR(CVYKTime::Difference(localNow, utcNow), 7200.0, 2.0);
+  EXPECT_EQ(zeroTime, "1970-01-01 02:00:00");
 }
 
 TEST(VYKTimeClock, NowIsSetAndNearTheSystemClock) {

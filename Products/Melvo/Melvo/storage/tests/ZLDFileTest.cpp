@@ -188,13 +188,33 @@ TEST(ZLDFile, ReadOnlyRefusesEveryWrite) {
   EXPECT_EQ(ReadBytes(path), before);
 }
 
-TEST(ZLDFile, MissingFileDoesNotOpen) {
+// A file that cannot be opened is not shown to be something else: is-model stays true (it is
+// set before anything is tried) and the magic is 0. Only a file that was opened and read can
+// prove it false.
+TEST(ZLDFile, FileThatCannotBeOpenedLeavesIsModelTrue) {
   CTempFolder dir;
   CZLDFile file;
   bool isModel = false;
   int32_t magic = 7;
   EXPECT_FALSE(file.OpenAndProbe(dir.File("none.zld"), true, isModel, magic));
-  EXPECT_FALSE(isModel);
+  EXPECT_TRUE(isModel);
   EXPECT_EQ(magic, 0);
   EXPECT_FALSE(std::filesystem::exists(dir.File("none.zld")));
+
+  // Held by another writer: the open is refused before anything is read.
+  const std::string path = dir.File("held.zld");
+  CZLDFile writer;
+  ASSERT_TRUE(writer.Create(path));
+  isModel = false;
+  magic = 7;
+  EXPECT_FALSE(file.OpenAndProbe(path, false, isModel, magic));
+  EXPECT_TRUE(isModel);
+  EXPECT_EQ(magic, 0);
+
+  // Opened, but shorter than the magic word: not a model.
+  const std::string tiny = dir.File("tiny.zld");
+  WriteBytes(tiny, {0x01, 0x02});
+  EXPECT_FALSE(file.OpenAndProbe(tiny, true, isModel, magic));
+  EXPECT_FALSE(isModel);
+  EXPECT_EQ(magic, 0);
 }

@@ -184,3 +184,161 @@ TEST(ZLDHandMade, EarlierFileContinuesAfterItsStoredSoundings) {
   EXPECT_EQ(s.flags, 0x0004);
   EXPECT_EQ(model.GetPingCount(), 3);
 }
+
+// The record lists of a hand-made file of the earlier magic: line file, system, validation node
+// and transducer position, and transducers in two blocks (a full one of 10 and one of 3).
+TEST(ZLDHandMade, RecordListsComeFromTheirTables) {
+  CHandFile f(20050315);
+  f.AddBlock(100, 20050225, EmptyModelHeader());
+
+  std::vector<uint8_t> lines(128004, 0);
+  Put<int32_t>(lines, 0, 1);
+  const std::u16string texts[] = {u"L\u00E4nge 3", u"C:\\kvd\\l3.kvd", u"Rhein", u"M\u00FCller", u"Zeebries"};
+  for (int t = 0; t < 5; ++t)
+    for (std::size_t i = 0; i < texts[t].size(); ++i)
+      Put<char16_t>(lines, 4 + 512 * static_cast<std::size_t>(t) + 2 * i, texts[t][i]);
+  f.AddBlock(104, 20050225, lines);
+
+  std::vector<uint8_t> systems(5324, 0);
+  Put<int32_t>(systems, 0, 1);
+  Put<int32_t>(systems, 4, 0);
+  Put<int32_t>(systems, 8, 77);
+  Put<int32_t>(systems, 12, 0x2001);
+  Put<double>(systems, 16, 0.75);
+  const std::u16string systemName = u"Sonar \u2603";
+  for (std::size_t i = 0; i < systemName.size(); ++i) Put<char16_t>(systems, 24 + 2 * i, systemName[i]);
+  f.AddBlock(105, 20050225, systems);
+
+  for (int block = 0; block < 2; ++block) {
+    const int count = block == 0 ? 10 : 3;
+    std::vector<uint8_t> transducers(364, 0);
+    Put<int32_t>(transducers, 0, count);
+    for (int i = 0; i < count; ++i) {
+      const std::size_t p = 4 + 36 * static_cast<std::size_t>(i);
+      const int id = block * 10 + i;
+      Put<int32_t>(transducers, p + 0, 0);
+      Put<int32_t>(transducers, p + 4, id);
+      Put<int32_t>(transducers, p + 8, 100 + id);
+      Put<double>(transducers, p + 12, id * 0.5);
+      Put<double>(transducers, p + 20, -id * 0.25);
+      Put<double>(transducers, p + 28, id * 2.0);
+    }
+    f.AddBlock(106, 20050225, transducers);
+  }
+
+  std::vector<uint8_t> nodes(3604, 0);
+  Put<int32_t>(nodes, 0, 1);
+  Put<double>(nodes, 4 + 0, 1.0);   // A
+  Put<double>(nodes, 4 + 8, 3.0);   // C
+  Put<double>(nodes, 4 + 16, 2.0);  // B
+  Put<double>(nodes, 4 + 24, 4.0);  // D
+  Put<int32_t>(nodes, 4 + 32, -1);
+  f.AddBlock(108, 20050908, nodes);
+
+  std::vector<uint8_t> positions(32004, 0);
+  Put<int32_t>(positions, 0, 1);
+  Put<double>(positions, 4, 123456.25);
+  Put<double>(positions, 12, -654321.5);
+  Put<float>(positions, 20, -7.75f);
+  f.AddBlock(110, 20060606, positions);
+
+  const std::vector<uint8_t> bytes = f.Finish();
+  CTempFolder dir;
+  const std::string path = dir.File("lists.zld");
+  WriteBytes(path, bytes);
+  {
+    CZLD model;
+    ASSERT_TRUE(model.Open(path, true));
+    EXPECT_EQ(model.GetSpotSoundingState(), 2);
+    EXPECT_TRUE(model.IsTpeEnabled());
+    std::string a, b, c, d, e;
+    ASSERT_TRUE(model.GetLineFile(0, a, b, c, d, e));
+    EXPECT_EQ(std::vector<std::string>({a, b, c, d, e}),
+              std::vector<std::string>({"L\xC3\xA4nge 3", "C:\\kvd\\l3.kvd", "Rhein", "M\xC3\xBCller", "Zeebries"}));
+    int32_t lineFile, id, type;
+    double pipe;
+    std::string name;
+    ASSERT_TRUE(model.GetSystem(0, lineFile, id, type, pipe, name));
+    EXPECT_EQ(lineFile, 0);
+    EXPECT_EQ(id, 77);
+    EXPECT_EQ(type, 0x2001);
+    EXPECT_EQ(pipe, 0.75);
+    EXPECT_EQ(name, "Sonar \xE2\x98\x83");
+    ASSERT_EQ(model.GetTransducerCount(), 13);  // (2 - 1) x 10 + 3
+    for (int i : {0, 9, 10, 12}) {
+      SCOPED_TRACE(i);
+      int32_t system, tid, beams;
+      double roll, pitch, heading;
+      ASSERT_TRUE(model.GetTransducer(i, system, tid, beams, roll, pitch, heading));
+      EXPECT_EQ(tid, i);
+      EXPECT_EQ(beams, 100 + i);
+      EXPECT_EQ(roll, i * 0.5);
+      EXPECT_EQ(pitch, -i * 0.25);
+      EXPECT_EQ(heading, i * 2.0);
+    }
+    double va, vb, vc, vd;
+    int32_t state;
+    ASSERT_TRUE(model.GetValidationNode(0, va, vb, vc, vd, state));
+    EXPECT_EQ(std::vector<double>({va, vb, vc, vd}), std::vector<double>({1.0, 2.0, 3.0, 4.0}));
+    EXPECT_EQ(state, -1);
+    double x, y;
+    float z;
+    ASSERT_TRUE(model.GetTransducerPosition(0, x, y, z));
+    EXPECT_EQ(x, 123456.25);
+    EXPECT_EQ(y, -654321.5);
+    EXPECT_EQ(z, -7.75f);
+  }
+  EXPECT_EQ(ReadBytes(path), bytes);
+
+  // Opened for writing, the next transducer goes into slot 3 of the second block.
+  {
+    CZLD model;
+    ASSERT_TRUE(model.Open(path, false));
+    EXPECT_EQ(model.AddTransducer(0, 99, 1, 0, 0, 0), 13);
+  }
+  const std::vector<uint8_t> after = ReadBytes(path);
+  CZLDFile file;
+  ASSERT_TRUE(file.Open(path, true));
+  const SBlockTypeEntry* entry = file.GetEntry(106);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->blockCount, 2);
+  const std::size_t second = static_cast<std::size_t>(entry->last) + 28;
+  EXPECT_EQ(Get<int32_t>(after, second), 4);
+  EXPECT_EQ(Get<int32_t>(after, second + 4 + 3 * 36 + 4), 99);
+  EXPECT_EQ(Get<int32_t>(after, second + 4 + 2 * 36 + 4), 12);
+}
+
+// The spot-sounding state reads the version date of the model-information entry: before
+// 20101021 the flag is not trusted (2). Setting the state stamps the entry with 20101021, and
+// both reach the file with the save.
+TEST(ZLDHandMade, SpotSoundingStateFollowsTheVersionDate) {
+  struct Case {
+    int32_t version;
+    uint8_t flag;
+    int state;
+  };
+  const Case cases[] = {{20090101, 1, 2}, {20101020, 0, 2}, {20101021, 1, 1}, {20101021, 0, 0}, {20200101, 1, 1}};
+  CTempFolder dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.version) + " flag " + std::to_string(c.flag));
+    CHandFile f(20090618);
+    f.AddBlock(100, 20050225, EmptyModelHeader());
+    std::vector<uint8_t> info(256, 0);
+    Put<uint8_t>(info, 41, c.flag);
+    f.AddBlock(111, c.version, info);
+    const std::string path = dir.File("spot.zld");
+    WriteBytes(path, f.Finish());
+    {
+      CZLD model;
+      ASSERT_TRUE(model.Open(path, false));
+      EXPECT_EQ(model.GetSpotSoundingState(), c.state);
+      model.SetSpotSoundingState(true);
+      EXPECT_EQ(model.GetSpotSoundingState(), 1);
+    }
+    const std::vector<uint8_t> b = ReadBytes(path);
+    EXPECT_EQ(Get<int32_t>(b, 8 + 28 + 4), 111);       // entry 1: type
+    EXPECT_EQ(Get<int32_t>(b, 8 + 28 + 8), 20101021);  // its version date, stamped
+    EXPECT_EQ(Get<int32_t>(b, 1518 + 20), c.version);  // the block keeps the date it was written with
+    EXPECT_EQ(b[1546 + 41], 1);
+  }
+}

@@ -404,3 +404,60 @@ TEST(ZLDModel, HeaderQueries) {
   EXPECT_EQ(std::vector<double>({minX, minY, maxX, maxY}), std::vector<double>({1, -2, 3, 2}));
   EXPECT_EQ(f.model.GetSectionCount(), 2);
 }
+
+// Section size 1: every further sounding at one point goes one level deeper. The 256th lands in
+// a section of level 255; the 257th would need a level 256 and is refused with nothing added.
+TEST(ZLDModel, NoSectionBelowLevel255) {
+  CTempFolder dir;
+  const std::string path = dir.File("deep.zld");
+  {
+    CZLD model;
+    ASSERT_TRUE(model.Create(path, 5000.0, 1));
+    for (int i = 0; i < 256; ++i) ASSERT_TRUE(model.AddSounding(625.0, 625.0, -i, 0)) << i;
+    EXPECT_EQ(model.GetDeepestLevel(), 255);
+    EXPECT_EQ(model.GetSectionCount(), 256);
+    EXPECT_FALSE(model.AddSounding(625.0, 625.0, -1000.0, 0));
+    EXPECT_EQ(model.GetSectionCount(), 256);
+    EXPECT_EQ(model.GetSoundingCount(), 256);
+    double lo, hi;
+    model.GetHeightRange(lo, hi);
+    EXPECT_EQ(lo, -255.0);
+    // Elsewhere in the square there is still room.
+    EXPECT_TRUE(model.AddSounding(4000.0, 4000.0, 0.0, 0));
+  }
+  // Deep in the chain the half side is below the resolution of the corners, so children of
+  // different quadrants share their parent's corner: the file must open all the same, also
+  // after more soundings were added at that place and it was saved again.
+  int64_t count = 257;
+  {
+    CZLD model;
+    ASSERT_TRUE(model.Open(path, false));
+    EXPECT_EQ(model.GetSoundingCount(), count);
+    EXPECT_EQ(model.GetDeepestLevel(), 255);
+    for (int i = 0; i < 3; ++i) count += model.AddSounding(625.0, 625.0, -1.0, 0) ? 1 : 0;
+  }
+  CZLD model;
+  ASSERT_TRUE(model.Open(path, true));
+  EXPECT_EQ(model.GetSoundingCount(), count);
+  EXPECT_EQ(model.FindSection(255)->Level(), 255);
+  SZLDSounding s;
+  ASSERT_TRUE(model.GetSounding(255, 0, s));
+  EXPECT_EQ(s.height, -255.0);
+}
+
+// The section cache holds 500 sections until a model is created or opened, then 3000000
+// soundings' worth: 600 sections of 5000.
+TEST(ZLDModel, CacheLimitFollowsTheSectionSize) {
+  CTempFolder dir;
+  CZLD model;
+  EXPECT_EQ(model.GetCacheLimit(), 500);
+  ASSERT_TRUE(model.Create(dir.File("a.zld")));
+  EXPECT_EQ(model.GetCacheLimit(), 600);
+  model.Close();
+  EXPECT_EQ(model.GetCacheLimit(), 500);
+  ASSERT_TRUE(model.Create(dir.File("b.zld"), 5000.0, 2000));
+  EXPECT_EQ(model.GetCacheLimit(), 1500);
+  model.Close();
+  ASSERT_TRUE(model.Open(dir.File("a.zld"), true));
+  EXPECT_EQ(model.GetCacheLimit(), 600);
+}
