@@ -104,8 +104,9 @@ void CZLDBaseIterator::BuildSectionList() {
   }
   std::stable_sort(m_sections.begin(), m_sections.end(),
                    [](const CZLDSection* a, const CZLDSection* b) { return a->BlockOffset() < b->BlockOffset(); });
-  // Decide once per section whether its soundings need the polygon test.
-  const bool test = m_hasArea && !m_sectionsOnly && m_polygon.GetCount() >= 3;
+  // Decide once per section whether its soundings need the polygon test. An area of fewer
+  // than three points has no inside: every sounding fails the test.
+  const bool test = m_hasArea && !m_sectionsOnly;
   m_inside.assign(m_sections.size(), test ? 0 : 1);
   if (test)
     for (std::size_t i = 0; i < m_sections.size(); ++i) m_inside[i] = SquareInside(m_sections[i]) ? 1 : 0;

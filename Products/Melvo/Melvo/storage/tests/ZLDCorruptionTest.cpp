@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <random>
 
 #include "FileException.h"
@@ -102,6 +103,8 @@ TEST(ZLDCorruption, EachDamageIsFoundAndNamed) {
        Outcome::FormatError, "shares its sounding block"},
       {"child of an unknown parent", kDirPayload + 38 + 5, 4, 5, Outcome::FormatError, "unknown"},
       {"child two levels down", kDirPayload + 38 + 33, 1, 2, Outcome::FormatError, "level"},
+      {"child corner outside its parent", kDirPayload + 38 + 9, 8, std::bit_cast<int64_t>(20000.0),
+       Outcome::FormatError, "outside its parent's square"},
       {"section count 5001", kRootPayload, 4, 5001, Outcome::FormatError, "capacity is 5000"},
       {"negative section count", kRootPayload, 4, -1, Outcome::FormatError, "capacity is 5000"},
       {"sounding block of the wrong type", kRootBlock + 16, 4, 107, Outcome::FormatError, "type"},
