@@ -3,7 +3,7 @@
 // - adding soundings into a new model (soundings/s);
 // - a pass over every sounding, cold (page cache dropped for the file) and warm, timed beside a
 //   plain sequential read of the same file; "ratio" = plain-read time / pass time (1 would be a
-//   pass as fast as reading the bytes);
+//   pass as fast as reading the bytes), for two read buffer sizes (see PlainRead);
 // - a pass inside a 100-vertex polygon;
 // - flags changed on 1 %, 10 % and 100 % of the soundings and written back.
 // MELVO_BENCH_SOUNDINGS overrides the survey size.
@@ -89,9 +89,14 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
   return std::chrono::duration<double>(b - a).count();
 }
 
-int64_t PlainRead(const std::string& path) {
+// The reference: the whole file read front to back with read(2) into one buffer. "ratio" uses
+// a buffer the size of a section's sounding block (block header and full payload), the most the
+// pass reads per call; "ratio 1MiB" a 1 MiB buffer, as a plain copy tool would.
+constexpr std::size_t kBlockBytes = kBlockHeaderSize + 4 + static_cast<std::size_t>(CZLD::kDefaultSectionSize) * Sounding::kSize;
+
+int64_t PlainRead(const std::string& path, std::size_t bufferBytes = kBlockBytes) {
   int fd = ::open(path.c_str(), O_RDONLY);
-  std::vector<char> buffer(1 << 20);
+  std::vector<char> buffer(bufferBytes);
   int64_t total = 0;
   for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;) total += n;
   ::close(fd);
@@ -102,10 +107,12 @@ int64_t PassOverModel(CZLD& model, double& checksum) {
   CZLDIterator it(model);
   SZLDSounding s;
   int64_t n = 0;
+  double sum = 0.0;  // a local: the caller's reference would make every step store and reload it
   for (bool more = it.First(s); more; more = it.Next(s)) {
-    checksum += s.height;
+    sum += s.height;
     ++n;
   }
+  checksum += sum;
   return n;
 }
 
@@ -131,13 +138,14 @@ BENCHMARK(BM_AddSoundings)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRea
 
 // Arg 1: cold: the model is opened for each pass after the page cache was dropped for the file.
 // Arg 0: warm: the file in the page cache, the model opened once (as the document keeps it) and
-// passed over repeatedly; its section cache keeps 3 million soundings.
+// passed over repeatedly; its section cache keeps 3 million soundings (600 sections), so on a
+// model of 10^7 soundings every pass reads each section again (its used slots only).
 void BM_IterateVsPlainRead(benchmark::State& state) {
   Survey& survey = TheSurvey();
   const bool cold = state.range(0) != 0;
   CZLD warmModel;
   if (!cold && !warmModel.Open(survey.path, true)) std::abort();
-  double passTime = 0, readTime = 0, checksum = 0;
+  double passTime = 0, readTime = 0, read1MTime = 0, checksum = 0;
   int64_t visited = 0, bytes = 0;
   if (!cold) {  // warm up
     PlainRead(survey.path);
@@ -152,8 +160,13 @@ void BM_IterateVsPlainRead(benchmark::State& state) {
     auto t2 = std::chrono::steady_clock::now();
     visited += cold ? PassOverAll(survey.path, checksum) : PassOverModel(warmModel, checksum);
     auto t3 = std::chrono::steady_clock::now();
+    if (cold) DropCache(survey.path);
+    auto t4 = std::chrono::steady_clock::now();
+    PlainRead(survey.path, 1 << 20);
+    auto t5 = std::chrono::steady_clock::now();
     readTime += Seconds(t0, t1);
     passTime += Seconds(t2, t3);
+    read1MTime += Seconds(t4, t5);
     state.SetIterationTime(Seconds(t2, t3));
   }
   benchmark::DoNotOptimize(checksum);
@@ -161,6 +174,8 @@ void BM_IterateVsPlainRead(benchmark::State& state) {
   state.counters["pass MB/s"] = static_cast<double>(bytes) / passTime / 1e6;
   state.counters["plain MB/s"] = static_cast<double>(bytes) / readTime / 1e6;
   state.counters["ratio"] = readTime / passTime;
+  state.counters["plain 1MiB MB/s"] = static_cast<double>(bytes) / read1MTime / 1e6;
+  state.counters["ratio 1MiB"] = read1MTime / passTime;
 }
 BENCHMARK(BM_IterateVsPlainRead)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 

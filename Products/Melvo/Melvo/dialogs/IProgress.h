@@ -12,11 +12,14 @@ struct ProgressInfo {
   std::string title;      // title text
 };
 
+// A plain IProgress shows nothing and never asks to stop, so it serves wherever a caller has
+// no progress display to offer.
 class IProgress {
  public:
   // Shows the progress; false asks the caller to stop.
-  virtual bool Update(ProgressInfo info) = 0;
+  virtual bool Update(ProgressInfo info) { return true; }
 
- protected:
+  // Not virtual: the interface's one virtual operation is its layout across the plug-in
+  // boundary. Progress objects are never deleted through this interface.
   ~IProgress() = default;
 };

@@ -92,10 +92,12 @@ void CZLDSection::Load() {
 
 bool CZLDSection::Add(const SSoundingInput& s) {
   if (!m_data) {
+    // Loaded through the cache (Use), so that a section loaded on the way to a child counts
+    // against the cache limit like any other.
     if (m_fileCount < 0 && m_childCount == 0) {
-      Load();
+      Use();
     } else if (m_childCount == 0 && m_fileCount < m_sectionSize) {
-      Load();
+      Use();
     }
     // else: released and known to be full, or released with children: go to a child.
   }

@@ -13,7 +13,7 @@ using namespace ZLDTest;
 
 // Every section whose soundings are loaded is in the section cache, so no more than its limit
 // stay in memory: also the full sections that adding a sounding loads on its way to a child.
-TEST(ZLDSectionCache, DISABLED_SectionsLoadedWhileAddingCountAgainstTheLimit) {
+TEST(ZLDSectionCache, SectionsLoadedWhileAddingCountAgainstTheLimit) {
   CTempFolder dir;
   const std::string path = dir.File("full.zld");
   {
@@ -36,7 +36,7 @@ TEST(ZLDSectionCache, DISABLED_SectionsLoadedWhileAddingCountAgainstTheLimit) {
 
 // An area of fewer than three points has no inside: a pass over it returns nothing (its
 // sections are listed, every sounding fails the containment test).
-TEST(ZLDIteratorArea, DISABLED_PolygonOfFewerThanThreePointsContainsNothing) {
+TEST(ZLDIteratorArea, PolygonOfFewerThanThreePointsContainsNothing) {
   CTempFolder dir;
   CZLD model;
   ASSERT_TRUE(model.Create(dir.File("two.zld")));

@@ -100,3 +100,8 @@ TEST(ZLDImport, ClosedModelRefusesAdditions) {
   EXPECT_FALSE(model.AddSounding(1, 1, 1, 0));
   EXPECT_TRUE(model.FlushBlocks());  // nothing pending
 }
+
+TEST(ZLDImport, PlainProgressShowsNothingAndGoesOn) {
+  IProgress plain;
+  EXPECT_TRUE(plain.Update(ProgressInfo{0.5, "half", "import"}));
+}
