@@ -49,6 +49,7 @@ void CZLDBaseIterator::ComputeCellRange() {
 }
 
 void CZLDBaseIterator::SetPolygon(const CRealPolygon& polygon, bool sectionsOnly) {
+  DropRange();
   m_polygon = polygon;
   m_hasArea = true;
   if (m_polygon.GetCount() >= 3) {
@@ -69,6 +70,7 @@ void CZLDBaseIterator::SetRectangle(const CRealRectPosUp& rect, bool sectionsOnl
 }
 
 void CZLDBaseIterator::SetProgress(IProgress* progress, std::string status, std::string title) {
+  DropRange();
   m_progress = progress;
   m_status = std::move(status);
   m_title = std::move(title);
@@ -113,6 +115,7 @@ void CZLDBaseIterator::BuildSectionList() {
 }
 
 bool CZLDBaseIterator::First(SZLDSounding& out) {
+  m_rangeNext = m_rangeEnd = nullptr;
   BuildSectionList();
   m_position = 0;
   m_index = 0;
@@ -140,13 +143,32 @@ void CZLDBaseIterator::EnterSection(CZLDSection* s) {
   m_count = s->Count();  // loads the soundings when released
   m_rootX = s->RootX();
   m_rootY = s->RootY();
+  m_root[0] = m_rootX;
+  m_root[1] = m_rootY;
   m_sectionId = s->Id();
   m_sectionInside = m_inside[m_position] != 0;
   UpdateFastPath();
 }
 
+void CZLDBaseIterator::StartRange() {
+  // Up to the end of the section, and one short of the next progress report.
+  int n = m_count - m_index;
+  if (m_fastLimit - m_returned < n) n = static_cast<int>(m_fastLimit - m_returned);
+  m_rangeNext = m_section->Record(m_index);
+  m_rangeEnd = m_rangeNext + static_cast<std::size_t>(n) * Sounding::kSize;
+  m_rangeIndex = m_index;
+  m_rangeVersion = m_section->Version();
+  m_index += n;
+  m_returned += n;
+}
+
 bool CZLDBaseIterator::NextSlow(SZLDSounding& out) {
+  DropRange();  // the rest of a range whose section was released is read after reloading it
   if (m_ended) return false;
+  if (m_fast && m_index < m_count && m_returned < m_fastLimit && m_section->IsLoaded()) {
+    StartRange();
+    return Next(out);
+  }
   if (!Step(out)) {
     m_ended = true;
     UpdateFastPath();
@@ -195,7 +217,7 @@ bool CZLDBaseIterator::Step(SZLDSounding& out) {
         const double y = SoundingDecode::Coordinate(m_rootY, Sounding::Y(r));
         if (!m_polygon.Contains(x, y)) continue;
       }
-      DecodeSounding(r, m_rootX, m_rootY, m_tpe, out);
+      DecodeSoundingPacked(r, m_root, m_tpe, out);
       out.sectionId = m_sectionId;
       out.index = static_cast<uint16_t>(i);
       if (m_filter) {
@@ -281,7 +303,7 @@ int64_t CZLDBaseIterator::GetTotal() {
 
 double CZLDBaseIterator::GetProgress() {
   const int64_t total = GetTotal();
-  return total > 0 ? static_cast<double>(m_returned) / static_cast<double>(total) : 0.0;
+  return total > 0 ? static_cast<double>(GetReturnedCount()) / static_cast<double>(total) : 0.0;
 }
 
 }  // namespace VYK::ZLD2

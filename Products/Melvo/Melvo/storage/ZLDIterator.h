@@ -48,6 +48,7 @@ class CZLDBaseIterator {
   // The polygon of the four corners, unless the rectangle is null.
   void SetRectangle(const CRealRectPosUp& rect, bool sectionsOnly);
   void SetFilter(CZLDIteratorFilter* filter) {
+    DropRange();
     m_filter = filter;
     UpdateFastPath();
   }
@@ -57,14 +58,16 @@ class CZLDBaseIterator {
 
   bool First(SZLDSounding& out);
   // The common step (inside a loaded section, no polygon test, no filter, no progress report
-  // due) is decoded here, inline in the caller's loop; everything else goes through NextSlow.
+  // due) is decoded here, inline in the caller's loop, from a range of records of the current
+  // section set once for many steps (records are decoded when their step comes, so changes the
+  // caller makes meanwhile are seen). The range is dropped (the pass goes on from where the
+  // caller is) when the section is released; everything else goes through NextSlow.
   bool Next(SZLDSounding& out) {
-    if (m_fast && m_index < m_count && m_returned < m_fastLimit && m_section->IsLoaded()) {
-      const int i = m_index++;
-      DecodeSounding(m_section->Record(i), m_rootX, m_rootY, m_tpe, out);
+    if (m_rangeNext != m_rangeEnd && m_section->Version() == m_rangeVersion) {
+      DecodeSoundingPacked(m_rangeNext, m_root, m_tpe, out);
       out.sectionId = m_sectionId;
-      out.index = static_cast<uint16_t>(i);
-      ++m_returned;
+      out.index = static_cast<uint16_t>(m_rangeIndex++);
+      m_rangeNext += Sounding::kSize;
       return true;
     }
     return NextSlow(out);
@@ -79,13 +82,22 @@ class CZLDBaseIterator {
   // within 10 of the model's extents on every side).
   int64_t GetTotal();
   double GetProgress();
-  int64_t GetReturnedCount() const { return m_returned; }
+  int64_t GetReturnedCount() const { return m_returned - (m_rangeEnd - m_rangeNext) / Sounding::kSize; }
 
   // The sections of the current pass, in file order (after First).
   const std::vector<CZLDSection*>& GetSections() const { return m_sections; }
 
  protected:
   bool NextSlow(SZLDSounding& out);
+  // Sets the range to the next soundings of the current section (at least one).
+  void StartRange();
+  // Forgets the soundings of the range not yet handed out: the pass continues at the first of them.
+  void DropRange() {
+    const auto left = (m_rangeEnd - m_rangeNext) / Sounding::kSize;
+    m_index -= static_cast<int>(left);
+    m_returned -= left;
+    m_rangeNext = m_rangeEnd = nullptr;
+  }
   void EnterSection(CZLDSection* section);
   void UpdateFastPath();
   void BuildSectionList();
@@ -111,6 +123,7 @@ class CZLDBaseIterator {
   int m_count = -1;  // soundings of the current section, -1 = not yet taken
   // The current section, taken once when the pass enters it.
   double m_rootX = 0.0, m_rootY = 0.0;
+  double m_root[2] = {0.0, 0.0};  // the same, as DecodeSoundingPacked takes them
   int32_t m_sectionId = -1;
   bool m_sectionInside = false;  // its soundings need no polygon test
   // Next may take its inline step: inside the current section, no polygon test, no filter.
@@ -118,8 +131,15 @@ class CZLDBaseIterator {
   // Next takes the inline step while fewer soundings than this were returned (the count before
   // which the next progress report is due).
   int64_t m_fastLimit = INT64_MAX;
+  // Soundings handed out or waiting in the range; m_index counts the range's soundings too.
   int64_t m_returned = 0;
   int64_t m_total = -1;
+  // The range: records of the current section from m_rangeNext (index m_rangeIndex) to m_rangeEnd
+  // not yet handed out; valid while the section's version is m_rangeVersion.
+  const uint8_t* m_rangeNext = nullptr;
+  const uint8_t* m_rangeEnd = nullptr;
+  int m_rangeIndex = 0;
+  uint32_t m_rangeVersion = 0;
   bool m_ended = true;
 
   IProgress* m_progress = nullptr;

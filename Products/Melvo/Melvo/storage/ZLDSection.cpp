@@ -212,6 +212,7 @@ void CZLDSection::Release() {
   if (m_buffer) m_admin.FreeSoundingBuffer(m_buffer);
   m_buffer = nullptr;
   m_data = nullptr;
+  ++m_version;  // a pass holding a pointer into the buffer must not read it again
   m_changed = false;
   m_appended = false;
 }

@@ -64,6 +64,9 @@ class CZLDSection {
   uint8_t* Record(int index) { return m_data + 4 + static_cast<std::size_t>(index) * Sounding::kSize; }
   const uint8_t* Record(int index) const { return m_data + 4 + static_cast<std::size_t>(index) * Sounding::kSize; }
   void MarkChanged() { m_changed = true; }
+  // Changes whenever the soundings are released, so a reader holding a pointer into them can
+  // tell whether it still points at this section's records.
+  uint32_t Version() const { return m_version; }
 
   // Adds a sounding here or, when full, to the child of its quadrant (created when missing).
   bool Add(const SSoundingInput& s);
@@ -96,6 +99,7 @@ class CZLDSection {
   std::array<CZLDSection*, 4> m_children{};
   bool m_changed = false;
   bool m_appended = false;
+  uint32_t m_version = 0;
   int m_count = 0;
   int m_fileCount = -1;
   int m_childCount = 0;

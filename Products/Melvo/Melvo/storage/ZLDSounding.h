@@ -11,9 +11,15 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
+#include <cstring>
 #include <cstdint>
 
 #include "ZLDRecords.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace VYK::ZLD2 {
 
@@ -96,6 +102,69 @@ inline void DecodeSounding(const uint8_t* r, double rootX, double rootY, bool tp
   s.beam = Sounding::Beam(r);
   s.attribute = attribute;
   s.flags = Sounding::Flags(r);
+}
+
+namespace SoundingDecode {
+// A little-endian field of a record: one plain load on a little-endian host (the byte-wise
+// reader is not always merged into one load where the pass is inlined).
+template <typename T>
+[[gnu::always_inline]] inline T Field(const uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  } else {
+    return Vyk::LE::Get<T>(p);
+  }
+}
+}  // namespace SoundingDecode
+
+// DecodeSounding for passes over many soundings: the same results in fewer instructions. root
+// holds rootX, rootY. With SSE2 the two coordinates share one packed division, correctly rounded
+// like the division-free quotient and cheaper than two of those; the unsigned fractions convert
+// exactly through the signed range (v - 2^31, then + 2^31). Both TPE halves are checked against
+// the table at once.
+[[gnu::always_inline]] inline void DecodeSoundingPacked(const uint8_t* r, const double* root, bool tpe,
+                                                        SZLDSounding& s) {
+  using namespace SoundingDecode;
+#if defined(__SSE2__)
+  static_assert(offsetof(SZLDSounding, y) == offsetof(SZLDSounding, x) + sizeof(double));
+  static_assert(Sounding::kY == Sounding::kX + 4);
+  const __m128i v = _mm_xor_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + Sounding::kX)),
+                                  _mm_set1_epi32(INT32_MIN));
+  const __m128d fraction = _mm_add_pd(_mm_cvtepi32_pd(v), _mm_set1_pd(2147483648.0));
+  _mm_storeu_pd(&s.x, _mm_add_pd(_mm_loadu_pd(root), _mm_mul_pd(_mm_div_pd(fraction, _mm_set1_pd(kFractionScale)),
+                                                                  _mm_set1_pd(kRootSide))));
+#else
+  s.x = Coordinate(root[0], Field<uint32_t>(r + Sounding::kX));
+  s.y = Coordinate(root[1], Field<uint32_t>(r + Sounding::kY));
+#endif
+  const float stored = Field<float>(r + Sounding::kHeight);
+  const int32_t attribute = Field<int32_t>(r + Sounding::kAttribute);
+  const int16_t correction = Field<int16_t>(r + Sounding::kCorrection);
+  s.storedHeight = stored;
+  s.height = correction == 0 ? static_cast<double>(stored) + 0.0
+                             : static_cast<double>(stored) + static_cast<double>(correction) *
+                                                                 Sounding::CorrectionScale(attribute) / 100.0;
+  const uint32_t quality = Field<uint32_t>(r + Sounding::kQuality);
+  s.quality = quality;
+  if (tpe) {
+    const auto h = static_cast<int16_t>(quality & 0xFFFFu), v = static_cast<int16_t>(quality >> 16);
+    const auto hi = static_cast<unsigned>(h + kTpeTableHalf), vi = static_cast<unsigned>(v + kTpeTableHalf);
+    if ((hi | vi) < 2u * kTpeTableHalf) {
+      s.tpeH = kTpeTable[hi];
+      s.tpeV = kTpeTable[vi];
+    } else {
+      s.tpeH = Hundredths(h);
+      s.tpeV = Hundredths(v);
+    }
+  } else {
+    s.tpeH = s.tpeV = 0.0;
+  }
+  s.ping = Field<int32_t>(r + Sounding::kPing);
+  s.beam = Field<int16_t>(r + Sounding::kBeam);
+  s.attribute = attribute;
+  s.flags = static_cast<uint16_t>(Field<uint16_t>(r + Sounding::kFlags) & ~Sounding::kChangedBit);
 }
 
 }  // namespace VYK::ZLD2

@@ -101,6 +101,29 @@ TEST(ZLDSoundingDecode, CoordinateQuotientIsTheDivision) {
   }
 }
 
+// The packed decoder of the pass gives the plain formula's coordinates for fractions of every
+// magnitude, the edges of the quotient's derivation included, in both lanes.
+TEST(ZLDSoundingDecode, PackedCoordinatesAreThePlainFormula) {
+  std::vector<uint32_t> values = {0u, 1u, (1u << 21) + 1, 0x80000000u, 0x80000400u, 0x80000C00u, 0x40000600u,
+                                  0x7FFFFFFFu, 0xFFFFF400u, 0xFFFFFFFFu};
+  std::mt19937 rng(5);
+  for (int i = 0; i < 400000; ++i) values.push_back(rng() >> (i % 12));
+  const double root[2] = {-40955000.0, 20480000.0};
+  std::vector<uint8_t> r = Record(0, 0, 1.0f, 0, 0, 0, 0);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const uint32_t fx = values[i], fy = values[values.size() - 1 - i];
+    Put<uint32_t>(r, Sounding::kX, fx);
+    Put<uint32_t>(r, Sounding::kY, fy);
+    SZLDSounding got;
+    DecodeSoundingPacked(r.data(), root, true, got);
+    const SZLDSounding want = Reference(r.data(), root[0], root[1], true);
+    if (Bits(got.x) != Bits(want.x) || Bits(got.y) != Bits(want.y)) {
+      ADD_FAILURE() << "fx = " << fx << ", fy = " << fy;
+      break;
+    }
+  }
+}
+
 TEST(ZLDSoundingDecode, HundredthsIsTheDivisionForEverySixteenBitValue) {
   for (int v = -32768; v <= 32767; ++v) {
     const double want = static_cast<int16_t>(v) / 100.0;
@@ -136,6 +159,8 @@ TEST(ZLDSoundingDecode, RecordsDecodeAsThePlainFormulas) {
       {"TPE outside the table", 5, 6, 1.0f, 0, (0x8000u << 16) | 0x1000u, 0, 0, true},
       {"TPE at the table's ends", 5, 6, 1.0f, 0, (0x0FFFu << 16) | 0xF000u, 0, 0, true},
       {"TPE just outside", 5, 6, 1.0f, 0, (0xEFFFu << 16) | 0x7FFFu, 0, 0, true},
+      {"TPE one half outside", 5, 6, 1.0f, 0, (0x8000u << 16) | 15u, 0, 0, true},
+      {"TPE other half outside", 5, 6, 1.0f, 0, (30u << 16) | 0xEFFFu, 0, 0, true},
       {"Q model", 5, 6, 1.0f, 0, std::bit_cast<uint32_t>(0.75f), 0, 0, false},
       {"changed bit", 5, 6, 1.0f, 0, 0, 0, 0x0181, true},
   };
@@ -144,9 +169,11 @@ TEST(ZLDSoundingDecode, RecordsDecodeAsThePlainFormulas) {
     for (const auto& root : roots) {
       SCOPED_TRACE(c.name);
       const std::vector<uint8_t> r = Record(c.fx, c.fy, c.height, c.correction, c.quality, c.attribute, c.flags);
-      SZLDSounding got;
+      SZLDSounding got, packed;
       DecodeSounding(r.data(), root[0], root[1], c.tpe, got);
       ExpectSame(got, Reference(r.data(), root[0], root[1], c.tpe));
+      DecodeSoundingPacked(r.data(), root, c.tpe, packed);
+      ExpectSame(packed, Reference(r.data(), root[0], root[1], c.tpe));
     }
   }
 }
@@ -195,7 +222,8 @@ std::vector<SZLDSounding> PlainWalk(CZLD& model, CZLDBaseIterator& order) {
 
 // A pass hands out what a plain walk of the sections gives, also when the cache is too small to
 // keep the section being read: the caller reads other sections between steps (the model
-// releases the current one, the pass loads it again) or keeps the whole model loaded.
+// releases the current one and reuses its buffer, the pass loads it again) or keeps the whole
+// model loaded.
 TEST(ZLDIteratorPass, MatchesAPlainWalkWhateverTheCacheDoes) {
   SpreadModel m;
   ASSERT_GT(m.model.GetSectionCount(), 12);
@@ -221,8 +249,11 @@ TEST(ZLDIteratorPass, MatchesAPlainWalkWhateverTheCacheDoes) {
       ExpectSame(s, want[i]);
       ASSERT_EQ(s.sectionId, want[i].sectionId);
       ASSERT_EQ(s.index, want[i].index);
+      // Two other sections in turn: each read loads one into the buffer just released.
       if (setup.disturbEvery && i % setup.disturbEvery == 0)
-        m.model.GetSounding((s.sectionId + 5) % m.model.GetSectionCount(), 0, other);
+        m.model.GetSounding((s.sectionId + 5 + static_cast<int>(i / setup.disturbEvery) % 2) %
+                                m.model.GetSectionCount(),
+                            0, other);
     }
     EXPECT_EQ(i, want.size());
     EXPECT_LE(m.model.GetCachedSectionCount(), setup.cacheLimit);
@@ -310,4 +341,45 @@ TEST(ZLDIteratorPass, ReloadedSectionSeesSoundingsAddedSinceItsLastLoad) {
   int n = 0;
   for (bool more = it.First(s); more; more = it.Next(s)) ++n;
   EXPECT_EQ(n, 251);
+}
+
+// The pass decodes the soundings of a section ahead of the caller's steps. Changes the caller
+// makes during a pass to soundings not yet returned (heights and flags, in the current section
+// and the next) are what the pass returns; a change to a sounding already returned does not
+// return it again.
+TEST(ZLDIteratorPass, ChangesAheadOfThePassAreSeen) {
+  SpreadModel m;
+  m.model.EndImport();
+  CZLDIterator before(m.model);
+  const std::vector<SZLDSounding> unchanged = PlainWalk(m.model, before);
+  CZLDIterator it(m.model);
+  SZLDSounding s;
+  std::vector<SZLDSounding> got;
+  int changed = 0;
+  for (bool more = it.First(s); more; more = it.Next(s)) {
+    got.push_back(s);
+    const int count = m.model.FindSection(s.sectionId)->Count();
+    if (got.size() % 37 == 0 && s.index + 3 < count) {
+      ASSERT_TRUE(m.model.SetHeight(s.sectionId, s.index + 3, true, 100.0));
+      ASSERT_TRUE(m.model.SetFlags(s.sectionId, s.index + 1, 0x0400));
+      ++changed;
+    }
+    if (got.size() % 53 == 0) m.model.SetFlags(s.sectionId, s.index, 0x0800);  // already returned
+  }
+  ASSERT_GT(changed, 100);
+  EXPECT_EQ(it.GetReturnedCount(), static_cast<int64_t>(got.size()));
+  CZLDIterator plain(m.model);
+  const std::vector<SZLDSounding> all = PlainWalk(m.model, plain);  // the model as changed
+  ASSERT_EQ(got.size(), all.size());
+  int raised = 0;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    ASSERT_EQ(got[i].sectionId, all[i].sectionId);
+    ASSERT_EQ(got[i].index, all[i].index);
+    EXPECT_EQ(Bits(got[i].height), Bits(all[i].height)) << i;
+    if (got[i].height > unchanged[i].height + 50.0) ++raised;
+    if (all[i].flags != 0x0800) {
+      EXPECT_EQ(got[i].flags, all[i].flags) << i;
+    }
+  }
+  EXPECT_EQ(raised, changed);
 }
