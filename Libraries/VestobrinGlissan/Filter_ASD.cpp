@@ -12,12 +12,6 @@ void CFilter_ASD::ComputeKernel() {
   });
 }
 
-int CFilter_ASD::Execute(uint32_t count, VESTOBRIN_POINT_ASD* points) {
-  if (!Load(count, points)) return 0;
-  ComputeKernel();
-  if (!RunHorizontalRules()) return 0;
-  HandBack(points);
-  return 1;
-}
+int CFilter_ASD::Execute(uint32_t count, VESTOBRIN_POINT_ASD* points) { return ExecuteHorizontal(count, points); }
 
 }  // namespace Vestobrin

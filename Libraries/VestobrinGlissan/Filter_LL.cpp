@@ -31,12 +31,6 @@ void CFilter_LL::ComputeKernel() {
   });
 }
 
-int CFilter_LL::Execute(uint32_t count, VESTOBRIN_POINT_ASD* points) {
-  if (!Load(count, points)) return 0;
-  ComputeKernel();
-  if (!RunHorizontalRules()) return 0;
-  HandBack(points);
-  return 1;
-}
+int CFilter_LL::Execute(uint32_t count, VESTOBRIN_POINT_ASD* points) { return ExecuteHorizontal(count, points); }
 
 }  // namespace Vestobrin

@@ -109,6 +109,20 @@ int RunFrames(VESTOBRIN_LL_CONTEXT context, uint32_t firstPing, uint32_t lastPin
   return 1;
 }
 
+// The two ping-frame passes under the library-wide lock: the horizontal fit over frames of 20
+// pings, or the vertical fit over frames of 10, into the frame of the current head.
+int RunLocked(VESTOBRIN_LL_CONTEXT context, uint32_t firstPing, uint32_t lastPing, bool vertical) {
+  sPingFrameState& st = State();
+  std::lock_guard<std::mutex> guard(st.lock);
+  try {
+    CSplineFilter& filter = vertical ? static_cast<CSplineFilter&>(st.vertical) : st.horizontal;
+    return RunFrames(context, firstPing, lastPing, vertical ? kLLASFramePings : kLLFramePings, filter,
+                     st.frames[bGlobalHeadNo ? 1 : 0]);
+  } catch (...) {
+    return 0;
+  }
+}
+
 }  // namespace
 
 VESTOBRIN_LL_CONTEXT VESTOBRIN_LL_FILTER_Initialise(VESTOBRIN_LL_INTERFACE_CALLBACK callback) {
@@ -142,13 +156,7 @@ int VESTOBRIN_LL_FILTER_SetParameters(VESTOBRIN_LL_CONTEXT context, double value
 }
 
 int VESTOBRIN_LL_FILTER_ExecuteFilter(VESTOBRIN_LL_CONTEXT context, uint32_t firstPing, uint32_t lastPing) {
-  sPingFrameState& st = State();
-  std::lock_guard<std::mutex> guard(st.lock);
-  try {
-    return RunFrames(context, firstPing, lastPing, kLLFramePings, st.horizontal, st.frames[bGlobalHeadNo ? 1 : 0]);
-  } catch (...) {
-    return 0;
-  }
+  return RunLocked(context, firstPing, lastPing, false);
 }
 
 int VESTOBRIN_LL_FILTER_DeInitialise(VESTOBRIN_LL_CONTEXT context) {
@@ -167,11 +175,5 @@ int VESTOBRIN_LL_AS_FILTER_SetParameters(double p1, double p2, double p3) {
 }
 
 int VESTOBRIN_LL_AS_FILTER_ExecuteFilter(VESTOBRIN_LL_CONTEXT context, uint32_t firstPing, uint32_t lastPing) {
-  sPingFrameState& st = State();
-  std::lock_guard<std::mutex> guard(st.lock);
-  try {
-    return RunFrames(context, firstPing, lastPing, kLLASFramePings, st.vertical, st.frames[bGlobalHeadNo ? 1 : 0]);
-  } catch (...) {
-    return 0;
-  }
+  return RunLocked(context, firstPing, lastPing, true);
 }

@@ -167,7 +167,6 @@ bool CSplineFilter::RunHorizontalRules() {
     double hiZv = m_z[hiZ], loZv = m_z[loZ];
     double hiRv = Residual(hiR), loRv = hiRv;
     double sumSq = 0.0;
-    int k = 0;
     for (int p : m_active) {
       const double r = Residual(p);
       if (m_z[p] > hiZv) { hiZv = m_z[p]; hiZ = p; }
@@ -175,9 +174,8 @@ bool CSplineFilter::RunHorizontalRules() {
       if (r > hiRv) { hiRv = r; hiR = p; }
       if (r < loRv) { loRv = r; loR = p; }
       sumSq += r * r;
-      ++k;
     }
-    sigma = (k < 1 || sumSq == 0.0) ? lambda : std::sqrt(sumSq / k);
+    sigma = sumSq == 0.0 ? lambda : std::sqrt(sumSq / n);  // n >= 1 here
     m_rejected[hiZ] = m_rejected[loZ] = m_rejected[hiR] = m_rejected[loR] = 1;
     m_rounds.push_back({n, lambda, sigma});
     if (IterationEnds(static_cast<std::size_t>(n), m, lambda, sigma)) break;
@@ -197,6 +195,14 @@ bool CSplineFilter::RunHorizontalRules() {
   return true;
 }
 
+int CSplineFilter::ExecuteHorizontal(uint32_t count, VESTOBRIN_POINT_ASD* points) {
+  if (!Load(count, points)) return 0;
+  ComputeKernel();
+  if (!RunHorizontalRules()) return 0;
+  HandBack(points);
+  return 1;
+}
+
 bool CSplineFilter::RunVerticalRules(double zMin, double zScale) {
   const std::size_t m = m_loaded;
   double sigma = 0.0;
@@ -210,15 +216,13 @@ bool CSplineFilter::RunVerticalRules(double zMin, double zScale) {
     int hiR = m_active[0], loR = m_active[0];
     double hiRv = Residual(hiR), loRv = hiRv;
     double sumSq = 0.0;
-    int k = 0;
     for (int p : m_active) {
       const double r = Residual(p);
       if (r > hiRv) { hiRv = r; hiR = p; }
       if (r < loRv) { loRv = r; loR = p; }
       sumSq += r * r;
-      ++k;
     }
-    sigma = (k < 2 || sumSq == 0.0) ? lambda : std::sqrt(sumSq / (k - 1));
+    sigma = (n < 2 || sumSq == 0.0) ? lambda : std::sqrt(sumSq / (n - 1));
     m_rejected[hiR] = m_rejected[loR] = 1;
     m_rounds.push_back({n, lambda, sigma});
     if (IterationEnds(static_cast<std::size_t>(n), m, lambda, sigma)) break;

@@ -105,6 +105,8 @@ protected:
   }
   // Horizontal rules (first pass, 2-lambda rule, second pass) on the loaded points.
   bool RunHorizontalRules();
+  // Execute of the horizontal fits: load, kernel, horizontal rules, hand the flags back.
+  int ExecuteHorizontal(uint32_t count, VESTOBRIN_POINT_ASD* points);
   // Vertical rules (iterative pass, p1 * sigma rule); zScale and zMin undo the z normalisation.
   bool RunVerticalRules(double zMin, double zScale);
   // ORs the mask into the caller's record of every rejected loaded point.

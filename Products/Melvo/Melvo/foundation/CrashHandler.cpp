@@ -27,6 +27,7 @@
 #include "CrashHandlerInternal.h"
 #include "DataFolders.h"
 #include "DynamicLibrary.h"
+#include "PathHelpers.h"
 #include "StringHelpers.h"
 #include "UserInterface.h"
 
@@ -67,12 +68,6 @@ void CopyText(char* dest, std::size_t size, const std::string& text) {
   const std::size_t n = text.size() < size - 1 ? text.size() : size - 1;
   std::memcpy(dest, text.data(), n);
   dest[n] = '\0';
-}
-
-std::string ProgramName() {
-  const std::string& path = DynLib::ProgramPath();
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string UserName() {
@@ -321,15 +316,11 @@ std::string GetCrashDumpFolder(bool create) {
   if (const char* overridden = std::getenv("VYK_CRASH_DIR"); overridden && *overridden) {
     folder = overridden;
   } else {
-    const std::string program = ProgramName();
+    const std::string program = GetModuleName(true);
     folder = UserDataDirectory() + "/CrashDumps/" + (program.empty() ? std::string("Unknown") : program);
   }
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  if (create) {
-    for (std::size_t pos = 1; pos <= folder.size(); ++pos) {
-      if (pos == folder.size() || folder[pos] == '/') mkdir(folder.substr(0, pos).c_str(), 0700);
-    }
-  }
+  if (create) CrashDetail::MakeFolders(folder.c_str());  // 0700, as the handler makes it
   return folder;
 }
 
@@ -382,7 +373,7 @@ void InstallCrashHandler(const std::string& productName, const std::string& appl
   std::memset(&g_settings, 0, sizeof(g_settings));
   CopyText(g_settings.folder, sizeof(g_settings.folder), folder);
   CopyText(g_settings.programPath, sizeof(g_settings.programPath), DynLib::ProgramPath());
-  const std::string name = ProgramName();
+  const std::string name = GetModuleName(true);
   CopyText(g_settings.programName, sizeof(g_settings.programName), name.empty() ? "Unknown" : name);
   CopyText(g_settings.userName, sizeof(g_settings.userName), UserName());
   CopyText(g_settings.osName, sizeof(g_settings.osName), OperatingSystemName());

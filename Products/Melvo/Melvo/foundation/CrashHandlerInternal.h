@@ -66,6 +66,10 @@ void FormatFileStamp(int64_t utc, long offset, char* out);
 // seconds in steps of two as the family's logs keep them. `out` holds at least 32 bytes.
 void FormatLogTime(int64_t utc, long offset, char* out);
 
+// Creates the folder and its parents with mode 0700 (mkdir only, async-signal-safe; existing
+// folders are fine). True when the folder exists afterwards.
+bool MakeFolders(const char* path);
+
 // Copies up to `size` bytes from `address` of this process; a bad address ends the copy
 // instead of faulting. Returns the bytes copied.
 std::size_t SafeRead(uint64_t address, void* buffer, std::size_t size);

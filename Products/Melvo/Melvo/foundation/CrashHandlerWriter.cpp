@@ -196,22 +196,6 @@ bool Append(char* dest, std::size_t size, const char* src) {
   return true;
 }
 
-// Creates the folder and its parents (mkdir only; existing folders are fine).
-bool MakeFolders(const char* path) {
-  static char partial[kPathSize];
-  const std::size_t n = Length(path);
-  if (n == 0 || n >= sizeof(partial)) return false;
-  for (std::size_t i = 1; i <= n; ++i) {
-    if (path[i] == '/' || path[i] == '\0') {
-      std::memcpy(partial, path, i);
-      partial[i] = '\0';
-      if (mkdir(partial, 0700) != 0 && errno != EEXIST) return false;
-    }
-  }
-  struct stat st;
-  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 uint64_t ParseHex(const char*& p) {
   uint64_t v = 0;
   for (;; ++p) {
@@ -678,6 +662,21 @@ void WriteMiniDump(const char* path) {
 }
 
 }  // namespace
+
+bool MakeFolders(const char* path) {
+  char partial[kPathSize];  // on the caller's stack: the alternate stack has room for it
+  const std::size_t n = Length(path);
+  if (n == 0 || n >= sizeof(partial)) return false;
+  for (std::size_t i = 1; i <= n; ++i) {
+    if (path[i] == '/' || path[i] == '\0') {
+      std::memcpy(partial, path, i);
+      partial[i] = '\0';
+      if (mkdir(partial, 0700) != 0 && errno != EEXIST) return false;
+    }
+  }
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 void FormatFileStamp(int64_t utc, long offset, char* out) {
   const sTimeParts p = BreakTime(utc, offset);

@@ -66,11 +66,13 @@ Now TimeOfMicroseconds(long long microsecondsSinceEpoch, bool local) {
   return now;
 }
 
-Now CurrentTime(bool local) {
+long long MicrosecondsNow() {
   timeval tv{};
   gettimeofday(&tv, nullptr);
-  return TimeOfMicroseconds(static_cast<long long>(tv.tv_sec) * 1000000 + tv.tv_usec, local);
+  return static_cast<long long>(tv.tv_sec) * 1000000 + tv.tv_usec;
 }
+
+Now CurrentTime(bool local) { return TimeOfMicroseconds(MicrosecondsNow(), local); }
 
 // The separator between the lines of one message is the broken bar: the UTF-8 sequence C2 A6,
 // or a single byte A6 that is not part of a UTF-8 sequence (Windows-1252 text). A byte A6 inside
@@ -181,11 +183,7 @@ void EmitLogMessage(int flags, int level, const std::string& text) {
 
   std::string datePrefix;
   const int decimals = st.decimals.load();
-  if (toFile && decimals >= 0) {
-    timeval tv{};
-    gettimeofday(&tv, nullptr);
-    datePrefix = LogDatePrefix(static_cast<long long>(tv.tv_sec) * 1000000 + tv.tv_usec, st.localTime.load(), decimals);
-  }
+  if (toFile && decimals >= 0) datePrefix = LogDatePrefix(MicrosecondsNow(), st.localTime.load(), decimals);
   const std::string linePattern = FormatString("%%%ds %%s", static_cast<int>(datePrefix.size()));
 
   bool first = true;

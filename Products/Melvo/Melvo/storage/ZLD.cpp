@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 
 #include "FileException.h"
@@ -47,7 +48,7 @@ void CZLD::Reset() {
 void CZLD::PrepareForSections() {
   const int size = m_header.Model().sectionSize;
   m_directory.SetLimit(kCacheSoundings / size);
-  m_directory.SetBufferSize(kBlockHeaderSize + 4 + static_cast<std::size_t>(size) * Sounding::kSize);
+  m_directory.SetBufferSize(kBlockHeaderSize + static_cast<std::size_t>(Sounding::BlockPayload(size)));
 }
 
 bool CZLD::Create(const std::string& path, double headerValue, int sectionSize) {
@@ -178,7 +179,7 @@ int ChildQuadrant(const CZLDSection& parent, double x0, double y0) {
 // free quadrant.
 void CZLD::BuildSections() {
   const int size = m_header.Model().sectionSize;
-  const int64_t blockBytes = kBlockHeaderSize + 4 + static_cast<int64_t>(size) * Sounding::kSize;
+  const int64_t blockBytes = kBlockHeaderSize + Sounding::BlockPayload(size);
   std::unordered_set<int64_t> blocks;
   m_directory.ReadAll([&](const SSectionDescriptor& d) {
     const std::string what = "section " + std::to_string(d.id) + ": ";
@@ -191,12 +192,8 @@ void CZLD::BuildSections() {
     int64_t column = 0, row = 0;
     if (d.parent == -1) {
       if (d.level != 0) m_file.Corrupt(what + "root section with level " + std::to_string(d.level));
-      const double c = std::floor(d.x0 / kRootSide), r = std::floor(d.y0 / kRootSide);
-      if (!(c >= CZLDSectionIndex::kFirstColumn && c <= CZLDSectionIndex::kLastColumn &&
-            r >= CZLDSectionIndex::kFirstRow && r <= CZLDSectionIndex::kLastRow))
+      if (!CZLDSectionIndex::CellOf(d.x0, d.y0, column, row))
         m_file.Corrupt(what + "root square outside the range of the section index");
-      column = static_cast<int64_t>(c);
-      row = static_cast<int64_t>(r);
       if (m_index.Find(column, row)) m_file.Corrupt(what + "a second root section for its square");
     } else {
       parent = m_index.FindById(d.parent);
@@ -283,12 +280,9 @@ void CZLD::SetSpotSoundingState(bool holdsSpotSoundings) {
 bool CZLD::AddSounding(double x, double y, double height, const void* quality, int32_t ping, int32_t beam,
                        int32_t attribute, int32_t flags) {
   if (!m_file.IsWritable() || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(height)) return false;
-  const double cd = std::floor(x / kRootSide), rd = std::floor(y / kRootSide);
   // The range is checked before anything is registered, so a refused sounding leaves no trace.
-  if (!(cd >= CZLDSectionIndex::kFirstColumn && cd <= CZLDSectionIndex::kLastColumn &&
-        rd >= CZLDSectionIndex::kFirstRow && rd <= CZLDSectionIndex::kLastRow))
-    return false;
-  const auto c = static_cast<int64_t>(cd), r = static_cast<int64_t>(rd);
+  int64_t c = 0, r = 0;
+  if (!CZLDSectionIndex::CellOf(x, y, c, r)) return false;
 
   CZLDSection* root;
   if (m_lastRoot && c == m_lastColumn && r == m_lastRow) {
@@ -432,30 +426,52 @@ bool CZLD::ChangeFlags(int32_t sectionId, int index, bool set, uint16_t mask) {
   return StoreFlags(s, index, flags);
 }
 
-bool CZLD::SetHeight(int32_t sectionId, int index, bool relative, double value) {
-  CZLDSection* s = Locate(sectionId, index);
-  if (!s || !std::isfinite(value)) return false;
-  uint8_t* r = s->Record(index);
-  const double stored = Sounding::Height(r);
+namespace {
+
+// The 16-bit correction that gives a sounding the wanted height, or nothing when the change
+// would not fit 16 bits (it would wrap, so it is refused).
+std::optional<int16_t> CorrectionFor(const uint8_t* record, bool relative, double value) {
+  if (!std::isfinite(value)) return std::nullopt;
+  const double stored = Sounding::Height(record);
   const double wanted = relative ? stored + value : value;
   double correction = std::round((wanted - stored) * 100.0);  // halves away from zero
-  const int32_t attribute = Sounding::Attribute(r);
   // Integer division toward zero by the record's scale.
-  if (attribute & Sounding::kScale10Bit) correction = std::trunc(correction / 10.0);
-  if (attribute & Sounding::kScale100Bit) correction = std::trunc(correction / 100.0);
+  const int scale = Sounding::CorrectionScale(Sounding::Attribute(record));
+  if (scale != 1) correction = std::trunc(correction / scale);
   if (!(correction >= std::numeric_limits<int16_t>::min() && correction <= std::numeric_limits<int16_t>::max()))
-    return false;  // would wrap: refused, the sounding keeps its height
-  Vyk::LE::Put<int16_t>(r + Sounding::kCorrection, static_cast<int16_t>(correction));
-  Vyk::LE::Put<uint16_t>(r + Sounding::kFlags, static_cast<uint16_t>(Sounding::RawFlags(r) | Sounding::kChangedBit));
+    return std::nullopt;
+  return static_cast<int16_t>(correction);
+}
+
+void StoreCorrection(uint8_t* record, int16_t correction) {
+  Vyk::LE::Put<int16_t>(record + Sounding::kCorrection, correction);
+  Vyk::LE::Put<uint16_t>(record + Sounding::kFlags,
+                         static_cast<uint16_t>(Sounding::RawFlags(record) | Sounding::kChangedBit));
+}
+
+}  // namespace
+
+bool CZLD::SetHeight(int32_t sectionId, int index, bool relative, double value) {
+  CZLDSection* s = Locate(sectionId, index);
+  if (!s) return false;
+  uint8_t* r = s->Record(index);
+  const auto correction = CorrectionFor(r, relative, value);
+  if (!correction) return false;  // the sounding keeps its height
+  StoreCorrection(r, *correction);
   s->MarkChanged();
   return true;
 }
 
+// All or nothing: a refused height leaves the flags as they were too.
 bool CZLD::SetFlagsAndHeight(int32_t sectionId, int index, uint16_t flags, double height) {
   CZLDSection* s = Locate(sectionId, index);
   if (!s) return false;
+  const auto correction = CorrectionFor(s->Record(index), false, height);
+  if (!correction) return false;
   StoreFlags(s, index, flags);
-  return SetHeight(sectionId, index, false, height);
+  StoreCorrection(s->Record(index), *correction);
+  s->MarkChanged();
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -464,11 +480,12 @@ bool CZLD::SetFlagsAndHeight(int32_t sectionId, int index, uint16_t flags, doubl
 int CZLD::AddLineFile(const std::string& name, const std::string& originalName, const std::string& project,
                       const std::string& user, const std::string& vessel) {
   SLineFile f;
-  f.name = Text::Cut(Text::ToWide(name), 255);
-  f.originalName = Text::Cut(Text::ToWide(originalName), 255);
-  f.project = Text::Cut(Text::ToWide(project), 255);
-  f.user = Text::Cut(Text::ToWide(user), 255);
-  f.vessel = Text::Cut(Text::ToWide(vessel), 255);
+  // Texts are cut to their fields when the record is written.
+  f.name = Text::ToWide(name);
+  f.originalName = Text::ToWide(originalName);
+  f.project = Text::ToWide(project);
+  f.user = Text::ToWide(user);
+  f.vessel = Text::ToWide(vessel);
   return m_lineFiles.AppendItem(f);
 }
 
@@ -490,7 +507,7 @@ int CZLD::AddSystem(int32_t lineFile, int32_t id, int32_t type, double pipeDiame
   s.id = id;
   s.type = type;
   s.pipeDiameter = pipeDiameter;
-  s.name = Text::Cut(Text::ToWide(name), 255);
+  s.name = Text::ToWide(name);
   return m_systems.AppendItem(s);
 }
 
@@ -593,7 +610,7 @@ bool CZLD::SetValidationNode(int index, double a, double b, double c, double d, 
 int CZLD::AddString(int32_t tag, const std::string& text) {
   SString s;
   s.tag = tag;
-  s.text = Text::Cut(Text::ToWide(text), SString::kTextUnits - 1);
+  s.text = Text::ToWide(text);
   return m_strings.AppendItem(s);
 }
 
@@ -608,7 +625,7 @@ bool CZLD::GetString(int index, int32_t& tag, std::string& text) {
 bool CZLD::SetString(int index, int32_t tag, const std::string& text) {
   SString s;
   s.tag = tag;
-  s.text = Text::Cut(Text::ToWide(text), SString::kTextUnits - 1);
+  s.text = Text::ToWide(text);
   return m_strings.SetItem(index, s);
 }
 

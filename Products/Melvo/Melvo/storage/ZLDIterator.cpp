@@ -85,6 +85,12 @@ bool CZLDBaseIterator::SquareInside(const CZLDSection* s) const {
   return m_polygon.GetCount() >= 3 && PolygonContainsPolygon(m_polygon, Square(s));
 }
 
+bool CZLDBaseIterator::InCellRange(const CZLDSection* root) const {
+  const auto c = static_cast<int64_t>(std::floor(root->X0() / kRootSide));
+  const auto r = static_cast<int64_t>(std::floor(root->Y0() / kRootSide));
+  return c >= m_firstColumn && c <= m_lastColumn && r >= m_firstRow && r <= m_lastRow;
+}
+
 void CZLDBaseIterator::AddSubtree(CZLDSection* section) {
   m_sections.push_back(section);
   for (int q = 0; q < 4; ++q) {
@@ -99,9 +105,7 @@ void CZLDBaseIterator::BuildSectionList() {
   // The roots inside the cell range; the list is sorted by file position afterwards, so the
   // order of this walk does not matter and the index's root list serves instead of every cell.
   for (CZLDSection* root : m_model.GetIndex().Roots()) {
-    const auto c = static_cast<int64_t>(std::floor(root->X0() / kRootSide));
-    const auto r = static_cast<int64_t>(std::floor(root->Y0() / kRootSide));
-    if (c < m_firstColumn || c > m_lastColumn || r < m_firstRow || r > m_lastRow) continue;
+    if (!InCellRange(root)) continue;
     AddSubtree(root);
   }
   std::stable_sort(m_sections.begin(), m_sections.end(),
@@ -292,9 +296,7 @@ int64_t CZLDBaseIterator::GetTotal() {
   }
   int64_t total = 0;
   for (CZLDSection* root : m_model.GetIndex().Roots()) {
-    const auto c = static_cast<int64_t>(std::floor(root->X0() / kRootSide));
-    const auto r = static_cast<int64_t>(std::floor(root->Y0() / kRootSide));
-    if (c < m_firstColumn || c > m_lastColumn || r < m_firstRow || r > m_lastRow) continue;
+    if (!InCellRange(root)) continue;
     total += CountSubtree(root);
   }
   m_total = total;

@@ -106,6 +106,8 @@ class CZLDBaseIterator {
   int64_t CountSubtree(CZLDSection* section);
   bool SquareOverlaps(const CZLDSection* section) const;
   bool SquareInside(const CZLDSection* section) const;
+  // The root's cell lies in the cell range of the pass.
+  bool InCellRange(const CZLDSection* root) const;
   void ComputeCellRange();
 
   std::vector<CZLDSection*> m_sections;

@@ -196,6 +196,10 @@ inline constexpr uint16_t kChangedBit = 0x80;
 inline constexpr int32_t kScale10Bit = 1 << 23;
 inline constexpr int32_t kScale100Bit = 1 << 24;
 
+// Payload of a section's sounding block (type 102): the int32 count and the slots. Section sizes
+// are at most 3000000, so the size fits 32 bits.
+inline constexpr int32_t BlockPayload(int32_t sectionSize) { return 4 + sectionSize * kSize; }
+
 inline uint32_t X(const uint8_t* s) { return Vyk::LE::Get<uint32_t>(s + kX); }
 inline uint32_t Y(const uint8_t* s) { return Vyk::LE::Get<uint32_t>(s + kY); }
 inline float Height(const uint8_t* s) { return Vyk::LE::Get<float>(s + kHeight); }
@@ -214,12 +218,12 @@ inline int CorrectionScale(int32_t attribute) {
   if (attribute & kScale100Bit) scale *= 100;
   return scale;
 }
-inline double CurrentHeight(const uint8_t* s) {
-  return static_cast<double>(Height(s)) +
-         static_cast<double>(Correction(s)) * CorrectionScale(Attribute(s)) / 100.0;
-}
-inline double Coordinate(double rootOrigin, uint32_t fraction) {
-  return rootOrigin + static_cast<double>(fraction) / kFractionScale * kRootSide;
+// The current height: stored + correction x scale / 100. Without a correction the division is
+// skipped; adding 0.0 keeps the formula's result (0 x scale / 100 is +0.0, so -0.0 becomes +0.0).
+inline double CurrentHeight(float stored, int16_t correction, int32_t attribute) {
+  return correction == 0 ? static_cast<double>(stored) + 0.0
+                         : static_cast<double>(stored) +
+                               static_cast<double>(correction) * CorrectionScale(attribute) / 100.0;
 }
 inline uint32_t Fraction(double value, double rootOrigin) {
   double f = (value - rootOrigin) / kRootSide * kFractionScale;

@@ -48,7 +48,7 @@ void CZLDSection::Use() {
 
 void CZLDSection::Load() {
   CZLDFile& file = m_admin.GetFile();
-  const int32_t payload = 4 + m_sectionSize * Sounding::kSize;
+  const int32_t payload = Sounding::BlockPayload(m_sectionSize);
   const int64_t header = m_descriptor.block - kBlockHeaderSize;
   auto fail = [&](const std::string& fault) {
     file.Corrupt("section " + std::to_string(m_descriptor.id) + ": " + fault);
@@ -93,13 +93,9 @@ void CZLDSection::Load() {
 bool CZLDSection::Add(const SSoundingInput& s) {
   if (!m_data) {
     // Loaded through the cache (Use), so that a section loaded on the way to a child counts
-    // against the cache limit like any other.
-    if (m_fileCount < 0 && m_childCount == 0) {
-      Use();
-    } else if (m_childCount == 0 && m_fileCount < m_sectionSize) {
-      Use();
-    }
-    // else: released and known to be full, or released with children: go to a child.
+    // against the cache limit like any other. A released section known to be full, or with
+    // children, is not loaded: the sounding goes to a child. (An unknown count is -1.)
+    if (m_childCount == 0 && m_fileCount < m_sectionSize) Use();
   }
   if (m_data && m_count < m_sectionSize) {
     m_admin.TouchSection(this);

@@ -51,7 +51,7 @@ bool CZLDSectionDirectory::Register(SSectionDescriptor& d, int sectionSize) {
   const int64_t blocks = m_file.GetBlockCount(kTypeDirectory);
   const int64_t id = kDirectorySlots * (blocks - 1) + count;
   if (id > INT32_MAX) return false;
-  const int64_t sounding = m_file.AppendBlock(kTypeSoundings, kVersionSoundings, 4 + sectionSize * Sounding::kSize);
+  const int64_t sounding = m_file.AppendBlock(kTypeSoundings, kVersionSoundings, Sounding::BlockPayload(sectionSize));
   if (sounding == 0) return false;
   d.id = static_cast<int32_t>(id);
   d.block = sounding;

@@ -1,11 +1,22 @@
 #include "ZLDSectionIndex.h"
 
+#include <cmath>
+
 #include "ZLDSection.h"
 
 namespace VYK::ZLD2 {
 
 CZLDSectionIndex::CZLDSectionIndex() : m_top(std::make_unique<Node1>()) {}
 CZLDSectionIndex::~CZLDSectionIndex() { Clear(); }
+
+bool CZLDSectionIndex::CellOf(double x, double y, int64_t& column, int64_t& row) {
+  // Checked as doubles: a far coordinate has no int64 form.
+  const double c = std::floor(x / kRootSide), r = std::floor(y / kRootSide);
+  if (!(c >= kFirstColumn && c <= kLastColumn && r >= kFirstRow && r <= kLastRow)) return false;
+  column = static_cast<int64_t>(c);
+  row = static_cast<int64_t>(r);
+  return true;
+}
 
 int32_t* CZLDSectionIndex::Cell(int64_t column, int64_t row, bool create) {
   if (!InRange(column, row)) return nullptr;
@@ -54,7 +65,6 @@ bool CZLDSectionIndex::AddById(CZLDSection* section) {
   if (static_cast<std::size_t>(id) >= m_byId.size()) m_byId.resize(static_cast<std::size_t>(id) + 1);
   if (m_byId[id]) return false;
   m_byId[id].reset(section);
-  ++m_sectionCount;
   return true;
 }
 
@@ -62,7 +72,6 @@ void CZLDSectionIndex::Clear() {
   m_top = std::make_unique<Node1>();
   m_roots.clear();
   m_byId.clear();
-  m_sectionCount = 0;
 }
 
 }  // namespace VYK::ZLD2

@@ -25,6 +25,9 @@ class CZLDSectionIndex {
   static bool InRange(int64_t column, int64_t row) {
     return column >= kFirstColumn && column <= kLastColumn && row >= kFirstRow && row <= kLastRow;
   }
+  // The cell of a point (floor of x and y over the root side); false, leaving column and row
+  // alone, when it is outside the table or a coordinate is not finite.
+  static bool CellOf(double x, double y, int64_t& column, int64_t& row);
   // The root section of a cell, null when there is none or the cell is outside the table.
   CZLDSection* Find(int64_t column, int64_t row) const;
   // Enters a root section; false when the cell is outside the table or taken.
@@ -39,7 +42,6 @@ class CZLDSectionIndex {
   const std::vector<CZLDSection*>& Roots() const { return m_roots; }
   // Every section in id order (null where an id is unused).
   const std::vector<std::unique_ptr<CZLDSection>>& ById() const { return m_byId; }
-  std::size_t SectionCount() const { return m_sectionCount; }
 
   void Clear();
 
@@ -63,7 +65,6 @@ class CZLDSectionIndex {
   std::unique_ptr<Node1> m_top;
   std::vector<CZLDSection*> m_roots;
   std::vector<std::unique_ptr<CZLDSection>> m_byId;
-  std::size_t m_sectionCount = 0;
 };
 
 }  // namespace VYK::ZLD2

@@ -3,11 +3,13 @@
 //
 // Decoding is on the path of every pass over a model (views, filters, exports: 10^7 to 10^8
 // soundings), so it avoids floating-point division, which costs more than everything else a
-// sounding needs. The results are bit for bit those of the plain formulas in ZLDRecords.h:
+// sounding needs. The results are bit for bit those of the plain formulas of the record layout
+// in ZLDRecords.h:
 // - the coordinate fraction v / 4294967295 is computed from the exact series
 //   v / (2^32 - 1) = v 2^-32 + v 2^-64 + v 2^-96 + ... (see CoordinateQuotient);
 // - a TPE half in hundredths is divided by 100 through a table for the usual range;
-// - a height without correction is the stored height + 0.0, as the formula gives.
+// - a height without correction is the stored height + 0.0, as the formula gives
+//   (Sounding::CurrentHeight).
 
 #include <array>
 #include <bit>
@@ -87,10 +89,7 @@ inline void DecodeSounding(const uint8_t* r, double rootX, double rootY, bool tp
   const int32_t attribute = Sounding::Attribute(r);
   const int16_t correction = Sounding::Correction(r);
   s.storedHeight = stored;
-  // 0 * scale / 100 is +0.0, and adding it keeps the formula's result (-0.0 becomes +0.0).
-  s.height = correction == 0 ? static_cast<double>(stored) + 0.0
-                             : static_cast<double>(stored) + static_cast<double>(correction) *
-                                                                 Sounding::CorrectionScale(attribute) / 100.0;
+  s.height = Sounding::CurrentHeight(stored, correction, attribute);
   s.quality = Sounding::Quality(r);
   if (tpe) {
     s.tpeH = SoundingDecode::Hundredths(static_cast<int16_t>(s.quality & 0xFFFFu));
@@ -143,9 +142,7 @@ template <typename T>
   const int32_t attribute = Field<int32_t>(r + Sounding::kAttribute);
   const int16_t correction = Field<int16_t>(r + Sounding::kCorrection);
   s.storedHeight = stored;
-  s.height = correction == 0 ? static_cast<double>(stored) + 0.0
-                             : static_cast<double>(stored) + static_cast<double>(correction) *
-                                                                 Sounding::CorrectionScale(attribute) / 100.0;
+  s.height = Sounding::CurrentHeight(stored, correction, attribute);
   const uint32_t quality = Field<uint32_t>(r + Sounding::kQuality);
   s.quality = quality;
   if (tpe) {

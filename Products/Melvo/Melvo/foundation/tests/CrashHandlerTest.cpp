@@ -465,6 +465,9 @@ TEST(CrashHandler, FolderFollowsTheUserDataFolder) {
   env.Set("XDG_DATA_HOME", temp.path().c_str());
   const std::string folder = Vyk::GetCrashDumpFolder(true);
   EXPECT_TRUE(fs::is_directory(folder));
+  // The dumps hold memory contents: the folders made for them are private to the user.
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(fs::status(fs::path(folder).parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 }  // namespace

@@ -261,10 +261,24 @@ TEST(ZLDModel, SetHeightRefusesACorrectionThatWouldWrap) {
     ASSERT_TRUE(f.model.AddSounding(1, 1, 10.0, nullptr, -1, 0, c.attribute, 0));
     ASSERT_TRUE(f.model.SetHeight(0, 0, true, 1.0));
     EXPECT_FALSE(f.model.SetHeight(0, 0, false, c.value));
+    // Flags and height together are all or nothing: the flags stay as they were too.
+    EXPECT_FALSE(f.model.SetFlagsAndHeight(0, 0, 0x0001, c.value));
     SZLDSounding z;
     f.model.GetSounding(0, 0, z);
     EXPECT_NEAR(z.height, 11.0, 1e-9);
+    uint16_t flags = 0xFFFF;
+    ASSERT_TRUE(f.model.GetFlags(0, 0, flags));
+    EXPECT_EQ(flags, 0);
   }
+  Fixture f;
+  ASSERT_TRUE(f.model.AddSounding(1, 1, 10.0, 0));
+  ASSERT_TRUE(f.model.SetFlagsAndHeight(0, 0, 0x0001, 12.5));
+  SZLDSounding z;
+  f.model.GetSounding(0, 0, z);
+  EXPECT_NEAR(z.height, 12.5, 1e-9);
+  uint16_t flags = 0;
+  ASSERT_TRUE(f.model.GetFlags(0, 0, flags));
+  EXPECT_EQ(flags, 0x0001);
 }
 
 TEST(ZLDModel, OperationsOnUnknownSoundingsFail) {
