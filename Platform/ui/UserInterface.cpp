@@ -117,4 +117,6 @@ CScopedUserInterface::CScopedUserInterface(IUserInterface& sink) : m_previous(g_
 
 CScopedUserInterface::~CScopedUserInterface() { SetCurrent(m_previous); }
 
+bool CUiProgress::Update(ProgressInfo info) { return Current().ReportProgress(info); }
+
 }  // namespace Vyk::Ui

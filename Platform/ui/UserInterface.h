@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "IProgress.h"
+
 #define VYK_UI_API __attribute__((visibility("default")))
 
 namespace Vyk::Ui {
@@ -24,11 +26,8 @@ enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIg
 // because stored settings such as "Don't ask me again" answers keep those numbers.
 enum class Answer : int { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
-struct ProgressState {
-  double fraction = 0.0;  // 0..1
-  std::string status;
-  std::string title;
-};
+// Progress reports travel as the one progress record of the program (IProgress.h).
+using ProgressState = ::ProgressInfo;
 
 class VYK_UI_API IUserInterface {
  public:
@@ -85,6 +84,13 @@ class VYK_UI_API CRecordingUserInterface : public IUserInterface {
   std::vector<ProgressState> m_progress;
   std::deque<Answer> m_script;
   std::size_t m_cancelAfter = 0;
+};
+
+// An IProgress that reports to the process-wide sink, for work whose caller has no progress
+// object of its own.
+class VYK_UI_API CUiProgress : public IProgress {
+ public:
+  bool Update(ProgressInfo info) override;
 };
 
 // Installs a sink for the lifetime of a scope and restores the previous one.

@@ -1,8 +1,9 @@
 #pragma once
 // Progress reporting for long operations. Readers, filters, exports, the document and the
 // import plug-in report through this interface so that they do not depend on a window; the
-// dialogs implement it. The interface crosses into the import plug-in, so its layout is shared
-// by both sides: one virtual operation, and a record passed by value.
+// dialogs implement it, and the user-interface callback (UserInterface.h) adapts it for code
+// that reports to whatever sink the process has. The interface crosses into the import plug-in,
+// so its layout is shared by both sides: built from this one header, a record passed by value.
 
 #include <string>
 
@@ -19,7 +20,5 @@ class IProgress {
   // Shows the progress; false asks the caller to stop.
   virtual bool Update(ProgressInfo info) { return true; }
 
-  // Not virtual: the interface's one virtual operation is its layout across the plug-in
-  // boundary. Progress objects are never deleted through this interface.
-  ~IProgress() = default;
+  virtual ~IProgress() = default;
 };
