@@ -177,21 +177,15 @@ uint8_t* CHdrList::FindDatumLink(int32_t a, int32_t b) const { return FindPair(R
 uint8_t* CHdrList::FindDatumShift(int32_t a, int32_t b) const { return FindPair(R::DatumShift::Id, a, b); }
 uint8_t* CHdrList::FindTimeParameters(int32_t a, int32_t b) const { return FindPair(R::TimeParameters::Id, a, b); }
 
-uint8_t* CHdrList::FindDatum(int32_t number) const {
+uint8_t* CHdrList::FindByNumber(int32_t id, int32_t number) const {
+  const int32_t length = HdrRecordLength(id);
   for (const sHdrEntry& e : m_entries)
-    if (e.id == R::Datum::Id && LongEnough(e, R::Datum::Length) &&
-        CHdrFields(e.data.get(), e.length).I32(R::Datum::Number) == number)
-      return e.data.get();
+    if (e.id == id && LongEnough(e, length) && CHdrFields(e.data.get(), e.length).I32(0) == number) return e.data.get();
   return nullptr;
 }
 
-uint8_t* CHdrList::FindRecord197(int32_t number) const {
-  for (const sHdrEntry& e : m_entries)
-    if (e.id == R::System::Id && LongEnough(e, R::System::Length) &&
-        CHdrFields(e.data.get(), e.length).I32(R::System::Number) == number)
-      return e.data.get();
-  return nullptr;
-}
+uint8_t* CHdrList::FindDatum(int32_t number) const { return FindByNumber(R::Datum::Id, number); }
+uint8_t* CHdrList::FindRecord197(int32_t number) const { return FindByNumber(R::System::Id, number); }
 
 // --- Units and epochs -------------------------------------------------------------------------
 

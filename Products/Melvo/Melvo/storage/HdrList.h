@@ -139,6 +139,8 @@ class CHdrList {
   void RefreshListValues();
   int IndexOf(int32_t id, int n) const;
   uint8_t* FindPair(int32_t id, int32_t datumA, int32_t datumB) const;
+  // The first record of the id, long enough for its layout, whose first int32 is the number.
+  uint8_t* FindByNumber(int32_t id, int32_t number) const;
 
   ReadResult ReadHeaderBlock(CVYKFile& file, bool olderForm);
   bool Fail(const std::string& detail);
