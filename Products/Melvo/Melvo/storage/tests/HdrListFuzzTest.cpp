@@ -29,6 +29,24 @@ std::vector<uint8_t> SoundDatabase() {
 
 // Thousands of damaged files: kept in memory (a memory file opened through /proc) so the test does
 // not wait on the disk.
+// An older-form database that runs every upgrade step: transformation, projection, systems, nodes.
+std::vector<uint8_t> OlderDatabase() {
+  const CHeaderBlock older = CHeaderBlock()
+                                 .Older(14, Pair(72, 1, 2))
+                                 .Older(16, CRecord(80).Put<int32_t>(0, 13))
+                                 .Older(19, CRecord(88).Put<int32_t>(0, 45).Text(12, "S").Text(32, "Zone"))
+                                 .Older(29, CRecord(80).Put<int32_t>(0, 11).Text(8, "Gyro"))
+                                 .Older(201, CRecord(56).Put<int32_t>(0, 11).Put<int32_t>(4, 21).Text(8, "Gyro"))
+                                 .Older(207, CRecord(552).Put<int32_t>(0, 4).Put<int32_t>(8, 21).Put<int32_t>(12, 21))
+                                 .Older(208, CRecord(112).Put<int32_t>(4, 4))
+                                 .Older(210, CRecord(64).Put<int32_t>(4, 4))
+                                 .Older(65, CRecord(104).Put<int32_t>(0, 60).Put<int32_t>(4, 3).Put<int32_t>(32, 21))
+                                 .Older(68, CRecord(64).Put<int32_t>(4, 3))
+                                 .Older(125, CRecord(4))
+                                 .Older(129, CRecord(8).Put<int32_t>(4, 33));
+  return CDatabase().Block(1, older).Bytes();
+}
+
 class HdrListFuzzTest : public HdrListTest {
  protected:
   HdrListFuzzTest() : m_memory(::memfd_create("hdrfuzz", MFD_CLOEXEC)) {
@@ -51,26 +69,37 @@ class HdrListFuzzTest : public HdrListTest {
     }
   }
 
+  // Loads the database with each byte and each 32-bit word replaced by damaging values.
+  void Corrupt(const std::vector<uint8_t>& sound);
+
   int m_memory;
   std::string m_memoryPath;
 };
 
-TEST_F(HdrListFuzzTest, SoundDatabaseLoads) {
+TEST_F(HdrListFuzzTest, SoundDatabasesLoad) {
   ASSERT_TRUE(LoadBytes(SoundDatabase()));
   EXPECT_EQ(m_list.GetSetting(), 12.5);
   EXPECT_TRUE(m_list.HasDatumTransformation(3, 1));
+  ASSERT_TRUE(LoadBytes(OlderDatabase()));
+  EXPECT_EQ(m_list.CountRecords(14) + m_list.CountRecords(19) + m_list.CountRecords(29) + m_list.CountRecords(125), 0);
+  EXPECT_EQ(m_list.CountRecords(78), 1);
+  EXPECT_EQ(m_list.CountRecords(208), 2);
 }
 
 TEST_F(HdrListFuzzTest, TruncatedAtEveryLength) {
-  const std::vector<uint8_t> sound = SoundDatabase();
-  for (std::size_t n = 0; n < sound.size(); ++n) {
-    SCOPED_TRACE(n);
-    ASSERT_TRUE(LoadsCleanly(std::vector<uint8_t>(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(n))));
+  for (const std::vector<uint8_t>& sound : {SoundDatabase(), OlderDatabase()}) {
+    for (std::size_t n = 0; n < sound.size(); ++n) {
+      SCOPED_TRACE(n);
+      ASSERT_TRUE(LoadsCleanly(std::vector<uint8_t>(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(n))));
+    }
   }
 }
 
 TEST_F(HdrListFuzzTest, CorruptedAtEveryOffset) {
-  const std::vector<uint8_t> sound = SoundDatabase();
+  for (const std::vector<uint8_t>& sound : {SoundDatabase(), OlderDatabase()}) Corrupt(sound);
+}
+
+void HdrListFuzzTest::Corrupt(const std::vector<uint8_t>& sound) {
   const uint8_t bytes[] = {0x00, 0x7F, 0x80, 0xFF};
   for (std::size_t at = 0; at < sound.size(); ++at) {
     for (uint8_t b : bytes) {
