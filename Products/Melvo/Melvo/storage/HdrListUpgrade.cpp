@@ -5,8 +5,9 @@
 // value -1 and zeros in every field not named.
 //
 // Where the field mapping of an upgrade is not known field by field, the older record's bytes are
-// carried into the start of the new record (the records grew by fields appended at their end; texts
-// and numbers keep their offsets) and the rest is zero.
+// carried into the start of the new record and the rest is zero: every such current form is at
+// least as long as its older forms, and taking them as grown by fields appended at their end keeps
+// texts and numbers at their offsets. The geodetic set-up decides what it reads of them.
 
 #include <algorithm>
 #include <cstring>
@@ -75,45 +76,44 @@ struct sOldForm {
 
 struct sUpgrade {
   std::vector<sOldForm> from;
-  int32_t id;
-  int32_t length;
+  int32_t id;  // the current form, with its length from the length table
 };
 
 // The upgrades in the order they run. The system upgrade (207 with 208 and 210) runs between the
 // rows for 157 and 177.
 const std::vector<sUpgrade>& UpgradesBeforeSystems() {
   static const std::vector<sUpgrade> table = {
-      {{{1, CarryPrefix}}, 176, 120},
-      {{{25, CarryPrefix}}, 166, 28080},
-      {{{26, CarryPrefix}}, 167, 28072},
-      {{{27, CarryPrefix}}, 168, 28068},
-      {{{28, CarryPrefix}}, 169, 28064},
-      {{{14, MapTransformation}}, 206, 88},
-      {{{160, CarryPrefix}, {179, CarryPrefix}, {184, CarryPrefix}, {198, CarryPrefix}, {203, CarryPrefix}}, 228, 1192},
-      {{{29, MapSystem29}, {182, MapSystem182}}, 197, 104},
-      {{{162, CarryPrefix}}, 213, 32},
-      {{{163, CarryPrefix}}, 214, 48},
-      {{{63, CarryPrefix}, {142, CarryPrefix}, {180, CarryPrefix}}, 204, 688},
-      {{{24, CarryPrefix}, {64, CarryPrefix}}, 201, 56},
-      {{{34, CarryPrefix}, {183, CarryPrefix}, {190, CarryPrefix}}, 219, 352},
-      {{{35, CarryPrefix}}, 193, 136},
-      {{{36, CarryPrefix}}, 194, 32},
-      {{{37, CarryPrefix}}, 202, 52},
-      {{{38, CarryPrefix}}, 195, 72},
-      {{{40, CarryPrefix}, {41, CarryPrefix}, {154, CarryPrefix}, {196, CarryPrefix}, {218, CarryPrefix}}, 226, 312},
-      {{{164, CarryPrefix}, {181, CarryPrefix}, {199, CarryPrefix}}, 205, 664},
-      {{{73, CarryPrefix}}, 205, 664},
-      {{{76, CarryPrefix}}, 200, 112},
-      {{{144, CarryPrefix}, {191, CarryPrefix}}, 220, 360},
-      {{{170, CarryPrefix}, {192, CarryPrefix}}, 221, 336},
-      {{{157, CarryPrefix}}, 238, 88},
+      {{{1, CarryPrefix}}, 176},
+      {{{25, CarryPrefix}}, 166},
+      {{{26, CarryPrefix}}, 167},
+      {{{27, CarryPrefix}}, 168},
+      {{{28, CarryPrefix}}, 169},
+      {{{14, MapTransformation}}, 206},
+      {{{160, CarryPrefix}, {179, CarryPrefix}, {184, CarryPrefix}, {198, CarryPrefix}, {203, CarryPrefix}}, 228},
+      {{{29, MapSystem29}, {182, MapSystem182}}, 197},
+      {{{162, CarryPrefix}}, 213},
+      {{{163, CarryPrefix}}, 214},
+      {{{63, CarryPrefix}, {142, CarryPrefix}, {180, CarryPrefix}}, 204},
+      {{{24, CarryPrefix}, {64, CarryPrefix}}, 201},
+      {{{34, CarryPrefix}, {183, CarryPrefix}, {190, CarryPrefix}}, 219},
+      {{{35, CarryPrefix}}, 193},
+      {{{36, CarryPrefix}}, 194},
+      {{{37, CarryPrefix}}, 202},
+      {{{38, CarryPrefix}}, 195},
+      {{{40, CarryPrefix}, {41, CarryPrefix}, {154, CarryPrefix}, {196, CarryPrefix}, {218, CarryPrefix}}, 226},
+      {{{164, CarryPrefix}, {181, CarryPrefix}, {199, CarryPrefix}}, 205},
+      {{{73, CarryPrefix}}, 205},
+      {{{76, CarryPrefix}}, 200},
+      {{{144, CarryPrefix}, {191, CarryPrefix}}, 220},
+      {{{170, CarryPrefix}, {192, CarryPrefix}}, 221},
+      {{{157, CarryPrefix}}, 238},
   };
   return table;
 }
 
 const std::vector<sUpgrade>& UpgradesAfterSystems() {
   static const std::vector<sUpgrade> table = {
-      {{{177, CarryPrefix}}, 254, 88},
+      {{{177, CarryPrefix}}, 254},
   };
   return table;
 }
@@ -155,7 +155,7 @@ void CHdrList::UpgradeRecordKinds() {
       for (std::size_t i = 0; i < count; ++i) {
         const sOldForm* o = oldForm(m_entries[i].id);
         if (!o) continue;
-        sHdrEntry& added = Append(u.id, u.length, nullptr, -1);
+        sHdrEntry& added = Append(u.id, HdrRecordLength(u.id), nullptr, -1);
         CHdrFields to(added.data.get(), added.length);
         const sHdrEntry& old = m_entries[i];  // Append may have moved the entries
         o->map(CHdrFields(old.data.get(), old.length), to);
