@@ -38,6 +38,7 @@ void WriteEscaped(std::ostream& out, const std::string& text, bool inAttribute) 
 }
 
 constexpr const char* kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+constexpr std::size_t kMaxDepth = 10000;
 
 }  // namespace
 
@@ -60,6 +61,9 @@ void dom::load(reader& input) {
           const node_id id = add_node(open.empty() ? std::nullopt : std::optional<node_id>(open.back()),
                                       std::move(value));
           open.push_back(id);
+          // Writing the tree back recurses once per level; no settings or legend file nests
+          // this deep, so a deeper one is refused rather than risking the stack later.
+          if (open.size() > kMaxDepth) throw std::runtime_error("xml::dom: elements nested too deeply");
           break;
         }
         case end_element:

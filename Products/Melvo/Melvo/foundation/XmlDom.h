@@ -49,7 +49,8 @@ class dom {
   // delivers them in pieces) become one text node; a run made only of blanks, tabs and line
   // ends is layout and is dropped. Text, comments and processing instructions outside the root
   // are dropped. Throws the reader's errors, and std::runtime_error "xml::dom: too many tags
-  // closed" or "xml::dom: no root element".
+  // closed", "xml::dom: no root element" or, beyond 10000 levels of elements, "xml::dom:
+  // elements nested too deeply". On an error the previous tree stays.
   void load(reader& input);
   void clear() { m_nodes.clear(); }
   bool empty() const { return m_nodes.empty(); }

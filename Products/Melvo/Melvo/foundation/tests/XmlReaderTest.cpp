@@ -181,6 +181,17 @@ TEST(XmlDom, DefaultNamespaceFindChildMatchesLocalName) {
   EXPECT_EQ(d.as_element(*b)->namespace_uri, "urn:n");
 }
 
+TEST(XmlDom, AbsurdNestingIsRefusedAndTheOldTreeStays) {
+  dom d = Load("<old/>");
+  std::string deep;
+  for (int i = 0; i < 10001; ++i) deep += "<a>";
+  for (int i = 0; i < 10001; ++i) deep += "</a>";
+  std::istringstream in(deep);
+  reader r(in);
+  EXPECT_THROW(d.load(r), std::runtime_error);
+  EXPECT_EQ(d.as_element(d.root())->name, "old");
+}
+
 TEST(XmlDom, EmptyTreeHasNoRoot) {
   dom d;
   EXPECT_THROW(d.root(), std::runtime_error);
