@@ -110,7 +110,11 @@ void CDatabase::Open(const std::filesystem::path& file, std::istream& schema) {
     Check(rc);
     Check(sqlite3_extended_result_codes(m_db, 1));
     Exec("PRAGMA foreign_keys = ON");
-    if (existed) return;
+    if (existed) {
+      // Read the schema once, so a file that is no database fails here and not at first use.
+      Exec("SELECT count(*) FROM sqlite_master");
+      return;
+    }
 
     // Lines are joined with line feeds, so a "--" comment ends at its line as it does in the file.
     std::string script;

@@ -71,7 +71,8 @@ class CDatabase {
   CDatabase& operator=(const CDatabase&) = delete;
 
   // Opens the database at file, with foreign keys enforced. An existing file is used as it is
-  // and the schema is not read. A missing file is created and populated from the schema script
+  // and the schema is not read; a file that is no database throws Vyk::sql::error
+  // (SQLITE_NOTADB) here. A missing file is created and populated from the schema script
   // in one transaction; when the schema stream is unusable ("Database <path> does not exist,
   // and cannot populate it") or the script fails (Vyk::sql::error), no file is left behind.
   void Open(const std::filesystem::path& file, std::istream& schema);

@@ -74,6 +74,21 @@ TEST_F(SqlTest, MissingDatabaseWithABadStreamThrowsAndCreatesNothing) {
   EXPECT_FALSE(fs::exists(dbPath));
 }
 
+TEST_F(SqlTest, ExistingFileThatIsNoDatabaseFailsAtOpenAndIsKept) {
+  const std::string text(200, 'x');
+  Vyk::Test::WriteText(dbPath.string(), text);
+  std::istringstream schema(kSchema);
+  CDatabase db;
+  try {
+    db.Open(dbPath, schema);
+    FAIL() << "no exception";
+  } catch (const error& e) {
+    EXPECT_EQ(e.code(), SQLITE_NOTADB);
+  }
+  EXPECT_FALSE(db.IsOpen());
+  EXPECT_EQ(Vyk::Test::ReadBytes(dbPath.string()).size(), text.size());
+}
+
 TEST_F(SqlTest, EmptySchemaCreatesAnEmptyDatabase) {
   std::istringstream empty("");
   CDatabase db;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 #include <tuple>
 #include <vector>
@@ -218,6 +219,52 @@ TEST(XmlDom, WrittenTreeReadsBackTheSame) {
   EXPECT_EQ(back.get_text(*back.find_child(back.root(), "name")), "a < b & \"c\"");
   EXPECT_EQ(back.as_element(*back.find_child(back.root(), "first"))->attributes.at("value"), "x\ty\"z\n");
   EXPECT_THROW(d.add_element(std::nullopt, "second-root"), std::logic_error);
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged documents (bytes flipped, cut, doubled) must end in an error or a tree, never in a
+// crash or a hang.
+TEST(XmlDom, DamagedDocumentsFailCleanly) {
+  const std::string good =
+      "<?xml version=\"1.0\"?>\n<COLORLEGEND Version=\"2\" xmlns:p=\"urn:p\">\n"
+      "  <SEGMENT From=\"0\" To=\"5\" p:Colour=\"#FF0000\">shallow &amp; <![CDATA[<raw>]]></SEGMENT>\n"
+      "  <!-- note --><?pi x?><TEXT Size=\"10\"/>\n</COLORLEGEND>\n";
+  std::mt19937 random(20261217);
+  const std::string alphabet = "<>/&;\"'=![]?-: \nax\xC3\xFF";
+  int trees = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string doc = good;
+    const int edits = 1 + static_cast<int>(random() % 4);
+    for (int e = 0; e < edits; ++e) {
+      const std::size_t at = random() % doc.size();
+      switch (random() % 3) {
+        case 0: doc[at] = alphabet[random() % alphabet.size()]; break;
+        case 1: doc.erase(at, 1 + random() % 8); break;
+        default: doc.insert(at, doc.substr(at, random() % 16)); break;
+      }
+      if (doc.empty()) doc = "<";
+    }
+    std::istringstream in(doc);
+    reader r(in);
+    dom d;
+    try {
+      d.load(r);
+      ++trees;
+      // What the tree writes reads back into a tree that writes the same text.
+      const std::string written = d.to_string();
+      std::istringstream again(written);
+      reader r2(again);
+      dom d2;
+      ASSERT_NO_THROW(d2.load(r2)) << written;
+      EXPECT_EQ(d2.to_string(), written);
+    } catch (const reader::parse_error&) {
+    } catch (const std::runtime_error&) {
+    }
+  }
+  EXPECT_GT(trees, 0);
 }
 
 }  // namespace
