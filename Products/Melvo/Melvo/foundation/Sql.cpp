@@ -68,9 +68,22 @@ void CDatabase::Check(int resultCode) {
   throw error(sqlite3_errmsg(m_db), sqlite3_extended_errcode(m_db));
 }
 
-void CDatabase::Exec(const std::string& sql) { Check(sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr)); }
+namespace {
+
+// SQLite does not promise to check for a missing connection, so the wrapper does.
+void RequireOpen(sqlite3* db) {
+  if (!db) throw error("the database is not open", SQLITE_MISUSE);
+}
+
+}  // namespace
+
+void CDatabase::Exec(const std::string& sql) {
+  RequireOpen(m_db);
+  Check(sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr));
+}
 
 CStatement CDatabase::Prepare(const std::string& sql) {
+  RequireOpen(m_db);
   sqlite3_stmt* statement = nullptr;
   const int rc = sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
   if (rc != SQLITE_OK) {

@@ -159,6 +159,13 @@ TEST_F(SqlTest, BoundTextKeepsQuotesAndZeroBytesAndColumnsReadBack) {
   EXPECT_EQ(Count(db, "cell"), 1);
 }
 
+TEST_F(SqlTest, ClosedDatabaseThrowsInsteadOfCrashing) {
+  CDatabase db;
+  EXPECT_THROW(db.Exec("SELECT 1"), error);
+  EXPECT_THROW(db.Prepare("SELECT 1"), error);
+  EXPECT_THROW(CTransactionGuard guard(db), error);
+}
+
 TEST_F(SqlTest, TransactionGuard) {
   CDatabase db;
   OpenWithSchema(db);
