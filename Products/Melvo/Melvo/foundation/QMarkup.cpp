@@ -1,5 +1,6 @@
 #include "QMarkup.h"
 
+#include "LittleEndian.h"
 #include "ReplaceFile.h"
 #include "TextConversion.h"
 #include "Unicode.h"
@@ -47,8 +48,7 @@ bool CQMarkup::Load(const std::optional<std::string>& path) {
       static_cast<unsigned char>(bytes[1]) == 0xFE) {
     std::u16string wide;
     for (std::size_t i = 2; i + 1 < fileLength; i += 2) {
-      const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                              (static_cast<unsigned char>(bytes[i + 1]) << 8));
+      const auto unit = static_cast<char16_t>(Vyk::LE::Get<uint16_t>(bytes.data() + i));
       if (unit == 0) break;
       wide.push_back(unit);
     }
