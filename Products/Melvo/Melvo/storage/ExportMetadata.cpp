@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+
+#include "DataFolders.h"
 
 #include "VYKRegistry.h"
 #include "VYKTime.h"
@@ -26,6 +29,10 @@ std::vector<std::string> SplitCommas(const std::string& line) {
 }
 
 }  // namespace
+
+std::string MetadataConfiguration::DefaultPath() {
+  return (std::filesystem::path(Vyk::DataDirectory()) / kFileName).string();
+}
 
 bool MetadataConfiguration::Load(const std::string& path) {
   m_fields.clear();

@@ -37,6 +37,8 @@ class MetadataConfiguration {
   static constexpr const char* kFileName = "AsciiExportMetaData.cfg";
 
   virtual ~MetadataConfiguration() = default;
+  // The configuration file in the shared data folder, as an absolute path.
+  static std::string DefaultPath();
   // Reads the file (an absolute path); true when it defined at least one field. A file that
   // cannot be opened gives false.
   bool Load(const std::string& path);
