@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev libexpat1-dev
+  libboost-dev
   python3-ezdxf  # test oracle: the DXF colour index table
   liblapack-dev
   proj-bin

@@ -6,7 +6,55 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+namespace Vyk::File {
+
+CReplaceFile::CReplaceFile(std::string target) : m_target(std::move(target)) {
+  std::string pattern = m_target + ".tmp-XXXXXX";
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) {
+    m_error = "Cannot create '" + m_target + "': " + std::strerror(errno);
+    return;
+  }
+  // mkstemp makes the file private (0600); give it the permissions a new file would get.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  ::close(fd);
+  m_temp = pattern;
+}
+
+CReplaceFile::~CReplaceFile() { Discard(); }
+
+bool CReplaceFile::Commit() {
+  if (m_temp.empty()) return false;
+  const int fd = ::open(m_temp.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool synced = fd >= 0 && ::fsync(fd) == 0;
+  const int syncError = errno;
+  if (fd >= 0) ::close(fd);
+  if (!synced) {
+    m_error = "Cannot write '" + m_target + "': " + std::strerror(syncError);
+    Discard();
+    return false;
+  }
+  if (std::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+    m_error = "Cannot write '" + m_target + "': " + std::strerror(errno);
+    Discard();
+    return false;
+  }
+  m_temp.clear();
+  return true;
+}
+
+void CReplaceFile::Discard() {
+  if (m_temp.empty()) return;
+  ::unlink(m_temp.c_str());
+  m_temp.clear();
+}
+
+}  // namespace Vyk::File
 
 namespace Vyk {
 
@@ -44,9 +92,13 @@ FileIoResult ReadWholeFile(const std::string& path, std::string& bytes, std::str
 }
 
 FileIoResult ReplaceFileContent(const std::string& path, std::string_view bytes, std::string& error) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return FileIoResult::CannotOpen;
+  File::CReplaceFile target(path);
+  if (!target.Ok()) return FileIoResult::CannotOpen;
+  const int fd = ::open(target.TempPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) {
+    error = ErrorText("open", errno);
+    return FileIoResult::IoError;
+  }
   bool ok = true;
   const char* p = bytes.data();
   std::size_t left = bytes.size();
@@ -61,12 +113,10 @@ FileIoResult ReplaceFileContent(const std::string& path, std::string_view bytes,
       left -= static_cast<std::size_t>(n);
     }
   }
-  if (ok && ::fchmod(fd, 0644) != 0) error = ErrorText("chmod", errno), ok = false;
-  if (ok && ::fsync(fd) != 0) error = ErrorText("fsync", errno), ok = false;
   if (::close(fd) != 0 && ok) error = ErrorText("close", errno), ok = false;
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) error = ErrorText("rename", errno), ok = false;
-  if (!ok) {
-    ::unlink(temp.c_str());
+  if (!ok) return FileIoResult::IoError;
+  if (!target.Commit()) {
+    error = target.Error();
     return FileIoResult::IoError;
   }
   return FileIoResult::Ok;
