@@ -1,0 +1,32 @@
+#pragma once
+// The head shared by the version-1 bodies of point data and transducer data: three bytes that
+// are skipped, a CVYKTime record, an int32 system field and a uint32 transducer field. The
+// values are converted to the current fields: the time as its total seconds (0 when unset),
+// the low 8 bits of the system field, the low 8 bits of the transducer field modulo 10000.
+
+#include <cstdint>
+
+#include "Archive.h"
+#include "VYKTime.h"
+
+namespace Vyk::KVD2::Legacy {
+
+struct sHeader {
+  double time = 0.0;
+  uint8_t systemID = 0;
+  uint8_t transducerID = 0;
+};
+
+inline sHeader ReadVersion1Header(IArchive& archive) {
+  uint8_t skipped[3];
+  archive.ReadBytes(skipped, 3);
+  CVYKTime time;
+  time.Load(archive);
+  int32_t system = 0;
+  uint32_t transducer = 0;
+  archive.ReadInt32(system);
+  archive.ReadUInt32(transducer);
+  return {time.GetSeconds(), static_cast<uint8_t>(system & 0xFF), static_cast<uint8_t>((transducer % 10000u) & 0xFF)};
+}
+
+}  // namespace Vyk::KVD2::Legacy

@@ -1,0 +1,368 @@
+// Reading and writing the stored bodies of a ping (layouts in Ping.h).
+
+#include <cfloat>
+#include <cmath>
+
+#include "BlockBuffer.h"
+#include "LittleEndian.h"
+#include "Ping.h"
+#include "RecordFields.h"
+
+namespace Vyk::KVD2 {
+
+namespace {
+
+const char* const kTag = "KVD PING";
+const char* const kCombinedTag = "KVD FOOTPRINT RAW";
+
+constexpr std::array<sFieldDef, 10> kHeaderFields = {
+    KVD_FIELD(sPingHeader, time),         KVD_FIELD(sPingHeader, rawPosition), KVD_FIELD(sPingHeader, validatedPosition),
+    KVD_FIELD(sPingHeader, appliedShift), KVD_FIELD(sPingHeader, tide),        KVD_FIELD(sPingHeader, status),
+    KVD_FIELD(sPingHeader, pingID),       KVD_FIELD(sPingHeader, pingNumber),  KVD_FIELD(sPingHeader, words),
+    KVD_FIELD(sPingHeader, reals)};
+
+// The leading fields of the bodies of versions 1 to 5, whose positions are packed triples.
+struct sOldPingHeader {
+  double time = 0.0;
+  std::array<int32_t, 3> rawPosition{};
+  std::array<int32_t, 3> validatedPosition{};
+  std::array<int32_t, 3> appliedShift{};
+  int16_t tide = 0;
+  uint32_t status = 0;
+  uint32_t pingID = 0;
+  std::array<uint16_t, 2> words{};
+  std::array<float, 2> reals{};
+};
+using O = sOldPingHeader;
+constexpr std::array<sFieldDef, 9> kVersion5Fields = {
+    KVD_FIELD(O, time), KVD_FIELD(O, rawPosition), KVD_FIELD(O, validatedPosition), KVD_FIELD(O, appliedShift),
+    KVD_FIELD(O, tide), KVD_FIELD(O, status),      KVD_FIELD(O, pingID),            KVD_FIELD(O, words),
+    KVD_FIELD(O, reals)};
+// Versions 3 and 4 end after the ping ID, version 2 has no ping ID, version 1 no applied shift.
+constexpr std::size_t kVersion34FieldCount = 7;
+constexpr std::size_t kVersion2FieldCount = 6;
+constexpr std::array<sFieldDef, 5> kVersion1Fields = {KVD_FIELD(O, time), KVD_FIELD(O, rawPosition),
+                                                      KVD_FIELD(O, validatedPosition), KVD_FIELD(O, tide),
+                                                      KVD_FIELD(O, status)};
+
+constexpr std::size_t kOriginBytes = 10;
+constexpr std::size_t kTpuInputBytes = 16;
+// A combined footprint record: the version byte, then 18 bytes (v1), 19 (v2, v3) or 29 (v4).
+constexpr std::size_t kCombinedBytes[5] = {0, 18, 19, 19, 29};
+constexpr std::size_t kCombinedMinimum = 1 + 18;
+constexpr uint8_t kCombinedVersion = 4;
+
+sMetres ToMetres(const std::array<double, 3>& a) { return {a[0], a[1], a[2]}; }
+std::array<double, 3> ToArray(const sMetres& m) { return {m.x, m.y, m.z}; }
+std::array<int32_t, 3> ToArray(const sPackedTriple& t) { return {t.x, t.y, t.z}; }
+
+uint16_t QuantiseIntensity(float value, float minimum, float scale) {
+  const float q = (value - minimum) * scale + 0.5f;
+  if (!(q >= 0.0f)) return 0;
+  if (!(q < 65535.0f)) return 0xFFFF;
+  return static_cast<uint16_t>(q);
+}
+
+}  // namespace
+
+// --- writing ---------------------------------------------------------------------------------
+
+void CPing::Save(IArchive& archive, int32_t form) const {
+  if (form == 0 || form == 7) SaveVersion7(archive);
+  else if (form == 5) SaveVersion5(archive);
+  else archive.Error(7, kTag);
+}
+
+void CPing::SaveVersion7(IArchive& archive) const {
+  archive.WriteUInt8(7);
+  WriteFields(archive, m_h, kHeaderFields);
+  const std::size_t n = m_origins.size();
+  archive.WriteInt32(static_cast<int32_t>(n));
+  uint8_t* p = Block::Scratch(n * kOriginBytes);
+  for (std::size_t i = 0; i < n; ++i) {
+    const FootprintOrigin& o = m_origins[i];
+    uint8_t* q = p + i * kOriginBytes;
+    LE::Put<int16_t>(q, o.dx);
+    LE::Put<int16_t>(q + 2, o.dy);
+    LE::Put<int16_t>(q + 4, o.dz);
+    LE::Put<int16_t>(q + 6, o.fourth);
+    LE::Put<uint16_t>(q + 8, o.heading);
+  }
+  Block::Write(archive, p, n * kOriginBytes);
+  m_sourceInfo.Save(archive, 0);
+  archive.WriteBytes(m_tpuInput.bytes.data(), kTpuInputBytes);
+  WriteFootprintBlock(archive);
+}
+
+void CPing::WriteFootprintBlock(IArchive& archive) const {
+  const std::size_t n = m_footprints.size();
+  archive.WriteInt32(static_cast<int32_t>(n));
+  constexpr std::size_t kEach = 16;
+  uint8_t* p = Block::Scratch(n * kEach);
+  bool anyQuality = false;
+  float minimum = FLT_MAX, maximum = -FLT_MAX;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Footprint& f = m_footprints[i];
+    uint8_t* q = p + i * kEach;
+    LE::Put<int16_t>(q, f.beamID);
+    LE::Put<int16_t>(q + 2, f.x);
+    LE::Put<int16_t>(q + 4, f.y);
+    LE::Put<int16_t>(q + 6, f.z);
+    LE::Put<uint32_t>(q + 8, f.status);
+    LE::Put<uint32_t>(q + 12, f.statusEx);
+    anyQuality |= f.quality != 0;
+    if (f.intensity < minimum) minimum = f.intensity;
+    if (f.intensity > maximum) maximum = f.intensity;
+  }
+  Block::Write(archive, p, n * kEach);
+
+  archive.WriteBool(anyQuality);
+  if (anyQuality) {
+    for (std::size_t i = 0; i < n; ++i) p[i] = m_footprints[i].quality;
+    Block::Write(archive, p, n);
+  }
+
+  const bool intensities = !(minimum == 0.0f && maximum == 0.0f);
+  archive.WriteBool(intensities);
+  if (!intensities) return;
+  const float scale = maximum == minimum ? 0.0f : 65535.0f / (maximum - minimum);
+  archive.WriteFloat(minimum);
+  archive.WriteFloat(scale);
+  for (std::size_t i = 0; i < n; ++i) LE::Put<uint16_t>(p + 2 * i, QuantiseIntensity(m_footprints[i].intensity, minimum, scale));
+  Block::Write(archive, p, n * 2);
+}
+
+void CPing::SaveVersion5(IArchive& archive) const {
+  // Both positions in one mode: each packed from the ping's mode, the finer one again from the
+  // coarser. The status carries that mode; the ping itself is not changed.
+  const sMetres positions[2] = {ToMetres(m_h.rawPosition), ToMetres(m_h.validatedPosition)};
+  sPackedTriple packed[2];
+  const uint32_t mode = PackCommonMode(positions, packed, 2, m_h.status, kLimit32);
+  sOldPingHeader h;
+  h.time = m_h.time;
+  h.rawPosition = ToArray(packed[0]);
+  h.validatedPosition = ToArray(packed[1]);
+  h.appliedShift = m_h.appliedShift;
+  h.tide = m_h.tide;
+  h.status = WithMode(m_h.status, mode);
+  h.pingID = m_h.pingID;
+  h.words = m_h.words;
+  h.reals = m_h.reals;
+  archive.WriteUInt8(5);
+  WriteFields(archive, h, kVersion5Fields);
+
+  const std::size_t n = m_origins.size();
+  archive.WriteInt32(static_cast<int32_t>(n));
+  if (n > 0) {
+    WriteArchiveCount(archive, static_cast<uint32_t>(n));
+    uint8_t* p = Block::Scratch(n * kOriginBytes);
+    for (std::size_t i = 0; i < n; ++i) {
+      const FootprintOrigin& o = m_origins[i];
+      uint8_t* q = p + i * kOriginBytes;
+      LE::Put<int16_t>(q, o.dx);
+      LE::Put<int16_t>(q + 2, o.dy);
+      LE::Put<int16_t>(q + 4, o.dz);
+      LE::Put<int16_t>(q + 6, o.fourth);
+      LE::Put<uint16_t>(q + 8, o.heading);
+    }
+    Block::Write(archive, p, n * kOriginBytes);
+  }
+  m_sourceInfo.Save(archive, 0);
+  archive.WriteBytes(m_tpuInput.bytes.data(), kTpuInputBytes);
+
+  const std::size_t count = m_footprints.size();
+  archive.WriteInt32(static_cast<int32_t>(count));
+  constexpr std::size_t kEach = 1 + 29;
+  uint8_t* p = Block::Scratch(count * kEach);
+  for (std::size_t i = 0; i < count; ++i) {
+    const Footprint& f = m_footprints[i];
+    const RawFootprint& r = m_raw.GetAt(i);
+    uint8_t* q = p + i * kEach;
+    q[0] = kCombinedVersion;
+    LE::Put<int16_t>(q + 1, f.beamID);
+    LE::Put<int16_t>(q + 3, r.x);
+    LE::Put<int16_t>(q + 5, r.y);
+    LE::Put<int16_t>(q + 7, r.z);
+    LE::Put<int16_t>(q + 9, f.x);
+    LE::Put<int16_t>(q + 11, f.y);
+    LE::Put<int16_t>(q + 13, f.z);
+    LE::Put<uint32_t>(q + 15, f.status);
+    q[19] = f.quality;
+    LE::Put<int16_t>(q + 20, r.beamAngle);
+    LE::Put<int16_t>(q + 22, r.tiltAngle);
+    LE::Put<int16_t>(q + 24, r.roll);
+    LE::Put<uint32_t>(q + 26, r.travelTime);
+  }
+  Block::Write(archive, p, count * kEach);
+}
+
+// --- reading ---------------------------------------------------------------------------------
+
+void CPing::Load(IArchive& archive) {
+  uint8_t version = 0;
+  archive.ReadUInt8(version);
+  if (version < 1 || version > 7) archive.Error(7, kTag);
+  if (version >= 6) LoadVersion67(archive, version);
+  else if (version == 5) LoadVersion5(archive);
+  else LoadVersion1To4(archive, version);
+
+  m_raw.SetTimeSeconds(m_h.time);
+  m_tpu.SetTimeSeconds(m_h.time);
+  if (version >= 3) {
+    m_raw.SetPingID(m_h.pingID);
+    m_tpu.SetPingID(m_h.pingID);
+  }
+  if (!m_suppressIndex) {
+    RebuildBeamIndex();
+    PropagateStatus();
+  }
+}
+
+void CPing::LoadVersion67(IArchive& archive, uint8_t version) {
+  ReadFields(archive, m_h, kHeaderFields);
+  ReadOrigins(archive, false);
+  m_sourceInfo.Load(archive);
+  archive.ReadBytes(m_tpuInput.bytes.data(), kTpuInputBytes);
+  ReadFootprintBlock(archive, version == 7);
+}
+
+void CPing::LoadVersion5(IArchive& archive) {
+  sOldPingHeader h;
+  ReadFields(archive, h, kVersion5Fields);
+  m_h.time = h.time;
+  m_h.appliedShift = h.appliedShift;
+  m_h.tide = h.tide;
+  m_h.status = h.status;
+  m_h.pingID = h.pingID;
+  m_h.pingNumber = h.pingID;
+  m_h.words = h.words;
+  m_h.reals = h.reals;
+  m_h.rawPosition = ToArray(UnpackCoordinates(h.rawPosition[0], h.rawPosition[1], h.rawPosition[2], h.status));
+  m_h.validatedPosition =
+      ToArray(UnpackCoordinates(h.validatedPosition[0], h.validatedPosition[1], h.validatedPosition[2], h.status));
+  ReadOrigins(archive, true);
+  m_sourceInfo.Load(archive);
+  archive.ReadBytes(m_tpuInput.bytes.data(), kTpuInputBytes);
+  ReadCombinedRecords(archive);
+}
+
+void CPing::LoadVersion1To4(IArchive& archive, uint8_t version) {
+  sOldPingHeader h;
+  h.appliedShift = m_h.appliedShift;
+  h.pingID = m_h.pingID;
+  if (version == 1) {
+    ReadFields(archive, h, kVersion1Fields);
+  } else {
+    const std::span<const sFieldDef> all = kVersion5Fields;
+    ReadFields(archive, h, all.first(version == 2 ? kVersion2FieldCount : kVersion34FieldCount));
+  }
+  m_h.time = h.time;
+  m_h.appliedShift = h.appliedShift;
+  m_h.tide = h.tide;
+  m_h.status = h.status;
+  if (version >= 3) {
+    m_h.pingID = h.pingID;
+    m_h.pingNumber = h.pingID;
+  }
+  m_h.rawPosition = ToArray(UnpackCoordinates(h.rawPosition[0], h.rawPosition[1], h.rawPosition[2], h.status));
+  m_h.validatedPosition =
+      ToArray(UnpackCoordinates(h.validatedPosition[0], h.validatedPosition[1], h.validatedPosition[2], h.status));
+  if (version == 4) archive.ReadBytes(m_tpuInput.bytes.data(), kTpuInputBytes);
+  ReadCombinedRecords(archive);
+}
+
+void CPing::ReadOrigins(IArchive& archive, bool withCountEncoding) {
+  int32_t n = 0;
+  archive.ReadInt32(n);
+  // A count of 0 or less means no origins.
+  if (n <= 0) {
+    m_origins.clear();
+    return;
+  }
+  if (withCountEncoding) ReadArchiveCount(archive);  // a second copy of n, not used
+  const std::size_t count = CheckCount(archive, n, kOriginBytes, 7, kTag);
+  const uint8_t* p = Block::Read(archive, count * kOriginBytes);
+  m_origins.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const uint8_t* q = p + i * kOriginBytes;
+    m_origins[i] = {LE::Get<int16_t>(q), LE::Get<int16_t>(q + 2), LE::Get<int16_t>(q + 4), LE::Get<int16_t>(q + 6),
+                    LE::Get<uint16_t>(q + 8)};
+  }
+}
+
+void CPing::ReadFootprintBlock(IArchive& archive, bool withStatusEx) {
+  int32_t n = 0;
+  archive.ReadInt32(n);
+  const std::size_t each = withStatusEx ? 16 : 12;
+  const std::size_t count = CheckCount(archive, n, each, 7, kTag);
+  const uint8_t* p = Block::Read(archive, count * each);
+  m_footprints.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    Footprint& f = m_footprints[i];
+    const uint8_t* q = p + i * each;
+    f.beamID = LE::Get<int16_t>(q);
+    f.x = LE::Get<int16_t>(q + 2);
+    f.y = LE::Get<int16_t>(q + 4);
+    f.z = LE::Get<int16_t>(q + 6);
+    f.status = LE::Get<uint32_t>(q + 8);
+    if (withStatusEx) f.statusEx = LE::Get<uint32_t>(q + 12);
+  }
+
+  bool qualities = false;
+  archive.ReadBool(qualities);
+  if (qualities) {
+    const uint8_t* q = Block::Read(archive, count);
+    for (std::size_t i = 0; i < count; ++i) m_footprints[i].quality = q[i];
+  } else {
+    for (Footprint& f : m_footprints) f.quality = 0;
+  }
+
+  bool intensities = false;
+  archive.ReadBool(intensities);
+  if (intensities) {
+    float minimum = 0.0f, scale = 0.0f;
+    archive.ReadFloat(minimum);
+    archive.ReadFloat(scale);
+    const float step = scale == 0.0f ? 0.0f : 1.0f / scale;
+    const uint8_t* q = Block::Read(archive, count * 2);
+    for (std::size_t i = 0; i < count; ++i)
+      m_footprints[i].intensity = static_cast<float>(LE::Get<uint16_t>(q + 2 * i)) * step + minimum;
+  } else {
+    for (Footprint& f : m_footprints) f.intensity = 0.0f;
+  }
+}
+
+void CPing::ReadCombinedRecords(IArchive& archive) {
+  int32_t n = 0;
+  archive.ReadInt32(n);
+  const std::size_t count = CheckCount(archive, n, kCombinedMinimum, 7, kTag);
+  m_footprints.assign(count, Footprint());
+  m_raw.List().assign(count, m_raw.Default());
+  uint8_t q[32];
+  for (std::size_t i = 0; i < count; ++i) {
+    uint8_t version = 0;
+    archive.ReadUInt8(version);
+    if (version < 1 || version > 4) archive.Error(7, kCombinedTag);
+    archive.ReadBytes(q, static_cast<uint32_t>(kCombinedBytes[version]));
+    Footprint& f = m_footprints[i];
+    RawFootprint& r = m_raw.List()[i];
+    f.beamID = LE::Get<int16_t>(q);
+    r.x = LE::Get<int16_t>(q + 2);
+    r.y = LE::Get<int16_t>(q + 4);
+    r.z = LE::Get<int16_t>(q + 6);
+    f.x = LE::Get<int16_t>(q + 8);
+    f.y = LE::Get<int16_t>(q + 10);
+    f.z = LE::Get<int16_t>(q + 12);
+    f.status = LE::Get<uint32_t>(q + 14);
+    r.code = ModeToResolutionCode(f.status);
+    if (version >= 2) f.quality = q[18];
+    if (version == 4) {
+      r.beamAngle = LE::Get<int16_t>(q + 19);
+      r.tiltAngle = LE::Get<int16_t>(q + 21);
+      r.roll = LE::Get<int16_t>(q + 23);
+      r.travelTime = LE::Get<uint32_t>(q + 25);
+    }
+  }
+}
+
+}  // namespace Vyk::KVD2

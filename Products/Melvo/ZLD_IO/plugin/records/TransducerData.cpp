@@ -1,0 +1,49 @@
+#include "TransducerData.h"
+
+#include "LegacyRecordHeader.h"
+#include "PackedCoordinates.h"
+#include "RecordFields.h"
+
+namespace Vyk::KVD2 {
+
+namespace {
+using S = sTransducerDataValues;
+constexpr std::array<sFieldDef, 4> kVersion2Fields = {KVD_FIELD(S, time), KVD_FIELD(S, systemID),
+                                                      KVD_FIELD(S, transducerID), KVD_FIELD(S, position)};
+}  // namespace
+
+void CTransducerData::Save(IArchive& archive, int32_t) const {
+  archive.WriteUInt8(2);
+  WriteFields(archive, m_v, kVersion2Fields);
+}
+
+void CTransducerData::Load(IArchive& archive) {
+  uint8_t version = 0;
+  archive.ReadUInt8(version);
+  if (version == 2) {
+    ReadFields(archive, m_v, kVersion2Fields);
+    return;
+  }
+  if (version != 1) archive.Error(7, "KVD Transducer Data");
+  const Legacy::sHeader head = Legacy::ReadVersion1Header(archive);
+  m_v.time = head.time;
+  m_v.systemID = head.systemID;
+  m_v.transducerID = head.transducerID;
+  for (int32_t& v : m_v.position) {
+    double d = 0.0;
+    archive.ReadDouble(d);
+    v = TruncateToInt32(d * 100.0);
+  }
+}
+
+void CTransducerData::SetPosition(double x, double y, double z) {
+  m_v.position = {TruncateToInt32(x * 100.0), TruncateToInt32(y * 100.0), TruncateToInt32(z * 100.0)};
+}
+
+CVYKTime CTransducerData::GetTime() const {
+  CVYKTime t;
+  t.SetSeconds(m_v.time);
+  return t;
+}
+
+}  // namespace Vyk::KVD2
