@@ -18,6 +18,8 @@ struct sPackCase {
   uint32_t mode;
 };
 
+void PrintTo(const sPackCase& c, std::ostream* os) { *os << c.what; }
+
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
