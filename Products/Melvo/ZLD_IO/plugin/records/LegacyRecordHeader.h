@@ -4,9 +4,11 @@
 // values are converted to the current fields: the time as its total seconds (0 when unset),
 // the low 8 bits of the system field, the low 8 bits of the transducer field modulo 10000.
 
+#include <array>
 #include <cstdint>
 
 #include "Archive.h"
+#include "PackedCoordinates.h"
 #include "VYKTime.h"
 
 namespace Vyk::KVD2::Legacy {
@@ -27,6 +29,17 @@ inline sHeader ReadVersion1Header(IArchive& archive) {
   archive.ReadInt32(system);
   archive.ReadUInt32(transducer);
   return {time.GetSeconds(), static_cast<uint8_t>(system & 0xFF), static_cast<uint8_t>((transducer % 10000u) & 0xFF)};
+}
+
+// Three doubles, each stored as 100 times the value truncated toward zero.
+inline std::array<int32_t, 3> ReadHundredths(IArchive& archive) {
+  std::array<int32_t, 3> out{};
+  for (int32_t& v : out) {
+    double d = 0.0;
+    archive.ReadDouble(d);
+    v = TruncateToInt32(d * 100.0);
+  }
+  return out;
 }
 
 }  // namespace Vyk::KVD2::Legacy

@@ -56,6 +56,25 @@ sMetres ToMetres(const std::array<double, 3>& a) { return {a[0], a[1], a[2]}; }
 std::array<double, 3> ToArray(const sMetres& m) { return {m.x, m.y, m.z}; }
 std::array<int32_t, 3> ToArray(const sPackedTriple& t) { return {t.x, t.y, t.z}; }
 
+// int32 count n, then (version 5 only, when n > 0) the count encoding of n, then n x 10 bytes.
+void WriteOrigins(IArchive& archive, const std::vector<FootprintOrigin>& origins, bool withCountEncoding) {
+  const std::size_t n = origins.size();
+  archive.WriteInt32(static_cast<int32_t>(n));
+  if (n == 0) return;
+  if (withCountEncoding) WriteArchiveCount(archive, static_cast<uint32_t>(n));
+  uint8_t* p = Block::Scratch(n * kOriginBytes);
+  for (std::size_t i = 0; i < n; ++i) {
+    const FootprintOrigin& o = origins[i];
+    uint8_t* q = p + i * kOriginBytes;
+    LE::Put<int16_t>(q, o.dx);
+    LE::Put<int16_t>(q + 2, o.dy);
+    LE::Put<int16_t>(q + 4, o.dz);
+    LE::Put<int16_t>(q + 6, o.fourth);
+    LE::Put<uint16_t>(q + 8, o.heading);
+  }
+  Block::Write(archive, p, n * kOriginBytes);
+}
+
 uint16_t QuantiseIntensity(float value, float minimum, float scale) {
   const float q = (value - minimum) * scale + 0.5f;
   if (!(q >= 0.0f)) return 0;
@@ -76,19 +95,7 @@ void CPing::Save(IArchive& archive, int32_t form) const {
 void CPing::SaveVersion7(IArchive& archive) const {
   archive.WriteUInt8(7);
   WriteFields(archive, m_h, kHeaderFields);
-  const std::size_t n = m_origins.size();
-  archive.WriteInt32(static_cast<int32_t>(n));
-  uint8_t* p = Block::Scratch(n * kOriginBytes);
-  for (std::size_t i = 0; i < n; ++i) {
-    const FootprintOrigin& o = m_origins[i];
-    uint8_t* q = p + i * kOriginBytes;
-    LE::Put<int16_t>(q, o.dx);
-    LE::Put<int16_t>(q + 2, o.dy);
-    LE::Put<int16_t>(q + 4, o.dz);
-    LE::Put<int16_t>(q + 6, o.fourth);
-    LE::Put<uint16_t>(q + 8, o.heading);
-  }
-  Block::Write(archive, p, n * kOriginBytes);
+  WriteOrigins(archive, m_origins, false);
   m_sourceInfo.Save(archive, 0);
   archive.WriteBytes(m_tpuInput.bytes.data(), kTpuInputBytes);
   WriteFootprintBlock(archive);
@@ -151,22 +158,7 @@ void CPing::SaveVersion5(IArchive& archive) const {
   archive.WriteUInt8(5);
   WriteFields(archive, h, kVersion5Fields);
 
-  const std::size_t n = m_origins.size();
-  archive.WriteInt32(static_cast<int32_t>(n));
-  if (n > 0) {
-    WriteArchiveCount(archive, static_cast<uint32_t>(n));
-    uint8_t* p = Block::Scratch(n * kOriginBytes);
-    for (std::size_t i = 0; i < n; ++i) {
-      const FootprintOrigin& o = m_origins[i];
-      uint8_t* q = p + i * kOriginBytes;
-      LE::Put<int16_t>(q, o.dx);
-      LE::Put<int16_t>(q + 2, o.dy);
-      LE::Put<int16_t>(q + 4, o.dz);
-      LE::Put<int16_t>(q + 6, o.fourth);
-      LE::Put<uint16_t>(q + 8, o.heading);
-    }
-    Block::Write(archive, p, n * kOriginBytes);
-  }
+  WriteOrigins(archive, m_origins, true);
   m_sourceInfo.Save(archive, 0);
   archive.WriteBytes(m_tpuInput.bytes.data(), kTpuInputBytes);
 

@@ -13,16 +13,6 @@ constexpr std::array<sFieldDef, 8> kVersion2Fields = {
     KVD_FIELD_AS(S, firstValue, int16_t), KVD_FIELD(S, firstPosition), KVD_FIELD(S, secondPosition),
     KVD_FIELD_AS(S, secondValue, int16_t), KVD_FIELD(S, status)};
 
-std::array<int32_t, 3> ReadHundredths(IArchive& archive) {
-  std::array<int32_t, 3> out{};
-  for (int32_t& v : out) {
-    double d = 0.0;
-    archive.ReadDouble(d);
-    v = TruncateToInt32(d * 100.0);
-  }
-  return out;
-}
-
 }  // namespace
 
 void CPointData::Save(IArchive& archive, int32_t) const {
@@ -45,8 +35,8 @@ void CPointData::Load(IArchive& archive) {
   int32_t first = 0;
   archive.ReadInt32(first);
   m_v.firstValue = static_cast<uint16_t>(first & 0xFFFF);
-  m_v.firstPosition = ReadHundredths(archive);
-  m_v.secondPosition = ReadHundredths(archive);
+  m_v.firstPosition = Legacy::ReadHundredths(archive);
+  m_v.secondPosition = Legacy::ReadHundredths(archive);
   double three[3] = {};
   for (double& d : three) archive.ReadDouble(d);
   m_v.secondValue = static_cast<uint16_t>(TruncateToInt32(three[2] * 100.0) & 0xFFFF);

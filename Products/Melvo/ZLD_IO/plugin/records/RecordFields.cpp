@@ -137,10 +137,12 @@ std::size_t StoredSize(std::span<const sFieldDef> table) {
 
 std::size_t CheckCount(IArchive& archive, int64_t count, std::size_t bytesPerItem, int32_t code, const std::string& tag) {
   if (count < 0) archive.Error(code, tag);
-  const std::size_t remaining = archive.RemainingBytes();
-  if (remaining != IArchive::kRemainingUnknown && bytesPerItem > 0 &&
-      static_cast<uint64_t>(count) > remaining / bytesPerItem)
-    archive.Error(code, tag);
+  // An archive that cannot tell what it holds still gets a ceiling: no record of a KVD file
+  // comes near a gigabyte, so a count that would need more is corrupt.
+  constexpr std::size_t kCeiling = std::size_t{1} << 30;
+  std::size_t remaining = archive.RemainingBytes();
+  if (remaining == IArchive::kRemainingUnknown) remaining = kCeiling;
+  if (bytesPerItem > 0 && static_cast<uint64_t>(count) > remaining / bytesPerItem) archive.Error(code, tag);
   return static_cast<std::size_t>(count);
 }
 

@@ -85,8 +85,8 @@ void ReadFields(IArchive& archive, S& values, std::span<const sFieldDef> table) 
 }
 
 // A count read from a body: raises the archive error (code, tag) when it is negative or when
-// the archive holds fewer than count * bytesPerItem bytes, so that no list is sized from a
-// corrupt count. Returns the count as a size.
+// the archive holds fewer than count * bytesPerItem bytes (an archive that cannot tell counts
+// as holding 1 GiB), so that no list is sized from a corrupt count. Returns the count as a size.
 std::size_t CheckCount(IArchive& archive, int64_t count, std::size_t bytesPerItem, int32_t code, const std::string& tag);
 
 }  // namespace Vyk::KVD2

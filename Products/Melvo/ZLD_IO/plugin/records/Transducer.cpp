@@ -87,22 +87,19 @@ void CTransducer::Load(IArchive& archive) {
   RebuildIndexes();
 }
 
-bool CTransducer::GetOffsets(double& a, double& b, double& c) const {
-  a = m_h.offsets[1];
-  b = m_h.offsets[0];
-  c = m_h.offsets[2];
+namespace {
+// The accessors hand out and take the first two stored values exchanged.
+bool GetExchanged(const std::array<double, 3>& stored, double& a, double& b, double& c) {
+  a = stored[1];
+  b = stored[0];
+  c = stored[2];
   return a != 0.0 || b != 0.0 || c != 0.0;
 }
+}  // namespace
 
+bool CTransducer::GetOffsets(double& a, double& b, double& c) const { return GetExchanged(m_h.offsets, a, b, c); }
 void CTransducer::SetOffsets(double a, double b, double c) { m_h.offsets = {b, a, c}; }
-
-bool CTransducer::GetMountAngles(double& a, double& b, double& c) const {
-  a = m_h.angles[1];
-  b = m_h.angles[0];
-  c = m_h.angles[2];
-  return a != 0.0 || b != 0.0 || c != 0.0;
-}
-
+bool CTransducer::GetMountAngles(double& a, double& b, double& c) const { return GetExchanged(m_h.angles, a, b, c); }
 void CTransducer::SetMountAngles(double a, double b, double c) { m_h.angles = {b, a, c}; }
 
 void CTransducer::ClearOffsets() {

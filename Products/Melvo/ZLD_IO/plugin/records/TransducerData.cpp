@@ -29,11 +29,7 @@ void CTransducerData::Load(IArchive& archive) {
   m_v.time = head.time;
   m_v.systemID = head.systemID;
   m_v.transducerID = head.transducerID;
-  for (int32_t& v : m_v.position) {
-    double d = 0.0;
-    archive.ReadDouble(d);
-    v = TruncateToInt32(d * 100.0);
-  }
+  m_v.position = Legacy::ReadHundredths(archive);
 }
 
 void CTransducerData::SetPosition(double x, double y, double z) {

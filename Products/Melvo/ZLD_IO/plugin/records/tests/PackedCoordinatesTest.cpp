@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "ByteVectorArchive.h"
+#include "RecordFields.h"
+
 using namespace Vyk::KVD2;
 
 namespace {
@@ -127,4 +130,27 @@ TEST(PackedCoordinates, TruncationOfOlderValuesIsSafe) {
   EXPECT_EQ(TruncateToInt32(1e300), INT32_MAX);
   EXPECT_EQ(TruncateToInt32(-1e300), INT32_MIN);
   EXPECT_EQ(TruncateToInt32(std::nan("")), 0);
+}
+
+// --- counts read from a body -------------------------------------------------------------------
+
+namespace {
+// An archive that cannot tell how many bytes it holds, as a stream may not.
+class CBlindArchive : public Vyk::ByteVectorArchive {
+ public:
+  using ByteVectorArchive::ByteVectorArchive;
+  std::size_t RemainingBytes() const override { return kRemainingUnknown; }
+};
+}  // namespace
+
+TEST(CheckCount, RefusesNegativeAndImpossibleCounts) {
+  const std::vector<uint8_t> bytes(100);
+  Vyk::ByteVectorArchive archive(bytes);
+  EXPECT_EQ(CheckCount(archive, 10, 10, 7, "T"), 10u);
+  EXPECT_EQ(CheckCount(archive, 0, 10, 7, "T"), 0u);
+  EXPECT_THROW(CheckCount(archive, 11, 10, 7, "T"), Vyk::IArchiveException);
+  EXPECT_THROW(CheckCount(archive, -1, 10, 7, "T"), Vyk::IArchiveException);
+  CBlindArchive blind(bytes);
+  EXPECT_EQ(CheckCount(blind, 1000000, 16, 7, "T"), 1000000u);
+  EXPECT_THROW(CheckCount(blind, 0x7FFFFFFF, 16, 7, "T"), Vyk::IArchiveException);
 }
