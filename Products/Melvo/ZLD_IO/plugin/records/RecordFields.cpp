@@ -2,23 +2,13 @@
 
 #include <cstring>
 
+#include "LittleEndian.h"
+
 namespace Vyk::KVD2 {
 
 namespace {
 
-std::size_t WidthOf(EFieldType t) {
-  switch (t) {
-    case EFieldType::U8:
-    case EFieldType::I8: return 1;
-    case EFieldType::U16:
-    case EFieldType::I16: return 2;
-    case EFieldType::U32:
-    case EFieldType::I32:
-    case EFieldType::F32: return 4;
-    case EFieldType::F64: return 8;
-  }
-  return 0;
-}
+constexpr std::size_t WidthOf(EFieldType t) { return FieldWidth(t); }
 
 template <class T>
 T LoadAs(const unsigned char* p) {
@@ -129,10 +119,50 @@ void ReadFieldTable(IArchive& archive, void* values, std::span<const sFieldDef> 
   }
 }
 
-std::size_t StoredSize(std::span<const sFieldDef> table) {
-  std::size_t n = 0;
-  for (const sFieldDef& f : table) n += WidthOf(f.stored) * f.count;
-  return n;
+std::size_t EncodeFields(uint8_t* out, const void* values, std::span<const sFieldDef> table) {
+  const auto* base = static_cast<const unsigned char*>(values);
+  uint8_t* q = out;
+  for (const sFieldDef& f : table) {
+    const std::size_t w = WidthOf(f.member);
+    for (int i = 0; i < f.count; ++i) {
+      const unsigned char* p = base + f.offset + i * w;
+      switch (f.stored) {
+        case EFieldType::F32: LE::Put<float>(q, static_cast<float>(LoadReal(p, f.member))); break;
+        case EFieldType::F64: LE::Put<double>(q, LoadReal(p, f.member)); break;
+        case EFieldType::U8: *q = static_cast<uint8_t>(LoadInteger(p, f.member)); break;
+        case EFieldType::I8: LE::Put<int8_t>(q, static_cast<int8_t>(LoadInteger(p, f.member))); break;
+        case EFieldType::U16: LE::Put<uint16_t>(q, static_cast<uint16_t>(LoadInteger(p, f.member))); break;
+        case EFieldType::I16: LE::Put<int16_t>(q, static_cast<int16_t>(LoadInteger(p, f.member))); break;
+        case EFieldType::U32: LE::Put<uint32_t>(q, static_cast<uint32_t>(LoadInteger(p, f.member))); break;
+        case EFieldType::I32: LE::Put<int32_t>(q, static_cast<int32_t>(LoadInteger(p, f.member))); break;
+      }
+      q += WidthOf(f.stored);
+    }
+  }
+  return static_cast<std::size_t>(q - out);
+}
+
+std::size_t DecodeFields(const uint8_t* in, void* values, std::span<const sFieldDef> table) {
+  auto* base = static_cast<unsigned char*>(values);
+  const uint8_t* q = in;
+  for (const sFieldDef& f : table) {
+    const std::size_t w = WidthOf(f.member);
+    for (int i = 0; i < f.count; ++i) {
+      unsigned char* p = base + f.offset + i * w;
+      switch (f.stored) {
+        case EFieldType::F32: StoreReal(p, f.member, LE::Get<float>(q)); break;
+        case EFieldType::F64: StoreReal(p, f.member, LE::Get<double>(q)); break;
+        case EFieldType::U8: StoreInteger(p, f.member, *q); break;
+        case EFieldType::I8: StoreInteger(p, f.member, LE::Get<int8_t>(q)); break;
+        case EFieldType::U16: StoreInteger(p, f.member, LE::Get<uint16_t>(q)); break;
+        case EFieldType::I16: StoreInteger(p, f.member, LE::Get<int16_t>(q)); break;
+        case EFieldType::U32: StoreInteger(p, f.member, LE::Get<uint32_t>(q)); break;
+        case EFieldType::I32: StoreInteger(p, f.member, LE::Get<int32_t>(q)); break;
+      }
+      q += WidthOf(f.stored);
+    }
+  }
+  return static_cast<std::size_t>(q - in);
 }
 
 std::size_t CheckCount(IArchive& archive, int64_t count, std::size_t bytesPerItem, int32_t code, const std::string& tag) {

@@ -70,8 +70,30 @@ consteval sFieldDef Make(const char* name, std::size_t offset) {
 // Writes and reads the fields of `table` over the plain struct at `values`.
 void WriteFieldTable(IArchive& archive, const void* values, std::span<const sFieldDef> table);
 void ReadFieldTable(IArchive& archive, void* values, std::span<const sFieldDef> table);
+// The same layout in a byte buffer, for the per-footprint records that are read and written as
+// one block: each returns the number of bytes encoded or decoded.
+std::size_t EncodeFields(uint8_t* out, const void* values, std::span<const sFieldDef> table);
+std::size_t DecodeFields(const uint8_t* in, void* values, std::span<const sFieldDef> table);
+constexpr std::size_t FieldWidth(EFieldType t) {
+  switch (t) {
+    case EFieldType::U8:
+    case EFieldType::I8: return 1;
+    case EFieldType::U16:
+    case EFieldType::I16: return 2;
+    case EFieldType::U32:
+    case EFieldType::I32:
+    case EFieldType::F32: return 4;
+    case EFieldType::F64: return 8;
+  }
+  return 0;
+}
+
 // Number of bytes the table occupies in an archive.
-std::size_t StoredSize(std::span<const sFieldDef> table);
+constexpr std::size_t StoredSize(std::span<const sFieldDef> table) {
+  std::size_t n = 0;
+  for (const sFieldDef& f : table) n += FieldWidth(f.stored) * f.count;
+  return n;
+}
 
 template <class S>
 void WriteFields(IArchive& archive, const S& values, std::span<const sFieldDef> table) {
