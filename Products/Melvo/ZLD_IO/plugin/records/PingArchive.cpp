@@ -48,6 +48,10 @@ constexpr std::array<sFieldDef, 5> kVersion1Fields = {KVD_FIELD(O, time), KVD_FI
 
 constexpr std::size_t kOriginBytes = StoredSize(std::span<const sFieldDef>(Layout::kOrigin));
 static_assert(kOriginBytes == 10);
+constexpr std::size_t kFootprintBytes = StoredSize(std::span<const sFieldDef>(Layout::kFootprint));
+constexpr std::size_t kFootprintVersion6Bytes =
+    StoredSize(std::span<const sFieldDef>(Layout::kFootprint).first(Layout::kFootprintVersion6Fields));
+static_assert(kFootprintBytes == 16 && kFootprintVersion6Bytes == 12);
 constexpr std::size_t kTpuInputBytes = 16;
 // A combined footprint record: the version byte, then 18 bytes (v1), 19 (v2, v3) or 29 (v4).
 constexpr std::size_t kCombinedBytes[5] = {0, 18, 19, 19, 29};
@@ -71,7 +75,7 @@ void WriteOrigins(IArchive& archive, const std::vector<FootprintOrigin>& origins
   if (withCountEncoding) WriteArchiveCount(archive, static_cast<uint32_t>(n));
   uint8_t* p = Block::Scratch(n * kOriginBytes);
   uint8_t* q = p;
-  for (const FootprintOrigin& o : origins) q += EncodeFields(q, &o, Layout::kOrigin);
+  for (const FootprintOrigin& o : origins) q += EncodeFields<Layout::kOrigin>(q, &o);
   Block::Write(archive, p, n * kOriginBytes);
 }
 
@@ -104,18 +108,17 @@ void CPing::SaveVersion7(IArchive& archive) const {
 void CPing::WriteFootprintBlock(IArchive& archive) const {
   const std::size_t n = m_footprints.size();
   archive.WriteInt32(static_cast<int32_t>(n));
-  constexpr std::size_t kEach = StoredSize(std::span<const sFieldDef>(Layout::kFootprint));
-  uint8_t* p = Block::Scratch(n * kEach);
+  uint8_t* p = Block::Scratch(n * kFootprintBytes);
   uint8_t* q = p;
   bool anyQuality = false;
   float minimum = FLT_MAX, maximum = -FLT_MAX;
   for (const Footprint& f : m_footprints) {
-    q += EncodeFields(q, &f, Layout::kFootprint);
+    q += EncodeFields<Layout::kFootprint>(q, &f);
     anyQuality |= f.quality != 0;
     if (f.intensity < minimum) minimum = f.intensity;
     if (f.intensity > maximum) maximum = f.intensity;
   }
-  Block::Write(archive, p, n * kEach);
+  Block::Write(archive, p, n * kFootprintBytes);
 
   archive.WriteBool(anyQuality);
   if (anyQuality) {
@@ -165,10 +168,10 @@ void CPing::SaveVersion5(IArchive& archive) const {
     const Footprint& f = m_footprints[i];
     const RawFootprint& r = m_raw.GetAt(i);
     *q++ = kCombinedVersion;
-    q += EncodeFields(q, &f, Layout::kCombinedBeam);
-    q += EncodeFields(q, &r, Layout::kCombinedRawOffset);
-    q += EncodeFields(q, &f, Layout::kCombinedValidated);
-    q += EncodeFields(q, &r, Layout::kCombinedAngles);
+    q += EncodeFields<Layout::kCombinedBeam>(q, &f);
+    q += EncodeFields<Layout::kCombinedRawOffset>(q, &r);
+    q += EncodeFields<Layout::kCombinedValidated>(q, &f);
+    q += EncodeFields<Layout::kCombinedAngles>(q, &r);
   }
   Block::Write(archive, p, count * kEach);
 }
@@ -260,20 +263,21 @@ void CPing::ReadOrigins(IArchive& archive, bool withCountEncoding) {
   const std::size_t count = CheckCount(archive, n, kOriginBytes, 7, kTag);
   const uint8_t* p = Block::Read(archive, count * kOriginBytes);
   m_origins.resize(count);
-  for (FootprintOrigin& o : m_origins) p += DecodeFields(p, &o, Layout::kOrigin);
+  for (FootprintOrigin& o : m_origins) p += DecodeFields<Layout::kOrigin>(p, &o);
 }
 
 void CPing::ReadFootprintBlock(IArchive& archive, bool withStatusEx) {
   int32_t n = 0;
   archive.ReadInt32(n);
-  const std::span<const sFieldDef> layout =
-      withStatusEx ? std::span<const sFieldDef>(Layout::kFootprint)
-                   : std::span<const sFieldDef>(Layout::kFootprint).first(Layout::kFootprintVersion6Fields);
-  const std::size_t each = StoredSize(layout);
+  const std::size_t each = withStatusEx ? kFootprintBytes : kFootprintVersion6Bytes;
   const std::size_t count = CheckCount(archive, n, each, 7, kTag);
   const uint8_t* p = Block::Read(archive, count * each);
   m_footprints.resize(count);
-  for (Footprint& f : m_footprints) p += DecodeFields(p, &f, layout);
+  if (withStatusEx) {
+    for (Footprint& f : m_footprints) p += DecodeFields<Layout::kFootprint>(p, &f);
+  } else {
+    for (Footprint& f : m_footprints) p += DecodeFields<Layout::kFootprint, Layout::kFootprintVersion6Fields>(p, &f);
+  }
 
   bool qualities = false;
   archive.ReadBool(qualities);
@@ -314,11 +318,11 @@ void CPing::ReadCombinedRecords(IArchive& archive) {
     Footprint& f = m_footprints[i];
     RawFootprint& r = m_raw.List()[i];
     const uint8_t* p = q;
-    p += DecodeFields(p, &f, Layout::kCombinedBeam);
-    p += DecodeFields(p, &r, Layout::kCombinedRawOffset);
-    const std::span<const sFieldDef> validated = Layout::kCombinedValidated;
-    p += DecodeFields(p, &f, version == 1 ? validated.first(Layout::kCombinedVersion1Validated) : validated);
-    if (version == 4) DecodeFields(p, &r, Layout::kCombinedAngles);
+    p += DecodeFields<Layout::kCombinedBeam>(p, &f);
+    p += DecodeFields<Layout::kCombinedRawOffset>(p, &r);
+    if (version == 1) p += DecodeFields<Layout::kCombinedValidated, Layout::kCombinedVersion1Validated>(p, &f);
+    else p += DecodeFields<Layout::kCombinedValidated>(p, &f);
+    if (version == 4) DecodeFields<Layout::kCombinedAngles>(p, &r);
     r.code = ModeToResolutionCode(f.status);
   }
 }

@@ -19,7 +19,7 @@ void CRawFootPrintCollection::Save(IArchive& archive, int32_t) const {
   archive.WriteInt32(static_cast<int32_t>(m_list.size()));
   uint8_t* p = Block::Scratch(m_list.size() * kStoredSize);
   uint8_t* q = p;
-  for (const RawFootprint& r : m_list) q += EncodeFields(q, &r, Layout::kRawFootprint);
+  for (const RawFootprint& r : m_list) q += EncodeFields<Layout::kRawFootprint>(q, &r);
   Block::Write(archive, p, m_list.size() * kStoredSize);
 }
 
@@ -34,7 +34,7 @@ void CRawFootPrintCollection::Load(IArchive& archive) {
   const std::size_t count = CheckCount(archive, n, kStoredSize, kCode, kTag);
   const uint8_t* q = Block::Read(archive, count * kStoredSize);
   m_list.resize(count);
-  for (RawFootprint& r : m_list) q += DecodeFields(q, &r, Layout::kRawFootprint);
+  for (RawFootprint& r : m_list) q += DecodeFields<Layout::kRawFootprint>(q, &r);
 }
 
 CVYKTime CRawFootPrintCollection::GetTime() const {

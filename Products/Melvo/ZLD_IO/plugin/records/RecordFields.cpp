@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "LittleEndian.h"
 
 namespace Vyk::KVD2 {
 
@@ -117,52 +116,6 @@ void ReadFieldTable(IArchive& archive, void* values, std::span<const sFieldDef> 
       }
     }
   }
-}
-
-std::size_t EncodeFields(uint8_t* out, const void* values, std::span<const sFieldDef> table) {
-  const auto* base = static_cast<const unsigned char*>(values);
-  uint8_t* q = out;
-  for (const sFieldDef& f : table) {
-    const std::size_t w = WidthOf(f.member);
-    for (int i = 0; i < f.count; ++i) {
-      const unsigned char* p = base + f.offset + i * w;
-      switch (f.stored) {
-        case EFieldType::F32: LE::Put<float>(q, static_cast<float>(LoadReal(p, f.member))); break;
-        case EFieldType::F64: LE::Put<double>(q, LoadReal(p, f.member)); break;
-        case EFieldType::U8: *q = static_cast<uint8_t>(LoadInteger(p, f.member)); break;
-        case EFieldType::I8: LE::Put<int8_t>(q, static_cast<int8_t>(LoadInteger(p, f.member))); break;
-        case EFieldType::U16: LE::Put<uint16_t>(q, static_cast<uint16_t>(LoadInteger(p, f.member))); break;
-        case EFieldType::I16: LE::Put<int16_t>(q, static_cast<int16_t>(LoadInteger(p, f.member))); break;
-        case EFieldType::U32: LE::Put<uint32_t>(q, static_cast<uint32_t>(LoadInteger(p, f.member))); break;
-        case EFieldType::I32: LE::Put<int32_t>(q, static_cast<int32_t>(LoadInteger(p, f.member))); break;
-      }
-      q += WidthOf(f.stored);
-    }
-  }
-  return static_cast<std::size_t>(q - out);
-}
-
-std::size_t DecodeFields(const uint8_t* in, void* values, std::span<const sFieldDef> table) {
-  auto* base = static_cast<unsigned char*>(values);
-  const uint8_t* q = in;
-  for (const sFieldDef& f : table) {
-    const std::size_t w = WidthOf(f.member);
-    for (int i = 0; i < f.count; ++i) {
-      unsigned char* p = base + f.offset + i * w;
-      switch (f.stored) {
-        case EFieldType::F32: StoreReal(p, f.member, LE::Get<float>(q)); break;
-        case EFieldType::F64: StoreReal(p, f.member, LE::Get<double>(q)); break;
-        case EFieldType::U8: StoreInteger(p, f.member, *q); break;
-        case EFieldType::I8: StoreInteger(p, f.member, LE::Get<int8_t>(q)); break;
-        case EFieldType::U16: StoreInteger(p, f.member, LE::Get<uint16_t>(q)); break;
-        case EFieldType::I16: StoreInteger(p, f.member, LE::Get<int16_t>(q)); break;
-        case EFieldType::U32: StoreInteger(p, f.member, LE::Get<uint32_t>(q)); break;
-        case EFieldType::I32: StoreInteger(p, f.member, LE::Get<int32_t>(q)); break;
-      }
-      q += WidthOf(f.stored);
-    }
-  }
-  return static_cast<std::size_t>(q - in);
 }
 
 std::size_t CheckCount(IArchive& archive, int64_t count, std::size_t bytesPerItem, int32_t code, const std::string& tag) {
