@@ -72,7 +72,7 @@ class CSharedMemory {
   void MarkConsistent();
 
  private:
-  friend struct ForkRegistry;
+  friend class CForkRegistry;
   void AttachSelf();  // adds this process's entry; the mutex must be held
   void DetachSelf();  // removes it; the mutex must be held; returns with the entry gone
 

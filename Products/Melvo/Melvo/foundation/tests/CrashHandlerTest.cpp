@@ -38,9 +38,13 @@ volatile int g_zero = 0;
 volatile int g_seven = 7;
 volatile int g_sink = 0;
 
-void WriteThroughNull() { *reinterpret_cast<volatile int*>(g_nullAddress) = 1; }
-void ReadThroughNull() { g_sink = *reinterpret_cast<volatile int*>(g_nullAddress); }
-void DivideByZero() { g_sink = g_seven / g_zero; }
+// These faults are deliberate: the undefined-behaviour sanitizer (make test-asan) must let them
+// reach the crash handler as the signals they raise, not stop the process itself.
+#define DELIBERATE_FAULT __attribute__((no_sanitize("undefined")))
+
+DELIBERATE_FAULT void WriteThroughNull() { *reinterpret_cast<volatile int*>(g_nullAddress) = 1; }
+DELIBERATE_FAULT void ReadThroughNull() { g_sink = *reinterpret_cast<volatile int*>(g_nullAddress); }
+DELIBERATE_FAULT void DivideByZero() { g_sink = g_seven / g_zero; }
 void CallAbort() { std::abort(); }
 void Trap() { __builtin_trap(); }
 
