@@ -31,7 +31,7 @@ std::string ErrnoText(int err) { return std::strerror(err); }
 }  // namespace
 
 // The start of every segment. The contents follow at kContentsOffset.
-struct SegmentHeader {
+struct sSegmentHeader {
   std::atomic<uint32_t> ready;
   uint32_t version;
   uint64_t size;
@@ -43,7 +43,7 @@ struct SegmentHeader {
 
 namespace {
 
-constexpr std::size_t kContentsOffset = (sizeof(SegmentHeader) + 63) / 64 * 64;
+constexpr std::size_t kContentsOffset = (sizeof(sSegmentHeader) + 63) / 64 * 64;
 static_assert(std::atomic<uint32_t>::is_always_lock_free);
 
 }  // namespace
@@ -130,7 +130,7 @@ void InitRobustMutex(pthread_mutex_t* mutex) {
 
 bool ProcessAlive(pid_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; }
 
-std::size_t PruneAndCount(SegmentHeader* h) {
+std::size_t PruneAndCount(sSegmentHeader* h) {
   std::size_t live = h->overflow;
   for (int32_t& pid : h->pids) {
     if (pid == 0) continue;
@@ -159,7 +159,7 @@ CSharedMemory::CSharedMemory(std::string_view name, std::size_t size, const Init
         shm_unlink(m_name.c_str());
         throw Error("Cannot create shared memory \"" + m_name + "\": " + ErrnoText(err));
       }
-      m_header = static_cast<SegmentHeader*>(map);
+      m_header = static_cast<sSegmentHeader*>(map);
       m_data = static_cast<char*>(map) + kContentsOffset;
       try {
         InitRobustMutex(&m_header->mutex);
@@ -190,7 +190,7 @@ CSharedMemory::CSharedMemory(std::string_view name, std::size_t size, const Init
     struct stat st {};
     while (fstat(fd, &st) == 0 && st.st_size == 0 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (st.st_size < static_cast<off_t>(sizeof(SegmentHeader))) {
+    if (st.st_size < static_cast<off_t>(sizeof(sSegmentHeader))) {
       close(fd);
       throw Error("Shared memory \"" + m_name + "\" was never initialised by its creator");
     }
@@ -200,7 +200,7 @@ CSharedMemory::CSharedMemory(std::string_view name, std::size_t size, const Init
     close(fd);
     if (map == MAP_FAILED)
       throw Error("Cannot map shared memory \"" + m_name + "\": " + ErrnoText(err));
-    auto* header = static_cast<SegmentHeader*>(map);
+    auto* header = static_cast<sSegmentHeader*>(map);
     while (header->ready.load(std::memory_order_acquire) != kReadyMark &&
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

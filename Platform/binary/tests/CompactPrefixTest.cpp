@@ -6,11 +6,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "ByteLists.h"
+
 using namespace Vyk;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using Vyk::Test::Bytes;
 
 auto AppendTo(Bytes& out) {
   return [&out](uint64_t v, int width) {
