@@ -1,8 +1,7 @@
 #pragma once
 // For tests: points the registry (both roots) at a fresh temporary folder while the object
 // lives, so a test never touches the user's own settings. Restores the previous setting and
-// removes the folder afterwards. Built on the test-support helpers that every test program
-// links.
+// removes the folder afterwards. Target vykregistrytesting.
 
 #include <filesystem>
 
