@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "LittleEndian.h"
 #include "TempFolder.h"
 
 VYK_MODULE_VERSION_EX(2, 7, 1, 300, "Dynlib tests", "Melvo", "Copyright (C) VYK 2024");
@@ -22,17 +23,9 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-void Put16(Bytes& b, std::size_t at, uint16_t v) {
-  b[at] = static_cast<unsigned char>(v);
-  b[at + 1] = static_cast<unsigned char>(v >> 8);
-}
-void Put32(Bytes& b, std::size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
-}
-void Put64(Bytes& b, std::size_t at, uint64_t v) {
-  Put32(b, at, static_cast<uint32_t>(v));
-  Put32(b, at + 4, static_cast<uint32_t>(v >> 32));
-}
+void Put16(Bytes& b, std::size_t at, uint16_t v) { Vyk::LE::Put(&b[at], v); }
+void Put32(Bytes& b, std::size_t at, uint32_t v) { Vyk::LE::Put(&b[at], v); }
+void Put64(Bytes& b, std::size_t at, uint64_t v) { Vyk::LE::Put(&b[at], v); }
 void PutText(Bytes& b, std::size_t at, const char* text) { std::memcpy(&b[at], text, std::strlen(text)); }
 
 // A version record built from the layout table, byte by byte.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "CrashHandlerInternal.h"
+#include "LittleEndian.h"
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "UserInterface.h"
@@ -129,12 +130,8 @@ sChildResult RunCrashingChild(const fs::path& folder, void (*fail)(), bool quiet
 
 std::string ReadFile(const fs::path& path) { return Vyk::Test::ReadText(path.string()); }
 
-uint32_t Le32(const std::string& b, std::size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
-  return v;
-}
-uint64_t Le64(const std::string& b, std::size_t at) { return Le32(b, at) | (uint64_t{Le32(b, at + 4)} << 32); }
+uint32_t Le32(const std::string& b, std::size_t at) { return Vyk::LE::Get<uint32_t>(b.data() + at); }
+uint64_t Le64(const std::string& b, std::size_t at) { return Vyk::LE::Get<uint64_t>(b.data() + at); }
 
 std::string SelfName() {
   char self[4096];
