@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev
   liblapack-dev
+  libcgal-dev
 )
 
 missing=()
