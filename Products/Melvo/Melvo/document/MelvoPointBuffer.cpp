@@ -90,24 +90,10 @@ bool CMelvoPointBuffer::Reserve(int32_t count, bool keep) {
   return true;
 }
 
-int32_t CMelvoPointBuffer::AddPoint(const sMelvoPoint& point) {
-  if (!m_points.Data() || m_pointCount >= static_cast<int32_t>(m_points.Capacity())) {
-    const int64_t grown = static_cast<int64_t>(m_points.Capacity()) + kGrowStep;
-    if (grown > INT32_MAX || !Reserve(static_cast<int32_t>(grown), true) ||
-        m_pointCount >= static_cast<int32_t>(m_points.Capacity())) {
-      return -1;
-    }
-  }
-  m_points.Data()[m_pointCount] = point;
-  const double z = point.z;
-  m_minAll = std::min(m_minAll, z);
-  m_maxAll = std::max(m_maxAll, z);
-  if (point.flags == 0) {
-    m_minValid = std::min(m_minValid, z);
-    m_maxValid = std::max(m_maxValid, z);
-  }
-  ++m_generation;
-  return m_pointCount++;
+bool CMelvoPointBuffer::Grow() {
+  const int64_t grown = static_cast<int64_t>(m_points.Capacity()) + kGrowStep;
+  return grown <= INT32_MAX && Reserve(static_cast<int32_t>(grown), true) &&
+         m_pointCount < static_cast<int32_t>(m_points.Capacity());
 }
 
 void CMelvoPointBuffer::ResetBounds() {
@@ -149,22 +135,6 @@ void CMelvoPointBuffer::SetArea(const CRealPolygon& polygon) {
 void CMelvoPointBuffer::ResetCells() {
   std::memset(m_cells, 0, sizeof m_cells);
   m_axisComputed = false;
-}
-
-void CMelvoPointBuffer::GetCell(double x, double y, int& column, int& row) const {
-  // Clamped as doubles first, so a point far outside (or not a number) cannot overflow the cast.
-  const double c = (x - m_minX) / m_cellWidth;
-  const double r = (y - m_minY) / m_cellHeight;
-  column = c >= 0.0 ? static_cast<int>(std::min(c, kCells - 1.0)) : 0;
-  row = r >= 0.0 ? static_cast<int>(std::min(r, kCells - 1.0)) : 0;
-}
-
-void CMelvoPointBuffer::AddToCell(double x, double y, double height) {
-  int column, row;
-  GetCell(x, y, column, row);
-  sMelvoCell& cell = m_cells[column * kCells + row];
-  cell.sum += height;
-  ++cell.count;
 }
 
 void CMelvoPointBuffer::FinishCells() {

@@ -112,7 +112,19 @@ class CMelvoPointBuffer {
   // Appends the point and widens the height bounds (the valid bounds for flags 0 only);
   // grows the block by 50000 when full. The new point's index, or -1 when no room can be had
   // (the points so far stay).
-  int32_t AddPoint(const sMelvoPoint& point);
+  int32_t AddPoint(const sMelvoPoint& point) {
+    if (m_pointCount >= static_cast<int32_t>(m_points.Capacity()) && !Grow()) return -1;
+    m_points.Data()[m_pointCount] = point;
+    const double z = point.z;
+    m_minAll = z < m_minAll ? z : m_minAll;
+    m_maxAll = z > m_maxAll ? z : m_maxAll;
+    if (point.flags == 0) {
+      m_minValid = z < m_minValid ? z : m_minValid;
+      m_maxValid = z > m_maxValid ? z : m_maxValid;
+    }
+    ++m_generation;
+    return m_pointCount++;
+  }
   // Empties the buffer: no points, no triangles, bounds reset, no area. Writers only.
   void Clear();
   // Sets the point count to 0 and resets the height bounds, keeping the block.
@@ -121,12 +133,24 @@ class CMelvoPointBuffer {
   // --- the area and its cells ---------------------------------------------------------------
   void SetArea(const CRealPolygon& polygon);
   void ResetCells();
-  void AddToCell(double x, double y, double height);
+  void AddToCell(double x, double y, double height) {
+    int column, row;
+    GetCell(x, y, column, row);
+    sMelvoCell& cell = m_cells[column * kCells + row];
+    cell.sum += height;
+    ++cell.count;
+  }
   void FinishCells();
   // The mean height of the cell of (x, y); false for an empty cell.
   bool GetCellMean(double x, double y, double& mean) const;
   // Column and row of a position, each clamped to 0..99.
-  void GetCell(double x, double y, int& column, int& row) const;
+  void GetCell(double x, double y, int& column, int& row) const {
+    // Clamped as doubles first, so a point far outside (or not a number) cannot overflow the cast.
+    const double c = (x - m_minX) / m_cellWidth;
+    const double r = (y - m_minY) / m_cellHeight;
+    column = c >= 0.0 ? static_cast<int>(c < kCells - 1.0 ? c : kCells - 1.0) : 0;
+    row = r >= 0.0 ? static_cast<int>(r < kCells - 1.0 ? r : kCells - 1.0) : 0;
+  }
   const sMelvoCell& Cell(int column, int row) const { return m_cells[column * kCells + row]; }
 
   // The axis through the occupied cells (start in world coordinates).
@@ -182,6 +206,8 @@ class CMelvoPointBuffer {
 
  private:
   void ResetBounds();
+  // Makes room for one more point (50000 more); false when none can be had.
+  bool Grow();
   void ComputeAxis();
 
   CRecordBlock<sMelvoPoint> m_points;

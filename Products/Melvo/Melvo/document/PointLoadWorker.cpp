@@ -192,9 +192,21 @@ bool CPointLoadWorker::LoadModel(const sRequest& request, int32_t& loaded) {
   VYK::ZLD2::SZLDSounding s;
   sMelvoPoint point{};
   int64_t count = 0;
+  // The stop request and the progress are looked at when the count reaches the next of their
+  // steps, so the common step costs one comparison.
+  int64_t nextStopCheck = 0, nextReport = 0, nextLook = 0;
   for (bool ok = it.First(s); ok; ok = it.Next(s)) {
-    if (count % kStopCheckStep == 0 && Stopping()) break;
-    if (count % reportStep == 0) ReportProgress(count, expected, lastPercent);
+    if (count == nextLook) {
+      if (count == nextStopCheck) {
+        if (Stopping()) break;
+        nextStopCheck += kStopCheckStep;
+      }
+      if (count == nextReport) {
+        ReportProgress(count, expected, lastPercent);
+        nextReport += reportStep;
+      }
+      nextLook = std::min(nextStopCheck, nextReport);
+    }
     point.x = s.x;
     point.y = s.y;
     point.z = s.height;
