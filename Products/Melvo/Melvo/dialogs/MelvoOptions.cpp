@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <type_traits>
 
 #include "Logging.h"
+#include "ProcessInstance.h"
 #include "VYKRegistry.h"
 
 namespace Vyk {
@@ -94,8 +94,7 @@ class CSaver {
   std::unique_ptr<CVYKRegistry> m_registry;
 };
 
-std::mutex g_instanceLock;
-std::unique_ptr<CMelvoOptions> g_instance;
+CProcessInstance<CMelvoOptions> g_instance;
 IColorMapFileNameStore* g_colorMapStore = nullptr;
 
 }  // namespace
@@ -106,24 +105,16 @@ CMelvoOptions::CMelvoOptions() {
 }
 
 CMelvoOptions& CMelvoOptions::GetInstance() {
-  std::lock_guard<std::mutex> guard(g_instanceLock);
-  if (!g_instance) {
+  return g_instance.Get([] {
     auto options = std::make_unique<CMelvoOptions>();
     options->Load();
-    g_instance = std::move(options);
-  }
-  return *g_instance;
+    return options;
+  });
 }
 
-void CMelvoOptions::DestroyInstance() {
-  std::lock_guard<std::mutex> guard(g_instanceLock);
-  g_instance.reset();
-}
+void CMelvoOptions::DestroyInstance() { g_instance.Destroy(); }
 
-void CMelvoOptions::ReplaceInstance(std::unique_ptr<CMelvoOptions> options) {
-  std::lock_guard<std::mutex> guard(g_instanceLock);
-  g_instance = std::move(options);
-}
+void CMelvoOptions::ReplaceInstance(std::unique_ptr<CMelvoOptions> options) { g_instance.Replace(std::move(options)); }
 
 void CMelvoOptions::Load() {
   CLoader loader;

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <vector>
 
 #include "LinearRegression.h"
 #include "MelvoOptions.h"
+#include "ProcessInstance.h"
 
 namespace Vyk {
 
@@ -36,8 +36,7 @@ template class CRecordBlock<sMelvoTriangle>;
 
 namespace {
 
-std::mutex g_instanceLock;
-std::unique_ptr<CMelvoPointBuffer> g_instance;
+CProcessInstance<CMelvoPointBuffer> g_instance;
 
 }  // namespace
 
@@ -51,19 +50,14 @@ CMelvoPointBuffer::CMelvoPointBuffer(int32_t viewMaxPointCount, std::size_t bloc
 CMelvoPointBuffer::~CMelvoPointBuffer() = default;
 
 CMelvoPointBuffer& CMelvoPointBuffer::GetInstance() {
-  std::lock_guard<std::mutex> guard(g_instanceLock);
-  if (!g_instance) g_instance = std::make_unique<CMelvoPointBuffer>(CMelvoOptions::GetInstance().ViewMaxPointCount);
-  return *g_instance;
+  return g_instance.Get(
+      [] { return std::make_unique<CMelvoPointBuffer>(CMelvoOptions::GetInstance().ViewMaxPointCount); });
 }
 
-void CMelvoPointBuffer::DestroyInstance() {
-  std::lock_guard<std::mutex> guard(g_instanceLock);
-  g_instance.reset();
-}
+void CMelvoPointBuffer::DestroyInstance() { g_instance.Destroy(); }
 
 void CMelvoPointBuffer::ReplaceInstance(std::unique_ptr<CMelvoPointBuffer> buffer) {
-  std::lock_guard<std::mutex> guard(g_instanceLock);
-  g_instance = std::move(buffer);
+  g_instance.Replace(std::move(buffer));
 }
 
 // --- points -----------------------------------------------------------------------------------
