@@ -332,3 +332,21 @@ TEST_F(PointLoadWorkerTest, ReadersNeverSeeAHalfFilledBuffer) {
   EXPECT_GT(looks.load(), 0);
   EXPECT_EQ(m_buffer.PointCount(), 5000);
 }
+
+TEST_F(PointLoadWorkerTest, DestructionEndsARunningJobAndJoins) {
+  OpenSurvey(300, 100);
+  CSlowMessages messages;
+  {
+    CPointLoadWorker unused(m_buffer, messages, m_hints);  // never started: nothing to join
+  }
+  const auto start = std::chrono::steady_clock::now();
+  {
+    CPointLoadWorker worker(m_buffer, messages, m_hints);
+    worker.RequestPointLoad(Rectangle(0, 0, 300, 100), CPointLoadWorker::kModel, 30000, 0);
+    worker.RequestTriangulation();  // pending: dropped by the stop
+    while (!messages.progressed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_FALSE(m_buffer.DataLock().IsWriting());
+  EXPECT_EQ(m_buffer.TriangleCount(), 0);
+}
