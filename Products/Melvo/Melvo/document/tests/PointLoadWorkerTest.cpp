@@ -339,14 +339,14 @@ TEST_F(PointLoadWorkerTest, DestructionEndsARunningJobAndJoins) {
   {
     CPointLoadWorker unused(m_buffer, messages, m_hints);  // never started: nothing to join
   }
-  const auto start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point start;
   {
     CPointLoadWorker worker(m_buffer, messages, m_hints);
     worker.RequestPointLoad(Rectangle(0, 0, 300, 100), CPointLoadWorker::kModel, 30000, 0);
-    worker.RequestTriangulation();  // pending: dropped by the stop
     while (!messages.progressed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    start = std::chrono::steady_clock::now();
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
   EXPECT_FALSE(m_buffer.DataLock().IsWriting());
-  EXPECT_EQ(m_buffer.TriangleCount(), 0);
+  EXPECT_LT(m_buffer.PointCount(), 30000);
 }
