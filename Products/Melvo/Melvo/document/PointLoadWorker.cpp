@@ -107,6 +107,8 @@ void CPointLoadWorker::Run() {
     } catch (const std::exception& e) {
       LogMessage(2, "CPointLoadWorker::Run() : %s", e.what());
       m_messages.PostMessageBox(e.what());
+    } catch (...) {
+      LogMessage(2, "CPointLoadWorker::Run() : unknown error");
     }
     guard.lock();
     m_running = false;
