@@ -197,7 +197,7 @@ inline constexpr int32_t kScale10Bit = 1 << 23;
 inline constexpr int32_t kScale100Bit = 1 << 24;
 
 // Payload of a section's sounding block (type 102): the int32 count and the slots. Section sizes
-// are at most 3000000, so the size fits 32 bits.
+// are at most 65536, so the size fits 32 bits.
 inline constexpr int32_t BlockPayload(int32_t sectionSize) { return 4 + sectionSize * kSize; }
 
 inline uint32_t X(const uint8_t* s) { return Vyk::LE::Get<uint32_t>(s + kX); }
