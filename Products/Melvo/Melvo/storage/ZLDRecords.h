@@ -97,11 +97,25 @@ inline constexpr int kBlockHeaderSize = 28;
 inline constexpr int32_t kTypeModelHeader = 100;
 inline constexpr int32_t kTypeDirectory = 101;
 inline constexpr int32_t kTypeSoundings = 102;
+inline constexpr int32_t kTypeLineFiles = 104;
+inline constexpr int32_t kTypeSystems = 105;
+inline constexpr int32_t kTypeTransducers = 106;
+inline constexpr int32_t kTypePings = 107;
+inline constexpr int32_t kTypeValidationNodes = 108;
+inline constexpr int32_t kTypeStrings = 109;
+inline constexpr int32_t kTypeTransducerPositions = 110;
 inline constexpr int32_t kTypeModelInfo = 111;
 
 inline constexpr int32_t kVersionModelHeader = 20050225;
 inline constexpr int32_t kVersionDirectory = 20040427;
 inline constexpr int32_t kVersionSoundings = 20050225;
+inline constexpr int32_t kVersionLineFiles = 20050225;
+inline constexpr int32_t kVersionSystems = 20050225;
+inline constexpr int32_t kVersionTransducers = 20050225;
+inline constexpr int32_t kVersionPings = 20050225;
+inline constexpr int32_t kVersionValidationNodes = 20050908;
+inline constexpr int32_t kVersionStrings = 20060111;
+inline constexpr int32_t kVersionTransducerPositions = 20060606;
 inline constexpr int32_t kVersionModelInfo = 20101021;
 
 inline constexpr double kRootSide = 5000.0;
