@@ -11,7 +11,9 @@
 // Errors: operations report refusals as false or -1. A file whose structure is damaged (counts,
 // offsets or links that do not fit the file) raises Vyk::File::FormatError naming the file,
 // from Open or from the operation that first reads the damaged block; the object stays usable
-// and a failed Open leaves it closed without having written anything.
+// and a failed Open leaves it closed without having written anything. GetLastError names the
+// file and what went wrong (including the system's reason for a failed write); a save that
+// fails at Close is also reported through the user-interface callback.
 
 #include <cstdint>
 #include <functional>
