@@ -131,19 +131,19 @@ TEST(ZLDSafety, SectionOf65536SoundingsIsAddressedToItsLastIndex) {
   }
 }
 
-// A write that fails at the save (offsets past RLIMIT_FSIZE give EFBIG, as a full disk gives
-// ENOSPC) is returned by Close, reported through the user-interface callback and names the
-// file and the system's reason.
-TEST(ZLDSafety, FailedWriteAtCloseReachesTheCaller) {
-  CTempFolder dir;
-  const std::string path = dir.File("full.zld");
-  const int status = InChild([&] {
+namespace {
+
+// In a child: creates a model at path with soundings and a ping, lowers the file size limit
+// below their blocks and closes. 0 when Close failed and both its error and the one message
+// shown through the user-interface callback name the file and the system's reason.
+int SaveFailsInChild(const std::string& path, int soundings) {
+  return InChild([&] {
     ::signal(SIGXFSZ, SIG_IGN);
     Vyk::Ui::CRecordingUserInterface ui;
     Vyk::Ui::CScopedUserInterface scope(ui);
     CZLD model;
     if (!model.Create(path)) return 1;
-    Fill(model, 3000);
+    Fill(model, soundings);
     model.AddPing(0, 0, 1, 2, 3.0, 0.5, 0, 10);
     const rlimit limit{4096, 4096};  // the header fits, the section and ping blocks do not
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
@@ -156,7 +156,16 @@ TEST(ZLDSafety, FailedWriteAtCloseReachesTheCaller) {
       return 6;
     return 0;
   });
-  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+
+// A write that fails at the save (offsets past RLIMIT_FSIZE give EFBIG, as a full disk gives
+// ENOSPC) is returned by Close, reported through the user-interface callback and names the
+// file and the system's reason.
+TEST(ZLDSafety, FailedWriteAtCloseReachesTheCaller) {
+  CTempFolder dir;
+  EXPECT_EQ(SaveFailsInChild(dir.File("full.zld"), 3000), 0);
 }
 
 // Creating over an existing survey builds the new one beside it: the old file stays byte for
@@ -183,19 +192,7 @@ TEST(ZLDSafety, CreateOverAnExistingSurveyKeepsItUntilTheNewOneIsSaved) {
     if (e.path().filename() != "survey.zld") std::filesystem::remove(e.path());  // what the crash left
 
   // The save fails: Close says so, the new file is removed, the old one is untouched.
-  EXPECT_EQ(InChild([&] {
-              ::signal(SIGXFSZ, SIG_IGN);
-              Vyk::Ui::CRecordingUserInterface ui;
-              Vyk::Ui::CScopedUserInterface scope(ui);
-              CZLD model;
-              if (!model.Create(path)) return 1;
-              Fill(model, 500);
-              const rlimit limit{4096, 4096};
-              if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
-              if (model.Close()) return 3;
-              return ui.Messages().size() == 1 ? 0 : 4;
-            }),
-            0);
+  EXPECT_EQ(SaveFailsInChild(path, 500), 0);
   EXPECT_EQ(ReadBytes(path), old);
   EXPECT_TRUE(OnlyFile(dir, "survey.zld"));
 
