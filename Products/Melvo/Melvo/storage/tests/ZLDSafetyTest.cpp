@@ -19,6 +19,7 @@
 #include "UserInterface.h"
 #include "ZLD.h"
 #include "ZLDIterator.h"
+#include "ZLDPointSplitter.h"
 #include "ZLDTestSupport.h"
 
 using namespace VYK::ZLD2;
@@ -112,6 +113,15 @@ TEST(ZLDSafety, SectionOf65536SoundingsIsAddressedToItsLastIndex) {
   EXPECT_EQ(s.flags, 1);
   EXPECT_EQ(s.height, -65536.0);
   EXPECT_FALSE(model.GetSounding(0, 65536, s));
+  // The point splitter hands out the same address.
+  ZLDPointSplitter splitter(model);
+  splitter.Gather(CRealRectPosUp(0.0, 300.0, 200.0, 100.0), 1000, false);
+  uint16_t largest = 0;
+  splitter.Split();
+  for (std::size_t l = 0; l < splitter.GetLeafCount(); ++l)
+    for (const ZLDPoint& p : splitter.GetLeaf(l))
+      if (p.sectionId == 0 && p.index > largest) largest = p.index;
+  EXPECT_EQ(largest, 65535);
   ASSERT_TRUE(model.Close());
 
   CZLD refused;
