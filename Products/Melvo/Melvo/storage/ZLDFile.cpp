@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <filesystem>
 #include <unordered_set>
@@ -49,6 +50,7 @@ void CZLDFile::Reset() {
   m_fd = -1;
   m_targetFd = -1;
   m_workPath.clear();
+  m_replacedPath.clear();
   m_header = SFileHeader{};
   m_readOnly = false;
   m_verified = false;
@@ -195,7 +197,7 @@ bool CZLDFile::Create(const std::string& path) {
   struct stat st {};
   int fd = -1;
   int target = -1;
-  std::string work;
+  std::string work, replaced;
   if (::stat(path.c_str(), &st) == 0) {
     // Over an existing file: lock it first, so a file that another writer holds is refused and
     // left as it is, and keep it locked until the new file replaces it.
@@ -211,7 +213,11 @@ bool CZLDFile::Create(const std::string& path) {
       return FailOpen(path, EZLDOpenFailure::Locked,
                       "locked by another writer (the survey is open for changes elsewhere)", 0);
     }
-    work = TemporaryPattern(path);
+    // Through a symbolic link the file it names is replaced, not the link.
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    replaced = resolved ? resolved : path;
+    std::free(resolved);
+    work = TemporaryPattern(replaced);
     fd = ::mkostemp(work.data(), O_CLOEXEC);
     if (fd < 0) {
       const int e = errno;
@@ -236,6 +242,7 @@ bool CZLDFile::Create(const std::string& path) {
   m_fd = fd;
   m_targetFd = target;
   m_workPath = work;
+  m_replacedPath = replaced;
   m_path = path;
   m_readOnly = false;
   m_verified = true;
@@ -259,13 +266,21 @@ bool CZLDFile::Commit() {
     SetSystemError("cannot save the new file", errno);
     return false;
   }
-  if (::rename(m_workPath.c_str(), m_path.c_str()) != 0) {
+  if (::rename(m_workPath.c_str(), m_replacedPath.c_str()) != 0) {
     SetSystemError("cannot replace the file with the new one (" + m_workPath + ")", errno);
     return false;
+  }
+  // The rename itself reaches the disk with its folder.
+  const int folder =
+      ::open(std::filesystem::path(m_replacedPath).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
   }
   ::close(m_targetFd);  // the old file is gone; its lock goes with it
   m_targetFd = -1;
   m_workPath.clear();
+  m_replacedPath.clear();
   return true;
 }
 

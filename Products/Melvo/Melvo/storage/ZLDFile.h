@@ -132,6 +132,7 @@ class CZLDFile {
   int m_fd = -1;
   int m_targetFd = -1;       // the locked file a pending create replaces, -1 when none
   std::string m_workPath;    // the temporary name of a pending create
+  std::string m_replacedPath;  // the file it replaces (a symbolic link resolved)
   mutable std::string m_error;
   EZLDOpenFailure m_openFailure = EZLDOpenFailure::None;
   SFileHeader m_header;

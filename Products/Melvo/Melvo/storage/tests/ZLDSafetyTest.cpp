@@ -228,6 +228,17 @@ TEST(ZLDSafety, CreateOverAnExistingSurveyKeepsItUntilTheNewOneIsSaved) {
   ASSERT_TRUE(reopened.Open(path, true));
   EXPECT_EQ(reopened.GetSoundingCount(), 700);
   EXPECT_EQ(PassCount(reopened), 700);
+
+  // Through a symbolic link the file it names is replaced; the link stays a link.
+  const std::string link = dir.File("link.zld");
+  std::filesystem::create_symlink(path, link);
+  CZLD viaLink;
+  ASSERT_TRUE(viaLink.Create(link));
+  Fill(viaLink, 30);
+  ASSERT_TRUE(viaLink.Close());
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  ASSERT_TRUE(reopened.Open(path, true));
+  EXPECT_EQ(reopened.GetSoundingCount(), 30);
 }
 
 // Header counts and extents are checked against the directory: damage is reported, never
