@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "DynamicLibrary.h"
+#include "FileIO.h"
 #include "LittleEndian.h"
 
 namespace Vyk::DynLib {
@@ -28,18 +29,8 @@ void CopyText(char* dest, std::size_t destSize, const unsigned char* src, std::s
 
 // Reads exactly `size` bytes at `offset`; false on a short read or an error.
 bool ReadAt(int fd, uint64_t offset, void* buffer, std::size_t size) {
-  auto* p = static_cast<unsigned char*>(buffer);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = pread(fd, p + done, size - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+  return offset <= static_cast<uint64_t>(INT64_MAX) &&
+         Vyk::FileIO::ReadAt(fd, buffer, size, static_cast<int64_t>(offset)) == 0;
 }
 
 // ELF header and section header fields needed here, for both classes.

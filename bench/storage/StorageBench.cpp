@@ -5,11 +5,14 @@
 //   plain sequential read of the same file; "ratio" = plain-read time / pass time (1 would be a
 //   pass as fast as reading the bytes), for two read buffer sizes (see PlainRead);
 // - a pass inside a 100-vertex polygon;
-// - flags changed on 1 %, 10 % and 100 % of the soundings and written back.
+// - flags changed on 1 %, 10 % and 100 % of the soundings and written back;
+// - passes on 1, 8 and 32 threads at once, each over its own open model of the same file (warm):
+//   the aggregate rate and its ratio to the one-thread rate of the same run.
 // MELVO_BENCH_SOUNDINGS overrides the survey size.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,7 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ZLD.h"
@@ -228,6 +233,64 @@ void BM_FlagWriteBack(benchmark::State& state) {
   state.counters["soundings/s"] = benchmark::Counter(static_cast<double>(visited), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FlagWriteBack)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// Args: threads, and whether each pass opens its model afresh. Each thread passes over its own
+// model of the survey (read-only, as every reader that works beside others does). Kept open
+// (0): the models are warmed up by one pass first, so the timed passes read from the page cache
+// and reuse their section buffers, as the document's model does. Opened afresh (1): every pass
+// opens its model (the file in the page cache), as a one-off job does, so it fills its section
+// cache from nothing. "x one thread" is the aggregate rate over the one-thread rate of the same
+// kind in this run (threads 1 runs first).
+double g_oneThreadRate[2] = {0.0, 0.0};
+
+void BM_IterateThreads(benchmark::State& state) {
+  Survey& survey = TheSurvey();
+  const auto threads = static_cast<std::size_t>(state.range(0));
+  const bool fresh = state.range(1) != 0;
+  std::vector<std::unique_ptr<CZLD>> models(threads);
+  for (auto& m : models) {
+    m = std::make_unique<CZLD>();
+    if (!m->Open(survey.path, true)) std::abort();
+  }
+  std::vector<double> checksums(threads, 0.0);
+  auto passAll = [&] {
+    std::vector<int64_t> counts(threads, 0);
+    std::vector<std::thread> workers;
+    for (std::size_t i = 0; i < threads; ++i)
+      workers.emplace_back([&, i] {
+        counts[i] = fresh ? PassOverAll(survey.path, checksums[i]) : PassOverModel(*models[i], checksums[i]);
+      });
+    for (auto& w : workers) w.join();
+    int64_t total = 0;
+    for (int64_t c : counts) total += c;
+    return total;
+  };
+  passAll();  // warm up: the file in the page cache (and the kept models' buffers allocated)
+  if (fresh) models.clear();
+  int64_t visited = 0, passes = 0;
+  double seconds = 0.0;
+  rusage before {}, after {};
+  ::getrusage(RUSAGE_SELF, &before);
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    visited += passAll();
+    passes += static_cast<int64_t>(threads);
+    const auto t1 = std::chrono::steady_clock::now();
+    seconds += Seconds(t0, t1);
+    state.SetIterationTime(Seconds(t0, t1));
+  }
+  ::getrusage(RUSAGE_SELF, &after);
+  benchmark::DoNotOptimize(checksums.data());
+  const double rate = static_cast<double>(visited) / seconds;
+  if (threads == 1) g_oneThreadRate[fresh] = rate;
+  state.counters["soundings/s"] = rate;
+  state.counters["x one thread"] = g_oneThreadRate[fresh] > 0.0 ? rate / g_oneThreadRate[fresh] : 0.0;
+  // Page faults per pass: memory a pass faults in (none for a pass that reuses its buffers).
+  state.counters["faults/pass"] = static_cast<double>(after.ru_minflt - before.ru_minflt) / static_cast<double>(passes);
+}
+BENCHMARK(BM_IterateThreads)
+    ->Args({1, 0})->Args({8, 0})->Args({32, 0})->Args({1, 1})->Args({8, 1})->Args({32, 1})
+    ->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "FileException.h"
+#include "UserInterface.h"
 #include "RealRect.h"
 #include "ZLDSection.h"
 #include "ZLDText.h"
@@ -53,7 +54,12 @@ void CZLD::PrepareForSections() {
 
 bool CZLD::Create(const std::string& path, double headerValue, int sectionSize) {
   Close();
-  if (sectionSize <= 0 || sectionSize > CZLDHeader::kMaxSectionSize) return false;
+  m_error.clear();
+  if (sectionSize <= 0 || sectionSize > CZLDHeader::kMaxSectionSize) {
+    m_error = path + ": section size " + std::to_string(sectionSize) + " is outside 1 to " +
+              std::to_string(CZLDHeader::kMaxSectionSize) + " (a sounding's index within its section has 16 bits)";
+    return false;
+  }
   if (!m_file.Create(path)) return false;
   m_header.Reset();
   m_header.Model().headerValue = headerValue;
@@ -65,7 +71,15 @@ bool CZLD::Create(const std::string& path, double headerValue, int sectionSize) 
   } catch (const Vyk::File::Exception&) {
     ok = false;
   }
+  if (!ok) FailAndReset();
   return ok;
+}
+
+const std::string& CZLD::GetLastError() const { return m_error.empty() ? m_file.GetLastError() : m_error; }
+
+void CZLD::FailAndReset() {
+  if (m_error.empty()) m_error = m_file.GetLastError();
+  Reset();
 }
 
 bool CZLD::CreateWithQName(const std::string& path, const std::u16string& name) {
@@ -75,7 +89,9 @@ bool CZLD::CreateWithQName(const std::string& path, const std::u16string& name) 
   info.nameLength = static_cast<uint8_t>(cut.size());
   info.name.fill(0);
   std::copy(cut.begin(), cut.end(), info.name.begin());
-  return m_header.WriteHeaderRecords();
+  if (m_header.WriteHeaderRecords()) return true;
+  FailAndReset();
+  return false;
 }
 
 bool CZLD::CreateWithQName(const std::string& path, const std::string& name) {
@@ -84,17 +100,20 @@ bool CZLD::CreateWithQName(const std::string& path, const std::string& name) {
 
 bool CZLD::OpenWith(const std::function<bool()>& openFile) {
   Close();
+  m_error.clear();
   try {
     if (!openFile()) {
-      Reset();
+      FailAndReset();
       return false;
     }
     if (!m_header.ReadHeaderRecords()) {
+      m_error = m_file.GetPath() + ": not a terrain model: the file has no model header";
       Reset();  // closes without writing: a file without model header is not ours to change
       return false;
     }
     PrepareForSections();
     BuildSections();
+    CheckHeaderAgainstSections();
     m_pings.Load();
     m_transducers.Load();
     m_systems.Load();
@@ -103,7 +122,7 @@ bool CZLD::OpenWith(const std::function<bool()>& openFile) {
     m_strings.Load();
     m_transducerPositions.Load();
   } catch (...) {
-    Reset();
+    FailAndReset();
     throw;
   }
   return true;
@@ -129,22 +148,62 @@ bool CZLD::FlushBlocks() {
 }
 
 bool CZLD::EndImport() {
-  if (!m_file.IsWritable()) return false;
+  m_error.clear();
+  if (!m_file.IsWritable()) {
+    if (m_file.IsOpen()) m_error = GetPath() + ": " + (m_file.IsDamaged() ? "damaged, not saved" : "opened read-only");
+    return false;
+  }
+  m_file.ClearError();
   bool ok = FlushBlocks();
   ok = m_directory.WriteBuffer() && ok;
   ok = m_directory.WriteBackAll() && ok;
   try {
     ok = m_header.WriteHeaderRecords() && ok;
-    ok = m_file.WriteFileHeader() && ok;
   } catch (const Vyk::File::Exception&) {
     ok = false;
   }
+  ok = m_file.WriteFileHeader() && ok;
+  // A model created over an existing file replaces it at its first complete save.
+  ok = ok && m_file.Commit();
+  if (!ok && m_file.GetLastError().empty()) m_file.SetError("the model could not be saved");
   return ok;
 }
 
-void CZLD::Close() {
-  if (m_file.IsWritable()) EndImport();
+bool CZLD::Close() {
+  bool ok = true;
+  if (m_file.IsWritable()) {
+    ok = EndImport();
+    if (!ok) {
+      m_error = GetLastError();
+      const bool replacing = m_file.IsPendingReplace();
+      Vyk::Ui::Message("The survey could not be saved.\n" + m_error +
+                           (replacing ? "\nThe file that was there before is kept unchanged." : ""),
+                       "Melvo", Vyk::Ui::MessageKind::Error);
+    }
+  }
   Reset();
+  return ok;
+}
+
+// The model header's counts and extents against the sections read from the directory, so that
+// a damaged header neither misreports the survey nor steers a pass away from soundings.
+void CZLD::CheckHeaderAgainstSections() {
+  const SModelHeader& h = m_header.Model();
+  const int64_t sections = static_cast<int64_t>(m_index.ById().size());
+  if (h.sectionCount != sections)
+    m_file.Corrupt("the model header counts " + std::to_string(h.sectionCount) + " sections, the directory " +
+                   std::to_string(sections));
+  if (m_file.GetBlockCount(kTypeSoundings) != sections)
+    m_file.Corrupt("the file holds " + std::to_string(m_file.GetBlockCount(kTypeSoundings)) +
+                   " sounding blocks for " + std::to_string(sections) + " sections");
+  if (h.soundingCount > sections * h.sectionSize)
+    m_file.Corrupt("the model header counts " + std::to_string(h.soundingCount) + " soundings, " +
+                   std::to_string(sections) + " sections hold " + std::to_string(sections * h.sectionSize) +
+                   " at most");
+  for (double v : {h.minX, h.maxX, h.minY, h.maxY, h.minZ, h.maxZ, h.sumZ})
+    if (!std::isfinite(v)) m_file.Corrupt("the model header's extents or height sum are not finite numbers");
+  if (h.soundingCount > 0 && !(h.minX <= h.maxX && h.minY <= h.maxY && h.minZ <= h.maxZ))
+    m_file.Corrupt("the model header's extents are not ordered (smallest above largest)");
 }
 
 namespace {

@@ -11,7 +11,9 @@
 // Errors: operations report refusals as false or -1. A file whose structure is damaged (counts,
 // offsets or links that do not fit the file) raises Vyk::File::FormatError naming the file,
 // from Open or from the operation that first reads the damaged block; the object stays usable
-// and a failed Open leaves it closed without having written anything.
+// and a failed Open leaves it closed without having written anything. GetLastError names the
+// file and what went wrong (including the system's reason for a failed write); a save that
+// fails at Close is also reported through the user-interface callback.
 
 #include <cstdint>
 #include <functional>
@@ -42,11 +44,15 @@ class CZLD : public IZLDSectionAdmin {
   CZLD& operator=(const CZLD&) = delete;
 
   // --- life cycle ---------------------------------------------------------------------------
+  // The section size is 1 to 65536 (a sounding's index within its section has 16 bits); a
+  // larger one is refused (false, GetLastError says why). Over an existing file the new model
+  // is built beside it and replaces it at its first successful save (EndImport or Close).
   bool Create(const std::string& path, double headerValue = 5000.0, int sectionSize = kDefaultSectionSize);
   // A Q model: the name (cut to 19 code units) is stored in the model information.
   bool CreateWithQName(const std::string& path, const std::u16string& name);
   bool CreateWithQName(const std::string& path, const std::string& name);
-  // False for a missing or unreadable file, an unknown magic or a missing model header; throws
+  // False for a missing or unreadable file, an unknown magic or a missing model header
+  // (GetLastError says which); throws
   // Vyk::File::FormatError for a damaged file. Either way the model is left closed and the
   // file untouched.
   bool Open(const std::string& path, bool readOnly);
@@ -54,8 +60,16 @@ class CZLD : public IZLDSectionAdmin {
   // The save: flushes the record lists, the directory, the loaded sections, the header records
   // and the file header. Nothing is written to a read-only model. True when every write worked.
   bool EndImport();
-  // Saves (when writable) and closes; afterwards the object is an empty, closed model.
-  void Close();
+  // Saves (when writable) and closes; afterwards the object is an empty, closed model. False
+  // when the save failed: the failure is also reported through the user-interface callback
+  // (an error message naming the file and the system's reason) and kept in GetLastError.
+  bool Close();
+  // What the last failed Create, Open, EndImport or Close met, naming the file: missing,
+  // permission denied, locked by another writer, not a terrain model, damaged (with the
+  // fault), a refused section size, or a failed write with the system's reason.
+  const std::string& GetLastError() const;
+  // Why the last Open or Create could not open the file.
+  EZLDOpenFailure GetOpenFailure() const { return m_file.GetOpenFailure(); }
   bool FlushBlocks();
 
   // --- header queries -------------------------------------------------------------------------
@@ -172,6 +186,9 @@ class CZLD : public IZLDSectionAdmin {
   void BuildSections();
   void Reset();  // forgets everything without writing
   void PrepareForSections();
+  void CheckHeaderAgainstSections();
+  // Keeps the file's error as the model's and forgets everything without writing.
+  void FailAndReset();
   // The loaded section of a sounding, or null when the id or index is unknown.
   CZLDSection* Locate(int32_t sectionId, int index);
   bool StoreFlags(CZLDSection* section, int index, uint16_t flags);
@@ -192,6 +209,8 @@ class CZLD : public IZLDSectionAdmin {
   // index.
   CZLDSection* m_lastRoot = nullptr;
   int64_t m_lastColumn = 0, m_lastRow = 0;
+
+  std::string m_error;  // a failure met by the model itself (else the file's)
 };
 
 }  // namespace VYK::ZLD2

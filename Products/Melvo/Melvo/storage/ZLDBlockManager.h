@@ -26,9 +26,9 @@ class CZLDBlockManager {
   static constexpr int32_t kPayloadSize = 4 + N * Item::kSize;
 
   explicit CZLDBlockManager(CZLDFile& file) : m_file(file) {}
-  ~CZLDBlockManager() {
-    if (m_dirty && m_file.IsWritable()) Flush();
-  }
+  // Writes nothing: the model flushes every list when it saves (EndImport, Close), where a
+  // failed write can reach the caller.
+  ~CZLDBlockManager() = default;
   CZLDBlockManager(const CZLDBlockManager&) = delete;
   CZLDBlockManager& operator=(const CZLDBlockManager&) = delete;
 

@@ -6,31 +6,31 @@
 
 namespace VYK::ZLD2 {
 
-class CZLDLineFiles : public CZLDBlockManager<SLineFile, 50, 104, 20050225> {
+class CZLDLineFiles : public CZLDBlockManager<SLineFile, 50, kTypeLineFiles, kVersionLineFiles> {
  public:
   using CZLDBlockManager::CZLDBlockManager;
 };
-class CZLDSystems : public CZLDBlockManager<SSystem, 10, 105, 20050225> {
+class CZLDSystems : public CZLDBlockManager<SSystem, 10, kTypeSystems, kVersionSystems> {
  public:
   using CZLDBlockManager::CZLDBlockManager;
 };
-class CZLDTransducers : public CZLDBlockManager<STransducer, 10, 106, 20050225> {
+class CZLDTransducers : public CZLDBlockManager<STransducer, 10, kTypeTransducers, kVersionTransducers> {
  public:
   using CZLDBlockManager::CZLDBlockManager;
 };
-class CZLDPings : public CZLDBlockManager<SPing, 1000, 107, 20050225> {
+class CZLDPings : public CZLDBlockManager<SPing, 1000, kTypePings, kVersionPings> {
  public:
   using CZLDBlockManager::CZLDBlockManager;
 };
-class CZLDValidationNodes : public CZLDBlockManager<SValidationNode, 100, 108, 20050908> {
+class CZLDValidationNodes : public CZLDBlockManager<SValidationNode, 100, kTypeValidationNodes, kVersionValidationNodes> {
  public:
   using CZLDBlockManager::CZLDBlockManager;
 };
-class CZLDStrings : public CZLDBlockManager<SString, 10, 109, 20060111> {
+class CZLDStrings : public CZLDBlockManager<SString, 10, kTypeStrings, kVersionStrings> {
  public:
   using CZLDBlockManager::CZLDBlockManager;
 };
-class CZLDTransducerPositions : public CZLDBlockManager<STransducerPosition, 1000, 110, 20060606> {
+class CZLDTransducerPositions : public CZLDBlockManager<STransducerPosition, 1000, kTypeTransducerPositions, kVersionTransducerPositions> {
  public:
   using CZLDBlockManager::CZLDBlockManager;
 };

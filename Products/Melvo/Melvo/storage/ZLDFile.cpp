@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cerrno>
+#include <filesystem>
 #include <unordered_set>
 
 #include "FileException.h"
+#include "FileIO.h"
 
 namespace VYK::ZLD2 {
 
@@ -28,42 +32,25 @@ bool LockExclusive(int fd) {
 }
 
 bool PReadAll(int fd, void* buffer, std::size_t size, int64_t offset) {
-  auto* p = static_cast<uint8_t*>(buffer);
-  while (size > 0) {
-    ssize_t n = ::pread(fd, p, size, static_cast<off_t>(offset));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return false;
-    p += n;
-    size -= static_cast<std::size_t>(n);
-    offset += n;
-  }
-  return true;
+  return Vyk::FileIO::ReadAt(fd, buffer, size, offset) == 0;
 }
 
-bool PWriteAll(int fd, const void* buffer, std::size_t size, int64_t offset) {
-  const auto* p = static_cast<const uint8_t*>(buffer);
-  while (size > 0) {
-    ssize_t n = ::pwrite(fd, p, size, static_cast<off_t>(offset));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    size -= static_cast<std::size_t>(n);
-    offset += n;
-  }
-  return true;
+// A temporary name in the folder of path, made from the file's own name, so the rename that
+// replaces the file stays inside one file system.
+std::string TemporaryPattern(const std::string& path) {
+  const std::filesystem::path p(path);
+  return (p.parent_path() / ("." + p.filename().string() + ".new-XXXXXX")).string();
 }
 
 }  // namespace
 
-CZLDFile::~CZLDFile() { Close(); }
+CZLDFile::~CZLDFile() { CloseWithoutWriting(); }
 
 void CZLDFile::Reset() {
   m_fd = -1;
+  m_targetFd = -1;
+  m_workPath.clear();
+  m_replacedPath.clear();
   m_header = SFileHeader{};
   m_readOnly = false;
   m_verified = false;
@@ -72,21 +59,92 @@ void CZLDFile::Reset() {
   m_length = 0;
 }
 
+void CZLDFile::SetError(const std::string& what) const {
+  if (m_error.empty()) m_error = m_path + ": " + what;
+}
+
+void CZLDFile::SetSystemError(const std::string& what, int error) const {
+  SetError(what + ": " + Vyk::FileIO::Reason(error));
+}
+
 void CZLDFile::Corrupt(const std::string& detail) const {
   m_damaged = true;
+  SetError("damaged terrain model: " + detail);
   throw Vyk::File::FormatError(m_path, detail);
 }
+
+bool CZLDFile::FailOpen(const std::string& path, EZLDOpenFailure failure, const std::string& what, int error) {
+  m_openFailure = failure;
+  m_error = path + ": " + what;
+  if (error != 0) m_error += " (" + Vyk::FileIO::Reason(error) + ")";
+  return false;
+}
+
+namespace {
+
+EZLDOpenFailure FailureOf(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR: return EZLDOpenFailure::Missing;
+    case EACCES:
+    case EPERM:
+    case EROFS: return EZLDOpenFailure::PermissionDenied;
+    default: return EZLDOpenFailure::Other;
+  }
+}
+
+const char* DescribeOpenFailure(EZLDOpenFailure f) {
+  switch (f) {
+    case EZLDOpenFailure::Missing: return "the file does not exist";
+    case EZLDOpenFailure::PermissionDenied: return "permission denied";
+    default: return "cannot open the file";
+  }
+}
+
+// Opens without blocking (a FIFO would otherwise wait for a writer) and keeps the descriptor
+// only for a regular file. Returns the descriptor or -1 with errno set; a file of another kind
+// gives -1 with *notRegular set.
+int OpenRegular(const std::string& path, int flags, bool* notRegular, struct stat* st) {
+  *notRegular = false;
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  if (::fstat(fd, st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+    return -1;
+  }
+  if (!S_ISREG(st->st_mode)) {
+    ::close(fd);
+    *notRegular = true;
+    return -1;
+  }
+  // Back to ordinary blocking reads and writes (they never block on a regular file anyway).
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  return fd;
+}
+
+}  // namespace
 
 bool CZLDFile::OpenFile(const std::string& path, bool readOnly, int32_t* magic, bool* opened) {
   if (magic) *magic = 0;
   if (opened) *opened = false;
   CloseWithoutWriting();
-  int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-  if (fd < 0) return false;
+  m_error.clear();
+  m_openFailure = EZLDOpenFailure::None;
+  bool notRegular = false;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (!readOnly && !LockExclusive(fd))) {
+  int fd = OpenRegular(path, readOnly ? O_RDONLY : O_RDWR, &notRegular, &st);
+  if (notRegular) return FailOpen(path, EZLDOpenFailure::NotARegularFile, "not a regular file", 0);
+  if (fd < 0) {
+    const int e = errno;
+    return FailOpen(path, FailureOf(e), DescribeOpenFailure(FailureOf(e)), e);
+  }
+  if (!readOnly && !LockExclusive(fd)) {
     ::close(fd);
-    return false;
+    return FailOpen(path, EZLDOpenFailure::Locked, "locked by another writer (the survey is open for changes elsewhere)",
+                    0);
   }
   if (opened) *opened = true;
   m_fd = fd;
@@ -94,15 +152,25 @@ bool CZLDFile::OpenFile(const std::string& path, bool readOnly, int32_t* magic, 
   m_readOnly = readOnly;
   m_length = st.st_size;
   bool ok = false;
+  int32_t first = 0;
   try {
-    ok = ReadFileHeader(magic);
+    ok = ReadFileHeader(&first);
   } catch (...) {
+    m_openFailure = EZLDOpenFailure::Damaged;
+    const std::string error = m_error;
     CloseWithoutWriting();
+    m_error = error;
     throw;
   }
+  if (magic) *magic = first;
   if (!ok) {
+    const int64_t length = m_length;
     CloseWithoutWriting();
-    return false;
+    return FailOpen(path, EZLDOpenFailure::NotAModel,
+                    length < 4 ? "not a terrain model: the file is shorter than its 4-byte magic number"
+                                 : "not a terrain model: its magic number is " + std::to_string(first) +
+                                       ", not 20090618 or 20050315",
+                    0);
   }
   m_verified = true;
   return true;
@@ -124,32 +192,104 @@ bool CZLDFile::OpenAndProbe(const std::string& path, bool readOnly, bool& isMode
 
 bool CZLDFile::Create(const std::string& path) {
   CloseWithoutWriting();
-  // Open without truncating, take the lock, and only then truncate: a file that another writer
-  // holds is refused and left as it is.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  if (!LockExclusive(fd) || ::ftruncate(fd, 0) != 0) {
-    ::close(fd);
-    return false;
+  m_error.clear();
+  m_openFailure = EZLDOpenFailure::None;
+  struct stat st {};
+  int fd = -1;
+  int target = -1;
+  std::string work, replaced;
+  if (::stat(path.c_str(), &st) == 0) {
+    // Over an existing file: lock it first, so a file that another writer holds is refused and
+    // left as it is, and keep it locked until the new file replaces it.
+    bool notRegular = false;
+    target = OpenRegular(path, O_RDWR, &notRegular, &st);
+    if (notRegular) return FailOpen(path, EZLDOpenFailure::NotARegularFile, "not a regular file", 0);
+    if (target < 0) {
+      const int e = errno;
+      return FailOpen(path, FailureOf(e), DescribeOpenFailure(FailureOf(e)), e);
+    }
+    if (!LockExclusive(target)) {
+      ::close(target);
+      return FailOpen(path, EZLDOpenFailure::Locked,
+                      "locked by another writer (the survey is open for changes elsewhere)", 0);
+    }
+    // Through a symbolic link the file it names is replaced, not the link.
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    replaced = resolved ? resolved : path;
+    std::free(resolved);
+    work = TemporaryPattern(replaced);
+    fd = ::mkostemp(work.data(), O_CLOEXEC);
+    if (fd < 0) {
+      const int e = errno;
+      ::close(target);
+      return FailOpen(path, FailureOf(e), "cannot create a temporary file beside it", e);
+    }
+    // The new file takes the old one's permissions; failing that it keeps the private ones.
+    if (::fchmod(fd, st.st_mode & 07777) != 0) {
+    }
+  } else if (errno == ENOENT) {
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      const int e = errno;
+      return FailOpen(path, FailureOf(e) == EZLDOpenFailure::Missing ? EZLDOpenFailure::Other : FailureOf(e),
+                      "cannot create the file", e);
+    }
+  } else {
+    const int e = errno;
+    return FailOpen(path, FailureOf(e), DescribeOpenFailure(FailureOf(e)), e);
   }
+  LockExclusive(fd);  // a new file nobody else can hold yet
   m_fd = fd;
+  m_targetFd = target;
+  m_workPath = work;
+  m_replacedPath = replaced;
   m_path = path;
   m_readOnly = false;
   m_verified = true;
   m_length = 0;
   m_header = SFileHeader{};
   m_header.magic = kMagic;
-  bool ok = false;
-  try {
-    ok = WriteFileHeader();
-  } catch (...) {
-    ok = false;
-  }
-  if (!ok) {
+  if (!WriteFileHeader()) {
+    const std::string error = m_error;
     CloseWithoutWriting();
+    m_error = error;
+    m_openFailure = EZLDOpenFailure::Other;
     return false;
   }
   return true;
+}
+
+bool CZLDFile::Commit() {
+  if (m_targetFd < 0) return true;
+  if (!IsWritable()) return false;
+  if (::fsync(m_fd) != 0) {
+    SetSystemError("cannot save the new file", errno);
+    return false;
+  }
+  if (::rename(m_workPath.c_str(), m_replacedPath.c_str()) != 0) {
+    SetSystemError("cannot replace the file with the new one (" + m_workPath + ")", errno);
+    return false;
+  }
+  // The rename itself reaches the disk with its folder.
+  const int folder =
+      ::open(std::filesystem::path(m_replacedPath).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
+  ::close(m_targetFd);  // the old file is gone; its lock goes with it
+  m_targetFd = -1;
+  m_workPath.clear();
+  m_replacedPath.clear();
+  return true;
+}
+
+bool CZLDFile::IsLockedByAnotherWriter() const {
+  if (m_fd < 0) return false;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return ::fcntl(m_fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
 bool CZLDFile::ReadFileHeader(int32_t* magic) {
@@ -200,24 +340,28 @@ bool CZLDFile::WriteFileHeader() {
   if (!IsWritable()) return false;
   uint8_t bytes[kFileHeaderSize];
   m_header.Write(bytes);
-  if (!PWriteAll(m_fd, bytes, sizeof bytes, 0)) throw Vyk::File::Exception(m_path, "cannot write the file header");
+  if (const int e = Vyk::FileIO::WriteAt(m_fd, bytes, sizeof bytes, 0)) {
+    SetSystemError("cannot write the file header", e);
+    return false;
+  }
   if (m_length < kFileHeaderSize) m_length = kFileHeaderSize;
   return true;
 }
 
-void CZLDFile::Close() {
-  if (m_fd >= 0) {
-    try {
-      WriteFileHeader();
-    } catch (...) {
-      // Closing must not throw; the header write error leaves the file as it was.
-    }
-  }
+bool CZLDFile::Close() {
+  bool ok = true;
+  if (IsWritable()) ok = WriteFileHeader() && Commit();
   CloseWithoutWriting();
+  return ok;
 }
 
 void CZLDFile::CloseWithoutWriting() {
   if (m_fd >= 0) ::close(m_fd);
+  if (m_targetFd >= 0) {
+    // A created file that never replaced the old one: the old file stays as it was.
+    ::unlink(m_workPath.c_str());
+    ::close(m_targetFd);
+  }
   Reset();
 }
 
@@ -265,25 +409,29 @@ int64_t CZLDFile::AppendBlock(int32_t type, int32_t version, int32_t payloadSize
   bh.payloadSize = payloadSize;
 
   struct stat st {};
-  if (::fstat(m_fd, &st) != 0) return 0;
+  if (::fstat(m_fd, &st) != 0) {
+    SetSystemError("cannot append a block", errno);
+    return 0;
+  }
   const int64_t at = std::max<int64_t>(st.st_size, kFileHeaderSize);
   uint8_t bytes[kBlockHeaderSize];
   bh.Write(bytes);
-  if (!PWriteAll(m_fd, bytes, sizeof bytes, at) ||
-      ::ftruncate(m_fd, static_cast<off_t>(at + kBlockHeaderSize + payloadSize)) != 0) {
+  auto undo = [&](const std::string& what, int error) {
+    SetSystemError(what, error);
     // Give the file its old length back; the chain is untouched.
     if (::ftruncate(m_fd, st.st_size) != 0) {
     }
-    return 0;
-  }
+    return int64_t{0};
+  };
+  const std::string what = "cannot append a block of type " + std::to_string(type) + " (" +
+                           std::to_string(kBlockHeaderSize + static_cast<int64_t>(payloadSize)) + " bytes at " +
+                           std::to_string(at) + ")";
+  if (const int e = Vyk::FileIO::WriteAt(m_fd, bytes, sizeof bytes, at)) return undo(what, e);
+  if (::ftruncate(m_fd, static_cast<off_t>(at + kBlockHeaderSize + payloadSize)) != 0) return undo(what, errno);
   if (bh.previous != 0) {
     uint8_t link[8];
     Vyk::LE::Put<int64_t>(link, at);
-    if (!PWriteAll(m_fd, link, sizeof link, bh.previous)) {
-      if (::ftruncate(m_fd, st.st_size) != 0) {
-      }
-      return 0;
-    }
+    if (const int e = Vyk::FileIO::WriteAt(m_fd, link, sizeof link, bh.previous)) return undo(what, e);
   }
   m_length = at + kBlockHeaderSize + payloadSize;
   e.last = at;
@@ -332,7 +480,11 @@ bool CZLDFile::ReadAt(int64_t offset, void* buffer, std::size_t size) const {
 
 bool CZLDFile::WriteAt(int64_t offset, const void* buffer, std::size_t size) {
   if (!IsWritable() || offset < 0) return false;
-  return PWriteAll(m_fd, buffer, size, offset);
+  if (const int e = Vyk::FileIO::WriteAt(m_fd, buffer, size, offset)) {
+    SetSystemError("cannot write " + std::to_string(size) + " bytes at offset " + std::to_string(offset), e);
+    return false;
+  }
+  return true;
 }
 
 int64_t CZLDBlockCursor::First() {

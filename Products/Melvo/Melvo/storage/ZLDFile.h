@@ -14,7 +14,14 @@
 // - every offset and count of the header is checked against the file's length when it is read;
 //   a damaged header raises Vyk::File::FormatError naming the file;
 // - once any damage was reported, the file is no longer written (a save would mix sound and
-//   damaged data).
+//   damaged data);
+// - a file is opened without blocking (a named pipe or device is refused, not waited on) and
+//   must be a regular file before anything is read;
+// - creating over an existing file builds the new file under a temporary name in the same
+//   folder; the first successful save (Commit) renames it over the old one, which stays as it
+//   was until then and is left alone when the new file is never saved;
+// - every failure (open, write, append, rename) leaves a message naming the file and the
+//   system's reason in GetLastError.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,9 +32,14 @@
 
 namespace VYK::ZLD2 {
 
+// Why the last Open, OpenAndProbe or Create failed.
+enum class EZLDOpenFailure { None, Missing, PermissionDenied, Locked, NotARegularFile, NotAModel, Damaged, Other };
+
 class CZLDFile {
  public:
   CZLDFile() = default;
+  // Closes without writing: a save happens only through an explicit Close or WriteFileHeader,
+  // where its failure can be reported.
   ~CZLDFile();
   CZLDFile(const CZLDFile&) = delete;
   CZLDFile& operator=(const CZLDFile&) = delete;
@@ -40,17 +52,26 @@ class CZLDFile {
   // magic was read (a file that cannot be opened leaves it true). magic receives the first word
   // (0 when the file does not exist or is shorter than a word).
   bool OpenAndProbe(const std::string& path, bool readOnly, bool& isModel, int32_t& magic);
-  // Creates (or truncates) the file, read-write and locked, and writes a fresh header.
+  // Creates the file, read-write and locked, and writes a fresh header. Over an existing file
+  // (refused when another writer holds it or it is not a regular file) the new file is built
+  // under a temporary name beside it until Commit.
   bool Create(const std::string& path);
+  // Makes a created file the file at its path: when it replaces an existing file, its data are
+  // synced and it is renamed over the old one. True when there was nothing to do.
+  bool Commit();
+  // True while a created file waits to replace an existing one.
+  bool IsPendingReplace() const { return m_targetFd >= 0; }
 
   // Reads the 1408-byte header; true when its magic is known. Throws FormatError when the magic
   // is known but the file is too short for the header or an entry is out of bounds.
   bool ReadFileHeader(int32_t* magic = nullptr);
-  // False when closed or read-only. A failed write throws Vyk::File::Exception.
+  // False when closed, read-only or the write fails (GetLastError says why).
   bool WriteFileHeader();
-  // Writes the header (when writable) and closes; the object returns to its fresh state.
-  void Close();
-  // Closes without writing anything.
+  // Writes the header and commits (when writable) and closes; the object returns to its fresh
+  // state. False when the header or the rename failed (a created file that replaces another is
+  // then dropped and the old file kept).
+  bool Close();
+  // Closes without writing anything (a created file that was not committed is removed).
   void CloseWithoutWriting();
 
   int FindBlockType(int32_t type) const;
@@ -60,7 +81,8 @@ class CZLDFile {
   const SBlockTypeEntry* GetEntry(int32_t type) const;
   SBlockTypeEntry* GetEntry(int32_t type);
 
-  // Appends a block and returns its payload offset; 0 on failure (nothing linked).
+  // Appends a block and returns its payload offset; 0 on failure (nothing linked; GetLastError
+  // says why when a write failed).
   int64_t AppendBlock(int32_t type, int32_t version, int32_t payloadSize);
 
   // The payload offsets of every block of a type in chain order. The walk is bounded by the
@@ -69,7 +91,18 @@ class CZLDFile {
   std::vector<int64_t> CollectBlocks(int32_t type, int32_t payloadSize) const;
 
   bool ReadAt(int64_t offset, void* buffer, std::size_t size) const;
+  // False when the file is not writable or the write fails (GetLastError says why).
   bool WriteAt(int64_t offset, const void* buffer, std::size_t size);
+
+  // The first failure since ClearError: "<path>: <what failed>: <the system's reason>".
+  const std::string& GetLastError() const { return m_error; }
+  EZLDOpenFailure GetOpenFailure() const { return m_openFailure; }
+  void ClearError() { m_error.clear(); }
+  // Records a failure (the first one since ClearError is kept).
+  void SetError(const std::string& what) const;
+  // True when another open file description holds a write lock on the open file (a writer
+  // in this or another process); false when none does or the file system cannot tell.
+  bool IsLockedByAnotherWriter() const;
 
   bool IsOpen() const { return m_fd >= 0; }
   bool IsReadOnly() const { return m_readOnly; }
@@ -91,10 +124,17 @@ class CZLDFile {
 
  private:
   bool OpenFile(const std::string& path, bool readOnly, int32_t* magic, bool* opened);
+  bool FailOpen(const std::string& path, EZLDOpenFailure failure, const std::string& what, int error);
   void ValidateHeader() const;
   void Reset();
+  void SetSystemError(const std::string& what, int error) const;
 
   int m_fd = -1;
+  int m_targetFd = -1;       // the locked file a pending create replaces, -1 when none
+  std::string m_workPath;    // the temporary name of a pending create
+  std::string m_replacedPath;  // the file it replaces (a symbolic link resolved)
+  mutable std::string m_error;
+  EZLDOpenFailure m_openFailure = EZLDOpenFailure::None;
   SFileHeader m_header;
   bool m_readOnly = false;
   bool m_verified = false;  // magic checked (or file created by us): writes allowed

@@ -28,9 +28,10 @@ class CZLDHeader {
   SModelInfo& Info() { return m_info; }
   const SModelInfo& Info() const { return m_info; }
 
-  // Largest section size accepted from a file: the cache must hold at least one section of
-  // 3000000 soundings at most.
-  static constexpr int kMaxSectionSize = 3000000;
+  // Largest section size: a sounding is addressed by its section id and a 16-bit index within
+  // the section, so a section holds 65536 soundings at most. A larger size is refused by
+  // Create and is a damaged model header in a file.
+  static constexpr int kMaxSectionSize = 65536;
 
  private:
   CZLDFile& m_file;

@@ -1,128 +1,108 @@
 #include "ZLDItemRecords.h"
 
-#include <cstring>
-
-#include "LittleEndian.h"
+#include "RecordLayout.h"
 #include "ZLDText.h"
-
-using Vyk::LE::Get;
-using Vyk::LE::Put;
 
 namespace VYK::ZLD2 {
 
-void SLineFile::Read(const uint8_t* p) {
-  name = Text::ReadField(p + 0, kTextUnits);
-  originalName = Text::ReadField(p + 512, kTextUnits);
-  project = Text::ReadField(p + 1024, kTextUnits);
-  user = Text::ReadField(p + 1536, kTextUnits);
-  vessel = Text::ReadField(p + 2048, kTextUnits);
+namespace {
+
+using Vyk::Record::Field;
+using Vyk::Record::Layout;
+using Vyk::Record::Zeros;
+
+// A wide text member in a field of `units` UTF-16 code units: read up to its terminator,
+// written cut to units - 1, terminated and zero-filled.
+template <class R>
+struct STextField {
+  std::u16string R::*member;
+  int offset;
+  int units;
+  void Read(const uint8_t* p, R& r) const { r.*member = Text::ReadField(p + offset, static_cast<std::size_t>(units)); }
+  void Write(uint8_t* p, const R& r) const { Text::WriteField(p + offset, static_cast<std::size_t>(units), r.*member); }
+  constexpr int Begin() const { return offset; }
+  constexpr int End() const { return offset + 2 * units; }
+};
+
+template <class R>
+constexpr STextField<R> TextField(std::u16string R::*member, int offset, int units) {
+  return {member, offset, units};
 }
 
-void SLineFile::Write(uint8_t* p) const {
-  Text::WriteField(p + 0, kTextUnits, name);
-  Text::WriteField(p + 512, kTextUnits, originalName);
-  Text::WriteField(p + 1024, kTextUnits, project);
-  Text::WriteField(p + 1536, kTextUnits, user);
-  Text::WriteField(p + 2048, kTextUnits, vessel);
-}
+// The string record's byte length: read as stored, written from the text as the text field
+// stores it (cut to the field's units - 1).
+struct SStringLength {
+  int offset;
+  void Read(const uint8_t* p, SString& r) const { r.lengthBytes = Vyk::LE::Get<int32_t>(p + offset); }
+  void Write(uint8_t* p, const SString& r) const {
+    const std::size_t units = Text::Cut(r.text, SString::kTextUnits - 1).size();
+    Vyk::LE::Put<int32_t>(p + offset, static_cast<int32_t>(units * 2));
+  }
+  constexpr int Begin() const { return offset; }
+  constexpr int End() const { return offset + 4; }
+};
 
-void SSystem::Read(const uint8_t* p) {
-  lineFile = Get<int32_t>(p + 0);
-  id = Get<int32_t>(p + 4);
-  type = Get<int32_t>(p + 8);
-  pipeDiameter = Get<double>(p + 12);
-  name = Text::ReadField(p + 20, 256);
-}
+// Each item record's fields, as laid out in the table at the top of ZLDItemRecords.h.
 
-void SSystem::Write(uint8_t* p) const {
-  Put<int32_t>(p + 0, lineFile);
-  Put<int32_t>(p + 4, id);
-  Put<int32_t>(p + 8, type);
-  Put<double>(p + 12, pipeDiameter);
-  Text::WriteField(p + 20, 256, name);
-}
+constexpr int kLineText = SLineFile::kTextUnits;
+constexpr auto kLineFile = Layout<SLineFile>(SLineFile::kSize,
+    TextField(&SLineFile::name, 0, kLineText), TextField(&SLineFile::originalName, 512, kLineText),
+    TextField(&SLineFile::project, 1024, kLineText), TextField(&SLineFile::user, 1536, kLineText),
+    TextField(&SLineFile::vessel, 2048, kLineText));
+static_assert(kLineFile.Covers());
 
-void STransducer::Read(const uint8_t* p) {
-  system = Get<int32_t>(p + 0);
-  id = Get<int32_t>(p + 4);
-  beamCount = Get<int32_t>(p + 8);
-  roll = Get<double>(p + 12);
-  pitch = Get<double>(p + 20);
-  heading = Get<double>(p + 28);
-}
+constexpr auto kSystem = Layout<SSystem>(SSystem::kSize,
+    Field(&SSystem::lineFile, 0), Field(&SSystem::id, 4), Field(&SSystem::type, 8),
+    Field(&SSystem::pipeDiameter, 12), TextField(&SSystem::name, 20, SSystem::kTextUnits));
+static_assert(kSystem.Covers());
 
-void STransducer::Write(uint8_t* p) const {
-  Put<int32_t>(p + 0, system);
-  Put<int32_t>(p + 4, id);
-  Put<int32_t>(p + 8, beamCount);
-  Put<double>(p + 12, roll);
-  Put<double>(p + 20, pitch);
-  Put<double>(p + 28, heading);
-}
+constexpr auto kTransducer = Layout<STransducer>(STransducer::kSize,
+    Field(&STransducer::system, 0), Field(&STransducer::id, 4), Field(&STransducer::beamCount, 8),
+    Field(&STransducer::roll, 12), Field(&STransducer::pitch, 20), Field(&STransducer::heading, 28));
+static_assert(kTransducer.Covers());
 
-void SPing::Read(const uint8_t* p) {
-  system = Get<int16_t>(p + 0);
-  transducer = Get<int16_t>(p + 2);
-  value1 = Get<int32_t>(p + 4);
-  value2 = Get<int32_t>(p + 8);
-  time = Get<double>(p + 12);
-  tide = Get<double>(p + 20);
-  firstFootprint = Get<uint16_t>(p + 28);
-  lastFootprint = Get<int16_t>(p + 30);
-}
-
-void SPing::Write(uint8_t* p) const {
-  Put<int16_t>(p + 0, system);
-  Put<int16_t>(p + 2, transducer);
-  Put<int32_t>(p + 4, value1);
-  Put<int32_t>(p + 8, value2);
-  Put<double>(p + 12, time);
-  Put<double>(p + 20, tide);
-  Put<uint16_t>(p + 28, firstFootprint);
-  Put<int16_t>(p + 30, lastFootprint);
-}
+constexpr auto kPing = Layout<SPing>(SPing::kSize,
+    Field(&SPing::system, 0), Field(&SPing::transducer, 2), Field(&SPing::value1, 4), Field(&SPing::value2, 8),
+    Field(&SPing::time, 12), Field(&SPing::tide, 20), Field(&SPing::firstFootprint, 28),
+    Field(&SPing::lastFootprint, 30));
+static_assert(kPing.Covers());
 
 // The record keeps A, C, B, D in this order; the operations speak of (A, B, C, D).
-void SValidationNode::Read(const uint8_t* p) {
-  a = Get<double>(p + 0);
-  c = Get<double>(p + 8);
-  b = Get<double>(p + 16);
-  d = Get<double>(p + 24);
-  state = Get<int32_t>(p + 32);
-}
+constexpr auto kValidationNode = Layout<SValidationNode>(SValidationNode::kSize,
+    Field(&SValidationNode::a, 0), Field(&SValidationNode::c, 8), Field(&SValidationNode::b, 16),
+    Field(&SValidationNode::d, 24), Field(&SValidationNode::state, 32));
+static_assert(kValidationNode.Covers());
 
-void SValidationNode::Write(uint8_t* p) const {
-  Put<double>(p + 0, a);
-  Put<double>(p + 8, c);
-  Put<double>(p + 16, b);
-  Put<double>(p + 24, d);
-  Put<int32_t>(p + 32, state);
-}
+constexpr auto kString = Layout<SString>(SString::kSize,
+    TextField(&SString::text, 0, SString::kTextUnits), SStringLength{4096}, Field(&SString::tag, 4100));
+static_assert(kString.Covers());
 
-void SString::Read(const uint8_t* p) {
-  text = Text::ReadField(p, kTextUnits);
-  lengthBytes = Get<int32_t>(p + 4096);
-  tag = Get<int32_t>(p + 4100);
-}
+constexpr auto kTransducerPosition = Layout<STransducerPosition>(STransducerPosition::kSize,
+    Field(&STransducerPosition::x, 0), Field(&STransducerPosition::y, 8), Field(&STransducerPosition::height, 16),
+    Zeros<STransducerPosition>(20, 12));
+static_assert(kTransducerPosition.Covers());
 
-void SString::Write(uint8_t* p) const {
-  std::u16string t = Text::Cut(text, kTextUnits - 1);
-  Text::WriteField(p, kTextUnits, t);
-  Put<int32_t>(p + 4096, static_cast<int32_t>(t.size() * 2));
-  Put<int32_t>(p + 4100, tag);
-}
+}  // namespace
 
-void STransducerPosition::Read(const uint8_t* p) {
-  x = Get<double>(p + 0);
-  y = Get<double>(p + 8);
-  height = Get<float>(p + 16);
-}
+void SLineFile::Read(const uint8_t* p) { kLineFile.Read(p, *this); }
+void SLineFile::Write(uint8_t* p) const { kLineFile.Write(p, *this); }
 
-void STransducerPosition::Write(uint8_t* p) const {
-  Put<double>(p + 0, x);
-  Put<double>(p + 8, y);
-  Put<float>(p + 16, height);
-  std::memset(p + 20, 0, 12);
-}
+void SSystem::Read(const uint8_t* p) { kSystem.Read(p, *this); }
+void SSystem::Write(uint8_t* p) const { kSystem.Write(p, *this); }
+
+void STransducer::Read(const uint8_t* p) { kTransducer.Read(p, *this); }
+void STransducer::Write(uint8_t* p) const { kTransducer.Write(p, *this); }
+
+void SPing::Read(const uint8_t* p) { kPing.Read(p, *this); }
+void SPing::Write(uint8_t* p) const { kPing.Write(p, *this); }
+
+void SValidationNode::Read(const uint8_t* p) { kValidationNode.Read(p, *this); }
+void SValidationNode::Write(uint8_t* p) const { kValidationNode.Write(p, *this); }
+
+void SString::Read(const uint8_t* p) { kString.Read(p, *this); }
+void SString::Write(uint8_t* p) const { kString.Write(p, *this); }
+
+void STransducerPosition::Read(const uint8_t* p) { kTransducerPosition.Read(p, *this); }
+void STransducerPosition::Write(uint8_t* p) const { kTransducerPosition.Write(p, *this); }
 
 }  // namespace VYK::ZLD2

@@ -37,6 +37,7 @@ struct SLineFile {
 
 struct SSystem {
   static constexpr int kSize = 532;
+  static constexpr int kTextUnits = 256;
   int32_t lineFile = 0;
   int32_t id = 0;
   int32_t type = 0;

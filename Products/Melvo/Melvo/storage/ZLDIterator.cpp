@@ -30,14 +30,20 @@ CZLDBaseIterator::CZLDBaseIterator(CZLD& model) : m_model(model), m_tpe(model.Is
 
 CZLDBaseIterator::~CZLDBaseIterator() = default;
 
+// Without an area every root cell is in range: the header's extents hold every sounding in a
+// sound file, but the pass does not depend on them, so extents that are wrong cannot hide
+// soundings (the roots themselves come from the directory). With an area, its extents.
 void CZLDBaseIterator::ComputeCellRange() {
-  double minX, minY, maxX, maxY;
-  if (m_hasArea && m_polygon.GetCount() >= 3) {
-    m_polygon.GetExtents(minX, minY, maxX, maxY);
-  } else {
-    m_model.GetExtents(minX, minY, maxX, maxY);
+  if (!(m_hasArea && m_polygon.GetCount() >= 3)) {
+    m_firstColumn = CZLDSectionIndex::kFirstColumn;
+    m_lastColumn = CZLDSectionIndex::kLastColumn;
+    m_firstRow = CZLDSectionIndex::kFirstRow;
+    m_lastRow = CZLDSectionIndex::kLastRow;
+    return;
   }
-  if (!(minX <= maxX && minY <= maxY)) {  // an empty model: no cell
+  double minX, minY, maxX, maxY;
+  m_polygon.GetExtents(minX, minY, maxX, maxY);
+  if (!(minX <= maxX && minY <= maxY)) {  // an area without extent: no cell
     m_firstColumn = m_firstRow = 0;
     m_lastColumn = m_lastRow = -1;
     return;

@@ -38,9 +38,9 @@ void ZLDPointSplitter::Gather(const CRealRectPosUp& area, int groupSize, bool sk
     p.ping = s.ping;
     p.beam = s.beam;
     p.attribute = s.attribute;
-    p.flags = static_cast<int16_t>(s.flags);
+    p.flags = s.flags;
     p.sectionId = s.sectionId;
-    p.index = static_cast<int16_t>(s.index);
+    p.index = s.index;
     if ((!m_skipFlagged || !(p.flags & 1)) && m_acceptor->Accept(p)) m_points.push_back(p);
   }
 }

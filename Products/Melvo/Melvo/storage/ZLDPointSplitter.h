@@ -16,9 +16,9 @@ class CZLD;
 struct ZLDPoint {
   double x = 0.0, y = 0.0, storedHeight = 0.0, height = 0.0, tpeH = 0.0, tpeV = 0.0;
   int32_t ping = -1, beam = 0, attribute = 0;
-  int16_t flags = 0;
+  uint16_t flags = 0;
   int32_t sectionId = -1;
-  int16_t index = 0;
+  uint16_t index = 0;  // within the section: 0..65535
 };
 
 class ZLDPointAcceptor {

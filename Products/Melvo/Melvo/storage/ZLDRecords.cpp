@@ -2,118 +2,81 @@
 
 #include <cstring>
 
-using Vyk::LE::Get;
-using Vyk::LE::Put;
+#include "RecordLayout.h"
 
 namespace VYK::ZLD2 {
 
-void SBlockTypeEntry::Read(const uint8_t* p) {
-  blockCount = Get<int32_t>(p + 0);
-  type = Get<int32_t>(p + 4);
-  version = Get<int32_t>(p + 8);
-  first = Get<int64_t>(p + 12);
-  last = Get<int64_t>(p + 20);
-}
+namespace {
 
-void SBlockTypeEntry::Write(uint8_t* p) const {
-  Put<int32_t>(p + 0, blockCount);
-  Put<int32_t>(p + 4, type);
-  Put<int32_t>(p + 8, version);
-  Put<int64_t>(p + 12, first);
-  Put<int64_t>(p + 20, last);
-}
+using Vyk::Record::ArrayField;
+using Vyk::Record::Field;
+using Vyk::Record::Layout;
+using Vyk::Record::RecordArray;
+using Vyk::Record::Zeros;
 
-void SFileHeader::Read(const uint8_t* p) {
-  magic = Get<int32_t>(p + 0);
-  typeCount = Get<int32_t>(p + 4);
-  for (int i = 0; i < kMaxBlockTypes; ++i) entries[i].Read(p + 8 + i * kBlockTypeEntrySize);
-}
+// Each record's fields, as laid out in the table at the top of ZLDRecords.h: one table per
+// record drives both its reading and its writing.
 
-void SFileHeader::Write(uint8_t* p) const {
-  Put<int32_t>(p + 0, magic);
-  Put<int32_t>(p + 4, typeCount);
-  for (int i = 0; i < kMaxBlockTypes; ++i) entries[i].Write(p + 8 + i * kBlockTypeEntrySize);
-}
+constexpr auto kBlockTypeEntry = Layout<SBlockTypeEntry>(kBlockTypeEntrySize,
+    Field(&SBlockTypeEntry::blockCount, 0), Field(&SBlockTypeEntry::type, 4), Field(&SBlockTypeEntry::version, 8),
+    Field(&SBlockTypeEntry::first, 12), Field(&SBlockTypeEntry::last, 20));
+static_assert(kBlockTypeEntry.Covers());
 
-void SBlockHeader::Read(const uint8_t* p) {
-  next = Get<int64_t>(p + 0);
-  previous = Get<int64_t>(p + 8);
-  type = Get<int32_t>(p + 16);
-  version = Get<int32_t>(p + 20);
-  payloadSize = Get<int32_t>(p + 24);
-}
+constexpr auto kFileHeader = Layout<SFileHeader>(kFileHeaderSize,
+    Field(&SFileHeader::magic, 0), Field(&SFileHeader::typeCount, 4),
+    RecordArray(&SFileHeader::entries, 8, kBlockTypeEntry));
+static_assert(kFileHeader.Covers());
 
-void SBlockHeader::Write(uint8_t* p) const {
-  Put<int64_t>(p + 0, next);
-  Put<int64_t>(p + 8, previous);
-  Put<int32_t>(p + 16, type);
-  Put<int32_t>(p + 20, version);
-  Put<int32_t>(p + 24, payloadSize);
-}
+constexpr auto kBlockHeader = Layout<SBlockHeader>(kBlockHeaderSize,
+    Field(&SBlockHeader::next, 0), Field(&SBlockHeader::previous, 8), Field(&SBlockHeader::type, 16),
+    Field(&SBlockHeader::version, 20), Field(&SBlockHeader::payloadSize, 24));
+static_assert(kBlockHeader.Covers());
 
-void SModelHeader::Read(const uint8_t* p) {
-  headerValue = Get<double>(p + 0);
-  sectionSize = Get<int32_t>(p + 8);
-  minX = Get<double>(p + 12);
-  maxX = Get<double>(p + 20);
-  minY = Get<double>(p + 28);
-  maxY = Get<double>(p + 36);
-  minZ = Get<double>(p + 44);
-  maxZ = Get<double>(p + 52);
-  sumZ = Get<double>(p + 60);
-  level = Get<uint8_t>(p + 68);
-  soundingCount = Get<int64_t>(p + 69);
-  sectionCount = Get<int32_t>(p + 77);
-  last = Get<uint8_t>(p + 81);
-}
+constexpr auto kModelHeader = Layout<SModelHeader>(SModelHeader::kSize,
+    Field(&SModelHeader::headerValue, 0), Field(&SModelHeader::sectionSize, 8),
+    Field(&SModelHeader::minX, 12), Field(&SModelHeader::maxX, 20),
+    Field(&SModelHeader::minY, 28), Field(&SModelHeader::maxY, 36),
+    Field(&SModelHeader::minZ, 44), Field(&SModelHeader::maxZ, 52), Field(&SModelHeader::sumZ, 60),
+    Field(&SModelHeader::level, 68), Field(&SModelHeader::soundingCount, 69),
+    Field(&SModelHeader::sectionCount, 77), Field(&SModelHeader::last, 81));
+static_assert(kModelHeader.Covers());
 
-void SModelHeader::Write(uint8_t* p) const {
-  Put<double>(p + 0, headerValue);
-  Put<int32_t>(p + 8, sectionSize);
-  Put<double>(p + 12, minX);
-  Put<double>(p + 20, maxX);
-  Put<double>(p + 28, minY);
-  Put<double>(p + 36, maxY);
-  Put<double>(p + 44, minZ);
-  Put<double>(p + 52, maxZ);
-  Put<double>(p + 60, sumZ);
-  Put<uint8_t>(p + 68, level);
-  Put<int64_t>(p + 69, soundingCount);
-  Put<int32_t>(p + 77, sectionCount);
-  Put<uint8_t>(p + 81, last);
-}
+// The interpreted fields; the other bytes are kept as read (SModelInfo::stored).
+constexpr auto kModelInfo = Layout<SModelInfo>(SModelInfo::kSize,
+    Field(&SModelInfo::nameLength, 0), ArrayField(&SModelInfo::name, 1), Field(&SModelInfo::spotSoundings, 41));
+static_assert(kModelInfo.Fits());
+
+constexpr auto kSectionDescriptor = Layout<SSectionDescriptor>(SSectionDescriptor::kSize,
+    Zeros<SSectionDescriptor>(0, 1), Field(&SSectionDescriptor::id, 1), Field(&SSectionDescriptor::parent, 5),
+    Field(&SSectionDescriptor::x0, 9), Field(&SSectionDescriptor::y0, 17), Field(&SSectionDescriptor::block, 25),
+    Field(&SSectionDescriptor::level, 33));
+static_assert(kSectionDescriptor.Covers());
+
+}  // namespace
+
+void SBlockTypeEntry::Read(const uint8_t* p) { kBlockTypeEntry.Read(p, *this); }
+void SBlockTypeEntry::Write(uint8_t* p) const { kBlockTypeEntry.Write(p, *this); }
+
+void SFileHeader::Read(const uint8_t* p) { kFileHeader.Read(p, *this); }
+void SFileHeader::Write(uint8_t* p) const { kFileHeader.Write(p, *this); }
+
+void SBlockHeader::Read(const uint8_t* p) { kBlockHeader.Read(p, *this); }
+void SBlockHeader::Write(uint8_t* p) const { kBlockHeader.Write(p, *this); }
+
+void SModelHeader::Read(const uint8_t* p) { kModelHeader.Read(p, *this); }
+void SModelHeader::Write(uint8_t* p) const { kModelHeader.Write(p, *this); }
 
 void SModelInfo::Read(const uint8_t* p) {
   std::memcpy(stored.data(), p, kSize);
-  nameLength = Get<uint8_t>(p + 0);
-  for (int i = 0; i < kMaxName; ++i) name[i] = Get<char16_t>(p + 1 + 2 * i);
-  spotSoundings = Get<uint8_t>(p + 41);
+  kModelInfo.Read(p, *this);
 }
 
 void SModelInfo::Write(uint8_t* p) const {
   std::memcpy(p, stored.data(), kSize);
-  Put<uint8_t>(p + 0, nameLength);
-  for (int i = 0; i < kMaxName; ++i) Put<char16_t>(p + 1 + 2 * i, name[i]);
-  Put<uint8_t>(p + 41, spotSoundings);
+  kModelInfo.Write(p, *this);
 }
 
-void SSectionDescriptor::Read(const uint8_t* p) {
-  id = Get<int32_t>(p + 1);
-  parent = Get<int32_t>(p + 5);
-  x0 = Get<double>(p + 9);
-  y0 = Get<double>(p + 17);
-  block = Get<int64_t>(p + 25);
-  level = Get<uint8_t>(p + 33);
-}
-
-void SSectionDescriptor::Write(uint8_t* p) const {
-  Put<uint8_t>(p + 0, 0);
-  Put<int32_t>(p + 1, id);
-  Put<int32_t>(p + 5, parent);
-  Put<double>(p + 9, x0);
-  Put<double>(p + 17, y0);
-  Put<int64_t>(p + 25, block);
-  Put<uint8_t>(p + 33, level);
-}
+void SSectionDescriptor::Read(const uint8_t* p) { kSectionDescriptor.Read(p, *this); }
+void SSectionDescriptor::Write(uint8_t* p) const { kSectionDescriptor.Write(p, *this); }
 
 }  // namespace VYK::ZLD2

@@ -97,11 +97,25 @@ inline constexpr int kBlockHeaderSize = 28;
 inline constexpr int32_t kTypeModelHeader = 100;
 inline constexpr int32_t kTypeDirectory = 101;
 inline constexpr int32_t kTypeSoundings = 102;
+inline constexpr int32_t kTypeLineFiles = 104;
+inline constexpr int32_t kTypeSystems = 105;
+inline constexpr int32_t kTypeTransducers = 106;
+inline constexpr int32_t kTypePings = 107;
+inline constexpr int32_t kTypeValidationNodes = 108;
+inline constexpr int32_t kTypeStrings = 109;
+inline constexpr int32_t kTypeTransducerPositions = 110;
 inline constexpr int32_t kTypeModelInfo = 111;
 
 inline constexpr int32_t kVersionModelHeader = 20050225;
 inline constexpr int32_t kVersionDirectory = 20040427;
 inline constexpr int32_t kVersionSoundings = 20050225;
+inline constexpr int32_t kVersionLineFiles = 20050225;
+inline constexpr int32_t kVersionSystems = 20050225;
+inline constexpr int32_t kVersionTransducers = 20050225;
+inline constexpr int32_t kVersionPings = 20050225;
+inline constexpr int32_t kVersionValidationNodes = 20050908;
+inline constexpr int32_t kVersionStrings = 20060111;
+inline constexpr int32_t kVersionTransducerPositions = 20060606;
 inline constexpr int32_t kVersionModelInfo = 20101021;
 
 inline constexpr double kRootSide = 5000.0;
@@ -197,7 +211,7 @@ inline constexpr int32_t kScale10Bit = 1 << 23;
 inline constexpr int32_t kScale100Bit = 1 << 24;
 
 // Payload of a section's sounding block (type 102): the int32 count and the slots. Section sizes
-// are at most 3000000, so the size fits 32 bits.
+// are at most 65536, so the size fits 32 bits.
 inline constexpr int32_t BlockPayload(int32_t sectionSize) { return 4 + sectionSize * kSize; }
 
 inline uint32_t X(const uint8_t* s) { return Vyk::LE::Get<uint32_t>(s + kX); }

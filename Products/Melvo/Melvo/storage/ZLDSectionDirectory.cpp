@@ -1,6 +1,10 @@
 #include "ZLDSectionDirectory.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "ZLDFile.h"
@@ -8,12 +12,8 @@
 
 namespace VYK::ZLD2 {
 
-namespace {
-constexpr std::size_t kPoolKeep = 64;  // released buffers kept for reuse
-}
-
 CZLDSectionDirectory::CZLDSectionDirectory(CZLDFile& file) : m_file(file) {}
-CZLDSectionDirectory::~CZLDSectionDirectory() = default;
+CZLDSectionDirectory::~CZLDSectionDirectory() { ReleaseBuffers(); }
 
 void CZLDSectionDirectory::Reset() {
   ClearCache();
@@ -21,6 +21,7 @@ void CZLDSectionDirectory::Reset() {
   m_writeOffset = 0;
   m_loaded = false;
   m_limit = 500;
+  ReleaseBuffers();  // a closed model holds no sounding memory (every section was released)
 }
 
 bool CZLDSectionDirectory::Register(SSectionDescriptor& d, int sectionSize) {
@@ -138,23 +139,46 @@ void CZLDSectionDirectory::ClearCache() {
 }
 
 void CZLDSectionDirectory::SetBufferSize(std::size_t bytes) {
-  if (bytes != m_bufferSize) m_pool.clear();
+  if (bytes != m_bufferSize) ReleaseBuffers();
   m_bufferSize = bytes;
 }
 
+// Sounding buffers come from slabs of up to kSlabBuffers buffers, one mapping each, and go back to a free list when a section is released; the slabs are
+// kept until the model closes (or the buffer size changes). A pass that cycles sections through
+// the cache therefore allocates and faults in nothing after its first round, and its first round
+// maps a few slabs instead of one mapping per section (a full section's buffer is above the
+// allocator's mapping threshold, so each would be mapped and unmapped on its own). The slabs grow to the
+// number of sections loaded at once: the cache limit and the one loaded before the least
+// recently used is released, more only while write-backs fail and keep sections loaded.
 uint8_t* CZLDSectionDirectory::AllocateBuffer() {
-  if (!m_pool.empty()) {
-    uint8_t* b = m_pool.back().release();
-    m_pool.pop_back();
-    return b;
-  }
-  return new uint8_t[m_bufferSize];
+  if (m_free.empty()) AddSlab();
+  uint8_t* b = m_free.back();
+  m_free.pop_back();
+  return b;
 }
 
 void CZLDSectionDirectory::FreeBuffer(uint8_t* buffer) {
-  if (!buffer) return;
-  if (m_pool.size() < kPoolKeep) m_pool.emplace_back(buffer);
-  else delete[] buffer;
+  if (buffer) m_free.push_back(buffer);
+}
+
+void CZLDSectionDirectory::AddSlab() {
+  constexpr std::size_t kSlabBuffers = 16;
+  const std::size_t stride = (std::max<std::size_t>(m_bufferSize, 1) + 63) / 64 * 64;
+  const std::size_t wanted = static_cast<std::size_t>(m_limit) + 1;
+  const std::size_t count = m_buffers < wanted ? std::min(kSlabBuffers, wanted - m_buffers) : kSlabBuffers;
+  const std::size_t bytes = count * stride;
+  void* base = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (base == MAP_FAILED) throw std::bad_alloc();
+  m_slabs.push_back(SSlab{static_cast<uint8_t*>(base), bytes});
+  for (std::size_t i = count; i-- > 0;) m_free.push_back(static_cast<uint8_t*>(base) + i * stride);
+  m_buffers += count;
+}
+
+void CZLDSectionDirectory::ReleaseBuffers() {
+  for (const SSlab& slab : m_slabs) ::munmap(slab.base, slab.bytes);
+  m_slabs.clear();
+  m_free.clear();
+  m_buffers = 0;
 }
 
 }  // namespace VYK::ZLD2

@@ -45,7 +45,9 @@ class CZLDSectionDirectory {
   // Empties the cache (without writing).
   void ClearCache();
 
-  // Sounding buffers: kBlockHeaderSize + 4 + 30 x section size bytes, recycled.
+  // Sounding buffers: kBlockHeaderSize + 4 + 30 x section size bytes, from a pool sized for the
+  // cache (see AllocateBuffer), released by Reset. AllocateBuffer throws std::bad_alloc when
+  // no memory can be had.
   void SetBufferSize(std::size_t bytes);
   uint8_t* AllocateBuffer();
   void FreeBuffer(uint8_t* buffer);
@@ -62,7 +64,15 @@ class CZLDSectionDirectory {
   int m_cached = 0;
   int m_limit = 500;
   std::size_t m_bufferSize = 0;
-  std::vector<std::unique_ptr<uint8_t[]>> m_pool;
+  struct SSlab {
+    uint8_t* base;
+    std::size_t bytes;
+  };
+  void AddSlab();
+  void ReleaseBuffers();
+  std::vector<SSlab> m_slabs;
+  std::vector<uint8_t*> m_free;  // buffers of the slabs not in use
+  std::size_t m_buffers = 0;     // buffers in the slabs
 };
 
 }  // namespace VYK::ZLD2

@@ -36,7 +36,7 @@ struct SZLDSounding {
   int32_t attribute = 0;
   uint16_t flags = 0;  // without the changed-in-memory bit
   int32_t sectionId = -1;
-  uint16_t index = 0;
+  uint16_t index = 0;  // within the section: 0..65535 (a section holds 65536 soundings at most)
 };
 
 namespace SoundingDecode {

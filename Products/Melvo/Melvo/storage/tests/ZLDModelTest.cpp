@@ -294,8 +294,8 @@ TEST(ZLDModel, OperationsOnUnknownSoundingsFail) {
   EXPECT_FALSE(f.model.SetHeight(5, 0, false, 1));
 }
 
-// A sounding outside the range of root squares, or not a number, is refused before anything
-// is registered: no section, no block, no count.
+// A sounding outside the range of root squares, or with a coordinate or height that is not a
+// finite number, is refused before anything is registered: no section, no block, no count.
 TEST(ZLDModel, SoundingOutsideTheIndexIsRefusedWithNothingWritten) {
   const double points[][2] = {{8193 * 5000.0, 0}, {-8192 * 5000.0 + 1, 0}, {0, 4097 * 5000.0},
                               {0, -4096 * 5000.0 - 1},  {NAN, 0},  {0, INFINITY}, {1e300, 1e300}};
@@ -307,6 +307,8 @@ TEST(ZLDModel, SoundingOutsideTheIndexIsRefusedWithNothingWritten) {
     SCOPED_TRACE(std::to_string(p[0]) + " " + std::to_string(p[1]));
     EXPECT_FALSE(f.model.AddSounding(p[0], p[1], 0, 0));
   }
+  // A height that is not a finite number would spoil the header's height range and sum.
+  for (double height : {NAN, INFINITY, -INFINITY}) EXPECT_FALSE(f.model.AddSounding(1, 1, height, 0));
   EXPECT_EQ(f.model.GetSectionCount(), 1);
   EXPECT_EQ(f.model.GetSoundingCount(), 1);
   f.model.EndImport();

@@ -1,46 +1,21 @@
 #pragma once
-// Helpers for the storage tests: a temporary folder, whole-file reads, and a builder that lays
-// out terrain-model files byte by byte from the record tables, independently of the writer.
-
-#include <unistd.h>
+// Helpers for the storage tests: the shared temporary folder, and a builder that lays out
+// terrain-model files byte by byte from the record tables, independently of the writer.
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "LittleEndian.h"
+#include "TempFolder.h"
 
 namespace ZLDTest {
 
-class CTempFolder {
- public:
-  CTempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zldtest-XXXXXX").string();
-    m_path = mkdtemp(pattern.data());
-  }
-  ~CTempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-  }
-  std::string File(const std::string& name) const { return (m_path / name).string(); }
-
- private:
-  std::filesystem::path m_path;
-};
-
-inline std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+// The temporary folder and whole-file helpers shared by every test program.
+using Vyk::Test::CTempFolder;
+using Vyk::Test::ReadBytes;
+using Vyk::Test::WriteBytes;
 
 template <class T>
 void Put(std::vector<uint8_t>& b, std::size_t at, T v) {

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
 
   VYK::ZLD2::CZLD model;
   if (!model.Create(temporary)) {
-    std::fprintf(stderr, "make_sample_survey: cannot create %s\n", temporary.c_str());
+    std::fprintf(stderr, "make_sample_survey: %s\n", model.GetLastError().c_str());
     return 1;
   }
   const int beams = 101;
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
         const uint32_t tpe = (static_cast<uint32_t>(20 + std::abs(b - beams / 2) / 5) << 16) |
                              static_cast<uint32_t>(10 + std::abs(b - beams / 2) / 4);
         if (!model.AddSounding(x + noise() * 0.3, by, depth, &tpe, ping, b, 0, flags)) {
-          std::fprintf(stderr, "make_sample_survey: cannot add a sounding\n");
+          std::fprintf(stderr, "make_sample_survey: cannot add a sounding: %s\n", model.GetLastError().c_str());
           return 1;
         }
         ++added;
@@ -75,12 +75,12 @@ int main(int argc, char** argv) {
     model.FlushBlocks();
   }
   model.AddString(1, "Sample survey written by make_sample_survey");
-  const bool saved = model.EndImport();
-  model.Close();
+  const bool saved = model.Close();  // a failed save is reported by Close with its reason
   std::error_code ec;
   if (!saved || (std::filesystem::rename(temporary, target, ec), ec)) {
     std::filesystem::remove(temporary, ec);
-    std::fprintf(stderr, "make_sample_survey: cannot write %s\n", target.c_str());
+    std::fprintf(stderr, "make_sample_survey: cannot write %s%s%s\n", target.c_str(), ec ? ": " : "",
+                 ec ? ec.message().c_str() : "");
     return 1;
   }
   std::printf("%s: %lld soundings\n", target.c_str(), added);
