@@ -285,9 +285,14 @@ void ReleaseNode(sCubeNode* node, float noData) {
   InitNode(node, noData);
 }
 
-// One sounding at distance `distance` from the node.
-int InsertIntoNode(sCubeNode* node, const sCubeParam* p, const sCubeSounding& s, double distance, double nodeX,
-                   double nodeY) {
+// d ^ exponent; the usual exponent 2 is the squared distance itself.
+inline double DistancePower(const sCubeParam* p, double distance, double distance2) {
+  return p->distanceExponent == 2.0 ? distance2 : std::pow(distance, p->distanceExponent);
+}
+
+// One sounding at distance `distance` (squared: distance2) from the node.
+int InsertIntoNode(sCubeNode* node, const sCubeParam* p, const sCubeSounding& s, double distance, double distance2,
+                   double nodeX, double nodeY) {
   double depth = s.depth;
   double target = depth;
   const bool guided = node->guideDepth != p->noData;
@@ -300,8 +305,8 @@ int InsertIntoNode(sCubeNode* node, const sCubeParam* p, const sCubeSounding& s,
     if (depth < limit) return 1;  // a blunder against the guide surface
   }
   if (distance > std::fmax(0.5, std::fabs(target) * p->captureScale)) return 1;  // beyond capture
-  const double variance =
-      (std::pow(distance, p->distanceExponent) * p->varianceScale + 1.0) * static_cast<double>(s.verticalVariance);
+  const double variance = (DistancePower(p, distance, distance2) * p->varianceScale + 1.0) *
+                          static_cast<double>(s.verticalVariance);
   if (guided && s.guideDepth != 0.0f) depth += node->guideDepth - s.guideDepth;
   if (!QueueInsert(node, p, static_cast<float>(depth), static_cast<float>(variance))) {
     cube_log("cube_node", "failed to add data to node at (%.1lf,%.1lf) m.\n", nodeX, nodeY);
@@ -470,7 +475,12 @@ int ChooseNode(const sCubeGrid* grid, const sCubeParam* p, int column, int row, 
       return 1;
     }
     case CUBE_PREDICTED:
-      ChooseGuided(node, p, node->guideDepth, node->guideVariance, false, c);
+      // A node without a guide surface has nothing to be guided by (its no-data pair would make
+      // every hypothesis equally far): it chooses as method 0 does.
+      if (node->guideDepth == p->noData || node->guideVariance == p->noData)
+        ChoosePrior(node, p, c);
+      else
+        ChooseGuided(node, p, node->guideDepth, node->guideVariance, false, c);
       return 1;
     default:
       cube_log("cube_grid", "error: unknown multi-hypothesis disambiguation algorithm (%d).\n", p->method);
@@ -544,7 +554,10 @@ int cube_grid_insert(sCubeGrid* grid, const sCubeParam* p, const sCubeSounding* 
     const double v = s.verticalVariance;
     const double ratio = std::fmax((p->iho_b2 * z * z + p->iho_a2) / 3.8416 / v, 2.0);
     const double hdist = 2.95 * std::sqrt(static_cast<double>(s.horizontalVariance));
-    double t = std::pow(ratio - 1.0, p->inverseDistanceExponent) * p->spacing - hdist;
+    // (ratio - 1) ^ inverse exponent; the usual 0.5 is the square root.
+    const double reach = p->inverseDistanceExponent == 0.5 ? std::sqrt(ratio - 1.0)
+                                                           : std::pow(ratio - 1.0, p->inverseDistanceExponent);
+    double t = reach * p->spacing - hdist;
     if (t < 0.0) t = p->spacing;
     const double r = std::fmax(std::fmin(hdist, t), p->spacing);
     // Node ranges, truncated toward zero; soundings that reach no node but the last column or
@@ -571,7 +584,7 @@ int cube_grid_insert(sCubeGrid* grid, const sCubeParam* p, const sCubeSounding* 
         const double d2 = (nx - s.x) * (nx - s.x) + (ny - s.y) * (ny - s.y);
         if (d2 >= r2) continue;
         const std::size_t at = static_cast<std::size_t>(row) * grid->columns + column;
-        if (!InsertIntoNode(&grid->nodes[at], p, s, std::sqrt(d2), nx, ny)) {
+        if (!InsertIntoNode(&grid->nodes[at], p, s, std::sqrt(d2), d2, nx, ny)) {
           cube_log("cube_grid", "error: failed inserting sounding %d into node (%d, %d).\n", i, column, row);
           return 0;
         }

@@ -363,8 +363,13 @@ TEST_F(Disambiguation, PredictedSurfaceUsesTheNodeGuide) {
   e.param->method = CUBE_PREDICTED;
   e.grid->nodes[e.At(1, 1)].guideDepth = 10.05f;
   e.grid->nodes[e.At(1, 1)].guideVariance = 0.01f;
-  const auto s = e.Extract();
+  auto s = e.Extract();
   EXPECT_NEAR(s.depth[e.At(1, 1)], 10.0f, 1e-5);
+  EXPECT_FLOAT_EQ(s.ratio[e.At(1, 1)], 5.0f - 2.0f / 8.0f);
+  // Without a guide surface the node chooses as method 0.
+  e.grid->nodes[e.At(1, 1)].guideDepth = FLT_MAX;
+  s = e.Extract();
+  EXPECT_NEAR(s.depth[e.At(1, 1)], 10.3f, 1e-5);
 }
 
 TEST_F(Disambiguation, CountsEnumerationAndErrors) {
