@@ -203,6 +203,45 @@ void BM_Estimator(benchmark::State& state) {
 }
 BENCHMARK(BM_Estimator)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
+// Reading alone: every part's rectangle in Z order, as the driver's reading thread does.
+void BM_ReadParts(benchmark::State& state) {
+  Survey& survey = TheSurvey();
+  CZLD model;
+  if (!model.Open(survey.path, true)) std::abort();
+  double minX, minY, maxX, maxY;
+  model.GetExtents(minX, minY, maxX, maxY);
+  VykCube::sLayout layout;
+  if (!VykCube::ComputeLayout(minX, minY, maxX, maxY, kCell, layout)) std::abort();
+  int64_t visited = 0, read = 0;
+  double plainSeconds = 0.0, seconds = 0.0;
+  for (auto _ : state) {
+    plainSeconds += PlainIterationSeconds(model, visited);
+    const auto t0 = std::chrono::steady_clock::now();
+    double sum = 0.0;
+    for (auto [p, q] : VykCube::ZOrder(layout.across, layout.down)) {
+      const double x0 = layout.area.x1 - 2 * kCell + p * (layout.columns - 4) * kCell + kCell / 2;
+      const double y0 = layout.area.y1 + 2 * kCell - q * (layout.rows - 4) * kCell - kCell / 2;
+      const CRealRectPosUp r(x0 - kCell / 2, y0 + kCell / 2, x0 + layout.columns * kCell + kCell / 2,
+                             y0 - layout.rows * kCell - kCell / 2);
+      CZLDIterator it(model);
+      it.SetRectangle(r, true);  // as the driver reads: sections, then its own rectangle test
+      SZLDSounding s;
+      for (bool more = it.First(s); more; more = it.Next(s)) {
+        if (!(s.x >= r.x1 && s.x < r.x2 && s.y >= r.y2 && s.y < r.y1)) continue;
+        sum += s.height;
+        ++read;
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+    const double t = Seconds(t0, std::chrono::steady_clock::now());
+    seconds += t;
+    state.SetIterationTime(t);
+  }
+  state.counters["soundings/s"] = read / seconds;
+  state.counters["ratio"] = (read / seconds) / (visited * static_cast<double>(state.iterations()) / plainSeconds);
+}
+BENCHMARK(BM_ReadParts)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
 double RunSeconds(CZLD& model, int threads, int64_t& nodes) {
   VykCube cube;
   cube.SetCellSize(kCell);

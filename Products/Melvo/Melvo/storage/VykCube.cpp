@@ -122,11 +122,22 @@ bool VykCube::PartMeetsPolygon(const sPart& part, const CRealPolygon* polygon) c
 
 template <class Add>
 void VykCube::ReadPart(CZLD& model, const CRealPolygon* polygon, const sPart& part, Add&& add) const {
+  // The iterator visits the sections that meet the rectangle and hands out all their soundings
+  // (sections only), so its quick inline step serves the pass; the rectangle test and the
+  // filter follow here, as the iterator would apply them: the rectangle as a polygon contains
+  // x1 <= x < x2 and y2 <= y < y1, and the filter is offered the soundings inside it.
   VYK::ZLD2::CZLDIterator it(model);
-  it.SetRectangle(part.rect, false);
-  it.SetFilter(m_filter);
+  it.SetRectangle(part.rect, true);
+  const CRealRectPosUp& r = part.rect;
   VYK::ZLD2::SZLDSounding s;
   for (bool more = it.First(s); more; more = it.Next(s)) {
+    if (!(s.x >= r.x1 && s.x < r.x2 && s.y >= r.y2 && s.y < r.y1)) continue;
+    if (m_filter) {
+      const int verdict = m_filter->Accept(&s.x, &s.y, &s.storedHeight, &s.height, &s.tpeH, &s.tpeV, &s.ping, &s.beam,
+                                           &s.attribute, &s.flags, s.sectionId, s.index);
+      if (verdict == 1) continue;
+      if (verdict != 0) break;
+    }
     // Soundings without an uncertainty cannot be weighed; rejected ones are not seabed.
     if (s.tpeH == 0.0 || s.tpeV == 0.0 || (s.flags & 0x0001)) continue;
     if (polygon && !polygon->Contains(s.x, s.y)) continue;

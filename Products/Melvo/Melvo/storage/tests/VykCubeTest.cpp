@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "TempFolder.h"
 #include "VykCube.h"
 #include "ZLD.h"
+#include "ZLDIterator.h"
 
 using namespace Vyk;
 using VYK::ZLD2::CZLD;
@@ -368,6 +370,83 @@ TEST(VykCubeRun, PolygonLimitsSoundingsAndParts) {
   EXPECT_EQ(w.endParts.size(), 1u);  // only the first meets the polygon
   EXPECT_EQ(w.nodes.size(), 40u * 40u);
   for (const auto& n : w.nodes) EXPECT_TRUE(n.x > 10 && n.x < 50 && n.y > 10 && n.y < 50);
+}
+
+// Records the soundings offered to the filter hook, per part (the writer's SetOrigin starts a
+// part), and answers with `verdict`.
+class CRecordingFilter : public VYK::ZLD2::CZLDIteratorFilter {
+ public:
+  int Accept(double* x, double* y, double*, double*, double*, double*, int32_t*, int32_t*, int32_t*, uint16_t*, int32_t,
+             int) override {
+    seen.back().emplace_back(*x, *y);
+    return verdict(*x, static_cast<int>(seen.back().size()));
+  }
+  std::vector<std::vector<std::pair<double, double>>> seen;
+  std::function<int(double x, int nth)> verdict = [](double, int) { return 0; };
+};
+
+class CPartTrackingWriter : public CRecordingWriter {
+ public:
+  explicit CPartTrackingWriter(CRecordingFilter& f) : filter(f) {}
+  bool SetOrigin(double x, double y) override {
+    filter.seen.emplace_back();
+    return CRecordingWriter::SetOrigin(x, y);
+  }
+  CRecordingFilter& filter;
+};
+
+// Each part offers the filter exactly the soundings that an iterator limited to the part's
+// rectangle returns, edges included as the rectangle's polygon has them.
+TEST(VykCubeRun, PartsReadTheirRectangles) {
+  Survey s;
+  FillCellCentres(s);
+  for (double x : {98.0, 103.0, 198.0, 203.0, 102.999999, 98.000001})
+    for (double y : {0.5, 50.0, 99.5}) s.Add(x, y, -10.0);
+  VykCube cube;
+  cube.SetCellSize(1.0);
+  CRecordingFilter filter;
+  cube.SetFilter(&filter);
+  CPartTrackingWriter w(filter);
+  ASSERT_TRUE(cube.Run(s.model, nullptr, w, nullptr));
+  ASSERT_EQ(filter.seen.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const auto [x0, y0] = w.origins[k];
+    VYK::ZLD2::CZLDIterator it(s.model);
+    it.SetRectangle(CRealRectPosUp(x0 - 0.5, y0 + 0.5, x0 + 104 + 0.5, y0 - 104 - 0.5), false);
+    std::vector<std::pair<double, double>> expected;
+    VYK::ZLD2::SZLDSounding snd;
+    for (bool more = it.First(snd); more; more = it.Next(snd)) expected.emplace_back(snd.x, snd.y);
+    auto seen = filter.seen[k];
+    std::sort(seen.begin(), seen.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(seen, expected);
+  }
+}
+
+// The filter hook decides as it does for an iterator: 1 skips a sounding, any other value but 0
+// ends the current part's pass, and the run goes on with the next part.
+TEST(VykCubeRun, FilterSkipsOrEndsAPartsPass) {
+  Survey s;
+  FillCellCentres(s);
+  VykCube cube;
+  cube.SetCellSize(1.0);
+  CRecordingFilter skipWest;
+  skipWest.verdict = [](double x, int) { return x < 150 ? 1 : 0; };
+  cube.SetFilter(&skipWest);
+  CPartTrackingWriter w(skipWest);
+  ASSERT_TRUE(cube.Run(s.model, nullptr, w, nullptr));
+  EXPECT_EQ(w.nodes.size(), 150u * 100u);
+  for (const auto& n : w.nodes) ASSERT_GT(n.x, 150);
+
+  CRecordingFilter endAtTenth;
+  endAtTenth.verdict = [](double, int nth) { return nth == 10 ? 2 : 0; };
+  cube.SetFilter(&endAtTenth);
+  CPartTrackingWriter w2(endAtTenth);
+  ASSERT_TRUE(cube.Run(s.model, nullptr, w2, nullptr));
+  ASSERT_EQ(endAtTenth.seen.size(), 3u);
+  for (const auto& part : endAtTenth.seen) EXPECT_EQ(part.size(), 10u);
+  EXPECT_EQ(w2.endParts.size(), 3u);  // nine soundings each went in
 }
 
 // Five hypotheses at one node; method 0 chooses the one with most soundings (3, but the least
