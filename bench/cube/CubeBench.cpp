@@ -93,6 +93,22 @@ Survey& TheSurvey() {
   return survey;
 }
 
+// The survey opened read-only, with the driver's part layout.
+void OpenWithLayout(CZLD& model, VykCube::sLayout& layout) {
+  if (!model.Open(TheSurvey().path, true)) std::abort();
+  double minX, minY, maxX, maxY;
+  model.GetExtents(minX, minY, maxX, maxY);
+  if (!VykCube::ComputeLayout(minX, minY, maxX, maxY, kCell, layout)) std::abort();
+}
+
+// Part (p, q): the origin of its node grid and the rectangle the driver reads.
+CRealRectPosUp PartRect(const VykCube::sLayout& layout, int p, int q, double& x0, double& y0) {
+  x0 = layout.area.x1 - 2 * kCell + p * (layout.columns - 4) * kCell + kCell / 2;
+  y0 = layout.area.y1 + 2 * kCell - q * (layout.rows - 4) * kCell - kCell / 2;
+  return CRealRectPosUp(x0 - kCell / 2, y0 + kCell / 2, x0 + layout.columns * kCell + kCell / 2,
+                        y0 - layout.rows * kCell - kCell / 2);
+}
+
 // The reference: every sounding of the model, warm.
 double PlainIterationSeconds(CZLD& model, int64_t& visited) {
   const auto t0 = std::chrono::steady_clock::now();
@@ -147,24 +163,16 @@ struct sPartSoundings {
 };
 
 void BM_Estimator(benchmark::State& state) {
-  Survey& survey = TheSurvey();
   CZLD model;
-  if (!model.Open(survey.path, true)) std::abort();
-  double minX, minY, maxX, maxY;
-  model.GetExtents(minX, minY, maxX, maxY);
   VykCube::sLayout layout;
-  if (!VykCube::ComputeLayout(minX, minY, maxX, maxY, kCell, layout)) std::abort();
+  OpenWithLayout(model, layout);
   // The first 16 parts of the Z order, gathered into memory.
   std::vector<sPartSoundings> parts;
   for (auto [p, q] : VykCube::ZOrder(layout.across, layout.down)) {
     if (parts.size() == 16) break;
     sPartSoundings part;
-    part.x0 = layout.area.x1 - 2 * kCell + p * (layout.columns - 4) * kCell + kCell / 2;
-    part.y0 = layout.area.y1 + 2 * kCell - q * (layout.rows - 4) * kCell - kCell / 2;
     CZLDIterator it(model);
-    it.SetRectangle(CRealRectPosUp(part.x0 - kCell / 2, part.y0 + kCell / 2, part.x0 + layout.columns * kCell + kCell / 2,
-                                   part.y0 - layout.rows * kCell - kCell / 2),
-                    false);
+    it.SetRectangle(PartRect(layout, p, q, part.x0, part.y0), false);
     SZLDSounding s;
     for (bool more = it.First(s); more; more = it.Next(s)) {
       const double h = s.tpeH / VykCube::kHorizontalTpeScale, v = s.tpeV / VykCube::kVerticalTpeScale;
@@ -205,13 +213,9 @@ BENCHMARK(BM_Estimator)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManual
 
 // Reading alone: every part's rectangle in Z order, as the driver's reading thread does.
 void BM_ReadParts(benchmark::State& state) {
-  Survey& survey = TheSurvey();
   CZLD model;
-  if (!model.Open(survey.path, true)) std::abort();
-  double minX, minY, maxX, maxY;
-  model.GetExtents(minX, minY, maxX, maxY);
   VykCube::sLayout layout;
-  if (!VykCube::ComputeLayout(minX, minY, maxX, maxY, kCell, layout)) std::abort();
+  OpenWithLayout(model, layout);
   int64_t visited = 0, read = 0;
   double plainSeconds = 0.0, seconds = 0.0;
   for (auto _ : state) {
@@ -219,10 +223,8 @@ void BM_ReadParts(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     double sum = 0.0;
     for (auto [p, q] : VykCube::ZOrder(layout.across, layout.down)) {
-      const double x0 = layout.area.x1 - 2 * kCell + p * (layout.columns - 4) * kCell + kCell / 2;
-      const double y0 = layout.area.y1 + 2 * kCell - q * (layout.rows - 4) * kCell - kCell / 2;
-      const CRealRectPosUp r(x0 - kCell / 2, y0 + kCell / 2, x0 + layout.columns * kCell + kCell / 2,
-                             y0 - layout.rows * kCell - kCell / 2);
+      double x0, y0;
+      const CRealRectPosUp r = PartRect(layout, p, q, x0, y0);
       CZLDIterator it(model);
       it.SetRectangle(r, true);  // as the driver reads: sections, then its own rectangle test
       SZLDSounding s;

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "ZLD.h"
@@ -147,6 +148,14 @@ void VykCube::ReadPart(CZLD& model, const CRealPolygon* polygon, const sPart& pa
 }
 
 bool VykCube::FillPart(CubeEngine& engine, sPart& part) const {
+  try {
+    return FillPartNodes(engine, part);
+  } catch (const std::bad_alloc&) {  // the part's output could not be held: the run fails
+    return false;
+  }
+}
+
+bool VykCube::FillPartNodes(CubeEngine& engine, sPart& part) const {
   CubeResultGrid result;
   if (!engine.Extract(result)) return false;
   std::vector<sCubeHypothesisInfo> hypotheses;
@@ -276,7 +285,7 @@ bool VykCube::RunParallel(CZLD& model, const CRealPolygon* polygon, CVykCubePoin
         for (const sPart::sSounding& s : part->soundings)
           if (!(fed = engine.AddSounding(s.x, s.y, s.z, s.horizontalVariance, s.verticalVariance))) break;
         part->received = engine.GetOffered() > 0;
-        part->estimated = fed && (!part->received || FillPart(engine, *part));
+        part->estimated = fed && (!part->received || FillPart(engine, *part));  // never throws
         engine.Clear();
       }
       std::vector<sPart::sSounding>().swap(part->soundings);

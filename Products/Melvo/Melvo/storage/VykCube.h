@@ -101,6 +101,7 @@ class VykCube {
   void ReadPart(VYK::ZLD2::CZLD& model, const CRealPolygon* polygon, const sPart& part, Add&& add) const;
   // The fill pass: extracts the engine's surface into the part's output.
   bool FillPart(CubeEngine& engine, sPart& part) const;
+  bool FillPartNodes(CubeEngine& engine, sPart& part) const;
   bool WriteNodes(CVykCubePointWriter& writer, const sPart& part) const;
   bool ReportProgress(IProgress* progress, int k, int n) const;
 
