@@ -39,6 +39,7 @@ struct VykCube::sPart {
   CRealRectPosUp innerRect;     // rect shrunk by the overlap: what EndPart receives
   bool meetsPolygon = true;
   std::vector<sSounding> soundings;
+  std::size_t gathered = 0;     // soundings read for the part
   bool initialised = false;     // the estimator grid was made
   bool estimated = false;       // every sounding went in and the surface came out
   bool received = false;        // soundings were offered: the part writes nodes and EndPart
@@ -48,8 +49,8 @@ struct VykCube::sPart {
   bool done = false;            // worker threads: the part is ready to write
 };
 
-void VykCube::SetHypothesisExport(bool export_, int maximum) {
-  m_hypotheses = export_;
+void VykCube::SetHypothesisExport(bool withHypotheses, int maximum) {
+  m_hypotheses = withHypotheses;
   if (maximum >= 2 && maximum <= 255) m_maxHypotheses = maximum;
 }
 
@@ -296,8 +297,8 @@ bool VykCube::RunParallel(CZLD& model, const CRealPolygon* polygon, CVykCubePoin
       partDone.notify_all();
     }
   };
-  // Parts read and not yet written, in Z order; bounded, so memory stays a few parts per thread;
-  // declared before the pool, which joins the workers before the parts go.
+  // Parts read and not yet written, in Z order (bounded below); declared before the pool, which
+  // joins the workers before the parts go.
   std::deque<std::unique_ptr<sPart>> pending;
   struct sPool {
     std::vector<std::thread> threads;
@@ -315,7 +316,11 @@ bool VykCube::RunParallel(CZLD& model, const CRealPolygon* polygon, CVykCubePoin
   } pool{{}, mutex, workReady, quit};
   for (int i = 0; i < threads; ++i) pool.threads.emplace_back(work);
 
-  const std::size_t limit = static_cast<std::size_t>(2 * threads + 2);
+  // Parts in flight: enough to keep every worker busy while the caller reads, and no more than
+  // kBufferedSoundings gathered soundings (about 320 MB) waiting, whatever the survey's density.
+  const std::size_t limit = static_cast<std::size_t>(threads + 2);
+  constexpr std::size_t kBufferedSoundings = 8000000;
+  std::size_t buffered = 0;
   auto writeFront = [&]() -> bool {
     sPart& part = *pending.front();
     {
@@ -324,6 +329,7 @@ bool VykCube::RunParallel(CZLD& model, const CRealPolygon* polygon, CVykCubePoin
     }
     bool ok = part.initialised && writer.SetOrigin(part.x0, part.y0) && writer.SetGridSize(columns, rows) &&
               part.estimated && (!part.received || (WriteNodes(writer, part) && writer.EndPart(part.innerRect)));
+    buffered -= part.gathered;
     pending.pop_front();
     return ok;
   };
@@ -339,13 +345,15 @@ bool VykCube::RunParallel(CZLD& model, const CRealPolygon* polygon, CVykCubePoin
         part->soundings.push_back({x, y, z, hv, vv});
       });
     }
+    part->gathered = part->soundings.size();
+    buffered += part->gathered;
     {
       std::lock_guard lock(mutex);
       queue.push_back(part.get());
     }
     workReady.notify_one();
     pending.push_back(std::move(part));
-    while (ok && pending.size() >= limit) ok = writeFront();
+    while (ok && !pending.empty() && (pending.size() >= limit || buffered > kBufferedSoundings)) ok = writeFront();
   }
   // A stop keeps the parts already read; after a failure the rest is dropped.
   while (ok && !pending.empty()) ok = writeFront();

@@ -48,7 +48,7 @@ class VykCube {
 
   void SetCellSize(double size) { m_cell = size; }
   // maximum: hypotheses passed per node; taken only from 2 to 255 (default 3).
-  void SetHypothesisExport(bool export_, int maximum);
+  void SetHypothesisExport(bool withHypotheses, int maximum);
   void SetCubeSettings(const CubeSettings& settings) { m_engine.SetSettings(settings); }
   // The sounding filter offered every sounding (not owned; null for none).
   void SetFilter(VYK::ZLD2::CZLDIteratorFilter* filter) { m_filter = filter; }
