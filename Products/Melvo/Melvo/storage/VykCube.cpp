@@ -21,8 +21,11 @@ using VYK::ZLD2::CZLD;
 // One part: where it lies, the soundings gathered for it (worker threads only), and what it
 // hands the writer.
 struct VykCube::sPart {
+  // A sounding as the engine takes it: depth and variances are kept in single precision there,
+  // so holding them as floats here changes nothing.
   struct sSounding {
-    double x, y, z, horizontalVariance, verticalVariance;
+    double x, y;
+    float z, horizontalVariance, verticalVariance;
   };
   struct sNode {
     double x, y;
@@ -221,7 +224,9 @@ bool VykCube::Run(CZLD& model, const CRealPolygon* polygon, CVykCubePointWriter&
     writer.End();
     return false;
   }
-  const int threads = m_threads == 0 ? static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) : m_threads;
+  // Automatic: one worker per processor but the one the caller's thread reads on.
+  const int threads =
+      m_threads == 0 ? static_cast<int>(std::max(2u, std::thread::hardware_concurrency()) - 1) : m_threads;
   const bool ok = threads > 1 ? RunParallel(model, polygon, writer, progress, order, threads)
                               : RunSingle(model, polygon, writer, progress, order);
   m_engine.Clear();
@@ -261,12 +266,15 @@ bool VykCube::RunParallel(CZLD& model, const CRealPolygon* polygon, CVykCubePoin
   std::condition_variable workReady, partDone;
   std::deque<sPart*> queue;
   bool quit = false;
+  // Sounding buffers of finished parts, reused by the reader: no fresh memory for every part.
+  constexpr std::size_t kSpareBuffers = 4;
+  std::vector<std::vector<sPart::sSounding>> spare;
   const CubeSettings settings = m_engine.GetSettings();
   const double cell = m_cell;
   const int columns = m_layout.columns, rows = m_layout.rows;
 
   // A worker estimates whole parts: a fresh grid, the part's soundings in the order read, the
-  // fill pass; the gathered soundings are released as soon as they are in.
+  // fill pass; the gathered soundings' buffer is given back as soon as they are in.
   auto work = [&] {
     CubeEngine engine;
     engine.SetSettings(settings);
@@ -289,9 +297,12 @@ bool VykCube::RunParallel(CZLD& model, const CRealPolygon* polygon, CVykCubePoin
         part->estimated = fed && (!part->received || FillPart(engine, *part));  // never throws
         engine.Clear();
       }
-      std::vector<sPart::sSounding>().swap(part->soundings);
       {
+        // The buffer goes back to the reader for a later part (a few are kept), or is freed.
+        std::vector<sPart::sSounding> buffer;
+        buffer.swap(part->soundings);
         std::lock_guard lock(mutex);
+        if (spare.size() < kSpareBuffers) spare.push_back(std::move(buffer));
         part->done = true;
       }
       partDone.notify_all();
@@ -317,7 +328,7 @@ bool VykCube::RunParallel(CZLD& model, const CRealPolygon* polygon, CVykCubePoin
   for (int i = 0; i < threads; ++i) pool.threads.emplace_back(work);
 
   // Parts in flight: enough to keep every worker busy while the caller reads, and no more than
-  // kBufferedSoundings gathered soundings (about 320 MB) waiting, whatever the survey's density.
+  // kBufferedSoundings gathered soundings (256 MB) waiting, whatever the survey's density.
   const std::size_t limit = static_cast<std::size_t>(threads + 2);
   constexpr std::size_t kBufferedSoundings = 8000000;
   std::size_t buffered = 0;
@@ -340,9 +351,17 @@ bool VykCube::RunParallel(CZLD& model, const CRealPolygon* polygon, CVykCubePoin
     stop = !ReportProgress(progress, k + 1, n);
     auto part = std::make_unique<sPart>();
     PlacePart(*part, order[k].first, order[k].second);
+    {
+      std::lock_guard lock(mutex);
+      if (!spare.empty()) {
+        part->soundings.swap(spare.back());
+        spare.pop_back();
+      }
+    }
+    part->soundings.clear();
     if (PartMeetsPolygon(*part, polygon)) {
       ReadPart(model, polygon, *part, [&](double x, double y, double z, double hv, double vv) {
-        part->soundings.push_back({x, y, z, hv, vv});
+        part->soundings.push_back({x, y, static_cast<float>(z), static_cast<float>(hv), static_cast<float>(vv)});
       });
     }
     part->gathered = part->soundings.size();
