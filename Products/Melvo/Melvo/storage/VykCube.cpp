@@ -224,9 +224,10 @@ bool VykCube::Run(CZLD& model, const CRealPolygon* polygon, CVykCubePointWriter&
     writer.End();
     return false;
   }
-  // Automatic: one worker per processor but the one the caller's thread reads on.
-  const int threads =
-      m_threads == 0 ? static_cast<int>(std::max(2u, std::thread::hardware_concurrency()) - 1) : m_threads;
+  // Automatic: one worker per processor but the one the caller's thread reads on; never more
+  // workers than parts.
+  const int wanted = m_threads == 0 ? static_cast<int>(std::max(2u, std::thread::hardware_concurrency()) - 1) : m_threads;
+  const int threads = std::min(wanted, static_cast<int>(order.size()));
   const bool ok = threads > 1 ? RunParallel(model, polygon, writer, progress, order, threads)
                               : RunSingle(model, polygon, writer, progress, order);
   m_engine.Clear();
