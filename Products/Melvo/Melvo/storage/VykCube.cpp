@@ -1,7 +1,6 @@
 #include "VykCube.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -40,7 +39,6 @@ struct VykCube::sPart {
   double x0 = 0.0, y0 = 0.0;
   CRealRectPosUp rect;          // the nodes' span widened by half a cell: what is read
   CRealRectPosUp innerRect;     // rect shrunk by the overlap: what EndPart receives
-  bool meetsPolygon = true;
   std::vector<sSounding> soundings;
   std::size_t gathered = 0;     // soundings read for the part
   bool initialised = false;     // the estimator grid was made
