@@ -43,7 +43,9 @@ bool CVYKGrid::ClearCells(int layer, const CRealPolygon* polygon, bool inside, c
   if (level == kGridLevels) return true;  // nothing to clear
   const bool usePolygon = polygon && !polygon->IsEmpty();
   CRealRectPosUp box;
-  if (usePolygon) {
+  // Cells outside a polygon lie beyond its bounding rectangle too: only an inside clearing may
+  // keep to the rectangle.
+  if (usePolygon && inside) {
     double minX, minY, maxX, maxY;
     polygon->GetExtents(minX, minY, maxX, maxY);
     box = CRealRectPosUp(minX, maxY, maxX, minY);
