@@ -38,7 +38,18 @@ void CVYKGridIterator::StartRange(int level, int32_t firstColumn, int32_t lastCo
   west += m_firstCellColumn * m_cellSize, south += m_firstCellRow * m_cellSize;
   east += m_endCellColumn * m_cellSize, north += m_endCellRow * m_cellSize;
   m_extent = CRealRectPosUp(west, north, east, south);
-  m_rowExists.assign(static_cast<std::size_t>((m_lastColumn - m_firstColumn) / m_factor + 1), 1);
+  m_existing.clear();
+  if (m_skipMissing) {
+    for (int layer = 0; layer < m_grid.GetLayerCount(); ++layer)
+      for (const CVYKGridPartition* p : m_grid.GetPartitions(layer, m_level))
+        if (p->column >= m_firstColumn && p->column <= m_lastColumn && p->row >= m_firstRow && p->row <= m_lastRow &&
+            m_grid.PartitionExists(m_level, p->column, p->row))
+          m_existing[p->row].push_back(p->column);
+    for (auto& [row, columns] : m_existing) {
+      std::sort(columns.begin(), columns.end());
+      columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    }
+  }
   m_end = m_totalColumns <= 0 || m_totalRows <= 0;
   m_column = m_firstColumn;
   m_cellColumn = m_firstCellColumn;
@@ -46,69 +57,106 @@ void CVYKGridIterator::StartRange(int level, int32_t firstColumn, int32_t lastCo
   m_cellRow = m_topDown ? m_endCellRow - 1 : m_firstCellRow;
 }
 
-void CVYKGridIterator::RefreshRow() {
-  for (std::size_t i = 0; i < m_rowExists.size(); ++i)
-    m_rowExists[i] = !m_skipMissing || m_grid.PartitionExists(m_level, m_firstColumn + static_cast<int32_t>(i) * m_factor, m_row);
+// Enters the partition row m_row at its first (existing) partition column.
+bool CVYKGridIterator::StartRow() {
+  if (m_skipMissing) {
+    const auto it = m_existing.find(m_row);
+    if (it == m_existing.end() || it->second.empty()) return false;
+    m_rowColumns = &it->second;
+    m_columnIndex = 0;
+    m_column = it->second.front();
+  } else {
+    m_column = m_firstColumn;
+  }
+  m_cellColumn = m_column == m_firstColumn ? m_firstCellColumn : 0;
+  return true;
+}
+
+bool CVYKGridIterator::NextColumn() {
+  if (m_skipMissing) {
+    if (!m_rowColumns || ++m_columnIndex >= m_rowColumns->size()) return false;
+    m_column = (*m_rowColumns)[m_columnIndex];
+    return true;
+  }
+  if (m_column >= m_lastColumn) return false;
+  m_column += m_factor;
+  return true;
+}
+
+bool CVYKGridIterator::NextPartitionRow() {
+  if (m_skipMissing) {
+    if (!m_topDown) {
+      const auto it = m_existing.upper_bound(m_row);
+      if (it == m_existing.end()) return false;
+      m_row = it->first;
+    } else {
+      auto it = m_existing.lower_bound(m_row);
+      if (it == m_existing.begin()) return false;
+      m_row = (--it)->first;
+    }
+    return true;
+  }
+  if (!m_topDown) {
+    if (m_row >= m_lastRow) return false;
+    m_row += m_factor;
+  } else {
+    if (m_row <= m_firstRow) return false;
+    m_row -= m_factor;
+  }
+  return true;
 }
 
 void CVYKGridIterator::NextCellRow() {
   if (!m_topDown) {
     m_cellRow += m_step;
     const int end = m_row == m_lastRow ? m_endCellRow : 32;
-    if (m_cellRow >= end) {
-      const int over = m_cellRow - end;
-      if (m_row >= m_lastRow) {
-        m_end = true;
-        return;
-      }
-      m_row += m_factor;
-      m_cellRow = over;
-      RefreshRow();
+    if (m_cellRow < end) return;
+    const int over = m_cellRow - end;
+    if (!NextPartitionRow()) {
+      m_end = true;
+      return;
     }
+    m_cellRow = over;
   } else {
     m_cellRow -= m_step;
     const int start = m_row == m_firstRow ? m_firstCellRow : 0;
-    if (m_cellRow < start) {
-      const int under = start - m_cellRow - 1;
-      if (m_row <= m_firstRow) {
-        m_end = true;
-        return;
-      }
-      m_row -= m_factor;
-      m_cellRow = 31 - under;
-      RefreshRow();
+    if (m_cellRow >= start) return;
+    const int under = start - m_cellRow - 1;
+    if (!NextPartitionRow()) {
+      m_end = true;
+      return;
     }
+    m_cellRow = (m_row == m_lastRow ? m_endCellRow : 32) - 1 - under;
   }
 }
 
 void CVYKGridIterator::Normalize() {
   while (!m_end) {
     const int end = ColumnEnd();
-    if (m_cellColumn < end) {
-      if (Exists()) return;
-      m_cellColumn = end;  // the whole partition is missing
-      continue;
-    }
+    if (m_cellColumn < end) return;
     const int over = m_cellColumn - end;
-    if (m_column < m_lastColumn) {
-      m_column += m_factor;
+    if (NextColumn()) {
       m_cellColumn = over;
       continue;
     }
-    m_column = m_firstColumn;
-    m_cellColumn = m_firstCellColumn;
     NextCellRow();
+    if (m_end) return;
+    StartRow();
   }
 }
 
 bool CVYKGridIterator::First(int& column, int& row) {
   if (m_totalColumns <= 0 || m_totalRows <= 0) return !(m_end = true);
   m_end = false;
-  m_column = m_firstColumn;
-  m_cellColumn = m_firstCellColumn;
-  m_row = m_topDown ? m_lastRow : m_firstRow;
-  m_cellRow = m_topDown ? m_endCellRow - 1 : m_firstCellRow;
-  RefreshRow();
+  if (m_skipMissing) {
+    if (m_existing.empty()) return !(m_end = true);
+    m_row = m_topDown ? m_existing.rbegin()->first : m_existing.begin()->first;
+  } else {
+    m_row = m_topDown ? m_lastRow : m_firstRow;
+  }
+  if (m_topDown) m_cellRow = (m_row == m_lastRow ? m_endCellRow : 32) - 1;
+  else m_cellRow = m_row == m_firstRow ? m_firstCellRow : 0;
+  StartRow();
   Normalize();
   if (m_end) return false;
   column = CurrentColumn(), row = CurrentRow();
@@ -131,10 +179,16 @@ bool CVYKGridIterator::ReadRecord(int layer, uint8_t* buffer) {
 bool CVYKGridIterator::FirstRow(int& row) {
   if (m_totalColumns <= 0 || m_totalRows <= 0) return !(m_end = true);
   m_end = false;
+  if (m_skipMissing) {
+    if (m_existing.empty()) return !(m_end = true);
+    m_row = m_topDown ? m_existing.rbegin()->first : m_existing.begin()->first;
+  } else {
+    m_row = m_topDown ? m_lastRow : m_firstRow;
+  }
+  if (m_topDown) m_cellRow = (m_row == m_lastRow ? m_endCellRow : 32) - 1;
+  else m_cellRow = m_row == m_firstRow ? m_firstCellRow : 0;
   m_column = m_firstColumn;
   m_cellColumn = m_firstCellColumn;
-  m_row = m_topDown ? m_lastRow : m_firstRow;
-  m_cellRow = m_topDown ? m_endCellRow - 1 : m_firstCellRow;
   row = CurrentRow();
   return true;
 }

@@ -8,6 +8,7 @@
 // skip-missing, partitions that no layer holds are passed over whole.
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "RealRect.h"
@@ -34,6 +35,7 @@ class CVYKGridIterator {
   // The current cell's record (zero-filled, false, when its partition does not exist).
   bool ReadRecord(int layer, uint8_t* buffer);
 
+  // A walk over cell rows (with skip-missing, partition rows that no layer holds are passed over).
   bool FirstRow(int& row);
   bool NextRow(int& row);
   // The current row of a layer, GetTotalColumns() records; zero records for missing
@@ -56,9 +58,10 @@ class CVYKGridIterator {
  private:
   void Normalize();
   void NextCellRow();
-  void RefreshRow();
+  bool StartRow();
+  bool NextColumn();
+  bool NextPartitionRow();
   int ColumnEnd() const { return m_column == m_lastColumn ? m_endCellColumn : 32; }
-  bool Exists() const { return m_rowExists[(m_column - m_firstColumn) / m_factor]; }
 
   CVYKGrid& m_grid;
   int m_level = 0;
@@ -74,7 +77,11 @@ class CVYKGridIterator {
   bool m_end = true;
   int m_totalColumns = 0, m_totalRows = 0;
   CRealRectPosUp m_extent;
-  std::vector<char> m_rowExists;  // per partition column of the current partition row
+  // With skip-missing: the partition rows holding partitions, each with its sorted columns, so
+  // a walk costs the cells of existing partitions, however wide the extent.
+  std::map<int32_t, std::vector<int32_t>> m_existing;
+  const std::vector<int32_t>* m_rowColumns = nullptr;
+  std::size_t m_columnIndex = 0;
 };
 
 class CVYKGridAltIterator {
