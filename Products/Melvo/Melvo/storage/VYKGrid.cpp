@@ -87,6 +87,7 @@ void CVYKGrid::Corrupt(const std::string& what) const {
 
 void CVYKGrid::ClearLayers() {
   for (auto& bucket : m_cache) bucket.use.clear();
+  m_spare.clear();
   m_layers.clear();
 }
 
@@ -533,7 +534,7 @@ CVYKGridPartition* CVYKGrid::CreatePartition(int layer, int level, int32_t colum
   WriteHeader();
   if (!p) return nullptr;
   p->window = m_file.OpenWindow(at, true, size);
-  p->records.assign(static_cast<std::size_t>(kPartitionCells) * p->recordSize, 0);
+  TakeBuffer(p->records, static_cast<std::size_t>(kPartitionCells) * p->recordSize, true);
   Cache(*p);
   return p;
 }
@@ -556,7 +557,7 @@ bool CVYKGrid::Load(CVYKGridPartition& p) {
                 ", not " + std::to_string(size);
       else {
         p.written = head.written != 0;
-        p.records.assign(static_cast<std::size_t>(kPartitionCells) * p.recordSize, 0);
+        TakeBuffer(p.records, static_cast<std::size_t>(kPartitionCells) * p.recordSize, !p.written);
         if (p.written && window->Read(p.records.data(), p.records.size()) != p.records.size()) {
           p.records.clear();
           error = "the partition block at offset " + Hex(p.blockOffset) + " is cut short";
@@ -577,6 +578,24 @@ bool CVYKGrid::Load(CVYKGridPartition& p) {
   return false;
 }
 
+// Evicted buffers are kept for the next load of the same size: a fill or walk loads and evicts
+// thousands of partitions, and fresh allocations of this size fault their pages in each time.
+void CVYKGrid::TakeBuffer(CVYKGridRecordBuffer& buffer, std::size_t bytes, bool zeroed) {
+  for (std::size_t i = m_spare.size(); i-- > 0;)
+    if (m_spare[i].size() == bytes) {
+      buffer = std::move(m_spare[i]);
+      m_spare.erase(m_spare.begin() + static_cast<std::ptrdiff_t>(i));
+      if (zeroed) std::memset(buffer.data(), 0, bytes);
+      return;
+    }
+  buffer.Allocate(bytes, zeroed);
+}
+
+void CVYKGrid::ReturnBuffer(CVYKGridRecordBuffer& buffer) {
+  if (m_spare.size() < 16) m_spare.push_back(std::move(buffer));
+  buffer.clear();
+}
+
 void CVYKGrid::Cache(CVYKGridPartition& p) {
   auto& bucket = m_cache[p.level];
   bucket.use.push_back(&p);
@@ -595,8 +614,7 @@ void CVYKGrid::Evict(CVYKGridPartition& p) {
     p.damaged = true;  // its changes are lost: never pretend otherwise
     throw;
   }
-  p.records.clear();
-  p.records.shrink_to_fit();
+  ReturnBuffer(p.records);
   p.window.reset();
   CVYKGridLayer& l = *m_layers[p.layer];
   if (l.last[p.level] == &p) l.last[p.level] = nullptr;

@@ -46,6 +46,24 @@ inline constexpr std::array<int, kGridLevels> kGridLevelShifts = {0, 1, 2, 3, 4,
 // Floor division for partition arithmetic (negative numerators round down).
 constexpr int64_t GridFloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
+// The 1024 records of a loaded partition. Records read from the file are not zeroed first.
+class CVYKGridRecordBuffer {
+ public:
+  void Allocate(std::size_t bytes, bool zeroed) {
+    m_bytes = zeroed ? std::make_unique<uint8_t[]>(bytes) : std::make_unique_for_overwrite<uint8_t[]>(bytes);
+    m_size = bytes;
+  }
+  void clear() { m_bytes.reset(), m_size = 0; }
+  bool empty() const { return !m_bytes; }
+  uint8_t* data() { return m_bytes.get(); }
+  const uint8_t* data() const { return m_bytes.get(); }
+  std::size_t size() const { return m_size; }
+
+ private:
+  std::unique_ptr<uint8_t[]> m_bytes;
+  std::size_t m_size = 0;
+};
+
 // One partition of one layer at one level.
 class CVYKGridPartition {
  public:
@@ -64,7 +82,7 @@ class CVYKGridPartition {
   bool reported = false;  // the damage was reported to the user
   std::string error;      // what was wrong with the block
   std::unique_ptr<CVYKGridFile> window;  // while loaded
-  std::vector<uint8_t> records;          // 1024 records while loaded
+  CVYKGridRecordBuffer records;          // 1024 records while loaded
   std::list<CVYKGridPartition*>::iterator use;  // place in the level's use list while loaded
 
   bool IsLoaded() const { return !records.empty(); }
@@ -214,6 +232,8 @@ class CVYKGrid {
   CVYKGridPartition* Find(int layer, int level, int32_t column, int32_t row, bool create);
   bool Load(CVYKGridPartition& p);
   void Cache(CVYKGridPartition& p);
+  void TakeBuffer(CVYKGridRecordBuffer& buffer, std::size_t bytes, bool zeroed);
+  void ReturnBuffer(CVYKGridRecordBuffer& buffer);
   void Evict(CVYKGridPartition& p);
   void WriteBack(CVYKGridPartition& p);
   CVYKGridPartition* CreatePartition(int layer, int level, int32_t column, int32_t row);
@@ -230,6 +250,7 @@ class CVYKGrid {
   CVYKGridCodec m_defaultCodec;
   std::vector<std::unique_ptr<CVYKGridLayer>> m_layers;
   std::array<sCacheBucket, kGridLevels> m_cache;
+  std::vector<CVYKGridRecordBuffer> m_spare;  // buffers of evicted partitions
   std::array<int, kGridLevels> m_limits{};
   std::string m_lastError;
   std::thread::id m_owner;
