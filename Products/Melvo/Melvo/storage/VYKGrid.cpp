@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Unicode.h"
 #include "UserInterface.h"
 
 using namespace Vyk::Grid;
@@ -268,7 +269,8 @@ void CVYKGrid::ReadLayers(int64_t length) {
       Corrupt(where + " lists " + std::to_string(block.fieldCount) + " record fields (1 to 36 allowed)");
     std::vector<uint8_t> fields(block.fields.begin(), block.fields.begin() + block.fieldCount);
     auto layer = std::make_unique<CVYKGridLayer>();
-    layer->name.assign(block.name.begin(), end);
+    // Names written by the Windows family are in its code page; ours are UTF-8.
+    layer->name = NarrowTextToUtf8(std::string(block.name.begin(), end));
     if (!layer->codec.SetLayout(layer->name, fields)) Corrupt(where + " lists a record field above 11");
     layer->codec.SetLayerId(i);
     m_layers.push_back(std::move(layer));
@@ -438,7 +440,11 @@ bool CVYKGrid::AddLayer(const std::string& name, const std::vector<uint8_t>& fie
   if (!IsOpen() || m_readOnly) return Fail("the grid is not open for writing");
   if (GetLayerCount() >= 256) return Fail(m_name + ": a grid holds at most 256 layers");
   auto layer = std::make_unique<CVYKGridLayer>();
-  layer->name = name.substr(0, kLayerNameSize - 1);
+  // At most 63 bytes, cut before a character that would not fit whole.
+  std::size_t n = std::min(name.size(), std::size_t{kLayerNameSize - 1});
+  if (n < name.size())
+    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+  layer->name = name.substr(0, n);
   if (!layer->codec.SetLayout(layer->name, fields))
     return Fail(m_name + ": a layer needs 1 to 36 record fields numbered 0 to 11");
   layer->codec.SetLayerId(GetLayerCount());
