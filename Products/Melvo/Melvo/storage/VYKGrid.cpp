@@ -119,6 +119,7 @@ bool CVYKGrid::Create(const std::string& name, double baseCellSize, int indexMod
   m_settings.baseCellSize = baseCellSize;
   m_settings.indexMode = indexMode;
   m_owner = std::this_thread::get_id();
+  m_writeFailed = false;
   try {
     if (reuse) {
       m_file.SetLength(0);
@@ -148,6 +149,7 @@ bool CVYKGrid::SetOrigin(double x, double y, bool snap) {
   try {
     WriteHeader();
   } catch (const std::exception& e) {
+    m_writeFailed = true;
     return Fail(e.what());
   }
   return true;
@@ -158,6 +160,7 @@ bool CVYKGrid::Open(const std::string& name, bool readOnly, bool fileAlreadyOpen
   const bool keep = fileAlreadyOpen && IsOpen() && name == m_name && m_readOnly == readOnly;
   Clear(!keep);
   m_originSet = false;
+  m_writeFailed = false;
   m_owner = std::this_thread::get_id();
   try {
     if (!keep) {
@@ -188,6 +191,9 @@ bool CVYKGrid::Open(const std::string& name, bool readOnly, bool fileAlreadyOpen
 // --- header -------------------------------------------------------------------------------------------
 
 void CVYKGrid::WriteHeader() {
+  // After a failed structural write the header in memory may count blocks the file lacks:
+  // writing it would make the file unreadable.
+  if (m_writeFailed) throw File::Exception(m_name, m_name + ": an earlier write failed; the grid is not written further");
   m_header.magic = kFileMagic;
   uint8_t bytes[kMainHeaderSize + kSettingsSize] = {};
   WriteFields(m_header, bytes);
@@ -454,9 +460,11 @@ bool CVYKGrid::AddLayer(const std::string& name, const std::vector<uint8_t>& fie
   std::copy(fields.begin(), fields.end(), block.fields.begin());
   uint8_t bytes[kLayerBlockSize] = {};
   WriteFields(block, bytes);
+  if (m_writeFailed) return Fail(m_name + ": an earlier write failed; the grid is not written further");
   try {
     AppendToChain(kSectionLayers, bytes, sizeof bytes, sizeof bytes, true);
   } catch (const std::exception& e) {
+    m_writeFailed = true;
     return Fail(e.what());
   }
   m_layers.push_back(std::move(layer));
@@ -721,8 +729,9 @@ bool CVYKGrid::WriteRecord(int layer, int level, int32_t column, int32_t row, in
     return false;
   CVYKGridPartition* p;
   try {
-    p = Find(layer, level, column, row, true);
+    p = Find(layer, level, column, row, !m_writeFailed);
   } catch (const std::exception& e) {
+    m_writeFailed = true;
     return Fail(e.what());
   }
   if (!p || p->damaged) return false;
