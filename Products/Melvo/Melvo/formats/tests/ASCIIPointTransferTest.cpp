@@ -1,0 +1,234 @@
+// Point import into and export from a small terrain model.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <map>
+#include <filesystem>
+#include <string>
+
+#include "ASCIIPointExport.h"
+#include "ASCIIPointImport.h"
+#include "TempFolder.h"
+#include "UserInterface.h"
+#include "ZLD.h"
+#include "ZLDIterator.h"
+
+using namespace Vyk::Format::ASCII;
+using Vyk::Test::CTempFolder;
+using VYK::ZLD2::CZLD;
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+  const auto bytes = Vyk::Test::ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+CField Field(int id, int category, int valueType, int formatType = 33) {
+  CField f;
+  f.id = id;
+  f.category = category;
+  f.valueType = valueType;
+  f.formatType = formatType;
+  return f;
+}
+
+CLayout Layout(std::initializer_list<CField> fields, int header = 0) {
+  CLayout layout;
+  layout.categories = DefaultCategories();
+  layout.separation = ',';
+  layout.header = header;
+  for (const CField& f : fields) layout.fields.Add(f);
+  return layout;
+}
+
+// Records every progress line, for the result lines of the import.
+class CProgressLines : public IProgress {
+ public:
+  bool Update(ProgressInfo info) override {
+    if (!info.status.empty()) lines.push_back(info.status);
+    return true;
+  }
+  std::vector<std::string> lines;
+};
+
+// A conversion that maps degrees to a plain grid, for geographic layouts.
+class CDegreesGrid : public Vyk::Format::IPositionConversion {
+ public:
+  void GeographicToGrid(double latitude, double longitude, double& x, double& y) override {
+    x = longitude * 1000.0;
+    y = latitude * 1000.0;
+  }
+  void GridToGeographic(double x, double y, double& latitude, double& longitude) override {
+    latitude = y / 1000.0;
+    longitude = x / 1000.0;
+  }
+};
+
+}  // namespace
+
+TEST(ASCIIPointImport, AddsALineFileOfPseudoDevicesAndPassesOverBadLines) {
+  CTempFolder folder;
+  Vyk::Ui::CRecordingUserInterface ui;
+  Vyk::Ui::CScopedUserInterface scoped(ui);
+  CZLD model;
+  ASSERT_TRUE(model.Create(folder.File("m.zld")));
+  const std::string file = folder.File("points.txt");
+  Vyk::Test::WriteText(file,
+                       "1000.5,2000.25,-3.5,0.25,400\r\n"
+                       "1001,2001,-4,,\r\n"
+                       "\r\n"
+                       "1002,2002\r\n"          // no height: not added
+                       "x,y,z\r\n"              // fails, the rest is still read
+                       "1003,2003,-5,-400,1.5\r\n");
+  AsciiImportSettings settings;
+  settings.files = {file};
+  settings.layout = Layout({Field(1, kEasting, kReal), Field(2, kNorthing, kReal), Field(3, kHeight, kReal),
+                            Field(4, kTHU, kReal), Field(5, kTVU, kReal)});
+  settings.verticalScale = 2.0;
+  CProgressLines progress;
+  bool updated = false;
+  EXPECT_EQ(ImportAscii(model, settings, progress, [&] { updated = true; }), 3);
+  EXPECT_TRUE(updated);
+  EXPECT_NE(std::find(progress.lines.begin(), progress.lines.end(),
+                      "Success: Imported 3 samples. 1 line(s) could not be read, the first is line 5."),
+            progress.lines.end());
+
+  std::string name, original, project, user, vessel;
+  ASSERT_TRUE(model.GetLineFile(0, name, original, project, user, vessel));
+  EXPECT_EQ(name, "points.txt");
+  EXPECT_EQ(original, file);
+  EXPECT_EQ(project, "<ASCII import>");
+  int32_t lineFile, id, type;
+  double diameter;
+  std::string systemName;
+  ASSERT_TRUE(model.GetSystem(0, lineFile, id, type, diameter, systemName));
+  EXPECT_EQ(id, 100000);
+  EXPECT_EQ(systemName, "<ASCII import device>");
+
+  VYK::ZLD2::CZLDIterator it(model);
+  VYK::ZLD2::SZLDSounding s;
+  // Positions are stored quantised: key the soundings by x in tenths.
+  std::map<long, VYK::ZLD2::SZLDSounding> byX;
+  for (bool more = it.First(s); more; more = it.Next(s)) byX[std::lround(s.x * 10)] = s;
+  ASSERT_EQ(byX.size(), 3u);
+  EXPECT_DOUBLE_EQ(byX[10005].height, -7.0);
+  // THU in the low half, TVU in the high half, each in hundredths clamped to 16 bits.
+  EXPECT_EQ(byX[10005].quality, 25u | (32767u << 16));
+  EXPECT_EQ(byX[10030].quality, static_cast<uint16_t>(-32767) | (150u << 16));
+  EXPECT_EQ(byX[10010].quality, 0u);
+  EXPECT_EQ(byX[10005].ping, 0);
+}
+
+TEST(ASCIIPointImport, QualityWordsAreaAndGeographicLayouts) {
+  CTempFolder folder;
+  Vyk::Ui::CRecordingUserInterface ui;
+  Vyk::Ui::CScopedUserInterface scoped(ui);
+  CZLD model;
+  ASSERT_TRUE(model.CreateWithQName(folder.File("q.zld"), std::string("Quality")));
+  const std::string file = folder.File("geo.txt");
+  Vyk::Test::WriteText(file, "52.5,4.25,-3,0.75\n10,10,-1,1\n");
+  AsciiImportSettings settings;
+  settings.layout = Layout({Field(1, kCategoryLatitude, kLatitude, 14), Field(2, kCategoryLongitude, kLongitude, 14),
+                            Field(3, kHeight, kReal), Field(4, kQuality, kReal), Field(5, kTHU, kReal)});
+  CDegreesGrid grid;
+  settings.conversion = &grid;
+  settings.onlyInside = true;
+  settings.area.AddPoint(4000, 52000);
+  settings.area.AddPoint(5000, 52000);
+  settings.area.AddPoint(5000, 53000);
+  settings.area.AddPoint(4000, 53000);
+  CProgressLines progress;
+  const sImportFileResult r = ImportAsciiFile(model, file, settings.layout, settings, &progress);
+  ASSERT_TRUE(r.read);
+  EXPECT_EQ(r.added, 1);
+  EXPECT_EQ(r.rejected, 1);
+  EXPECT_NE(std::find(progress.lines.begin(), progress.lines.end(), "Rejected point at (10000.0000, 10000.0000)"),
+            progress.lines.end());
+  // A Q model cannot keep TPU values: the user is told once.
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0].text, "The ZLD file can't contain horizontal or vertical TPU these fields not be imported");
+  VYK::ZLD2::CZLDIterator it(model);
+  VYK::ZLD2::SZLDSounding s;
+  ASSERT_TRUE(it.First(s));
+  EXPECT_NEAR(s.x, 4250.0, 1e-3);
+  EXPECT_NEAR(s.y, 52500.0, 1e-3);
+  EXPECT_EQ(s.quality, std::bit_cast<uint32_t>(0.75f));
+  // Not a text file: not imported.
+  Vyk::Test::WriteBytes(folder.File("bin.txt"), {0, 1, 2, 0, 0xFF, 0x00});
+  EXPECT_FALSE(ImportAsciiFile(model, folder.File("bin.txt"), settings.layout, settings, nullptr).read);
+}
+
+TEST(ASCIIPointExport, ClassesClassificationAndMetadata) {
+  EXPECT_EQ(ClassificationText(0x200 | 0x1000 | 0x800), "gs");
+  struct { uint16_t flags; const char* text; } letters[] = {
+      {0x0, ""}, {0x200, "u"}, {0x200 | 0xC00, "q"}, {0x200 | 0x400, "d"},
+      {0x200 | 0x2000 | 0x400, "v"}, {0x200 | 0x2000 | 0x800, "r"}, {0x200 | 0x2000, "x"}};
+  for (const auto& c : letters) EXPECT_EQ(ClassificationText(c.flags), c.text) << c.flags;
+
+  CTempFolder folder;
+  CZLD model;
+  ASSERT_TRUE(model.Create(folder.File("m.zld")));
+  const uint16_t flags[] = {0, 1, 0x200, 0x200 | 0x1000 | 0x800, 0x201};
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(model.AddSounding(100.0 + i, 200.0, -1.0 - i, flags[i]));
+  const CLayout layout =
+      Layout({Field(1, kEasting, kReal, 30), Field(2, kHeight, kReal, 31), Field(3, kSpotClassification, kText, 0)});
+  struct { int soundingClass; const char* body; } cases[] = {
+      {kEnabled, "100,-1.0,\r\n102,-3.0,u\r\n103,-4.0,gs\r\n"},
+      {kAll, "100,-1.0,\r\n101,-2.0,\r\n102,-3.0,u\r\n103,-4.0,gs\r\n104,-5.0,u\r\n"},
+      {kDisabled, "101,-2.0,\r\n104,-5.0,u\r\n"},
+      {kSpotSoundings, "102,-3.0,u\r\n103,-4.0,gs\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.soundingClass);
+    AsciiExportSettings settings;
+    settings.layouts = {layout};
+    settings.soundingClass = c.soundingClass;
+    settings.target = folder.File("out.pts");
+    settings.metadata = {{"Vessel", "Boat"}};
+    const sExportResult r = ExportAscii(model, settings, nullptr);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(ReadText(settings.target), std::string("#[MetadataBegin]\r\n#[Vessel]Boat\r\n#[MetadataEnd]\r\n") + c.body);
+  }
+  AsciiExportSettings missing;
+  missing.layouts = {layout};
+  missing.layoutIndex = 3;
+  missing.target = folder.File("never.pts");
+  const sExportResult r = ExportAscii(model, missing, nullptr);
+  EXPECT_FALSE(r.ok);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(missing.target));
+}
+
+TEST(ASCIIPointExport, OneCycloneFilePerLineWithFewOpenFiles) {
+  CTempFolder folder;
+  CZLD model;
+  ASSERT_TRUE(model.Create(folder.File("m.zld")));
+  // Three line files, two stored under the same name; soundings interleaved between lines.
+  const char* names[] = {"C:\\survey\\line1.all", "/data/line:2.all", "other/line1.all"};
+  int pings[3];
+  for (int l = 0; l < 3; ++l) {
+    const int lf = model.AddLineFile(names[l], names[l], "p", "", "");
+    const int sys = model.AddSystem(lf, l, 0, 0.0, "s");
+    const int tr = model.AddTransducer(sys, 1, 1, 0, 0, 0);
+    pings[l] = model.AddPing(sys, tr, 0, 0, 1000.0 + l, 0, 0, 0);
+  }
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(model.AddSounding(i, 0, -1, nullptr, pings[i % 3], 0, 0, 0));
+  ASSERT_TRUE(model.AddSounding(50, 0, -1, nullptr, -1, 0, 0, 0));  // no line: skipped
+  AsciiExportSettings settings;
+  settings.layouts = {Layout({Field(1, kEasting, kReal, 30), Field(2, kCategoryTime, kTime, 103)}, 3)};
+  settings.filePerLine = true;
+  settings.target = folder.Path().string();
+  settings.maxOpenFiles = 1;
+  const sExportResult r = ExportAscii(model, settings, nullptr);
+  ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors[0]);
+  EXPECT_EQ(r.written, 30);
+  ASSERT_EQ(r.files.size(), 3u);
+  const std::string one = ReadText(folder.File("line1.pts"));
+  EXPECT_EQ(one.substr(0, 22), "10                  \r\n");
+  EXPECT_EQ(one.substr(22, 11), "0,1000.00\r\n");
+  EXPECT_EQ(ReadText(folder.File("line_2.pts")).substr(0, 22), "10                  \r\n");
+  EXPECT_EQ(ReadText(folder.File("line1_2.pts")).substr(22, 11), "2,1002.00\r\n");
+}
