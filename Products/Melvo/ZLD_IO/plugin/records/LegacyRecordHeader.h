@@ -9,6 +9,7 @@
 
 #include "Archive.h"
 #include "PackedCoordinates.h"
+#include "RecordFields.h"
 #include "VYKTime.h"
 
 namespace Vyk::KVD2::Legacy {
@@ -29,6 +30,26 @@ inline sHeader ReadVersion1Header(IArchive& archive) {
   archive.ReadInt32(system);
   archive.ReadUInt32(transducer);
   return {time.GetSeconds(), static_cast<uint8_t>(system & 0xFF), static_cast<uint8_t>((transducer % 10000u) & 0xFF)};
+}
+
+// Reads the version byte of a record written in version 2 with `table` and readable in
+// version 1. Version 2 is read whole and gives false. Version 1 reads the shared head into the
+// time, system ID and transducer ID of `values` and gives true: the caller reads the rest.
+// Another version raises error 7 with `tag`.
+template <class V>
+bool ReadVersion2OrHead1(IArchive& archive, V& values, std::span<const sFieldDef> table, const char* tag) {
+  uint8_t version = 0;
+  archive.ReadUInt8(version);
+  if (version == 2) {
+    ReadFields(archive, values, table);
+    return false;
+  }
+  if (version != 1) archive.Error(7, tag);
+  const sHeader head = ReadVersion1Header(archive);
+  values.time = head.time;
+  values.systemID = head.systemID;
+  values.transducerID = head.transducerID;
+  return true;
 }
 
 // Three doubles, each stored as 100 times the value truncated toward zero.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "BlockBuffer.h"
+#include "FootprintLayouts.h"
 #include "LittleEndian.h"
 #include "Ping.h"
 #include "RecordFields.h"
@@ -45,11 +46,21 @@ constexpr std::array<sFieldDef, 5> kVersion1Fields = {KVD_FIELD(O, time), KVD_FI
                                                       KVD_FIELD(O, validatedPosition), KVD_FIELD(O, tide),
                                                       KVD_FIELD(O, status)};
 
-constexpr std::size_t kOriginBytes = 10;
+constexpr std::size_t kOriginBytes = StoredSize(std::span<const sFieldDef>(Layout::kOrigin));
+static_assert(kOriginBytes == 10);
+constexpr std::size_t kFootprintBytes = StoredSize(std::span<const sFieldDef>(Layout::kFootprint));
+constexpr std::size_t kFootprintVersion6Bytes =
+    StoredSize(std::span<const sFieldDef>(Layout::kFootprint).first(Layout::kFootprintVersion6Fields));
+static_assert(kFootprintBytes == 16 && kFootprintVersion6Bytes == 12);
 constexpr std::size_t kTpuInputBytes = 16;
 // A combined footprint record: the version byte, then 18 bytes (v1), 19 (v2, v3) or 29 (v4).
 constexpr std::size_t kCombinedBytes[5] = {0, 18, 19, 19, 29};
 constexpr std::size_t kCombinedMinimum = 1 + 18;
+static_assert(StoredSize(std::span<const sFieldDef>(Layout::kCombinedBeam)) +
+                  StoredSize(std::span<const sFieldDef>(Layout::kCombinedRawOffset)) +
+                  StoredSize(std::span<const sFieldDef>(Layout::kCombinedValidated)) +
+                  StoredSize(std::span<const sFieldDef>(Layout::kCombinedAngles)) ==
+              kCombinedBytes[4]);
 constexpr uint8_t kCombinedVersion = 4;
 
 sMetres ToMetres(const std::array<double, 3>& a) { return {a[0], a[1], a[2]}; }
@@ -63,15 +74,8 @@ void WriteOrigins(IArchive& archive, const std::vector<FootprintOrigin>& origins
   if (n == 0) return;
   if (withCountEncoding) WriteArchiveCount(archive, static_cast<uint32_t>(n));
   uint8_t* p = Block::Scratch(n * kOriginBytes);
-  for (std::size_t i = 0; i < n; ++i) {
-    const FootprintOrigin& o = origins[i];
-    uint8_t* q = p + i * kOriginBytes;
-    LE::Put<int16_t>(q, o.dx);
-    LE::Put<int16_t>(q + 2, o.dy);
-    LE::Put<int16_t>(q + 4, o.dz);
-    LE::Put<int16_t>(q + 6, o.fourth);
-    LE::Put<uint16_t>(q + 8, o.heading);
-  }
+  uint8_t* q = p;
+  for (const FootprintOrigin& o : origins) q += EncodeFields<Layout::kOrigin>(q, &o);
   Block::Write(archive, p, n * kOriginBytes);
 }
 
@@ -104,24 +108,17 @@ void CPing::SaveVersion7(IArchive& archive) const {
 void CPing::WriteFootprintBlock(IArchive& archive) const {
   const std::size_t n = m_footprints.size();
   archive.WriteInt32(static_cast<int32_t>(n));
-  constexpr std::size_t kEach = 16;
-  uint8_t* p = Block::Scratch(n * kEach);
+  uint8_t* p = Block::Scratch(n * kFootprintBytes);
+  uint8_t* q = p;
   bool anyQuality = false;
   float minimum = FLT_MAX, maximum = -FLT_MAX;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Footprint& f = m_footprints[i];
-    uint8_t* q = p + i * kEach;
-    LE::Put<int16_t>(q, f.beamID);
-    LE::Put<int16_t>(q + 2, f.x);
-    LE::Put<int16_t>(q + 4, f.y);
-    LE::Put<int16_t>(q + 6, f.z);
-    LE::Put<uint32_t>(q + 8, f.status);
-    LE::Put<uint32_t>(q + 12, f.statusEx);
+  for (const Footprint& f : m_footprints) {
+    q += EncodeFields<Layout::kFootprint>(q, &f);
     anyQuality |= f.quality != 0;
     if (f.intensity < minimum) minimum = f.intensity;
     if (f.intensity > maximum) maximum = f.intensity;
   }
-  Block::Write(archive, p, n * kEach);
+  Block::Write(archive, p, n * kFootprintBytes);
 
   archive.WriteBool(anyQuality);
   if (anyQuality) {
@@ -164,26 +161,17 @@ void CPing::SaveVersion5(IArchive& archive) const {
 
   const std::size_t count = m_footprints.size();
   archive.WriteInt32(static_cast<int32_t>(count));
-  constexpr std::size_t kEach = 1 + 29;
+  constexpr std::size_t kEach = 1 + kCombinedBytes[kCombinedVersion];
   uint8_t* p = Block::Scratch(count * kEach);
+  uint8_t* q = p;
   for (std::size_t i = 0; i < count; ++i) {
     const Footprint& f = m_footprints[i];
     const RawFootprint& r = m_raw.GetAt(i);
-    uint8_t* q = p + i * kEach;
-    q[0] = kCombinedVersion;
-    LE::Put<int16_t>(q + 1, f.beamID);
-    LE::Put<int16_t>(q + 3, r.x);
-    LE::Put<int16_t>(q + 5, r.y);
-    LE::Put<int16_t>(q + 7, r.z);
-    LE::Put<int16_t>(q + 9, f.x);
-    LE::Put<int16_t>(q + 11, f.y);
-    LE::Put<int16_t>(q + 13, f.z);
-    LE::Put<uint32_t>(q + 15, f.status);
-    q[19] = f.quality;
-    LE::Put<int16_t>(q + 20, r.beamAngle);
-    LE::Put<int16_t>(q + 22, r.tiltAngle);
-    LE::Put<int16_t>(q + 24, r.roll);
-    LE::Put<uint32_t>(q + 26, r.travelTime);
+    *q++ = kCombinedVersion;
+    q += EncodeFields<Layout::kCombinedBeam>(q, &f);
+    q += EncodeFields<Layout::kCombinedRawOffset>(q, &r);
+    q += EncodeFields<Layout::kCombinedValidated>(q, &f);
+    q += EncodeFields<Layout::kCombinedAngles>(q, &r);
   }
   Block::Write(archive, p, count * kEach);
 }
@@ -275,29 +263,20 @@ void CPing::ReadOrigins(IArchive& archive, bool withCountEncoding) {
   const std::size_t count = CheckCount(archive, n, kOriginBytes, 7, kTag);
   const uint8_t* p = Block::Read(archive, count * kOriginBytes);
   m_origins.resize(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const uint8_t* q = p + i * kOriginBytes;
-    m_origins[i] = {LE::Get<int16_t>(q), LE::Get<int16_t>(q + 2), LE::Get<int16_t>(q + 4), LE::Get<int16_t>(q + 6),
-                    LE::Get<uint16_t>(q + 8)};
-  }
+  for (FootprintOrigin& o : m_origins) p += DecodeFields<Layout::kOrigin>(p, &o);
 }
 
 void CPing::ReadFootprintBlock(IArchive& archive, bool withStatusEx) {
   int32_t n = 0;
   archive.ReadInt32(n);
-  const std::size_t each = withStatusEx ? 16 : 12;
+  const std::size_t each = withStatusEx ? kFootprintBytes : kFootprintVersion6Bytes;
   const std::size_t count = CheckCount(archive, n, each, 7, kTag);
   const uint8_t* p = Block::Read(archive, count * each);
   m_footprints.resize(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    Footprint& f = m_footprints[i];
-    const uint8_t* q = p + i * each;
-    f.beamID = LE::Get<int16_t>(q);
-    f.x = LE::Get<int16_t>(q + 2);
-    f.y = LE::Get<int16_t>(q + 4);
-    f.z = LE::Get<int16_t>(q + 6);
-    f.status = LE::Get<uint32_t>(q + 8);
-    if (withStatusEx) f.statusEx = LE::Get<uint32_t>(q + 12);
+  if (withStatusEx) {
+    for (Footprint& f : m_footprints) p += DecodeFields<Layout::kFootprint>(p, &f);
+  } else {
+    for (Footprint& f : m_footprints) p += DecodeFields<Layout::kFootprint, Layout::kFootprintVersion6Fields>(p, &f);
   }
 
   bool qualities = false;
@@ -338,22 +317,13 @@ void CPing::ReadCombinedRecords(IArchive& archive) {
     archive.ReadBytes(q, static_cast<uint32_t>(kCombinedBytes[version]));
     Footprint& f = m_footprints[i];
     RawFootprint& r = m_raw.List()[i];
-    f.beamID = LE::Get<int16_t>(q);
-    r.x = LE::Get<int16_t>(q + 2);
-    r.y = LE::Get<int16_t>(q + 4);
-    r.z = LE::Get<int16_t>(q + 6);
-    f.x = LE::Get<int16_t>(q + 8);
-    f.y = LE::Get<int16_t>(q + 10);
-    f.z = LE::Get<int16_t>(q + 12);
-    f.status = LE::Get<uint32_t>(q + 14);
+    const uint8_t* p = q;
+    p += DecodeFields<Layout::kCombinedBeam>(p, &f);
+    p += DecodeFields<Layout::kCombinedRawOffset>(p, &r);
+    if (version == 1) p += DecodeFields<Layout::kCombinedValidated, Layout::kCombinedVersion1Validated>(p, &f);
+    else p += DecodeFields<Layout::kCombinedValidated>(p, &f);
+    if (version == 4) DecodeFields<Layout::kCombinedAngles>(p, &r);
     r.code = ModeToResolutionCode(f.status);
-    if (version >= 2) f.quality = q[18];
-    if (version == 4) {
-      r.beamAngle = LE::Get<int16_t>(q + 19);
-      r.tiltAngle = LE::Get<int16_t>(q + 21);
-      r.roll = LE::Get<int16_t>(q + 23);
-      r.travelTime = LE::Get<uint32_t>(q + 25);
-    }
   }
 }
 

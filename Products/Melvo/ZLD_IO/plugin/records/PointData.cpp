@@ -21,17 +21,7 @@ void CPointData::Save(IArchive& archive, int32_t) const {
 }
 
 void CPointData::Load(IArchive& archive) {
-  uint8_t version = 0;
-  archive.ReadUInt8(version);
-  if (version == 2) {
-    ReadFields(archive, m_v, kVersion2Fields);
-    return;
-  }
-  if (version != 1) archive.Error(7, "KVD Point data");
-  const Legacy::sHeader head = Legacy::ReadVersion1Header(archive);
-  m_v.time = head.time;
-  m_v.systemID = head.systemID;
-  m_v.transducerID = head.transducerID;
+  if (!Legacy::ReadVersion2OrHead1(archive, m_v, kVersion2Fields, "KVD Point data")) return;
   int32_t first = 0;
   archive.ReadInt32(first);
   m_v.firstValue = static_cast<uint16_t>(first & 0xFFFF);

@@ -1,7 +1,7 @@
 #include "RawFootPrintCollection.h"
 
 #include "BlockBuffer.h"
-#include "LittleEndian.h"
+#include "FootprintLayouts.h"
 #include "RecordFields.h"
 
 namespace Vyk::KVD2 {
@@ -9,6 +9,7 @@ namespace Vyk::KVD2 {
 namespace {
 const char* const kTag = "KVD PING RAW FOOTPRINT";
 constexpr int32_t kCode = 0;
+static_assert(StoredSize(std::span<const sFieldDef>(Layout::kRawFootprint)) == CRawFootPrintCollection::kStoredSize);
 }  // namespace
 
 void CRawFootPrintCollection::Save(IArchive& archive, int32_t) const {
@@ -18,17 +19,7 @@ void CRawFootPrintCollection::Save(IArchive& archive, int32_t) const {
   archive.WriteInt32(static_cast<int32_t>(m_list.size()));
   uint8_t* p = Block::Scratch(m_list.size() * kStoredSize);
   uint8_t* q = p;
-  for (const RawFootprint& r : m_list) {
-    q[0] = r.code;
-    LE::Put<int16_t>(q + 1, r.x);
-    LE::Put<int16_t>(q + 3, r.y);
-    LE::Put<int16_t>(q + 5, r.z);
-    LE::Put<int16_t>(q + 7, r.beamAngle);
-    LE::Put<int16_t>(q + 9, r.tiltAngle);
-    LE::Put<int16_t>(q + 11, r.roll);
-    LE::Put<uint32_t>(q + 13, r.travelTime);
-    q += kStoredSize;
-  }
+  for (const RawFootprint& r : m_list) q += EncodeFields<Layout::kRawFootprint>(q, &r);
   Block::Write(archive, p, m_list.size() * kStoredSize);
 }
 
@@ -43,17 +34,7 @@ void CRawFootPrintCollection::Load(IArchive& archive) {
   const std::size_t count = CheckCount(archive, n, kStoredSize, kCode, kTag);
   const uint8_t* q = Block::Read(archive, count * kStoredSize);
   m_list.resize(count);
-  for (RawFootprint& r : m_list) {
-    r.code = q[0];
-    r.x = LE::Get<int16_t>(q + 1);
-    r.y = LE::Get<int16_t>(q + 3);
-    r.z = LE::Get<int16_t>(q + 5);
-    r.beamAngle = LE::Get<int16_t>(q + 7);
-    r.tiltAngle = LE::Get<int16_t>(q + 9);
-    r.roll = LE::Get<int16_t>(q + 11);
-    r.travelTime = LE::Get<uint32_t>(q + 13);
-    q += kStoredSize;
-  }
+  for (RawFootprint& r : m_list) q += DecodeFields<Layout::kRawFootprint>(q, &r);
 }
 
 CVYKTime CRawFootPrintCollection::GetTime() const {

@@ -2,23 +2,12 @@
 
 #include <cstring>
 
+
 namespace Vyk::KVD2 {
 
 namespace {
 
-std::size_t WidthOf(EFieldType t) {
-  switch (t) {
-    case EFieldType::U8:
-    case EFieldType::I8: return 1;
-    case EFieldType::U16:
-    case EFieldType::I16: return 2;
-    case EFieldType::U32:
-    case EFieldType::I32:
-    case EFieldType::F32: return 4;
-    case EFieldType::F64: return 8;
-  }
-  return 0;
-}
+constexpr std::size_t WidthOf(EFieldType t) { return FieldWidth(t); }
 
 template <class T>
 T LoadAs(const unsigned char* p) {
@@ -127,12 +116,6 @@ void ReadFieldTable(IArchive& archive, void* values, std::span<const sFieldDef> 
       }
     }
   }
-}
-
-std::size_t StoredSize(std::span<const sFieldDef> table) {
-  std::size_t n = 0;
-  for (const sFieldDef& f : table) n += WidthOf(f.stored) * f.count;
-  return n;
 }
 
 std::size_t CheckCount(IArchive& archive, int64_t count, std::size_t bytesPerItem, int32_t code, const std::string& tag) {

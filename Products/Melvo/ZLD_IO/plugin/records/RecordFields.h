@@ -11,11 +11,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <type_traits>
 
 #include "Archive.h"
+#include "LittleEndian.h"
 
 namespace Vyk::KVD2 {
 
@@ -70,8 +74,96 @@ consteval sFieldDef Make(const char* name, std::size_t offset) {
 // Writes and reads the fields of `table` over the plain struct at `values`.
 void WriteFieldTable(IArchive& archive, const void* values, std::span<const sFieldDef> table);
 void ReadFieldTable(IArchive& archive, void* values, std::span<const sFieldDef> table);
+constexpr std::size_t FieldWidth(EFieldType t) {
+  switch (t) {
+    case EFieldType::U8:
+    case EFieldType::I8: return 1;
+    case EFieldType::U16:
+    case EFieldType::I16: return 2;
+    case EFieldType::U32:
+    case EFieldType::I32:
+    case EFieldType::F32: return 4;
+    case EFieldType::F64: return 8;
+  }
+  return 0;
+}
+
 // Number of bytes the table occupies in an archive.
-std::size_t StoredSize(std::span<const sFieldDef> table);
+constexpr std::size_t StoredSize(std::span<const sFieldDef> table) {
+  std::size_t n = 0;
+  for (const sFieldDef& f : table) n += FieldWidth(f.stored) * f.count;
+  return n;
+}
+
+namespace FieldDetail {
+
+template <EFieldType T> struct CType;
+template <> struct CType<EFieldType::U8> { using type = uint8_t; };
+template <> struct CType<EFieldType::I8> { using type = int8_t; };
+template <> struct CType<EFieldType::U16> { using type = uint16_t; };
+template <> struct CType<EFieldType::I16> { using type = int16_t; };
+template <> struct CType<EFieldType::U32> { using type = uint32_t; };
+template <> struct CType<EFieldType::I32> { using type = int32_t; };
+template <> struct CType<EFieldType::F32> { using type = float; };
+template <> struct CType<EFieldType::F64> { using type = double; };
+
+template <const auto& Table, std::size_t I>
+inline uint8_t* EncodeOne(uint8_t* q, const unsigned char* base) {
+  constexpr sFieldDef f = Table[I];
+  using M = typename CType<f.member>::type;
+  using S = typename CType<f.stored>::type;
+  for (int k = 0; k < f.count; ++k) {
+    M m;
+    std::memcpy(&m, base + f.offset + k * sizeof(M), sizeof(M));  // a member of the struct in memory
+    LE::Put<S>(q, static_cast<S>(m));
+    q += sizeof(S);
+  }
+  return q;
+}
+
+template <const auto& Table, std::size_t I>
+inline const uint8_t* DecodeOne(const uint8_t* q, unsigned char* base) {
+  constexpr sFieldDef f = Table[I];
+  using M = typename CType<f.member>::type;
+  using S = typename CType<f.stored>::type;
+  for (int k = 0; k < f.count; ++k) {
+    const M m = static_cast<M>(LE::Get<S>(q));
+    std::memcpy(base + f.offset + k * sizeof(M), &m, sizeof(M));
+    q += sizeof(S);
+  }
+  return q;
+}
+
+template <const auto& Table, std::size_t... I>
+inline std::size_t EncodeAll(uint8_t* out, const void* values, std::index_sequence<I...>) {
+  uint8_t* q = out;
+  const auto* base = static_cast<const unsigned char*>(values);
+  ((q = EncodeOne<Table, I>(q, base)), ...);
+  return static_cast<std::size_t>(q - out);
+}
+
+template <const auto& Table, std::size_t... I>
+inline std::size_t DecodeAll(const uint8_t* in, void* values, std::index_sequence<I...>) {
+  const uint8_t* q = in;
+  auto* base = static_cast<unsigned char*>(values);
+  ((q = DecodeOne<Table, I>(q, base)), ...);
+  return static_cast<std::size_t>(q - in);
+}
+
+}  // namespace FieldDetail
+
+// The same layouts in a byte buffer, for the per-footprint records that are read and written as
+// one block. The table (a constexpr array with static storage) is a template argument, so each
+// field's conversion is fixed at compile time; only its first N fields are used. Each returns
+// the number of bytes encoded or decoded.
+template <const auto& Table, std::size_t N = std::tuple_size_v<std::remove_cvref_t<decltype(Table)>>>
+inline std::size_t EncodeFields(uint8_t* out, const void* values) {
+  return FieldDetail::EncodeAll<Table>(out, values, std::make_index_sequence<N>{});
+}
+template <const auto& Table, std::size_t N = std::tuple_size_v<std::remove_cvref_t<decltype(Table)>>>
+inline std::size_t DecodeFields(const uint8_t* in, void* values) {
+  return FieldDetail::DecodeAll<Table>(in, values, std::make_index_sequence<N>{});
+}
 
 template <class S>
 void WriteFields(IArchive& archive, const S& values, std::span<const sFieldDef> table) {

@@ -18,17 +18,7 @@ void CTransducerData::Save(IArchive& archive, int32_t) const {
 }
 
 void CTransducerData::Load(IArchive& archive) {
-  uint8_t version = 0;
-  archive.ReadUInt8(version);
-  if (version == 2) {
-    ReadFields(archive, m_v, kVersion2Fields);
-    return;
-  }
-  if (version != 1) archive.Error(7, "KVD Transducer Data");
-  const Legacy::sHeader head = Legacy::ReadVersion1Header(archive);
-  m_v.time = head.time;
-  m_v.systemID = head.systemID;
-  m_v.transducerID = head.transducerID;
+  if (!Legacy::ReadVersion2OrHead1(archive, m_v, kVersion2Fields, "KVD Transducer Data")) return;
   m_v.position = Legacy::ReadHundredths(archive);
 }
 
