@@ -210,6 +210,13 @@ TEST(KVDModel, PingsLinkToNodeDataOfExactlyTheirTime) {
       EXPECT_NEAR(pings[0].GetPosition().x, 1990.0, 1e-6);
       EXPECT_TRUE(pings[2].GetStatus() & kStatusReject2);  // took the node status
     }
+    // A status set on a record reaches the ping linked to it.
+    CKVDNodeData& first = kvd.Nodes().FindByNodeId(7)->NodeData()[0];
+    kvd.SetNodeDataStatus(first, kStatusReject1);
+    EXPECT_FALSE(first.GetStatus() & kStatusValid);
+    EXPECT_TRUE(pings[0].GetStatus() & kStatusReject1);
+    EXPECT_FALSE(pings[0].GetStatus() & kStatusValid);
+    EXPECT_FALSE(pings[1].GetStatus() & kStatusReject1);
   }
 }
 
@@ -255,6 +262,8 @@ TEST(KVDModel, AlongLineRange) {
   CKVD kvd;
   kvd.SurveyLine() = StraightLine();
   AddPings(kvd, {PingAt(1, 30, 5, true), PingAt(2, 30, -5, true), PingAt(3, 80, 0, false)});
+  EXPECT_EQ(kvd.GetSystem(0)->GetValidPingCount(), 2u);
+  EXPECT_EQ(kvd.GetSystem(0)->GetRejectedPingCount(), 1u);
   kvd.SetModified(false);
   EXPECT_FALSE(kvd.ComputeAlongLineRange(nullptr, true));  // all accepted pings at one distance
   EXPECT_NEAR(kvd.GetAlongLineMin(), 30.0, 1e-9);
