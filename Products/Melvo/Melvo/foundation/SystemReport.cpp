@@ -1,5 +1,7 @@
 #include "SystemReport.h"
 
+#include "ReplaceFile.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -26,27 +28,12 @@ enum class eSource { Read, Missing, Unreadable };
 
 // Reads a whole file. Missing: no such file; Unreadable: it exists but cannot be opened or read
 // (a folder, no permission, a read error). Files of /proc report no size, so it reads to the end.
-eSource ReadWholeFile(const std::string& path, std::string& out) {
+eSource ReadSource(const std::string& path, std::string& out) {
   out.clear();
   struct stat st;
   if (path.empty() || stat(path.c_str(), &st) != 0) return eSource::Missing;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return eSource::Unreadable;
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      return eSource::Unreadable;
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  out = std::move(text);
-  return eSource::Read;
+  std::string error;
+  return ReadWholeFile(path, out, error) == FileIoResult::Ok ? eSource::Read : eSource::Unreadable;
 }
 
 // Runs the graphics information program with its output in `outputPath`. False when it is not
@@ -87,7 +74,7 @@ void AppendGraphicsReport(std::string& report, const std::string& folder, const 
   const std::string outputPath = folder + "/glinfoReport.txt";
   const bool ran = RunGlInfo(sources, outputPath);
   std::string text;
-  const eSource got = ran ? ReadWholeFile(outputPath, text) : eSource::Missing;
+  const eSource got = ran ? ReadSource(outputPath, text) : eSource::Missing;
   unlink(outputPath.c_str());
   if (got == eSource::Unreadable) report += " **** DirectX report COULD NOT BE READ.";
   else if (got == eSource::Missing || text.empty()) report += " **** DirectX report NOT FOUND.";
@@ -143,9 +130,9 @@ void AppendSource(std::string& report, const char* title, const char* what, eSou
 
 void AppendSystemInformation(std::string& report, const sSystemReportSources& sources) {
   std::string osRelease, cpuinfo, meminfo;
-  const eSource os = ReadWholeFile(sources.osRelease, osRelease);
-  const eSource cpu = ReadWholeFile(sources.cpuInfo, cpuinfo);
-  const eSource mem = ReadWholeFile(sources.memInfo, meminfo);
+  const eSource os = ReadSource(sources.osRelease, osRelease);
+  const eSource cpu = ReadSource(sources.cpuInfo, cpuinfo);
+  const eSource mem = ReadSource(sources.memInfo, meminfo);
   if (os == eSource::Missing && cpu == eSource::Missing && mem == eSource::Missing) {
     report += " **** MS System Information report NOT FOUND.";
     return;
@@ -176,31 +163,10 @@ bool WriteSystemReport(const std::string& folder, std::string* reportPath, const
   AppendSystemInformation(report, sources);
   report += "\n\n\n\n\n\n ==================== END OF SYSTEM REPORT =======================================\n";
 
-  // Temporary file beside the target, renamed over it once complete.
+  // Written through a temporary file beside the target, renamed over it once complete.
   const std::string path = folder + "/SystemReport.txt";
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = true;
-  const char* p = report.data();
-  std::size_t left = report.size();
-  while (ok && left > 0) {
-    const ssize_t n = write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else {
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    }
-  }
-  if (fchmod(fd, 0644) != 0) ok = false;
-  if (fsync(fd) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    unlink(temp.c_str());
-    return false;
-  }
+  std::string error;
+  if (ReplaceFileContent(path, report, error) != FileIoResult::Ok) return false;
   if (reportPath) *reportPath = path;
   return true;
 }
