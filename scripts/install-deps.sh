@@ -11,6 +11,7 @@ packages=(
   python3-ezdxf  # test oracle: the DXF colour index table
   liblapack-dev
   proj-bin
+  libcgal-dev
 )
 
 missing=()
