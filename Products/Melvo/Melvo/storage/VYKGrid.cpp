@@ -379,10 +379,13 @@ bool CVYKGrid::GetPartitionIndex(int level, double x, double y, int32_t& column,
 }
 
 void CVYKGrid::GetPartitionOrigin(int level, int32_t column, int32_t row, double& west, double& south) const {
-  const int f = LevelFactor(level);
+  const int shift = level >= 0 && level < kGridLevels ? kGridLevelShifts[level] : 0;
   const double p = m_settings.baseCellSize * 32.0;
-  west = m_settings.originX + p * (f * GridFloorDiv(column - kCentreIndex, f)) - GetIndexOffsetX();
-  south = m_settings.originY + p * (f * GridFloorDiv(row - kCentreIndex, f));
+  // F x ((column - 32768) div F), with div rounding down
+  const int64_t dc = (int64_t{column - kCentreIndex} >> shift) << shift;
+  const int64_t dr = (int64_t{row - kCentreIndex} >> shift) << shift;
+  west = m_settings.originX + p * static_cast<double>(dc) - GetIndexOffsetX();
+  south = m_settings.originY + p * static_cast<double>(dr);
 }
 
 void CVYKGrid::GetCellIndex(int level, double x, double y, int32_t column, int32_t row, int& cellColumn,

@@ -40,6 +40,8 @@ class CVYKGridCellFilter;
 
 inline constexpr int kGridLevels = 6;
 inline constexpr std::array<int, kGridLevels> kGridLevelFactors = {1, 2, 4, 8, 16, 64};
+// log2 of the factors: floor division by a factor is an arithmetic shift.
+inline constexpr std::array<int, kGridLevels> kGridLevelShifts = {0, 1, 2, 3, 4, 6};
 
 // Floor division for partition arithmetic (negative numerators round down).
 constexpr int64_t GridFloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }

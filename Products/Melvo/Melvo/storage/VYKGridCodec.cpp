@@ -4,18 +4,19 @@
 #include <cmath>
 #include <cstring>
 
-using Vyk::LE::Get;
-using Vyk::LE::Put;
 
 namespace Vyk {
 
 namespace {
 constexpr int kMaxFields = 36;
 
+// round(offset x 256 / size), half away from zero, clamped to 0..255.
 uint8_t PositionByte(double offset, double size) {
-  const double p = std::round(offset * 256.0 / size);
+  const double p = offset * 256.0 / size;
   if (!(p > 0.0)) return 0;  // also NaN
-  return p >= 255.0 ? 255 : static_cast<uint8_t>(p);
+  if (p >= 254.5) return 255;
+  const int r = static_cast<int>(p);
+  return static_cast<uint8_t>(p - r >= 0.5 ? r + 1 : r);
 }
 }  // namespace
 
@@ -59,7 +60,7 @@ bool CVYKGridCodec::GetInt(const uint8_t* record, int field, int32_t& out) const
   const int o = GetFieldOffset(field);
   out = 0;
   if (o < 0 || kTypes[field] != kTypeInt) return false;
-  out = Get<int32_t>(record + o);
+  out = LE::Load<int32_t>(record + o);
   return true;
 }
 
@@ -67,7 +68,7 @@ bool CVYKGridCodec::GetDouble(const uint8_t* record, int field, double& out) con
   const int o = GetFieldOffset(field);
   out = 0.0;
   if (o < 0 || kTypes[field] != kTypeDouble) return false;
-  out = Get<double>(record + o);
+  out = LE::Load<double>(record + o);
   return true;
 }
 
@@ -78,17 +79,17 @@ void CVYKGridCodec::SetByte(uint8_t* record, int field, uint8_t v) const {
 
 void CVYKGridCodec::SetInt(uint8_t* record, int field, int32_t v) const {
   const int o = GetFieldOffset(field);
-  if (o >= 0 && kTypes[field] == kTypeInt) Put<int32_t>(record + o, v);
+  if (o >= 0 && kTypes[field] == kTypeInt) LE::Store<int32_t>(record + o, v);
 }
 
 void CVYKGridCodec::SetDouble(uint8_t* record, int field, double v) const {
   const int o = GetFieldOffset(field);
-  if (o >= 0 && kTypes[field] == kTypeDouble) Put<double>(record + o, v);
+  if (o >= 0 && kTypes[field] == kTypeDouble) LE::Store<double>(record + o, v);
 }
 
 bool CVYKGridCodec::HoldsData(const uint8_t* record) const {
   if (m_offsets[kFlags] >= 0) return (record[m_offsets[kFlags]] & kHasData) != 0;
-  if (m_offsets[kCount] >= 0) return Get<int32_t>(record + m_offsets[kCount]) > 0;
+  if (m_offsets[kCount] >= 0) return LE::Load<int32_t>(record + m_offsets[kCount]) > 0;
   return false;
 }
 
@@ -160,43 +161,41 @@ void CVYKGridCodec::AddValue(uint8_t* record, const sGridCellFrame& cell, double
                              bool countAndSum, bool sumSquares, bool smallest, bool largest, bool classValue) const {
   const int of = m_offsets[kFlags];
   if (of >= 0 && (record[of] & (kRank2 | kRank3))) std::memset(record, 0, m_recordSize);
-  const uint8_t px = PositionByte(x - cell.west, cell.size);
-  const uint8_t py = PositionByte(y - cell.south, cell.size);
   const double z = value.z;
   const bool empty = !HoldsData(record);
+  // The position bytes cost two divisions: only worked out when an extreme moves.
+  int px = -1, py = -1;
   auto setPositions = [&](int fx, int fy) {
-    SetByte(record, fx, px);
-    SetByte(record, fy, py);
+    if (px < 0) px = PositionByte(x - cell.west, cell.size), py = PositionByte(y - cell.south, cell.size);
+    if (m_offsets[fx] >= 0) record[m_offsets[fx]] = static_cast<uint8_t>(px);
+    if (m_offsets[fy] >= 0) record[m_offsets[fy]] = static_cast<uint8_t>(py);
   };
-  if (smallest && m_offsets[kSmallest] >= 0) {
-    if (empty || z < Get<double>(record + m_offsets[kSmallest])) {
-      Put<double>(record + m_offsets[kSmallest], z);
-      setPositions(kSmallestX, kSmallestY);
-    }
+  const int os = m_offsets[kSmallest];
+  if (smallest && os >= 0 && (empty || z < LE::Load<double>(record + os))) {
+    LE::Store<double>(record + os, z);
+    setPositions(kSmallestX, kSmallestY);
   }
-  if (largest && m_offsets[kLargest] >= 0) {
-    if (empty || z > Get<double>(record + m_offsets[kLargest])) {
-      Put<double>(record + m_offsets[kLargest], z);
-      setPositions(kLargestX, kLargestY);
-    }
+  const int ol = m_offsets[kLargest];
+  if (largest && ol >= 0 && (empty || z > LE::Load<double>(record + ol))) {
+    LE::Store<double>(record + ol, z);
+    setPositions(kLargestX, kLargestY);
   }
   const int oc = m_offsets[kCount];
+  const int osum = m_offsets[kSum];
   if (countAndSum) {
     if (oc >= 0) {
-      Put<int32_t>(record + oc, Get<int32_t>(record + oc) + 1);
-      if (m_offsets[kSum] >= 0) Put<double>(record + m_offsets[kSum], Get<double>(record + m_offsets[kSum]) + z);
-    } else {
-      SetDouble(record, kSum, z);
+      LE::Store<int32_t>(record + oc, LE::Load<int32_t>(record + oc) + 1);
+      if (osum >= 0) LE::Store<double>(record + osum, LE::Load<double>(record + osum) + z);
+    } else if (osum >= 0) {
+      LE::Store<double>(record + osum, z);
     }
   }
-  if (sumSquares && m_offsets[kSumSquares] >= 0) {
-    const int o = m_offsets[kSumSquares];
-    Put<double>(record + o, oc >= 0 ? Get<double>(record + o) + z * z : z * z);
-  }
+  const int oq = m_offsets[kSumSquares];
+  if (sumSquares && oq >= 0) LE::Store<double>(record + oq, oc >= 0 ? LE::Load<double>(record + oq) + z * z : z * z);
   if (of >= 0) record[of] |= kHasData;
   if (classValue) {
-    SetDouble(record, kSecondary, value.secondary);
-    SetByte(record, kClass, value.classByte);
+    if (m_offsets[kSecondary] >= 0) LE::Store<double>(record + m_offsets[kSecondary], value.secondary);
+    if (m_offsets[kClass] >= 0) record[m_offsets[kClass]] = value.classByte;
   }
 }
 
@@ -205,7 +204,8 @@ double CVYKGridCodec::RoundHalfEven(double v) {
   const double d = v - f;
   if (d > 0.5) return f + 1.0;
   if (d < 0.5) return f;
-  return std::fmod(f, 2.0) == 0.0 ? f : f + 1.0;
+  if (!(std::fabs(f) < 9e15)) return f;  // no fraction left to round
+  return static_cast<int64_t>(f) % 2 == 0 ? f : f + 1.0;
 }
 
 uint8_t CVYKGridCodec::RescalePosition(uint8_t p, int n, int offset) const {
@@ -242,17 +242,17 @@ void CVYKGridCodec::Merge(uint8_t* current, const uint8_t* child, int childIndex
     return;
   }
   if (m_offsets[kCount] >= 0)
-    Put<int32_t>(current + m_offsets[kCount], Get<int32_t>(current + m_offsets[kCount]) + Get<int32_t>(child + m_offsets[kCount]));
+    LE::Store<int32_t>(current + m_offsets[kCount], LE::Load<int32_t>(current + m_offsets[kCount]) + LE::Load<int32_t>(child + m_offsets[kCount]));
   for (int f : {kSum, kSumSquares})
     if (m_offsets[f] >= 0)
-      Put<double>(current + m_offsets[f], Get<double>(current + m_offsets[f]) + Get<double>(child + m_offsets[f]));
+      LE::Store<double>(current + m_offsets[f], LE::Load<double>(current + m_offsets[f]) + LE::Load<double>(child + m_offsets[f]));
   auto takeExtreme = [&](int field, int fx, int fy, bool below) {
     const int o = m_offsets[field];
     if (o < 0) return;
-    const double c = Get<double>(child + o);
-    const double here = Get<double>(current + o);
+    const double c = LE::Load<double>(child + o);
+    const double here = LE::Load<double>(current + o);
     if (below ? c < here : c > here) {
-      Put<double>(current + o, c);
+      LE::Store<double>(current + o, c);
       if (m_offsets[fx] >= 0) current[m_offsets[fx]] = RescalePosition(child[m_offsets[fx]], n, dx);
       if (m_offsets[fy] >= 0) current[m_offsets[fy]] = RescalePosition(child[m_offsets[fy]], n, dy);
     }
@@ -261,8 +261,8 @@ void CVYKGridCodec::Merge(uint8_t* current, const uint8_t* child, int childIndex
   takeExtreme(kLargest, kLargestX, kLargestY, false);
   if (m_offsets[kSecondary] >= 0) {
     const int o = m_offsets[kSecondary];
-    if (Get<double>(child + o) > Get<double>(current + o)) {
-      Put<double>(current + o, Get<double>(child + o));
+    if (LE::Load<double>(child + o) > LE::Load<double>(current + o)) {
+      LE::Store<double>(current + o, LE::Load<double>(child + o));
       if (m_offsets[kClass] >= 0) current[m_offsets[kClass]] = child[m_offsets[kClass]];
     }
   }

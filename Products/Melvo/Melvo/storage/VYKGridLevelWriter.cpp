@@ -1,5 +1,6 @@
 #include "VYKGridLevelWriter.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "IProgress.h"
@@ -36,20 +37,29 @@ bool CVYKGridLevelWriter::WritePending(int level) {
 bool CVYKGridLevelWriter::Add(double x, double y, const sGridValue& value) {
   if (!m_grid.IsLayer(m_layer) || m_firstLevel < 0 || m_lastLevel >= kGridLevels) return false;
   if (!m_grid.IsOriginSet() && !m_grid.SetOrigin(x, y, true)) return false;
-  int32_t column0, row0;
-  if (!m_grid.GetPartitionIndex(0, x, y, column0, row0)) return false;
-  int cell0x, cell0y;
-  m_grid.GetCellIndex(0, x, y, column0, row0, cell0x, cell0y);
-  // Global level-0 cell indices; the cell of level L is the floor of these divided by F(L).
-  const int64_t gx = int64_t{column0 - Grid::kCentreIndex} * 32 + cell0x;
-  const int64_t gy = int64_t{row0 - Grid::kCentreIndex} * 32 + cell0y;
+  if (m_base <= 0) {  // the grid's geometry, fixed once its origin is set
+    double ox, oy;
+    m_grid.GetOrigin(ox, oy);
+    m_base = m_grid.GetBaseCellSize();
+    m_westOrigin = ox - m_grid.GetIndexOffsetX();
+    m_southOrigin = oy;
+  }
+  // Global level-0 cell indices from the origin; the cell of level L is their floor divided by
+  // F(L), its partition that divided by 32 again. Points outside the partition index range
+  // 0..65535 are refused rather than clamped into the edge partition.
+  const double qx = (x - m_westOrigin) / m_base, qy = (y - m_southOrigin) / m_base;
+  constexpr double kLow = -32768.0 * 32, kHigh = 32768.0 * 32;  // level-0 cells of columns 0..65535
+  if (!(qx >= kLow && qx < kHigh && qy >= kLow && qy < kHigh)) return false;
+  int64_t gx = static_cast<int64_t>(qx), gy = static_cast<int64_t>(qy);  // toward zero, then down
+  gx -= qx < static_cast<double>(gx);
+  gy -= qy < static_cast<double>(gy);
   for (int level = m_firstLevel; level <= m_lastLevel; ++level) {
-    const int f = kGridLevelFactors[level];
-    const int64_t lx = GridFloorDiv(gx, f), ly = GridFloorDiv(gy, f);
-    const int64_t px = GridFloorDiv(lx, 32), py = GridFloorDiv(ly, 32);
-    const int32_t column = static_cast<int32_t>(px * f + Grid::kCentreIndex);
-    const int32_t row = static_cast<int32_t>(py * f + Grid::kCentreIndex);
-    const int cx = static_cast<int>(lx - px * 32), cy = static_cast<int>(ly - py * 32);
+    // Floor divisions by powers of two: arithmetic shifts.
+    const int shift = kGridLevelShifts[level];
+    const int64_t lx = gx >> shift, ly = gy >> shift;
+    const int32_t column = static_cast<int32_t>(((lx >> 5) << shift) + Grid::kCentreIndex);
+    const int32_t row = static_cast<int32_t>(((ly >> 5) << shift) + Grid::kCentreIndex);
+    const int cx = static_cast<int>(lx & 31), cy = static_cast<int>(ly & 31);
     sPending& p = m_pending[level];
     if (p.column != column || p.row != row || p.cellColumn != cx || p.cellRow != cy) {
       if (!WritePending(level)) return false;

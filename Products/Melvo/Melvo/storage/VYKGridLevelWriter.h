@@ -49,6 +49,7 @@ class CVYKGridLevelWriter {
   int m_layer;
   int m_firstLevel, m_lastLevel;
   bool m_failed = false;
+  double m_base = 0, m_westOrigin = 0, m_southOrigin = 0;
   std::array<sPending, kGridLevels> m_pending;
 };
 

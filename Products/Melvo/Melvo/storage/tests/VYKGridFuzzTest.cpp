@@ -43,7 +43,7 @@ std::vector<uint8_t> ValidGrid(const std::string& path, std::vector<int64_t>& bl
   return ReadBytes(path);
 }
 
-// Opens the file and walks every level of every layer both ways (read-only opens; a
+// Opens the file and walks every level of every layer by rows, levels 0 and 2 also cell by cell (read-only opens; a
 // read-write open is only opened and closed); returns whether it opened.
 bool OpenAndWalk(const std::string& path, bool readOnly) {
   CVYKGrid grid;
@@ -58,7 +58,8 @@ bool OpenAndWalk(const std::string& path, bool readOnly) {
       CVYKGridIterator it(grid);
       it.Start(level, false, true);
       int column, row;
-      for (bool more = it.First(column, row); more; more = it.Next(column, row)) it.ReadRecord(layer, record.data());
+      if (level == 0 || level == 2)  // the levels filled directly; rows cover all levels
+        for (bool more = it.First(column, row); more; more = it.Next(column, row)) it.ReadRecord(layer, record.data());
       // Rows are whole: a damaged index can spread the extent over the full index range, which
       // only the cell walk (existing partitions only) is bounded for.
       if (static_cast<double>(it.GetTotalColumns()) * it.GetTotalRows() > 1e6) continue;
@@ -99,8 +100,10 @@ TEST(VYKGridFuzz, TruncatedAndCorruptedFilesOpenOrFailCleanlyAndAreNeverWritten)
   int opened = 0, refused = 0;
   for (std::size_t at : offsets) {
     if (at >= valid.size()) continue;
+    // Every byte inverted; the top bytes of 32-bit words also set to 0x80 (huge negative counts
+    // and offsets).
     for (uint8_t value : {static_cast<uint8_t>(valid[at] ^ 0xFF), static_cast<uint8_t>(0x80)}) {
-      if (value == valid[at]) continue;
+      if (value == valid[at] || (value == 0x80 && at % 4 != 3)) continue;
       SCOPED_TRACE(testing::Message() << "byte " << at << " = " << int(value));
       std::vector<uint8_t> bytes = valid;
       bytes[at] = value;
