@@ -155,6 +155,10 @@ struct sLine {
   double maxDistance = 0.0;
 };
 
+// Edge lengths of survey triangles never come near overflow, so the plain formula serves
+// (std::hypot guards against it at several times the cost).
+inline double Length(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
+
 double Distance(const sLine& line, double x, double y) {
   const double dx = line.endX - line.startX, dy = line.endY - line.startY;
   const double length = std::hypot(dx, dy);
@@ -259,7 +263,7 @@ bool CMelvoPointBuffer::Triangulate(const TriangulationProgress& progress, const
     out[i] = {t[0], t[1], t[2]};
     const sMelvoPoint &a = p[t[0]], &b = p[t[1]], &c = p[t[2]];
     // Every triangle counts its three edges, so an edge shared by two triangles counts twice.
-    edges += std::hypot(a.x - b.x, a.y - b.y) + std::hypot(b.x - c.x, b.y - c.y) + std::hypot(c.x - a.x, c.y - a.y);
+    edges += Length(a.x - b.x, a.y - b.y) + Length(b.x - c.x, b.y - c.y) + Length(c.x - a.x, c.y - a.y);
   }
   m_triangleCount = static_cast<int32_t>(count);
   m_meanEdgeLength = count > 0 ? edges / (3.0 * static_cast<double>(count)) : 0.0;

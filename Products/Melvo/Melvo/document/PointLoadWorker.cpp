@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "FileException.h"
 #include "Logging.h"
 #include "MainWindowMessages.h"
 #include "MelvoPointBuffer.h"
@@ -104,9 +105,16 @@ void CPointLoadWorker::Run() {
       else TriangulationJob();
     } catch (const std::bad_alloc&) {
       OutOfMemory();
+    } catch (const File::Exception& e) {
+      // A damaged survey: the user learns which file and what is wrong with it.
+      const std::string text = e.fileName() + ": " + e.what();
+      LogMessage(2, "CPointLoadWorker::Run() : %s", text.c_str());
+      m_messages.PostMessageBox(text);
     } catch (const std::exception& e) {
       LogMessage(2, "CPointLoadWorker::Run() : %s", e.what());
       m_messages.PostMessageBox(e.what());
+    } catch (...) {
+      LogMessage(2, "CPointLoadWorker::Run() : unknown error");
     }
     guard.lock();
     m_running = false;

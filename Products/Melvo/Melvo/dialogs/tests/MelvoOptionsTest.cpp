@@ -105,6 +105,14 @@ TEST_F(MelvoOptionsTest, FreshStoreGivesTheDefaults) {
     ASSERT_TRUE(keys.count(key));
     EXPECT_EQ(keys.at(key), value);
   }
+  for (int i = 0; i < CMelvoOptions::kLevelRangeCount; ++i) {
+    SCOPED_TRACE(i);
+    const sLevelRange& r = options.LevelRanges[i];
+    EXPECT_EQ(r.swap, i != 1 && i != 2);
+    EXPECT_EQ(r.minimum, i == 7 ? -86400.0 : 0.0);
+    EXPECT_EQ(r.maximum, i == 7 ? 86400.0 : i == 8 ? 255.0 : 10.0);
+  }
+  for (const sLevelRange& r : options.TpuRanges) EXPECT_EQ(r, (sLevelRange{0.0, 10.0, false}));
   // Reading a fresh store changes nothing against the built-in defaults, and writes nothing.
   EXPECT_EQ(keys, Collect(CMelvoOptions()));
   EXPECT_TRUE(ValueNames("Other").empty());

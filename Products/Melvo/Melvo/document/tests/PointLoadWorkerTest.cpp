@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -331,4 +332,40 @@ TEST_F(PointLoadWorkerTest, ReadersNeverSeeAHalfFilledBuffer) {
   reader.join();
   EXPECT_GT(looks.load(), 0);
   EXPECT_EQ(m_buffer.PointCount(), 5000);
+}
+
+TEST_F(PointLoadWorkerTest, DestructionEndsARunningJobAndJoins) {
+  OpenSurvey(300, 100);
+  CSlowMessages messages;
+  {
+    CPointLoadWorker unused(m_buffer, messages, m_hints);  // never started: nothing to join
+  }
+  std::chrono::steady_clock::time_point start;
+  {
+    CPointLoadWorker worker(m_buffer, messages, m_hints);
+    worker.RequestPointLoad(Rectangle(0, 0, 300, 100), CPointLoadWorker::kModel, 30000, 0);
+    while (!messages.progressed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    start = std::chrono::steady_clock::now();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_FALSE(m_buffer.DataLock().IsWriting());
+  EXPECT_LT(m_buffer.PointCount(), 30000);
+}
+
+TEST_F(PointLoadWorkerTest, DamagedModelEndsTheJobWithANamedError) {
+  OpenSurvey(100, 100);
+  // The sounding blocks are read when the load reaches them: cut them off the file.
+  const std::string path = m_folder.File("survey.zld");
+  std::filesystem::resize_file(path, 2000);
+  CPointLoadWorker worker(m_buffer, m_messages, m_hints);
+  worker.RequestPointLoad(Rectangle(0, 0, 100, 100), CPointLoadWorker::kModel, 10000, 0);
+  worker.WaitUntilIdle();
+  const auto boxes = m_messages.MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("survey.zld"), std::string::npos) << boxes[0];
+  const auto messages = m_messages.MessagesWithoutProgress();
+  EXPECT_EQ(messages.back().message, 2666u);
+  EXPECT_EQ(messages[messages.size() - 2].message, 2663u);
+  EXPECT_FALSE(m_buffer.IsBusy());
+  EXPECT_FALSE(m_buffer.DataLock().IsWriting());
 }
