@@ -6,9 +6,9 @@
 #include <mutex>
 #include <new>
 
-using Vestobrin::CFilter_ASD;
-using Vestobrin::CFilter_VASD;
-using Vestobrin::CSplineFilter;
+using Vyk::Vestobrin::CFilter_ASD;
+using Vyk::Vestobrin::CFilter_VASD;
+using Vyk::Vestobrin::CSplineFilter;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "LibraryTables.h"
 #include "SplineFilter.h"
 
-namespace Vestobrin {
+namespace Vyk::Vestobrin {
 
 // K = r^2 ln r^2 over the normalised plane; 0 for coincident points.
 void CFilter_ASD::ComputeKernel() {
@@ -14,4 +14,4 @@ void CFilter_ASD::ComputeKernel() {
 
 int CFilter_ASD::Execute(uint32_t count, VESTOBRIN_POINT_ASD* points) { return ExecuteHorizontal(count, points); }
 
-}  // namespace Vestobrin
+}  // namespace Vyk::Vestobrin

@@ -1,7 +1,7 @@
 #include "LibraryTables.h"
 #include "SplineFilter.h"
 
-namespace Vestobrin {
+namespace Vyk::Vestobrin {
 
 // Beam and ping numbers are placed on the frame grid: coordinate / 30. Whole numbers inside the
 // grid read their kernel from the frame table; others are computed.
@@ -33,4 +33,4 @@ void CFilter_LL::ComputeKernel() {
 
 int CFilter_LL::Execute(uint32_t count, VESTOBRIN_POINT_ASD* points) { return ExecuteHorizontal(count, points); }
 
-}  // namespace Vestobrin
+}  // namespace Vyk::Vestobrin

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace Vestobrin {
+namespace Vyk::Vestobrin {
 
 // As the plane's normalisation, and z <- (z - z-min) / |z-max - z-min| (scale 1 for a flat batch),
 // so that heights weigh in the three-dimensional distances on the same unit scale.
@@ -42,4 +42,4 @@ int CFilter_VASD::Execute(uint32_t count, VESTOBRIN_POINT_ASD* points) {
   return 1;
 }
 
-}  // namespace Vestobrin
+}  // namespace Vyk::Vestobrin

@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-namespace Vestobrin {
+namespace Vyk::Vestobrin {
 
 namespace {
 
@@ -45,4 +45,4 @@ const float* FrameKernelTable() {
   return table.get();
 }
 
-}  // namespace Vestobrin
+}  // namespace Vyk::Vestobrin

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstddef>
 
-namespace Vestobrin {
+namespace Vyk::Vestobrin {
 
 // The thin-plate kernel of a squared distance, r^2 ln r^2; 0 for coincident points (r^2 < 1e-50).
 // The plane fits compute it, and the ping-frame table below holds it precomputed.
@@ -35,4 +35,4 @@ inline std::size_t FrameKernelIndex(int a, int b, int i, int j) {
   return ((static_cast<std::size_t>(a) * kFrameGrid + b) * kFrameGrid + i) * kFrameGrid + j;
 }
 
-}  // namespace Vestobrin
+}  // namespace Vyk::Vestobrin

@@ -8,9 +8,9 @@
 #include <new>
 #include <vector>
 
-using Vestobrin::CFilter_LL;
-using Vestobrin::CFilter_VASD;
-using Vestobrin::CSplineFilter;
+using Vyk::Vestobrin::CFilter_LL;
+using Vyk::Vestobrin::CFilter_VASD;
+using Vyk::Vestobrin::CSplineFilter;
 
 int bGlobalHeadNo = 0;
 

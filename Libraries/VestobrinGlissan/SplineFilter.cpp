@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-namespace Vestobrin {
+namespace Vyk::Vestobrin {
 
 void CSplineFilter::Free() { CSystemLinearEquation::Free(); }
 
@@ -237,4 +237,4 @@ void CSplineFilter::HandBack(VESTOBRIN_POINT_ASD* points) const {
     if (m_rejected[p]) points[m_index[p]].flags |= m_mask;
 }
 
-}  // namespace Vestobrin
+}  // namespace Vyk::Vestobrin

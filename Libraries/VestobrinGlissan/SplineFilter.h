@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace Vestobrin {
+namespace Vyk::Vestobrin {
 
 // ---- Rejection rules -------------------------------------------------------------------------
 // Final rule of the horizontal first pass (threshold 2 lambda) and the vertical rule
@@ -153,4 +153,4 @@ protected:
   std::vector<int> m_beam, m_ping;  // grid coordinates, -1 when off the table
 };
 
-}  // namespace Vestobrin
+}  // namespace Vyk::Vestobrin

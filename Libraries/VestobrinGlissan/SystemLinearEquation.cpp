@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-namespace Vestobrin {
+namespace Vyk::Vestobrin {
 
 int CSystemLinearEquation::Reserve(int order) {
   if (order <= m_capacity) return 0;
@@ -150,4 +150,4 @@ void CSystemLinearEquation::SolveFactored(const double* a, int order, const int*
   }
 }
 
-}  // namespace Vestobrin
+}  // namespace Vyk::Vestobrin

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <memory>
 
-namespace Vestobrin {
+namespace Vyk::Vestobrin {
 
 class CSystemLinearEquationBase {
 public:
@@ -54,4 +54,4 @@ public:
   static void SolveFactored(const double* a, int order, const int* pivots, double* b);
 };
 
-}  // namespace Vestobrin
+}  // namespace Vyk::Vestobrin

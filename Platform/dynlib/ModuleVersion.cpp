@@ -10,17 +10,11 @@
 #include <cstring>
 
 #include "DynamicLibrary.h"
+#include "LittleEndian.h"
 
 namespace Vyk::DynLib {
 
 namespace {
-
-uint16_t Get16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Get32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-uint64_t Get64(const unsigned char* p) { return Get32(p) | (static_cast<uint64_t>(Get32(p + 4)) << 32); }
 
 // Copies a NUL-terminated text field; a field without a terminator is cut to fit.
 void CopyText(char* dest, std::size_t destSize, const unsigned char* src, std::size_t srcSize) {
@@ -63,16 +57,16 @@ bool ReadSection(int fd, bool is64, uint64_t headerOffset, sSection& out) {
   unsigned char h[64];
   const std::size_t size = is64 ? 64 : 40;
   if (!ReadAt(fd, headerOffset, h, size)) return false;
-  out.name = Get32(h);
-  out.type = Get32(h + 4);
+  out.name = LE::Get<uint32_t>(h);
+  out.type = LE::Get<uint32_t>(h + 4);
   if (is64) {
-    out.offset = Get64(h + 24);
-    out.size = Get64(h + 32);
-    out.link = Get32(h + 40);
+    out.offset = LE::Get<uint64_t>(h + 24);
+    out.size = LE::Get<uint64_t>(h + 32);
+    out.link = LE::Get<uint32_t>(h + 40);
   } else {
-    out.offset = Get32(h + 16);
-    out.size = Get32(h + 20);
-    out.link = Get32(h + 24);
+    out.offset = LE::Get<uint32_t>(h + 16);
+    out.size = LE::Get<uint32_t>(h + 20);
+    out.link = LE::Get<uint32_t>(h + 24);
   }
   return true;
 }
@@ -83,14 +77,14 @@ bool DecodeModuleVersion(const void* bytes, std::size_t size, sModuleVersion& ou
   const auto* p = static_cast<const unsigned char*>(bytes);
   if (p == nullptr || size < kModuleVersionRecordSize) return false;
   if (std::memcmp(p, "VYKMVER1", 8) != 0) return false;
-  if (Get32(p + 8) != 1) return false;
-  const uint32_t recordSize = Get32(p + 12);
+  if (LE::Get<uint32_t>(p + 8) != 1) return false;
+  const uint32_t recordSize = LE::Get<uint32_t>(p + 12);
   if (recordSize < kModuleVersionRecordSize || recordSize > size) return false;
 
   sModuleVersion v;
   for (int i = 0; i < 4; ++i) {
-    v.fileVersion[i] = Get16(p + 16 + 2 * i);
-    v.productVersion[i] = Get16(p + 24 + 2 * i);
+    v.fileVersion[i] = LE::Get<uint16_t>(p + 16 + 2 * i);
+    v.productVersion[i] = LE::Get<uint16_t>(p + 24 + 2 * i);
   }
   CopyText(v.translation, sizeof(v.translation), p + 32, 12);
   CopyText(v.fileDescription, sizeof(v.fileDescription), p + 44, 128);
@@ -114,10 +108,10 @@ bool ReadModuleVersionFd(int fd, sModuleVersion& out) {
   if (e[5] != 1) return false;  // little-endian only
   if (is64 && fileSize < 64) return false;
 
-  const uint64_t shoff = is64 ? Get64(e + 40) : Get32(e + 32);
-  const uint16_t shentsize = is64 ? Get16(e + 58) : Get16(e + 46);
-  uint64_t shnum = is64 ? Get16(e + 60) : Get16(e + 48);
-  uint32_t shstrndx = is64 ? Get16(e + 62) : Get16(e + 50);
+  const uint64_t shoff = is64 ? LE::Get<uint64_t>(e + 40) : LE::Get<uint32_t>(e + 32);
+  const uint16_t shentsize = is64 ? LE::Get<uint16_t>(e + 58) : LE::Get<uint16_t>(e + 46);
+  uint64_t shnum = is64 ? LE::Get<uint16_t>(e + 60) : LE::Get<uint16_t>(e + 48);
+  uint32_t shstrndx = is64 ? LE::Get<uint16_t>(e + 62) : LE::Get<uint16_t>(e + 50);
   const uint16_t minEntry = is64 ? 64 : 40;
   if (shoff == 0 || shentsize < minEntry || shoff >= fileSize) return false;
 

@@ -31,7 +31,7 @@ std::string ErrnoText(int err) { return std::strerror(err); }
 }  // namespace
 
 // The start of every segment. The contents follow at kContentsOffset.
-struct SegmentHeader {
+struct sSegmentHeader {
   std::atomic<uint32_t> ready;
   uint32_t version;
   uint64_t size;
@@ -43,46 +43,63 @@ struct SegmentHeader {
 
 namespace {
 
-constexpr std::size_t kContentsOffset = (sizeof(SegmentHeader) + 63) / 64 * 64;
+constexpr std::size_t kContentsOffset = (sizeof(sSegmentHeader) + 63) / 64 * 64;
 static_assert(std::atomic<uint32_t>::is_always_lock_free);
 
 }  // namespace
 
-// The segments open in this process, so that a child made by fork() adds its own
-// attachment to each segment it inherits.
-struct ForkRegistry {
-  std::mutex lock;
-  std::vector<CSharedMemory*> segments;
-
-  static ForkRegistry& Get() {
-    static ForkRegistry* registry = [] {
-      auto* r = new ForkRegistry;  // never destroyed: segments may outlive static destruction
-      pthread_atfork([] { Get().lock.lock(); }, [] { Get().lock.unlock(); },
-                     [] {
-                       ForkRegistry& r = Get();
-                       for (CSharedMemory* s : r.segments) {
-                         try {
-                           s->Lock();
-                           s->AttachSelf();
-                           s->Unlock();
-                         } catch (...) {
-                           // The child keeps the mapping without an entry of its own.
-                         }
-                       }
-                       r.lock.unlock();
-                     });
-      return r;
-    }();
-    return *registry;
+// The segments open in this process, so that a child made by fork() adds its own attachment
+// to each segment it inherits. There is one registry per copy of this code (the program and
+// each shared library that links it); it is destroyed with that copy's static objects, at exit
+// or when the library is unloaded, so an unloaded library leaves nothing behind. Every segment
+// registers after the registry is made, so a segment that is itself a static object is
+// destroyed before it; a segment closed later still finds no registry and has nothing to remove.
+class CForkRegistry {
+ public:
+  // Null once the registry has been destroyed.
+  static CForkRegistry* Get() {
+    static CForkRegistry registry;
+    return s_destroyed ? nullptr : &registry;
   }
   void Add(CSharedMemory* s) {
-    std::lock_guard<std::mutex> guard(lock);
-    segments.push_back(s);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_segments.push_back(s);
   }
   void Remove(CSharedMemory* s) {
-    std::lock_guard<std::mutex> guard(lock);
-    segments.erase(std::remove(segments.begin(), segments.end(), s), segments.end());
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_segments.erase(std::remove(m_segments.begin(), m_segments.end(), s), m_segments.end());
   }
+
+ private:
+  // The fork handlers go with the code that registers them: the C library drops them when the
+  // library is unloaded.
+  CForkRegistry() { pthread_atfork(&BeforeFork, &AfterForkInParent, &AfterForkInChild); }
+  ~CForkRegistry() { s_destroyed = true; }
+
+  static void BeforeFork() {
+    if (CForkRegistry* r = Get()) r->m_lock.lock();
+  }
+  static void AfterForkInParent() {
+    if (CForkRegistry* r = Get()) r->m_lock.unlock();
+  }
+  static void AfterForkInChild() {
+    CForkRegistry* r = Get();
+    if (!r) return;
+    for (CSharedMemory* s : r->m_segments) {
+      try {
+        s->Lock();
+        s->AttachSelf();
+        s->Unlock();
+      } catch (...) {
+        // The child keeps the mapping without an entry of its own.
+      }
+    }
+    r->m_lock.unlock();
+  }
+
+  static inline bool s_destroyed = false;
+  std::mutex m_lock;
+  std::vector<CSharedMemory*> m_segments;
 };
 
 std::string SanitiseName(std::string_view name) {
@@ -113,7 +130,7 @@ void InitRobustMutex(pthread_mutex_t* mutex) {
 
 bool ProcessAlive(pid_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; }
 
-std::size_t PruneAndCount(SegmentHeader* h) {
+std::size_t PruneAndCount(sSegmentHeader* h) {
   std::size_t live = h->overflow;
   for (int32_t& pid : h->pids) {
     if (pid == 0) continue;
@@ -142,7 +159,7 @@ CSharedMemory::CSharedMemory(std::string_view name, std::size_t size, const Init
         shm_unlink(m_name.c_str());
         throw Error("Cannot create shared memory \"" + m_name + "\": " + ErrnoText(err));
       }
-      m_header = static_cast<SegmentHeader*>(map);
+      m_header = static_cast<sSegmentHeader*>(map);
       m_data = static_cast<char*>(map) + kContentsOffset;
       try {
         InitRobustMutex(&m_header->mutex);
@@ -157,7 +174,7 @@ CSharedMemory::CSharedMemory(std::string_view name, std::size_t size, const Init
       m_header->pids[0] = getpid();
       m_created = true;
       m_header->ready.store(kReadyMark, std::memory_order_release);
-      ForkRegistry::Get().Add(this);
+      if (CForkRegistry* registry = CForkRegistry::Get()) registry->Add(this);
       return;
     }
     if (errno != EEXIST)
@@ -173,7 +190,7 @@ CSharedMemory::CSharedMemory(std::string_view name, std::size_t size, const Init
     struct stat st {};
     while (fstat(fd, &st) == 0 && st.st_size == 0 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (st.st_size < static_cast<off_t>(sizeof(SegmentHeader))) {
+    if (st.st_size < static_cast<off_t>(sizeof(sSegmentHeader))) {
       close(fd);
       throw Error("Shared memory \"" + m_name + "\" was never initialised by its creator");
     }
@@ -183,7 +200,7 @@ CSharedMemory::CSharedMemory(std::string_view name, std::size_t size, const Init
     close(fd);
     if (map == MAP_FAILED)
       throw Error("Cannot map shared memory \"" + m_name + "\": " + ErrnoText(err));
-    auto* header = static_cast<SegmentHeader*>(map);
+    auto* header = static_cast<sSegmentHeader*>(map);
     while (header->ready.load(std::memory_order_acquire) != kReadyMark &&
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -217,7 +234,7 @@ CSharedMemory::CSharedMemory(std::string_view name, std::size_t size, const Init
     }
     AttachSelf();
     Unlock();
-    ForkRegistry::Get().Add(this);
+    if (CForkRegistry* registry = CForkRegistry::Get()) registry->Add(this);
     return;
   }
   throw Error("Cannot open shared memory \"" + m_name + "\": it keeps being removed and re-created");
@@ -225,7 +242,7 @@ CSharedMemory::CSharedMemory(std::string_view name, std::size_t size, const Init
 
 CSharedMemory::~CSharedMemory() {
   if (!m_header) return;
-  ForkRegistry::Get().Remove(this);
+  if (CForkRegistry* registry = CForkRegistry::Get()) registry->Remove(this);
   try {
     Lock();
     DetachSelf();

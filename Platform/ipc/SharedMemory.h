@@ -29,7 +29,7 @@ class Error : public std::runtime_error {
 // '/' replaced by '_'. Throws Error for an empty name, "." or "..", or a name over 255 bytes.
 std::string SanitiseName(std::string_view name);
 
-struct SegmentHeader;
+struct sSegmentHeader;
 
 class CSharedMemory {
  public:
@@ -72,14 +72,14 @@ class CSharedMemory {
   void MarkConsistent();
 
  private:
-  friend struct ForkRegistry;
+  friend class CForkRegistry;
   void AttachSelf();  // adds this process's entry; the mutex must be held
   void DetachSelf();  // removes it; the mutex must be held; returns with the entry gone
 
   std::string m_name;
   std::size_t m_size = 0;
   std::size_t m_mapSize = 0;
-  SegmentHeader* m_header = nullptr;
+  sSegmentHeader* m_header = nullptr;
   void* m_data = nullptr;
   bool m_created = false;
   bool m_recovered = false;

@@ -1,8 +1,9 @@
 #include "MfcArchive.h"
 
-#include <bit>
 #include <cstring>
 
+#include "CompactPrefix.h"
+#include "LittleEndian.h"
 #include "TextConversion.h"
 
 namespace Vyk::Mfc {
@@ -52,23 +53,16 @@ const sClassInfo* CClassRegistry::Find(std::string_view name) const {
 
 // ---- writer -----------------------------------------------------------------------------
 
-namespace {
-template <class U>
-void AppendLE(std::vector<uint8_t>& out, U v) {
-  for (std::size_t i = 0; i < sizeof(U); ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-}  // namespace
-
 void CArchiveWriter::WriteUInt8(uint8_t v) { m_bytes.push_back(v); }
 void CArchiveWriter::WriteInt8(int8_t v) { m_bytes.push_back(static_cast<uint8_t>(v)); }
-void CArchiveWriter::WriteUInt16(uint16_t v) { AppendLE(m_bytes, v); }
-void CArchiveWriter::WriteInt16(int16_t v) { AppendLE(m_bytes, static_cast<uint16_t>(v)); }
-void CArchiveWriter::WriteUInt32(uint32_t v) { AppendLE(m_bytes, v); }
-void CArchiveWriter::WriteInt32(int32_t v) { AppendLE(m_bytes, static_cast<uint32_t>(v)); }
-void CArchiveWriter::WriteUInt64(uint64_t v) { AppendLE(m_bytes, v); }
-void CArchiveWriter::WriteInt64(int64_t v) { AppendLE(m_bytes, static_cast<uint64_t>(v)); }
-void CArchiveWriter::WriteFloat(float v) { AppendLE(m_bytes, std::bit_cast<uint32_t>(v)); }
-void CArchiveWriter::WriteDouble(double v) { AppendLE(m_bytes, std::bit_cast<uint64_t>(v)); }
+void CArchiveWriter::WriteUInt16(uint16_t v) { LE::Append(m_bytes, v); }
+void CArchiveWriter::WriteInt16(int16_t v) { LE::Append(m_bytes, static_cast<uint16_t>(v)); }
+void CArchiveWriter::WriteUInt32(uint32_t v) { LE::Append(m_bytes, v); }
+void CArchiveWriter::WriteInt32(int32_t v) { LE::Append(m_bytes, static_cast<uint32_t>(v)); }
+void CArchiveWriter::WriteUInt64(uint64_t v) { LE::Append(m_bytes, v); }
+void CArchiveWriter::WriteInt64(int64_t v) { LE::Append(m_bytes, static_cast<uint64_t>(v)); }
+void CArchiveWriter::WriteFloat(float v) { LE::Append(m_bytes, v); }
+void CArchiveWriter::WriteDouble(double v) { LE::Append(m_bytes, v); }
 void CArchiveWriter::WriteBool(bool v) { m_bytes.push_back(v ? 1 : 0); }
 
 void CArchiveWriter::WriteBytes(const void* data, std::size_t count) {
@@ -78,27 +72,8 @@ void CArchiveWriter::WriteBytes(const void* data, std::size_t count) {
 }
 
 void CArchiveWriter::WriteStringLength(uint64_t length, bool wide) {
-  if (wide) {
-    WriteUInt8(0xFF);
-    WriteUInt16(0xFFFE);
-  }
-  if (length < 0xFF) {
-    WriteUInt8(static_cast<uint8_t>(length));
-    return;
-  }
-  WriteUInt8(0xFF);
-  // 0xFFFE is the Unicode tag, so a length of 0xFFFE takes the 32-bit form.
-  if (length < 0xFFFE) {
-    WriteUInt16(static_cast<uint16_t>(length));
-    return;
-  }
-  WriteUInt16(0xFFFF);
-  if (length < 0xFFFFFFFFu) {
-    WriteUInt32(static_cast<uint32_t>(length));
-    return;
-  }
-  WriteUInt32(0xFFFFFFFFu);
-  WriteUInt64(length);
+  if (wide) Prefix::WriteWideTag(Prefix::PutTo(*this));
+  Prefix::WriteLength(length, Prefix::kMfcForm, Prefix::PutTo(*this));
 }
 
 void CArchiveWriter::WriteString(std::string_view text) {
@@ -113,14 +88,7 @@ void CArchiveWriter::WriteWideString(std::u16string_view text) {
 
 void CArchiveWriter::WriteWideStringUtf8(std::string_view utf8) { WriteWideString(Text::Utf8ToUtf16(utf8)); }
 
-void CArchiveWriter::WriteCount(uint32_t count) {
-  if (count < 0xFFFF) {
-    WriteUInt16(static_cast<uint16_t>(count));
-  } else {
-    WriteUInt16(0xFFFF);
-    WriteUInt32(count);
-  }
-}
+void CArchiveWriter::WriteCount(uint32_t count) { Prefix::WriteCount(count, Prefix::PutTo(*this)); }
 
 uint32_t CArchiveWriter::NextIndex() {
   if (m_mapCount >= kMaxMapCount) throw std::length_error("archive holds too many objects and classes");
@@ -193,8 +161,7 @@ void CArchiveReader::Need(std::size_t count) const {
 template <class T>
 T CArchiveReader::Get() {
   Need(sizeof(T));
-  T v = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i) v |= static_cast<T>(static_cast<T>(m_data[m_position + i]) << (8 * i));
+  const T v = LE::Get<T>(m_data + m_position);
   m_position += sizeof(T);
   return v;
 }
@@ -207,8 +174,8 @@ uint32_t CArchiveReader::ReadUInt32() { return Get<uint32_t>(); }
 int32_t CArchiveReader::ReadInt32() { return static_cast<int32_t>(Get<uint32_t>()); }
 uint64_t CArchiveReader::ReadUInt64() { return Get<uint64_t>(); }
 int64_t CArchiveReader::ReadInt64() { return static_cast<int64_t>(Get<uint64_t>()); }
-float CArchiveReader::ReadFloat() { return std::bit_cast<float>(Get<uint32_t>()); }
-double CArchiveReader::ReadDouble() { return std::bit_cast<double>(Get<uint64_t>()); }
+float CArchiveReader::ReadFloat() { return Get<float>(); }
+double CArchiveReader::ReadDouble() { return Get<double>(); }
 bool CArchiveReader::ReadBool() { return Get<uint8_t>() != 0; }
 
 void CArchiveReader::ReadBytes(void* data, std::size_t count) {
@@ -217,22 +184,18 @@ void CArchiveReader::ReadBytes(void* data, std::size_t count) {
   m_position += count;
 }
 
-uint64_t CArchiveReader::ReadStringLength(bool& wide) {
-  wide = false;
-  uint8_t small = ReadUInt8();
-  if (small < 0xFF) return small;
-  uint16_t medium = ReadUInt16();
-  if (medium == 0xFFFE) {
-    // Unicode tag: the length starts over
-    wide = true;
-    small = ReadUInt8();
-    if (small < 0xFF) return small;
-    medium = ReadUInt16();
+// An unsigned field of 1, 2, 4 or 8 bytes, for the shared prefix readers.
+uint64_t CArchiveReader::GetUnsigned(int width) {
+  switch (width) {
+    case 1: return Get<uint8_t>();
+    case 2: return Get<uint16_t>();
+    case 4: return Get<uint32_t>();
+    default: return Get<uint64_t>();
   }
-  if (medium < 0xFFFF) return medium;
-  const uint32_t large = ReadUInt32();
-  if (large < 0xFFFFFFFFu) return large;
-  return ReadUInt64();
+}
+
+uint64_t CArchiveReader::ReadStringLength(bool& wide) {
+  return Prefix::ReadLength(Prefix::kMfcForm, [this](int width) { return GetUnsigned(width); }, wide);
 }
 
 std::string CArchiveReader::ReadStringBytes() {
@@ -264,11 +227,7 @@ std::string CArchiveReader::ReadString() {
   return text;
 }
 
-uint32_t CArchiveReader::ReadCount() {
-  const uint16_t small = ReadUInt16();
-  if (small != 0xFFFF) return small;
-  return ReadUInt32();
-}
+uint32_t CArchiveReader::ReadCount() { return Prefix::ReadCount([this](int width) { return GetUnsigned(width); }); }
 
 uint32_t CArchiveReader::ReadCount(std::size_t minBytesPerItem) {
   const std::size_t at = m_position;

@@ -210,6 +210,7 @@ class CArchiveReader {
   };
   void Need(std::size_t count) const;
   template <class T> T Get();
+  uint64_t GetUnsigned(int width);
   void AddEntry(sEntry entry, std::size_t offset);
 
   const uint8_t* m_data;

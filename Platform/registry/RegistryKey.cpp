@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "LittleEndian.h"
+
 namespace Vyk::Registry {
 
 using detail::CStore;
@@ -252,8 +254,8 @@ Status CKey::SetString(std::string_view name, std::string_view text) const {
 }
 
 Status CKey::SetDWord(std::string_view name, uint32_t value) const {
-  const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                            static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+  uint8_t bytes[4];
+  LE::Put<uint32_t>(bytes, value);
   return SetValue(name, REG_DWORD, bytes, sizeof bytes);
 }
 

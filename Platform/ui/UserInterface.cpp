@@ -73,7 +73,7 @@ Answer CRecordingUserInterface::ShowMessage(const std::string& text, const std::
     answer = m_script.front();
     m_script.pop_front();
   }
-  m_messages.push_back(Shown{text, caption, kind, buttons, answer});
+  m_messages.push_back(sShown{text, caption, kind, buttons, answer});
   return answer;
 }
 
@@ -93,7 +93,7 @@ void CRecordingUserInterface::CancelAfter(std::size_t n) {
   m_cancelAfter = n;
 }
 
-std::vector<CRecordingUserInterface::Shown> CRecordingUserInterface::Messages() const {
+std::vector<CRecordingUserInterface::sShown> CRecordingUserInterface::Messages() const {
   std::lock_guard<std::mutex> guard(m_lock);
   return m_messages;
 }

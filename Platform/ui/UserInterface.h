@@ -58,7 +58,7 @@ VYK_UI_API bool Progress(double fraction, const std::string& status = {}, const 
 // script (then with the default answer), and can ask to stop after a number of progress reports.
 class VYK_UI_API CRecordingUserInterface : public IUserInterface {
  public:
-  struct Shown {
+  struct sShown {
     std::string text;
     std::string caption;
     MessageKind kind;
@@ -74,13 +74,13 @@ class VYK_UI_API CRecordingUserInterface : public IUserInterface {
   // The progress report numbered n (from 1) and every later one answer "stop".
   void CancelAfter(std::size_t n);
 
-  std::vector<Shown> Messages() const;
+  std::vector<sShown> Messages() const;
   std::vector<ProgressState> ProgressReports() const;
   void Clear();
 
  private:
   mutable std::mutex m_lock;
-  std::vector<Shown> m_messages;
+  std::vector<sShown> m_messages;
   std::vector<ProgressState> m_progress;
   std::deque<Answer> m_script;
   std::size_t m_cancelAfter = 0;

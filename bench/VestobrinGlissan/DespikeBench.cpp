@@ -97,7 +97,7 @@ struct sSystem {
 };
 sSystem FirstSystem(int n) {
   auto batch = Seabed(n, 99);
-  Vestobrin::CFilter_ASD f;
+  Vyk::Vestobrin::CFilter_ASD f;
   f.m_mask = 1;
   f.Load(static_cast<uint32_t>(n), batch.data());
   f.ComputeKernel();
@@ -113,7 +113,7 @@ sSystem FirstSystem(int n) {
 }
 
 // Our solve on a copy of the system (the copy is part of both measurements).
-class CCopySystem : public Vestobrin::CSystemLinearEquation {
+class CCopySystem : public Vyk::Vestobrin::CSystemLinearEquation {
 public:
   int Build(int, double) override { return 0; }
   int Load(const sSystem& s) {

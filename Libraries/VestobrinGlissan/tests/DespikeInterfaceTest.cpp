@@ -10,7 +10,7 @@
 #include <map>
 #include <thread>
 
-using namespace VestobrinTest;
+using namespace Vyk::Vestobrin::Test;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-using namespace VestobrinTest;
+using namespace Vyk::Vestobrin::Test;
 
 namespace {
 

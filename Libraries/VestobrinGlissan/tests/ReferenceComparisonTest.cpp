@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-using namespace VestobrinTest;
+using namespace Vyk::Vestobrin::Test;
 
 namespace {
 

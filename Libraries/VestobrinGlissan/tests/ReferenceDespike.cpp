@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-namespace VestobrinTest {
+namespace Vyk::Vestobrin::Test {
 
 bool SolveDense(std::vector<std::vector<long double>> m, std::vector<long double>& solution) {
   const std::size_t n = m.size();
@@ -255,4 +255,4 @@ sReferenceRun ReferenceVasd(const std::vector<VESTOBRIN_POINT_ASD>& batch, uint3
   return ref.HandBack(FlagsOf(batch), rounds);
 }
 
-}  // namespace VestobrinTest
+}  // namespace Vyk::Vestobrin::Test

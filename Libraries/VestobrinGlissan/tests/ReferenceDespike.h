@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace VestobrinTest {
+namespace Vyk::Vestobrin::Test {
 
 // Solves the augmented system m (N rows of N + 1 values) by Gauss-Jordan elimination with full
 // pivoting. false when a pivot is exactly zero (a singular system).
@@ -53,4 +53,4 @@ sReferenceRun ReferenceVasd(const std::vector<VESTOBRIN_POINT_ASD>& batch, uint3
 double PlaneKernel(double r2);
 double SpaceKernel(double r2);
 
-}  // namespace VestobrinTest
+}  // namespace Vyk::Vestobrin::Test

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-using Vestobrin::CSystemLinearEquation;
+using Vyk::Vestobrin::CSystemLinearEquation;
 
 namespace {
 

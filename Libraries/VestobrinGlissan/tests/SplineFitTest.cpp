@@ -10,8 +10,8 @@
 #include <cmath>
 #include <vector>
 
-using namespace Vestobrin;
-using namespace VestobrinTest;
+using namespace Vyk::Vestobrin;
+using namespace Vyk::Vestobrin::Test;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <random>
 
-namespace VestobrinTest {
+namespace Vyk::Vestobrin::Test {
 
 std::vector<VESTOBRIN_POINT_ASD> NoisyPlane(int side, double depth, double slopeX, double slopeY, double noise,
                                             uint32_t seed) {
@@ -30,4 +30,4 @@ std::vector<uint32_t> Flags(const std::vector<VESTOBRIN_POINT_ASD>& batch) {
   return flags;
 }
 
-}  // namespace VestobrinTest
+}  // namespace Vyk::Vestobrin::Test

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace VestobrinTest {
+namespace Vyk::Vestobrin::Test {
 
 // A side x side grid (spacing 1 m) on the plane z = depth + slopeX x + slopeY y, with uniform
 // noise of +-noise, from a fixed seed. Ids are the batch indexes; flags 0.
@@ -19,4 +19,4 @@ inline std::size_t GridIndex(int side, int column, int row) { return static_cast
 // The flags of a batch, for before/after comparisons.
 std::vector<uint32_t> Flags(const std::vector<VESTOBRIN_POINT_ASD>& batch);
 
-}  // namespace VestobrinTest
+}  // namespace Vyk::Vestobrin::Test

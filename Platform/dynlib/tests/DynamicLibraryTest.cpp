@@ -6,26 +6,13 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "TempFolder.h"
+
 using namespace Vyk::DynLib;
+using Vyk::Test::CTempFolder;
 namespace fs = std::filesystem;
 
 namespace {
-
-class CTempFolder {
- public:
-  CTempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vykdynlib-XXXXXX").string();
-    m_path = ::mkdtemp(pattern.data());
-  }
-  ~CTempFolder() {
-    std::error_code ec;
-    fs::remove_all(m_path, ec);
-  }
-  const fs::path& Path() const { return m_path; }
-
- private:
-  fs::path m_path;
-};
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -116,7 +103,7 @@ TEST(DynamicLibrary, LoadsFromTheProgramFolderResolvesAndFrees) {
 }
 
 TEST(DynamicLibrary, LoadsFromAGivenFolderButNeverFromTheWorkingFolder) {
-  CTempFolder folder;
+  CTempFolder folder("vykdynlib");
   fs::copy_file(kProbe, folder.Path() / "Copied.pgx");
   fs::copy_file(kProbe, folder.Path() / "OnlyHere.so");
 
@@ -148,12 +135,10 @@ TEST(DynamicLibrary, LoadsFromAGivenFolderButNeverFromTheWorkingFolder) {
 }
 
 TEST(DynamicLibrary, AFileThatIsNoLibraryGivesTheLoaderReason) {
-  CTempFolder folder;
-  {
-    std::FILE* f = std::fopen((folder.Path() / "Broken.so").c_str(), "w");
-    for (int i = 0; i < 256; ++i) std::fputs("not an ELF file ", f);
-    std::fclose(f);
-  }
+  CTempFolder folder("vykdynlib");
+  std::string notElf;
+  for (int i = 0; i < 256; ++i) notElf += "not an ELF file ";
+  Vyk::Test::WriteText(folder.File("Broken.so"), notElf);
   CLibrary library;
   EXPECT_FALSE(library.Load("Broken.dll", folder.Path().string()));
   EXPECT_TRUE(Contains(library.ErrorText(), "Unable to load library '" + (folder.Path() / "Broken.so").string()))

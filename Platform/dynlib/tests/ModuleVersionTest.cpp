@@ -8,31 +8,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "LittleEndian.h"
+#include "TempFolder.h"
+
 VYK_MODULE_VERSION_EX(2, 7, 1, 300, "Dynlib tests", "Melvo", "Copyright (C) VYK 2024");
 
-namespace fs = std::filesystem;
 using Vyk::DynLib::sModuleVersion;
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-void Put16(Bytes& b, std::size_t at, uint16_t v) {
-  b[at] = static_cast<unsigned char>(v);
-  b[at + 1] = static_cast<unsigned char>(v >> 8);
-}
-void Put32(Bytes& b, std::size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
-}
-void Put64(Bytes& b, std::size_t at, uint64_t v) {
-  Put32(b, at, static_cast<uint32_t>(v));
-  Put32(b, at + 4, static_cast<uint32_t>(v >> 32));
-}
+void Put16(Bytes& b, std::size_t at, uint16_t v) { Vyk::LE::Put(&b[at], v); }
+void Put32(Bytes& b, std::size_t at, uint32_t v) { Vyk::LE::Put(&b[at], v); }
+void Put64(Bytes& b, std::size_t at, uint64_t v) { Vyk::LE::Put(&b[at], v); }
 void PutText(Bytes& b, std::size_t at, const char* text) { std::memcpy(&b[at], text, std::strlen(text)); }
 
 // A version record built from the layout table, byte by byte.
@@ -113,21 +106,12 @@ Bytes MakeElf32(const Bytes& record) {
 
 class ModuleVersionFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "modver-XXXXXX").string();
-    m_folder = mkdtemp(pattern.data());
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(m_folder, ec);
-  }
   std::string Save(const Bytes& bytes) {
-    const fs::path path = m_folder / ("file" + std::to_string(m_count++) + ".so");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-    return path.string();
+    const std::string path = m_folder.File("file" + std::to_string(m_count++) + ".so");
+    Vyk::Test::WriteBytes(path, bytes);
+    return path;
   }
-  fs::path m_folder;
+  Vyk::Test::CTempFolder m_folder{"modver"};
   int m_count = 0;
 };
 
@@ -191,8 +175,8 @@ TEST_F(ModuleVersionFile, RefusesDamagedFiles) {
     EXPECT_FALSE(Vyk::DynLib::ReadModuleVersion(Save(file), v));
   }
   sModuleVersion v;
-  EXPECT_FALSE(Vyk::DynLib::ReadModuleVersion((m_folder / "missing.so").string(), v));
-  EXPECT_FALSE(Vyk::DynLib::ReadModuleVersion(m_folder.string(), v));  // a folder
+  EXPECT_FALSE(Vyk::DynLib::ReadModuleVersion(m_folder.File("missing.so"), v));
+  EXPECT_FALSE(Vyk::DynLib::ReadModuleVersion(m_folder.Path().string(), v));  // a folder
 }
 
 std::string SelfPath() {

@@ -3,24 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "ByteLists.h"
 #include "MfcArchive.h"
 
 using namespace Vyk::Mfc;
-using Bytes = std::vector<uint8_t>;
+using namespace Vyk::Test;
 
 namespace {
-
-Bytes B(std::initializer_list<int> values) {
-  Bytes out;
-  for (int v : values) out.push_back(static_cast<uint8_t>(v));
-  return out;
-}
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-Bytes Of(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 std::string Letters(std::size_t n) {
   std::string s(n, 'a');

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
+#include <type_traits>
 
 using namespace Vyk::Ui;
 
@@ -48,6 +50,28 @@ TEST(UserInterface, ProgressCancelsFromTheNthReport) {
   ASSERT_EQ(reports.size(), 4u);
   EXPECT_DOUBLE_EQ(reports[2].fraction, 0.3);
   EXPECT_EQ(reports[2].status, "c");
+}
+
+// One progress channel: an IProgress handed to core code reaches the process's sink with its
+// three fields, and the sink's "stop" comes back through Update. A plain IProgress shows nothing
+// and never stops; progress objects are deleted through the interface.
+TEST(UserInterface, ProgressObjectReportsToTheSink) {
+  static_assert(std::has_virtual_destructor_v<IProgress>);
+  CRecordingUserInterface rec;
+  CScopedUserInterface scope(rec);
+  rec.CancelAfter(2);
+  std::unique_ptr<IProgress> progress = std::make_unique<CUiProgress>();
+  EXPECT_TRUE(progress->Update(ProgressInfo{0.25, "Reading sections", "Opening survey"}));
+  EXPECT_FALSE(progress->Update(ProgressInfo{0.5, "Reading soundings", "Opening survey"}));
+  const auto reports = rec.ProgressReports();
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_DOUBLE_EQ(reports[0].fraction, 0.25);
+  EXPECT_EQ(reports[0].status, "Reading sections");
+  EXPECT_EQ(reports[0].title, "Opening survey");
+
+  IProgress silent;
+  EXPECT_TRUE(silent.Update(ProgressInfo{1.0, "done", ""}));
+  EXPECT_EQ(rec.ProgressReports().size(), 2u);
 }
 
 TEST(UserInterface, RecordsFromManyThreads) {

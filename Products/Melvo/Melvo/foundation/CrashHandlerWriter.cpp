@@ -41,6 +41,7 @@
 
 #include "CrashHandler.h"
 #include "CrashHandlerInternal.h"
+#include "LittleEndian.h"
 #include "ModuleVersion.h"
 
 namespace Vyk::CrashDetail {
@@ -446,9 +447,7 @@ void PutStack(CCrashText& t) {
     const std::size_t words = n / 8;
     for (std::size_t w = 0; w < 2; ++w) {
       if (w < words) {
-        uint64_t v = 0;
-        for (int b = 7; b >= 0; --b) v = (v << 8) | bytes[w * 8 + static_cast<std::size_t>(b)];
-        t.Hex(v, 16).Char(' ');
+        t.Hex(LE::Get<uint64_t>(bytes + w * 8), 16).Char(' ');
       } else {
         t.Blanks(17);
       }
@@ -612,13 +611,6 @@ void WriteCrashLog(const char* path, const char* caller) {
 unsigned char g_dumpHeader[80 + 8 * (kMaxRegisters + kMaxFrames)];
 unsigned char g_stackSlice[64 * 1024];
 
-void Put32(unsigned char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-void Put64(unsigned char* p, uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
 void WriteMiniDump(const char* path) {
   const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return;
@@ -636,25 +628,25 @@ void WriteMiniDump(const char* path) {
   unsigned char* h = g_dumpHeader;
   std::memset(h, 0, sizeof(g_dumpHeader));
   std::memcpy(h, "VYKCRASH", 8);
-  Put32(h + 8, 1);
-  Put32(h + 12, 80);
-  Put32(h + 16, static_cast<uint32_t>(g_record.signal));
-  Put32(h + 20, static_cast<uint32_t>(g_record.code));
-  Put64(h + 24, g_record.address);
-  Put64(h + 32, static_cast<uint64_t>(g_record.time));
-  Put32(h + 40, static_cast<uint32_t>(g_record.pid));
-  Put32(h + 44, static_cast<uint32_t>(g_record.tid));
-  Put32(h + 48, registerCount ? g_record.machine : 0);
-  Put32(h + 52, registerCount);
-  Put32(h + 56, frameCount);
-  Put32(h + 60, static_cast<uint32_t>(sliceSize));
-  Put64(h + 64, sliceSize ? sliceStart : 0);
-  Put32(h + 72, (g_record.stackOverflow ? 1u : 0u) | (g_record.uncaughtException ? 2u : 0u) |
+  LE::Put<uint32_t>(h + 8, 1);
+  LE::Put<uint32_t>(h + 12, 80);
+  LE::Put<uint32_t>(h + 16, static_cast<uint32_t>(g_record.signal));
+  LE::Put<uint32_t>(h + 20, static_cast<uint32_t>(g_record.code));
+  LE::Put<uint64_t>(h + 24, g_record.address);
+  LE::Put<uint64_t>(h + 32, static_cast<uint64_t>(g_record.time));
+  LE::Put<uint32_t>(h + 40, static_cast<uint32_t>(g_record.pid));
+  LE::Put<uint32_t>(h + 44, static_cast<uint32_t>(g_record.tid));
+  LE::Put<uint32_t>(h + 48, registerCount ? g_record.machine : 0);
+  LE::Put<uint32_t>(h + 52, registerCount);
+  LE::Put<uint32_t>(h + 56, frameCount);
+  LE::Put<uint32_t>(h + 60, static_cast<uint32_t>(sliceSize));
+  LE::Put<uint64_t>(h + 64, sliceSize ? sliceStart : 0);
+  LE::Put<uint32_t>(h + 72, (g_record.stackOverflow ? 1u : 0u) | (g_record.uncaughtException ? 2u : 0u) |
                     (registerCount ? 4u : 0u));
   std::size_t size = 80;
-  for (uint32_t i = 0; i < registerCount; ++i, size += 8) Put64(h + size, g_record.registers[i]);
+  for (uint32_t i = 0; i < registerCount; ++i, size += 8) LE::Put<uint64_t>(h + size, g_record.registers[i]);
   for (uint32_t i = 0; i < frameCount; ++i, size += 8)
-    Put64(h + size, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(g_record.frames[i])));
+    LE::Put<uint64_t>(h + size, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(g_record.frames[i])));
   WriteAll(fd, h, size);
   if (sliceSize) WriteAll(fd, g_stackSlice, sliceSize);
   fsync(fd);

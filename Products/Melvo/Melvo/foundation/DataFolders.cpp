@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The data-folder kinds: root and sub-folder, fixed for the life of the program.
-const std::map<int, DataFolderSpec>& KindTable() {
-  static const std::map<int, DataFolderSpec> table = {
+const std::map<int, sDataFolderKind>& KindTable() {
+  static const std::map<int, sDataFolderKind> table = {
       {0, {0, "/Drivers/Settings"}},
       {1, {1, ""}},
       {2, {1, "/Drivers/Settings"}},
@@ -107,7 +107,7 @@ bool DataFolderRoot(int root, std::string& out) {
   return !dir.empty();
 }
 
-bool DataFolderForKind(int kind, DataFolderSpec& out) {
+bool DataFolderForKind(int kind, sDataFolderKind& out) {
   const auto& table = KindTable();
   const auto it = table.find(kind);
   if (it == table.end()) return false;
@@ -141,12 +141,12 @@ bool GetSpecialFolder(int csidl, const std::string& relative, std::string& out, 
 }
 
 bool FolderForKind(int kind, std::string& out, bool create, bool trailingSeparator) {
-  DataFolderSpec spec;
-  if (!DataFolderForKind(kind, spec)) return false;
+  sDataFolderKind folderKind;
+  if (!DataFolderForKind(kind, folderKind)) return false;
   std::string folder;
-  if (!DataFolderRoot(spec.root, folder) || folder.empty()) return false;
-  if (folder.back() == '/' && !spec.subFolder.empty()) folder.pop_back();
-  folder += spec.subFolder;
+  if (!DataFolderRoot(folderKind.root, folder) || folder.empty()) return false;
+  if (folder.back() == '/' && !folderKind.subFolder.empty()) folder.pop_back();
+  folder += folderKind.subFolder;
   if (create && !FolderExists(folder)) CreateFolderPath(folder);  // a failure shows in the result
   const bool exists = FolderExists(folder);
   if (trailingSeparator && folder.back() != '/') folder += '/';

@@ -15,7 +15,8 @@
 
 namespace Vyk {
 
-struct DataFolderSpec {
+// A data-folder kind: its root and the sub-folder below it.
+struct sDataFolderKind {
   int root;               // a root of the table above
   std::string subFolder;  // empty or beginning with '/'
 };
@@ -29,8 +30,8 @@ std::string UserDataDirectory();
 
 // The folder of a root (0-3); false for another root or when it cannot be had.
 bool DataFolderRoot(int root, std::string& out);
-// The spec of a data-folder kind; false for an unknown kind.
-bool DataFolderForKind(int kind, DataFolderSpec& out);
+// The root and sub-folder of a data-folder kind; false for an unknown kind.
+bool DataFolderForKind(int kind, sDataFolderKind& out);
 
 // Windows shell folder numbers that callers pass to GetSpecialFolder.
 enum : int {

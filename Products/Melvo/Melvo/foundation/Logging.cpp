@@ -20,7 +20,7 @@ namespace {
 // The process-wide log. Allocated once and never destroyed, so a message logged by another
 // static object's destructor at exit still finds a valid (by then closed) log; the closer below
 // writes the stop banner of a still open file at exit.
-struct LogState {
+struct sLogState {
   std::atomic<int> verbosity{0};
   std::atomic<int> outputs{0};
   std::atomic<int> messageFlags{0};
@@ -30,14 +30,14 @@ struct LogState {
   CLogFile file;
 };
 
-LogState& State() {
-  static LogState* state = new LogState;
+sLogState& State() {
+  static sLogState* state = new sLogState;
   return *state;
 }
 
 struct LogFileCloser {
   ~LogFileCloser() {
-    LogState& s = State();
+    sLogState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     s.file.Close();
   }
@@ -163,7 +163,7 @@ bool IsLogged(int level) {
 }
 
 void EmitLogMessage(int flags, int level, const std::string& text) {
-  LogState& st = State();
+  sLogState& st = State();
   const int outputs = st.outputs.load();
 
   // The box blocks the calling thread until the user closes it; it is shown outside the lock so
@@ -218,7 +218,7 @@ void LogMessageFlags(int flags, int level, const char* format, ...) {
 }
 
 void SetLogFile(const char* path, bool append) {
-  LogState& st = State();
+  sLogState& st = State();
   if (st.verbosity.load() == 0 || !(st.outputs.load() & LogOutputFile) || path == nullptr || *path == '\0') return;
   std::lock_guard<std::mutex> guard(st.lock);
   st.file.Close();
@@ -228,7 +228,7 @@ void SetLogFile(const char* path, bool append) {
 
 void LogInit(int verbosity, int outputs, int messageFlags, const char* path, bool append, int decimals,
              bool localTime) {
-  LogState& st = State();
+  sLogState& st = State();
   st.verbosity = verbosity;
   st.outputs = outputs;
   st.messageFlags = messageFlags;
@@ -243,7 +243,7 @@ void LogInit(int verbosity, int outputs, int messageFlags, const char* path, boo
 }
 
 void LogShutdown() {
-  LogState& st = State();
+  sLogState& st = State();
   {
     std::lock_guard<std::mutex> guard(st.lock);
     st.file.Close();
@@ -263,7 +263,7 @@ int GetLogMessageFlags() { return State().messageFlags.load(); }
 int GetLogDecimals() { return State().decimals.load(); }
 
 bool IsLogFileOpen() {
-  LogState& st = State();
+  sLogState& st = State();
   std::lock_guard<std::mutex> guard(st.lock);
   return st.file.IsOpen();
 }

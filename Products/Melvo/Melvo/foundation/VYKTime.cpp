@@ -66,13 +66,13 @@ bool UnixMilliseconds(const CVYKTime& time, int64_t& ms) {
 
 // The calendar fields of a millisecond count since 1970, as the date-time library's ptime
 // would hold them. False outside the library's years 1400 to 9999.
-struct PTimeFields {
+struct sPTimeFields {
   int year, month, day, hour, minute, second;
   int microsecond;
   int weekday, dayOfYear;
 };
 
-bool ToPTime(const CVYKTime& time, PTimeFields& out) {
+bool ToPTime(const CVYKTime& time, sPTimeFields& out) {
   int64_t ms = 0;
   if (!UnixMilliseconds(time, ms)) return false;
   int64_t days = ms / 86400000;
@@ -93,7 +93,7 @@ bool ToPTime(const CVYKTime& time, PTimeFields& out) {
   return true;
 }
 
-std::tm ToTm(const PTimeFields& f) {
+std::tm ToTm(const sPTimeFields& f) {
   std::tm t{};
   t.tm_year = f.year - 1900;
   t.tm_mon = f.month - 1;
@@ -589,7 +589,7 @@ std::string CVYKTime::Format(int decimals, char separator) const {
 }
 
 std::string CVYKTime::ToString() const {
-  PTimeFields f{};
+  sPTimeFields f{};
   if (!ToPTime(*this, f)) return "not-a-date-time";
   char text[64];
   std::snprintf(text, sizeof text, "%04d-%s-%02d %02d:%02d:%02d", f.year, kMonthNames[f.month - 1],
@@ -603,7 +603,7 @@ std::string CVYKTime::ToString() const {
 }
 
 std::string CVYKTime::FormatPattern(const std::string& pattern) const {
-  PTimeFields f{};
+  sPTimeFields f{};
   if (!ToPTime(*this, f)) return "not-a-date-time";
   char digits[16];  // the six fraction digits, without the decimal point
   std::snprintf(digits, sizeof digits, "%06d", f.microsecond);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "CompactPrefix.h"
+
 namespace Vyk {
 
 namespace {
@@ -33,55 +35,38 @@ const char* IArchiveException::what() const noexcept { return m_text.c_str(); }
 
 void IArchive::Error(int32_t code, const std::string& tag) { throw IArchiveException(code, tag); }
 
-// ---- length prefix ----------------------------------------------------------------------
+// ---- length prefix and count ------------------------------------------------------------
+// The byte archive's forms of the shared prefixes: 0xFFFE in the 16-bit tier is a length here.
+
+namespace {
+
+auto GetFrom(IArchive& archive) {
+  return [&archive](int width) -> uint64_t {
+    switch (width) {
+      case 1: { uint8_t v = 0; archive.ReadUInt8(v); return v; }
+      case 2: { uint16_t v = 0; archive.ReadUInt16(v); return v; }
+      case 4: { uint32_t v = 0; archive.ReadUInt32(v); return v; }
+      default: { uint64_t v = 0; archive.ReadUInt64(v); return v; }
+    }
+  };
+}
+
+}  // namespace
 
 void WriteArchiveLength(IArchive& archive, uint32_t length) {
-  if (length < 255) {
-    archive.WriteUInt8(static_cast<uint8_t>(length));
-  } else if (length < 0xFFFE) {
-    archive.WriteUInt8(255);
-    archive.WriteUInt16(static_cast<uint16_t>(length));
-  } else {
-    archive.WriteUInt8(255);
-    archive.WriteUInt16(0xFFFF);
-    archive.WriteUInt32(length);
-  }
+  Prefix::WriteLength(length, Prefix::kByteArchiveForm, Prefix::PutTo(archive));
 }
 
 uint32_t ReadArchiveLength(IArchive& archive) {
-  uint8_t small = 0;
-  archive.ReadUInt8(small);
-  if (small < 255) return small;
-  uint16_t medium = 0;
-  archive.ReadUInt16(medium);
-  if (medium < 0xFFFF) return medium;  // 0xFFFE is accepted although never written
-  uint32_t large = 0;
-  archive.ReadUInt32(large);
-  return large;
+  bool wide = false;  // never set in the byte archive's form
+  return static_cast<uint32_t>(Prefix::ReadLength(Prefix::kByteArchiveForm, GetFrom(archive), wide));
 }
 
 void WriteArchiveCount3(IArchive& archive, uint32_t count) { WriteArchiveLength(archive, count); }
 uint32_t ReadArchiveCount3(IArchive& archive) { return ReadArchiveLength(archive); }
 
-// ---- count ------------------------------------------------------------------------------
-
-void WriteArchiveCount(IArchive& archive, uint32_t count) {
-  if (count < 0xFFFF) {
-    archive.WriteUInt16(static_cast<uint16_t>(count));
-  } else {
-    archive.WriteUInt16(0xFFFF);
-    archive.WriteUInt32(count);
-  }
-}
-
-uint32_t ReadArchiveCount(IArchive& archive) {
-  uint16_t small = 0;
-  archive.ReadUInt16(small);
-  if (small != 0xFFFF) return small;
-  uint32_t large = 0;
-  archive.ReadUInt32(large);
-  return large;
-}
+void WriteArchiveCount(IArchive& archive, uint32_t count) { Prefix::WriteCount(count, Prefix::PutTo(archive)); }
+uint32_t ReadArchiveCount(IArchive& archive) { return Prefix::ReadCount(GetFrom(archive)); }
 
 // ---- strings ----------------------------------------------------------------------------
 

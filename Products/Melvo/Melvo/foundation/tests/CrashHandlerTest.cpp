@@ -22,9 +22,13 @@
 #include <vector>
 
 #include "CrashHandlerInternal.h"
+#include "LittleEndian.h"
+#include "ScopedEnvironment.h"
+#include "TempFolder.h"
 #include "UserInterface.h"
 
 namespace fs = std::filesystem;
+using Vyk::Test::CTempFolder;
 
 namespace {
 
@@ -35,9 +39,13 @@ volatile int g_zero = 0;
 volatile int g_seven = 7;
 volatile int g_sink = 0;
 
-void WriteThroughNull() { *reinterpret_cast<volatile int*>(g_nullAddress) = 1; }
-void ReadThroughNull() { g_sink = *reinterpret_cast<volatile int*>(g_nullAddress); }
-void DivideByZero() { g_sink = g_seven / g_zero; }
+// These faults are deliberate: the undefined-behaviour sanitizer (make test-asan) must let them
+// reach the crash handler as the signals they raise, not stop the process itself.
+#define DELIBERATE_FAULT __attribute__((no_sanitize("undefined")))
+
+DELIBERATE_FAULT void WriteThroughNull() { *reinterpret_cast<volatile int*>(g_nullAddress) = 1; }
+DELIBERATE_FAULT void ReadThroughNull() { g_sink = *reinterpret_cast<volatile int*>(g_nullAddress); }
+DELIBERATE_FAULT void DivideByZero() { g_sink = g_seven / g_zero; }
 void CallAbort() { std::abort(); }
 void Trap() { __builtin_trap(); }
 
@@ -120,35 +128,10 @@ sChildResult RunCrashingChild(const fs::path& folder, void (*fail)(), bool quiet
   return result;
 }
 
-class CTempFolder {
- public:
-  CTempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "crash-test-XXXXXX").string();
-    m_path = mkdtemp(pattern.data());
-  }
-  ~CTempFolder() {
-    std::error_code ec;
-    fs::remove_all(m_path, ec);
-  }
-  const fs::path& path() const { return m_path; }
+std::string ReadFile(const fs::path& path) { return Vyk::Test::ReadText(path.string()); }
 
- private:
-  fs::path m_path;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-uint32_t Le32(const std::string& b, std::size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
-  return v;
-}
-uint64_t Le64(const std::string& b, std::size_t at) { return Le32(b, at) | (uint64_t{Le32(b, at + 4)} << 32); }
+uint32_t Le32(const std::string& b, std::size_t at) { return Vyk::LE::Get<uint32_t>(b.data() + at); }
+uint64_t Le64(const std::string& b, std::size_t at) { return Vyk::LE::Get<uint64_t>(b.data() + at); }
 
 std::string SelfName() {
   char self[4096];
@@ -205,8 +188,8 @@ TEST(CrashHandler, WritesLogAndDumpAndExitsNonZero) {
   const std::string program = SelfName();
   for (const sCrashCase& c : kCrashCases) {
     SCOPED_TRACE(c.what);
-    CTempFolder temp;
-    const fs::path folder = temp.path() / "deeper" / "CrashDumps";  // made by the handler
+    CTempFolder temp("crash-test");
+    const fs::path folder = temp.Path() / "deeper" / "CrashDumps";  // made by the handler
     const sChildResult result = RunCrashingChild(folder, c.fail);
     EXPECT_EQ(result.signal, 0) << "ended by a signal instead of the handler";
     EXPECT_EQ(result.exitCode, 128 + c.signal);
@@ -295,10 +278,10 @@ TEST(CrashHandler, WritesLogAndDumpAndExitsNonZero) {
 }
 
 TEST(CrashHandler, MessageNamesTheProductAndTheApplication) {
-  CTempFolder temp;
-  const sChildResult result = RunCrashingChild(temp.path(), ReadThroughNull, true, "Ulmet", "Melvo Cleaner");
+  CTempFolder temp("crash-test");
+  const sChildResult result = RunCrashingChild(temp.Path(), ReadThroughNull, true, "Ulmet", "Melvo Cleaner");
   EXPECT_EQ(result.exitCode, 128 + SIGSEGV);
-  EXPECT_EQ(ReadFile(temp.path() / "message.txt"), ExpectedMessage("Ulmet", "Melvo Cleaner", temp.path().string()));
+  EXPECT_EQ(ReadFile(temp.Path() / "message.txt"), ExpectedMessage("Ulmet", "Melvo Cleaner", temp.Path().string()));
 }
 
 // The file stamp and the log time of one moment, worked out by hand from the calendar:
@@ -334,12 +317,12 @@ TEST(CrashHandler, FileStampAndLogTimeOfAMoment) {
 // A crash folder that cannot be made: no files, the line on standard error, and the message
 // still tells the user where the files would have been.
 TEST(CrashHandler, FolderThatCannotBeMadeStillShowsTheMessage) {
-  CTempFolder temp;
-  const fs::path blocker = temp.path() / "blocker";
+  CTempFolder temp("crash-test");
+  const fs::path blocker = temp.Path() / "blocker";
   std::ofstream(blocker) << "a plain file";
   const fs::path folder = blocker / "CrashDumps";
-  const fs::path errors = temp.path() / "stderr.txt";
-  const fs::path message = temp.path() / "message.txt";
+  const fs::path errors = temp.Path() / "stderr.txt";
+  const fs::path message = temp.Path() / "message.txt";
   const pid_t child = fork();
   if (child == 0) {
     const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -358,18 +341,18 @@ TEST(CrashHandler, FolderThatCannotBeMadeStillShowsTheMessage) {
   EXPECT_EQ(ReadFile(errors), "Error creating exception report\r\n");
   EXPECT_EQ(ReadFile(message), ExpectedMessage("Melvo", "Melvo", folder.string()));
   int files = 0;
-  for (const auto& entry : fs::directory_iterator(temp.path())) files += entry.is_regular_file() ? 1 : 0;
+  for (const auto& entry : fs::directory_iterator(temp.Path())) files += entry.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 3);  // the blocker, the captured error output and the message: nothing else
 }
 
 TEST(CrashHandler, StackOverflowIsAnnouncedOnStandardError) {
-  CTempFolder temp;
-  const fs::path errors = temp.path() / "stderr.txt";
+  CTempFolder temp("crash-test");
+  const fs::path errors = temp.Path() / "stderr.txt";
   const pid_t child = fork();
   if (child == 0) {
     const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(fd, STDERR_FILENO);
-    setenv("VYK_CRASH_DIR", temp.path().c_str(), 1);
+    setenv("VYK_CRASH_DIR", temp.Path().c_str(), 1);
     Vyk::InstallCrashHandler("Melvo", "Melvo");
     OverflowStack();
     _exit(0);
@@ -415,26 +398,6 @@ TEST(CrashHandler, DescriptionsFollowTheFamilyTexts) {
   }
 }
 
-// Sets environment variables for a scope and restores them.
-class CEnvironment {
- public:
-  void Set(const char* name, const char* value) {
-    const char* old = std::getenv(name);
-    m_saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
-  }
-  ~CEnvironment() {
-    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-      if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
-      else unsetenv(it->first.c_str());
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
-};
-
 TEST(CrashHandler, FolderFollowsTheUserDataFolder) {
   const std::string program = SelfName();
   struct Case {
@@ -452,17 +415,17 @@ TEST(CrashHandler, FolderFollowsTheUserDataFolder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    CEnvironment env;
+    Vyk::Test::CScopedEnvironment env;
     env.Set("VYK_CRASH_DIR", c.crashDir);
     env.Set("XDG_DATA_HOME", c.xdg);
     env.Set("HOME", c.home);
     EXPECT_EQ(Vyk::GetCrashDumpFolder(false), c.expected);
   }
 
-  CTempFolder temp;
-  CEnvironment env;
+  CTempFolder temp("crash-test");
+  Vyk::Test::CScopedEnvironment env;
   env.Set("VYK_CRASH_DIR", nullptr);
-  env.Set("XDG_DATA_HOME", temp.path().c_str());
+  env.Set("XDG_DATA_HOME", temp.Path().c_str());
   const std::string folder = Vyk::GetCrashDumpFolder(true);
   EXPECT_TRUE(fs::is_directory(folder));
   // The dumps hold memory contents: the folders made for them are private to the user.

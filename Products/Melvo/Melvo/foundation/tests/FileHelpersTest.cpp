@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -17,6 +16,8 @@
 #include "FileKind.h"
 #include "Logging.h"
 #include "PathHelpers.h"
+#include "ScopedEnvironment.h"
+#include "TempFolder.h"
 #include "UserInterface.h"
 
 namespace fs = std::filesystem;
@@ -24,30 +25,19 @@ using namespace Vyk;
 
 namespace {
 
-// A fresh folder per test, removed afterwards; VYK_DATA_DIR restored.
-class TempFolder : public ::testing::Test {
+// A fresh folder per test, removed afterwards; environment variables set through m_env are
+// restored.
+class FileFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "foundtext-files-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    m_dir = templ;
-    if (const char* v = std::getenv("VYK_DATA_DIR")) m_savedData = v, m_hadData = true;
-  }
-  void TearDown() override {
-    if (m_hadData) setenv("VYK_DATA_DIR", m_savedData.c_str(), 1);
-    else unsetenv("VYK_DATA_DIR");
-    std::error_code ec;
-    fs::remove_all(m_dir, ec);
-  }
   std::string Write(const std::string& relative, const std::string& bytes) {
     const fs::path p = m_dir / relative;
     fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
+    Vyk::Test::WriteText(p.string(), bytes);
     return p.string();
   }
-  fs::path m_dir;
-  std::string m_savedData;
-  bool m_hadData = false;
+  Vyk::Test::CTempFolder m_folder{"foundtext-files"};
+  const fs::path m_dir = m_folder.Path();
+  Vyk::Test::CScopedEnvironment m_env;
 };
 
 // --- exceptions --------------------------------------------------------------------------------
@@ -79,7 +69,7 @@ TEST(FileException, FixedMessagesAndFileName) {
 
 // --- input-file kinds ----------------------------------------------------------------------------
 
-using FileKindTest = TempFolder;
+using FileKindTest = FileFixture;
 
 TEST_F(FileKindTest, KindsAndTextFlagsFromHandMadeFiles) {
   const std::string ascii = "x y z\r\n1.0 2.0 3.0\r\n4.0 5.0 6.0\r\n";
@@ -285,7 +275,7 @@ TEST(PathHelpers, WildcardsIgnoreCaseAndTreatBothSeparatorsAlike) {
 
 // --- folders ---------------------------------------------------------------------------------------
 
-using FolderTest = TempFolder;
+using FolderTest = FileFixture;
 
 TEST_F(FolderTest, FindFilesWalksInNameOrderAndMatchesWholePaths) {
   Write("b.txt", "b");
@@ -368,7 +358,7 @@ TEST_F(FolderTest, CreateListCopyAndDelete) {
 
 TEST_F(FolderTest, DataFolderRootsAndKinds) {
   const std::string data = (m_dir / "data").string();
-  setenv("VYK_DATA_DIR", data.c_str(), 1);
+  m_env.Set("VYK_DATA_DIR", data);
   EXPECT_EQ(DataDirectory(), data);
   struct Case {
     int kind;
@@ -396,7 +386,7 @@ TEST_F(FolderTest, DataFolderRootsAndKinds) {
 }
 
 TEST_F(FolderTest, DefaultDataFolderIsShareVykBesideTheProgramFolder) {
-  unsetenv("VYK_DATA_DIR");
+  m_env.Set("VYK_DATA_DIR", nullptr);
   const fs::path program = ProgramFolder();
   EXPECT_TRUE(fs::is_directory(program));
   EXPECT_EQ(DataDirectory(), (program.parent_path() / "share" / "VYK").string());
@@ -407,13 +397,7 @@ TEST_F(FolderTest, DefaultDataFolderIsShareVykBesideTheProgramFolder) {
 }
 
 TEST(UserFolders, FollowXdgVariablesAndIgnoreRelativeOnes) {
-  // Saves and restores the variables this test changes.
-  const char* const names[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
-  std::vector<std::optional<std::string>> saved;
-  for (const char* name : names) {
-    const char* v = std::getenv(name);
-    saved.push_back(v ? std::optional<std::string>(v) : std::nullopt);
-  }
+  Vyk::Test::CScopedEnvironment env;
   struct Case {
     const char* what;
     const char* xdg;  // set on both XDG variables; null unsets them
@@ -424,25 +408,18 @@ TEST(UserFolders, FollowXdgVariablesAndIgnoreRelativeOnes) {
       {"empty", "", "/h/.config/VYK", "/h/.local/share/VYK"},
       {"relative is ignored", "rel", "/h/.config/VYK", "/h/.local/share/VYK"},
   };
-  setenv("HOME", "/h", 1);
+  env.Set("HOME", "/h");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-      if (c.xdg) setenv(name, c.xdg, 1);
-      else unsetenv(name);
-    }
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) env.Set(name, c.xdg);
     EXPECT_EQ(UserConfigDirectory(), c.config);
     EXPECT_EQ(UserDataDirectory(), c.data);
-  }
-  for (std::size_t i = 0; i < std::size(names); ++i) {
-    if (saved[i]) setenv(names[i], saved[i]->c_str(), 1);
-    else unsetenv(names[i]);
   }
 }
 
 TEST_F(FolderTest, SettingsFilePrefersTheCommonFolderAndNeedsTheWholeName) {
   const std::string data = (m_dir / "data").string();
-  setenv("VYK_DATA_DIR", data.c_str(), 1);
+  m_env.Set("VYK_DATA_DIR", data);
   Write("data/Rgb.txt", "current folder");
   Write("data/Ulmet/Settings/RGB.TXT", "common");
   std::string out = "unchanged";
@@ -465,7 +442,7 @@ TEST_F(FolderTest, SettingsFilePrefersTheCommonFolderAndNeedsTheWholeName) {
 
 TEST_F(FolderTest, SpecialFoldersMapTheFamilyFolderToTheDataFolder) {
   const std::string data = (m_dir / "data").string();
-  setenv("VYK_DATA_DIR", data.c_str(), 1);
+  m_env.Set("VYK_DATA_DIR", data);
   std::string out;
   EXPECT_TRUE(GetSpecialFolder(SpecialFolderCommonDocuments, "\\VYK\\CrashDumps\\", out, true));
   EXPECT_EQ(out, data + "/CrashDumps/");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "FormatString.h"
+#include "TempFolder.h"
 #include "UserInterface.h"
 
 namespace fs = std::filesystem;
@@ -29,21 +30,15 @@ const char* kDatePrefix = R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d(\.\d+)? -> )";
 
 class LoggingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "foundtext-log-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    m_dir = templ;
-    SetLogDecimals(0);
-  }
+  void SetUp() override { SetLogDecimals(0); }
+  // The log closes before the folder goes (the folder outlives TearDown).
   void TearDown() override {
     LogShutdown();
     SetLogMessageFlags(0);
     SetLogDecimals(0);
-    std::error_code ec;
-    fs::remove_all(m_dir, ec);
   }
 
-  std::string LogPath(const std::string& name = "melvo.log") const { return (m_dir / name).string(); }
+  std::string LogPath(const std::string& name = "melvo.log") const { return m_folder.File(name); }
 
   static std::vector<std::string> Lines(const std::string& path) {
     std::ifstream in(path);
@@ -60,7 +55,7 @@ class LoggingTest : public ::testing::Test {
     return std::vector<std::string>(lines.begin() + 4, lines.end() - 4);
   }
 
-  fs::path m_dir;
+  Vyk::Test::CTempFolder m_folder{"foundtext-log"};
 };
 
 TEST_F(LoggingTest, LogFileHasStartBannerMessageLinesAndStopBanner) {
@@ -274,8 +269,8 @@ TEST_F(LoggingTest, LogInitTimeZoneSwitchReachesTheOpenFile) {
 }
 
 TEST_F(LoggingTest, OpeningAnOpenLogFileChangesNothingAndMissingFoldersAreCreated) {
-  const std::string first = (m_dir / "a" / "b" / "first.log").string();
-  const std::string second = (m_dir / "second.log").string();
+  const std::string first = m_folder.File("a/b/first.log");
+  const std::string second = m_folder.File("second.log");
   {
     CLogFile file;
     file.Open(first, false);

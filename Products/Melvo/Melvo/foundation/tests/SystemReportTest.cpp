@@ -8,8 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -24,14 +25,6 @@ const char* const kEndBanner =
 
 class SystemReport : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "sysreport-XXXXXX").string();
-    m_folder = mkdtemp(pattern.data());
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(m_folder, ec);
-  }
   std::string Write(const std::string& name, const std::string& text, bool executable = false) {
     const fs::path path = m_folder / "sources" / name;
     fs::create_directories(path.parent_path());
@@ -39,19 +32,15 @@ class SystemReport : public ::testing::Test {
     if (executable) chmod(path.c_str(), 0755);
     return path.string();
   }
-  std::string Report() {
-    std::ifstream in(m_folder / "SystemReport.txt");
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Report() { return Vyk::Test::ReadText((m_folder / "SystemReport.txt").string()); }
   Vyk::sSystemReportSources Missing() {
     Vyk::sSystemReportSources s;
     s.osRelease = s.cpuInfo = s.memInfo = (m_folder / "none").string();
     s.glInfoProgram = (m_folder / "noglxinfo").string();
     return s;
   }
-  fs::path m_folder;
+  Vyk::Test::CTempFolder m_temp{"sysreport"};
+  const fs::path m_folder = m_temp.Path();
 };
 
 TEST_F(SystemReport, EveryMissingSourceGivesItsNotFoundLine) {

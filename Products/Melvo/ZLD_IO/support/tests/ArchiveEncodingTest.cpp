@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "Archive.h"
-#include "ArchiveTestHelpers.h"
+#include "ByteLists.h"
 
-using namespace ArchiveTest;
+using namespace Vyk::Test;
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "Archive.h"
-#include "ArchiveTestHelpers.h"
+#include "ByteLists.h"
 
-using namespace ArchiveTest;
+using namespace Vyk::Test;
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "Archive.h"
-#include "ArchiveTestHelpers.h"
+#include "ByteLists.h"
 
-using namespace ArchiveTest;
+using namespace Vyk::Test;
 
 namespace {
 
