@@ -15,6 +15,9 @@
 // block found damaged when it is loaded is reported once through the user-interface callback
 // (messages raised on another thread than the grid's owner wait in a queue for the owner, so a
 // worker never blocks on a message box); its reads return false and it is never written.
+//
+// A grid is used by one thread at a time (the caller serialises access); only the message queue
+// is shared between threads.
 
 #include <array>
 #include <atomic>
@@ -46,6 +49,24 @@ inline constexpr std::array<int, kGridLevels> kGridLevelShifts = {0, 1, 2, 3, 4,
 // Floor division for partition arithmetic (negative numerators round down).
 constexpr int64_t GridFloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
+// The 1024 records of a loaded partition. Records read from the file are not zeroed first.
+class CVYKGridRecordBuffer {
+ public:
+  void Allocate(std::size_t bytes, bool zeroed) {
+    m_bytes = zeroed ? std::make_unique<uint8_t[]>(bytes) : std::make_unique_for_overwrite<uint8_t[]>(bytes);
+    m_size = bytes;
+  }
+  void clear() { m_bytes.reset(), m_size = 0; }
+  bool empty() const { return !m_bytes; }
+  uint8_t* data() { return m_bytes.get(); }
+  const uint8_t* data() const { return m_bytes.get(); }
+  std::size_t size() const { return m_size; }
+
+ private:
+  std::unique_ptr<uint8_t[]> m_bytes;
+  std::size_t m_size = 0;
+};
+
 // One partition of one layer at one level.
 class CVYKGridPartition {
  public:
@@ -64,7 +85,7 @@ class CVYKGridPartition {
   bool reported = false;  // the damage was reported to the user
   std::string error;      // what was wrong with the block
   std::unique_ptr<CVYKGridFile> window;  // while loaded
-  std::vector<uint8_t> records;          // 1024 records while loaded
+  CVYKGridRecordBuffer records;          // 1024 records while loaded
   std::list<CVYKGridPartition*>::iterator use;  // place in the level's use list while loaded
 
   bool IsLoaded() const { return !records.empty(); }
@@ -214,6 +235,8 @@ class CVYKGrid {
   CVYKGridPartition* Find(int layer, int level, int32_t column, int32_t row, bool create);
   bool Load(CVYKGridPartition& p);
   void Cache(CVYKGridPartition& p);
+  void TakeBuffer(CVYKGridRecordBuffer& buffer, std::size_t bytes, bool zeroed);
+  void ReturnBuffer(CVYKGridRecordBuffer& buffer);
   void Evict(CVYKGridPartition& p);
   void WriteBack(CVYKGridPartition& p);
   CVYKGridPartition* CreatePartition(int layer, int level, int32_t column, int32_t row);
@@ -227,9 +250,11 @@ class CVYKGrid {
   bool m_readOnly = false;
   bool m_originSet = false;
   bool m_level0Exists = false;
+  bool m_writeFailed = false;  // a write failed: no more structural writes (see WriteHeader)
   CVYKGridCodec m_defaultCodec;
   std::vector<std::unique_ptr<CVYKGridLayer>> m_layers;
   std::array<sCacheBucket, kGridLevels> m_cache;
+  std::vector<CVYKGridRecordBuffer> m_spare;  // buffers of evicted partitions
   std::array<int, kGridLevels> m_limits{};
   std::string m_lastError;
   std::thread::id m_owner;

@@ -22,6 +22,7 @@ void CVYKGridIterator::StartRange(int level, int32_t firstColumn, int32_t lastCo
                                   int endCellRow, bool topDown, bool skipMissing) {
   m_level = std::clamp(level, 0, kGridLevels - 1);
   m_factor = CVYKGrid::LevelFactor(m_level);
+  m_shift = kGridLevelShifts[m_level];
   m_cellSize = m_grid.GetCellSize(m_level);
   m_firstColumn = firstColumn, m_lastColumn = std::max(lastColumn, firstColumn);
   m_firstRow = firstRow, m_lastRow = std::max(lastRow, firstRow);

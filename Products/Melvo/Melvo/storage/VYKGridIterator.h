@@ -50,8 +50,8 @@ class CVYKGridIterator {
   void GetPosition(int32_t& partitionColumn, int32_t& partitionRow, int& cellColumn, int& cellRow) const {
     partitionColumn = m_column, partitionRow = m_row, cellColumn = m_cellColumn, cellRow = m_cellRow;
   }
-  int CurrentColumn() const { return (m_column - m_firstColumn) / m_factor * 32 + m_cellColumn - m_firstCellColumn; }
-  int CurrentRow() const { return (m_row - m_firstRow) / m_factor * 32 + m_cellRow - m_firstCellRow; }
+  int CurrentColumn() const { return ((m_column - m_firstColumn) >> m_shift) * 32 + m_cellColumn - m_firstCellColumn; }
+  int CurrentRow() const { return ((m_row - m_firstRow) >> m_shift) * 32 + m_cellRow - m_firstCellRow; }
   // Rows done from the start of the walk (from the top when top-down).
   int RowsDone() const { return m_topDown ? m_totalRows - 1 - CurrentRow() : CurrentRow(); }
 
@@ -66,6 +66,7 @@ class CVYKGridIterator {
   CVYKGrid& m_grid;
   int m_level = 0;
   int m_factor = 1;
+  int m_shift = 0;  // log2 of the factor
   double m_cellSize = 1.0;
   int32_t m_firstColumn = 0, m_lastColumn = 0, m_firstRow = 0, m_lastRow = 0;
   int m_firstCellColumn = 0, m_firstCellRow = 0, m_endCellColumn = 32, m_endCellRow = 32;
