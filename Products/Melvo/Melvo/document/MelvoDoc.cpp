@@ -115,8 +115,7 @@ CMelvoDoc::CMelvoDoc(CMelvoPointBuffer& buffer, IUpdateHints& hints, IMainWindow
       m_hints(hints),
       m_messages(messages),
       m_prompts(prompts),
-      m_options(options),
-      m_gridReader([this] { return m_gridManager.Grid().GetFileName(); }) {
+      m_options(options) {
   m_scrollLine.SetNotifier([this](int message) { Post(static_cast<uint32_t>(message)); });
 }
 
@@ -205,6 +204,9 @@ bool CMelvoDoc::OnOpenDocument(const std::string& path) {
     try {
       opened = Model().OpenAndProbe(path, false, isModel, magic);
     } catch (const File::Exception& e) {
+      detail = e.fileName().empty() ? e.what() : e.fileName() + ": " + e.what();
+      opened = false;
+    } catch (const std::exception& e) {
       detail = e.what();
       opened = false;
     }
@@ -318,6 +320,19 @@ void CMelvoDoc::PostStart() {
 // --- open sequence ------------------------------------------------------------------------------------------
 
 bool CMelvoDoc::OpenSequence() {
+  // A damaged block met on the way (a record list, a section) ends the open with the file's
+  // name and the fault, and no survey open.
+  const std::string path = m_surveyPath;
+  try {
+    return RunOpenSequence();
+  } catch (const std::exception& e) {
+    AbandonSurvey();
+    Show(FormatString(kTextFailedOpen, path.c_str()) + "\n\n" + e.what(), Ui::MessageKind::Error);
+    return false;
+  }
+}
+
+bool CMelvoDoc::RunOpenSequence() {
   m_prompts.SetPathName(m_surveyPath);
   m_prompts.SetTitle(GetFileName(m_surveyPath));
 
@@ -350,6 +365,7 @@ bool CMelvoDoc::OpenSequence() {
   spots.SetModel(&Model());
   spots.LoadSpotFile(SurveyFile("zls"));
   m_gridManager.UpdateValueRanges();
+  m_gridReader.SetPath(grid.GetFileName());
   Hint(kHintOpened);
   Post(kMsgSurveyClosed);
   Post(kMsgSurveyReady);
@@ -364,6 +380,7 @@ void CMelvoDoc::CloseModel() {
 }
 
 void CMelvoDoc::AbandonSurvey() {
+  m_gridReader.SetPath({});
   CloseModel();
   m_gridManager.Grid().Close();
   m_countGrid.Close();
@@ -372,6 +389,7 @@ void CMelvoDoc::AbandonSurvey() {
 
 void CMelvoDoc::CloseSurvey() {
   if (IsModelOpen()) m_references.Store(Model());
+  m_gridReader.SetPath({});
   CloseModel();
   m_gridManager.Grid().Close();
   m_countGrid.Close();

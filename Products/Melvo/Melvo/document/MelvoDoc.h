@@ -214,6 +214,7 @@ class CMelvoDoc {
  private:
   CMelvoOptions& Options() const;
   void CreateManagers();
+  bool RunOpenSequence();
   bool EnsureWorker();
   // Ends a failed open: the model and grids closed, no survey, the path empty.
   void AbandonSurvey();

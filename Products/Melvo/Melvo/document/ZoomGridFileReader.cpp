@@ -7,7 +7,7 @@ namespace Vyk {
 
 bool CZoomGridFileReader::ReadCells(int level, int selector, double minX, double minY, double maxX, double maxY,
                                     const std::function<bool(double, double, double)>& visit, std::string& error) {
-  const std::string path = m_path ? m_path() : std::string();
+  const std::string path = GetPath();
   if (path.empty()) {
     error = "No zoom grid is open.";
     return false;

@@ -1,9 +1,11 @@
 #pragma once
-// The zoom grid as the point-load worker reads it: the grid file that the grid manager holds,
-// opened read-only by the worker for each job (so the worker never shares the document's open
-// grid object), its value layer's cells of one level inside a rectangle.
+// The zoom grid as the point-load worker reads it: the grid file of the open survey, opened
+// read-only by the worker for each job (so the worker never shares the document's open grid
+// object), its value layer's cells of one level inside a rectangle. The document sets the path
+// when a survey opens and empties it when it closes; the worker reads it under a lock.
 
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "ZoomGridReader.h"
@@ -12,15 +14,26 @@ namespace Vyk {
 
 class CZoomGridFileReader : public IZoomGridReader {
  public:
-  // Returns the path of the grid file to read (empty: no grid).
-  explicit CZoomGridFileReader(std::function<std::string()> path) : m_path(std::move(path)) {}
+  CZoomGridFileReader() = default;
+  explicit CZoomGridFileReader(const std::string& path) : m_path(path) {}
+
+  // The grid file to read (empty: no grid).
+  void SetPath(const std::string& path) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_path = path;
+  }
+  std::string GetPath() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_path;
+  }
 
   // Selector 0 the mean, 1 the smallest, 2 the largest value of a cell.
   bool ReadCells(int level, int selector, double minX, double minY, double maxX, double maxY,
                  const std::function<bool(double x, double y, double value)>& visit, std::string& error) override;
 
  private:
-  std::function<std::string()> m_path;
+  mutable std::mutex m_lock;
+  std::string m_path;
 };
 
 }  // namespace Vyk

@@ -137,7 +137,7 @@ TEST_F(MelvoDocOverlaysTest, ZoomGridReaderReadsTheGridManagersFile) {
   prompts.cellSizes = {1.0};
   ASSERT_TRUE(doc->OnOpenDocument(MakeSurvey("a.zld", 4, 4)));
   ASSERT_TRUE(doc->ZoomGrid().FlushPartitions());
-  CZoomGridFileReader reader([&] { return doc->ZoomGrid().GetFileName(); });
+  CZoomGridFileReader reader(doc->ZoomGrid().GetFileName());
   std::vector<std::tuple<double, double, double>> cells;
   std::string error;
   ASSERT_TRUE(reader.ReadCells(0, 0, 0.0, 0.0, 2.0, 4.0, [&](double x, double y, double v) {
@@ -148,7 +148,7 @@ TEST_F(MelvoDocOverlaysTest, ZoomGridReaderReadsTheGridManagersFile) {
   ASSERT_EQ(cells.size(), 8u);
   for (const auto& [x, y, v] : cells)
     EXPECT_EQ(v, static_cast<double>(static_cast<float>(-((x - 0.5) + (y - 0.5)) / 10.0)));
-  CZoomGridFileReader none([] { return std::string(); });
+  CZoomGridFileReader none;
   EXPECT_FALSE(none.ReadCells(0, 0, 0, 0, 1, 1, [](double, double, double) { return true; }, error));
   EXPECT_FALSE(error.empty());
 }

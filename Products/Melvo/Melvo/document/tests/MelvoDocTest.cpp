@@ -69,12 +69,18 @@ TEST_F(MelvoDocTest, FailedOpensLeaveNoSurvey) {
   std::vector<uint8_t> foreign(4096, 0);
   Vyk::LE::Put<int32_t>(foreign.data(), 12345678);
   Vyk::Test::WriteBytes(File("foreign.zld"), foreign);
+  // A survey cut short: its blocks run past the end of the file.
+  const std::string cutSource = MakeSurvey("cut-source.zld");
+  auto cut = Vyk::Test::ReadBytes(cutSource);
+  cut.resize(cut.size() / 2);
+  Vyk::Test::WriteBytes(File("cut.zld"), cut);
   struct Case {
     std::string path;
     std::string text;
   } cases[] = {
       {File("missing.zld"), FormatString(CMelvoDoc::kTextFailedOpen, File("missing.zld").c_str())},
       {File("foreign.zld"), CMelvoDoc::kTextIncompatible},
+      {File("cut.zld"), FormatString(CMelvoDoc::kTextFailedOpen, File("cut.zld").c_str())},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -83,7 +89,9 @@ TEST_F(MelvoDocTest, FailedOpensLeaveNoSurvey) {
     EXPECT_FALSE(doc->IsModelOpen());
     EXPECT_TRUE(doc->GetSurveyPath().empty());
     ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_EQ(ui.Messages()[0].text, c.text);
+    // The text, with the fault after it when the file is damaged.
+    EXPECT_EQ(ui.Messages()[0].text.substr(0, c.text.size()), c.text);
+    EXPECT_EQ(ui.Messages()[0].kind, Ui::MessageKind::Error);
   }
 }
 
