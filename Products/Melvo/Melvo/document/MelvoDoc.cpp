@@ -670,7 +670,12 @@ void CMelvoDoc::StoreOverlays(std::vector<std::string>& list, const DisplayManag
     for (int n = 2; used.count(name); ++n) name = base + "-" + std::to_string(n) + kOverlayExtension;
     used.insert(name);
     const std::string path = (fs::path(folder) / name).string();
-    file.Save(path);
+    std::string error;
+    if (!file.Save(path, error)) {
+      // The overlay stays in the set; the user learns that it was not kept with the survey.
+      Show(error, Ui::MessageKind::Warning);
+      if (!Exists(path)) return;
+    }
     written.push_back(path);
   });
 
