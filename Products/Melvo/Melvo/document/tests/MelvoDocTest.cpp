@@ -155,11 +155,15 @@ TEST_F(MelvoDocTest, CloseDocumentStoresStateAndOptions) {
   const std::string path = MakeSurvey("a.zld");
   ASSERT_TRUE(doc->OnOpenDocument(path));
   doc->References().SetGeodeticValue(2.5);
+  options.CreationCellSize = 7.25;
   ClearRecords();
   doc->OnCloseDocument();
   EXPECT_EQ(Hints(), std::vector<int>{36});
   EXPECT_FALSE(doc->IsModelOpen());
   EXPECT_EQ(StoredReferences(path).GetGeodeticValue(), 2.5);
+  CMelvoOptions saved;
+  saved.Load();
+  EXPECT_EQ(saved.CreationCellSize, 7.25);
 }
 
 TEST_F(MelvoDocTest, NewDocumentHints) {
@@ -358,6 +362,12 @@ TEST_F(MelvoDocTest, OpenCommandStartsInTheSurveyFolderAndStoresTheChoice) {
   EXPECT_EQ(prompts.lastOpenRequest.initialFolder, "/somewhere");
   EXPECT_EQ(prompts.lastOpenRequest.defaultExtension, "zld");
   EXPECT_EQ(prompts.lastOpenRequest.filter, "ZLD Files (*.zld)|*.zld|All Files (*.*)|*.*||");
+  EXPECT_EQ(options.GridPath, m_folder.Path().string());
+  // Cancel changes nothing.
+  ClearRecords();
+  doc->OnFileOpen();
+  EXPECT_TRUE(doc->IsModelOpen());
+  EXPECT_TRUE(Hints().empty());
   EXPECT_EQ(options.GridPath, m_folder.Path().string());
 }
 
