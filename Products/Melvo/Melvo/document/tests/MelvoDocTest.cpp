@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "FormatString.h"
 #include "GridManager.h"
@@ -207,6 +208,51 @@ TEST_F(MelvoDocTest, NewGridLayersAndCountGridFromLevelTwo) {
   EXPECT_EQ(cells, (std::vector<std::tuple<double, double, double>>{{2, 2, 16}, {2, 6, 16}, {6, 2, 16}, {6, 6, 16}}));
   // The value ranges were taken from the refilled grid.
   EXPECT_TRUE(doc->GridManager().ValueRanges().valid);
+}
+
+TEST_F(MelvoDocTest, CountGridsThatDoNotMatchAreRebuilt) {
+  Start();
+  prompts.cellSizes = {1.0};
+  const std::string path = MakeSurvey("a.zld");
+  ASSERT_TRUE(doc->OnOpenDocument(path));
+  doc->CloseSurvey();
+  auto countCells = [&] {
+    int n = 0;
+    DisplayManagers::VisitGridCells(doc->CountGrid(), 0, 0, nullptr, [&](double, double, const uint8_t*, const CVYKGridCodec&) {
+      ++n;
+      return true;
+    });
+    return n;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+  } cases[] = {
+      {"another cell size",
+       [&] {
+         CVYKGrid g;
+         ASSERT_TRUE(g.Create(File("a.zlc"), 3.0, 0));
+         ASSERT_TRUE(g.AddLayer("COUNTDATA", {0, 2}));
+       }},
+      {"another layout",
+       [&] {
+         CVYKGrid g;
+         ASSERT_TRUE(g.Create(File("a.zlc"), 4.0, 0));
+         ASSERT_TRUE(g.SetOrigin(0, 0, false));
+         ASSERT_TRUE(g.AddLayer("COUNTDATA", {0, 1}));
+       }},
+      {"not a grid file", [&] { Vyk::Test::WriteBytes(File("a.zlc"), std::vector<uint8_t>(100, 0xAB)); }},
+      {"missing", [&] { fs::remove(File("a.zlc")); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.spoil();
+    ASSERT_TRUE(doc->OnOpenDocument(path));
+    EXPECT_EQ(doc->CountGrid().GetBaseCellSize(), 4.0);
+    EXPECT_EQ(doc->CountGrid().GetLayerCodec(0).GetFieldList(), (std::vector<uint8_t>{0, 2}));
+    EXPECT_EQ(countCells(), 4);
+    doc->CloseSurvey();
+  }
 }
 
 TEST_F(MelvoDocTest, IncompatibleGridsAndLeftoverWorkFilesAreRebuilt) {
