@@ -123,6 +123,14 @@ CMelvoDoc::~CMelvoDoc() {
   if (m_worker) m_worker->Stop();
   m_worker.reset();
   m_managerControl.Clear();
+  ReleaseSpotCache();
+}
+
+// The process-wide spot-sounding cache must not keep this document's model once the survey is
+// closed or the document is gone.
+void CMelvoDoc::ReleaseSpotCache() {
+  CSpotSoundingCache& spots = CSpotSoundingCache::Instance();
+  if (spots.Model() == &Model()) spots.SetModel(nullptr);
 }
 
 CMelvoOptions& CMelvoDoc::Options() const { return m_options ? *m_options : CMelvoOptions::GetInstance(); }
@@ -399,6 +407,7 @@ void CMelvoDoc::CloseSurvey() {
   m_geoTiffSettings.Clear();
   m_proSet.Clear();
   m_wdxSet.Clear();
+  ReleaseSpotCache();
   Post(kMsgSurveyClosed);
   Hint(kHintStoreState);
   Hint(kHintReset);

@@ -135,6 +135,7 @@ class CMelvoDoc {
   const std::string& GetPendingPath() const { return m_pendingPath; }
   bool OpenSequence();
   void CloseSurvey();
+  void ReleaseSpotCache();
   bool OpenZoomGrid(bool ask);
   bool CreateZoomGridFile(double cellSize);
   bool RebuildZoomGrid(bool ask);

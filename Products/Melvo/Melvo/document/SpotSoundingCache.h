@@ -71,6 +71,7 @@ class CSpotSoundingCache {
 
   // The model the cache is built from and reports its state to (not owned).
   void SetModel(VYK::ZLD2::CZLD* model) { m_model = model; }
+  VYK::ZLD2::CZLD* Model() const { return m_model; }
   // The progress shown while the cache is rebuilt from the model (not owned; null: the
   // process-wide user-interface sink).
   void SetProgress(IProgress* progress) { m_progress = progress; }
