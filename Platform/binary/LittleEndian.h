@@ -50,6 +50,26 @@ inline void Put(void* p, T v) {
   for (std::size_t i = 0; i < sizeof(T); ++i) b[i] = static_cast<uint8_t>(u >> (8 * i));
 }
 
+// Get and Put for loops over millions of records: one plain load or store on a little-endian
+// host (the byte-wise forms above are not always merged into one access there), the byte-wise
+// forms elsewhere.
+template <Field T>
+[[gnu::always_inline]] inline T Load(const void* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  } else {
+    return Get<T>(p);
+  }
+}
+
+template <Field T>
+[[gnu::always_inline]] inline void Store(void* p, T v) {
+  if constexpr (std::endian::native == std::endian::little) std::memcpy(p, &v, sizeof v);
+  else Put<T>(p, v);
+}
+
 // Appends v little-endian to a byte buffer.
 template <Field T>
 inline void Append(std::vector<uint8_t>& out, T v) {

@@ -17,6 +17,11 @@ TEST(LittleEndian, UnalignedSixtyFourBitFieldsAtEveryOffset) {
     for (int i = 0; i < 8; ++i) EXPECT_EQ(buf[offset + i], 8 - i);
     EXPECT_EQ(Get<uint64_t>(buf + offset), v);
     EXPECT_EQ(Get<int64_t>(buf + offset), static_cast<int64_t>(v));
+    // The hot-loop forms agree with the byte-wise ones.
+    EXPECT_EQ(Load<uint64_t>(buf + offset), v);
+    uint8_t stored[16] = {};
+    Store<uint64_t>(stored + offset, v);
+    EXPECT_EQ(0, std::memcmp(stored, buf, sizeof buf));
   }
 }
 
@@ -35,6 +40,10 @@ TEST(LittleEndian, DoublesAndFloatsByTheirIeeeBytes) {
     Put<double>(buf + 1, c.value);  // odd offset
     EXPECT_EQ(0, std::memcmp(buf + 1, c.bytes, 8));
     EXPECT_EQ(Get<double>(c.bytes), c.value);
+    EXPECT_EQ(Load<double>(c.bytes), c.value);
+    uint8_t stored[9] = {};
+    Store<double>(stored + 1, c.value);
+    EXPECT_EQ(0, std::memcmp(stored + 1, c.bytes, 8));
   }
   uint8_t f[4];
   Put<float>(f, 1.0f);

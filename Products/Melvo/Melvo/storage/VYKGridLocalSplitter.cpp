@@ -1,0 +1,95 @@
+#include "VYKGridLocalSplitter.h"
+
+#include <cmath>
+
+#include "VYKGridIterator.h"
+
+namespace Vyk {
+
+namespace {
+constexpr double kMaxHistogram = 1 << 22;  // columns or rows
+}
+
+CVYKGridLocalSplitter::CVYKGridLocalSplitter(CVYKGrid& grid, int layer) : m_grid(grid), m_layer(layer) {}
+CVYKGridLocalSplitter::~CVYKGridLocalSplitter() = default;
+
+std::vector<double> CVYKGridLocalSplitter::Cuts(const std::vector<int64_t>& histogram, int pieces, double start,
+                                                double cell) {
+  // Trim empty leading and trailing columns, then cut where the running sum reaches k / pieces.
+  std::size_t first = 0, last = histogram.size();
+  while (first < last && histogram[first] == 0) ++first;
+  while (last > first && histogram[last - 1] == 0) --last;
+  int64_t total = 0;
+  for (std::size_t i = first; i < last; ++i) total += histogram[i];
+  std::vector<double> cuts{start + first * cell};
+  int64_t running = 0;
+  int k = 1;
+  for (std::size_t i = first; i < last && k < pieces; ++i) {
+    running += histogram[i];
+    while (k < pieces && running * pieces >= total * k) {
+      const double at = start + (i + 1) * cell;
+      if (at > cuts.back() && i + 1 < last) cuts.push_back(at);
+      ++k;
+    }
+  }
+  cuts.push_back(start + last * cell);
+  return cuts;
+}
+
+bool CVYKGridLocalSplitter::Split(const CRealRectPosUp& area, int64_t targetCount, bool forceLevel0) {
+  m_parts.clear();
+  m_columns.clear(), m_rows.clear();
+  m_total = 0;
+  if (targetCount < 1 || !m_grid.IsLayer(m_layer) || area.IsNull()) return false;
+  CRealRectPosUp box = area;
+  box.Normalize();
+  const double width = box.Width(), height = box.Height();
+  m_level = 0;
+  if (!forceLevel0)
+    for (int level = kGridLevels - 1; level >= 0; --level) {
+      const double s = m_grid.GetCellSize(level);
+      if ((width / s) * (height / s) > 10000.0) {
+        m_level = level;
+        break;
+      }
+    }
+  const double s = m_grid.GetCellSize(m_level);
+  m_area = CRealRectPosUp(box.x1 - s / 2, box.y1 + s / 2, box.x2 + s / 2, box.y2 - s / 2);
+  const double columns = std::ceil(m_area.Width() / s), rows = std::ceil(m_area.Height() / s);
+  if (!(columns <= kMaxHistogram && rows <= kMaxHistogram)) return false;
+  m_columns.assign(static_cast<std::size_t>(columns), 0);
+  m_rows.assign(static_cast<std::size_t>(rows), 0);
+  const CVYKGridCodec& codec = m_grid.GetLayerCodec(m_layer);
+  std::vector<uint8_t> record(codec.GetRecordSize());
+  CVYKGridAltIterator it(m_grid);
+  it.Start(m_level, m_area, false, true);
+  int32_t column, row;
+  int cellColumn, cellRow;
+  while (it.Next(column, row, cellColumn, cellRow)) {
+    if (!it.ReadRecord(m_layer, record.data()) || !codec.HoldsData(record.data())) continue;
+    int32_t count;
+    codec.GetInt(record.data(), CVYKGridCodec::kCount, count);
+    if (count <= 0) continue;
+    double x, y;
+    it.GetCellCenter(x, y);
+    const double cx = std::floor((x - m_area.x1) / s), cy = std::floor((y - m_area.y2) / s);
+    if (cx < 0 || cy < 0 || cx >= columns || cy >= rows) continue;
+    m_columns[static_cast<std::size_t>(cx)] += count;
+    m_rows[static_cast<std::size_t>(cy)] += count;
+    m_total += count;
+  }
+  if (m_total <= targetCount) {
+    m_parts.push_back(m_area);
+    return true;
+  }
+  int a = 1, b = 1;
+  const double tiles = static_cast<double>(m_total) / static_cast<double>(targetCount);
+  for (bool addColumn = true; a * static_cast<double>(b) < tiles; addColumn = !addColumn) (addColumn ? a : b)++;
+  const std::vector<double> xs = Cuts(m_columns, a, m_area.x1, s);
+  const std::vector<double> ys = Cuts(m_rows, b, m_area.y2, s);
+  for (std::size_t j = 0; j + 1 < ys.size(); ++j)
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) m_parts.emplace_back(xs[i], ys[j + 1], xs[i + 1], ys[j]);
+  return true;
+}
+
+}  // namespace Vyk
