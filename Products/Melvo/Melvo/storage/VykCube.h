@@ -1,0 +1,117 @@
+#pragma once
+// The CUBE grid driver: runs the CUBE estimator over the soundings of a terrain model, optionally
+// inside a polygon, and hands the reconstructed surface node by node to a point writer.
+//
+// One estimator grid over a whole survey would be too large, so the survey's extent (snapped
+// outward to whole cells) is cut into parts of at most 128 x 128 cells, each with a two-cell
+// overlap on every side, visited in Z order; every part gets a fresh estimator grid, released
+// before the next part starts, and only its inner nodes (two nodes in from its border) are
+// written, so neighbouring parts write every node once.
+//
+// Threads: by default everything runs on the caller's thread. With SetWorkerThreads above 1 (or
+// 0: one per processor) the parts are estimated on worker threads while the caller's thread
+// alone reads the model (the terrain model is single-threaded) and calls the writer, in Z order,
+// with calls identical to the single-thread run. Only for writers that leave the model alone
+// (the exports): a writer that changes soundings in EndPart (the cube surface filter) must run
+// on one thread, since the next, overlapping part has to see those changes when it is read.
+
+#include <cstdint>
+#include <vector>
+
+#include "CubeEngine.h"
+#include "IProgress.h"
+#include "RealPolygon.h"
+#include "RealRect.h"
+#include "VykCubePointWriter.h"
+
+namespace VYK::ZLD2 {
+class CZLD;
+class CZLDIteratorFilter;
+}  // namespace VYK::ZLD2
+
+namespace Vyk {
+
+class VykCube {
+ public:
+  static constexpr int kPartCells = 128;  // cells of a part, each way, without the overlap
+  static constexpr int kOverlap = 2;      // overlap cells on every side
+
+  // Horizontal and vertical TPE (95 % limits) to standard deviations: the 95 % radius of a
+  // circular bivariate normal and the 95 % point of a normal.
+  static constexpr double kHorizontalTpeScale = 2.44774794454;
+  static constexpr double kVerticalTpeScale = 1.95996428539;
+
+  VykCube() = default;
+  virtual ~VykCube() = default;
+  VykCube(const VykCube&) = delete;
+  VykCube& operator=(const VykCube&) = delete;
+
+  void SetCellSize(double size) { m_cell = size; }
+  // maximum: hypotheses passed per node; taken only from 2 to 255 (default 3).
+  void SetHypothesisExport(bool withHypotheses, int maximum);
+  void SetCubeSettings(const CubeSettings& settings) { m_engine.SetSettings(settings); }
+  // The sounding filter offered every sounding (not owned; null for none).
+  void SetFilter(VYK::ZLD2::CZLDIteratorFilter* filter) { m_filter = filter; }
+  // 1: everything on the caller's thread (the default); 0: one worker per processor.
+  void SetWorkerThreads(int threads) { m_threads = threads < 0 ? 1 : threads; }
+
+  // Runs the estimator over the model (inside the polygon when not null) into the writer,
+  // reporting "Cubing %d of %d parts" per part; a stop asked through the progress ends the run
+  // after the current part. False, before any writer call, for a cell size that is not above 0,
+  // a closed model or a survey too large for the part layout; false after End when a part's
+  // estimator could not be made, an estimator failed, a writer call returned false, or the run
+  // was stopped. A damaged model raises the iterator's Vyk::File::FormatError (End not called).
+  bool Run(VYK::ZLD2::CZLD& model, const CRealPolygon* polygon, CVykCubePointWriter& writer,
+           IProgress* progress);
+
+  // The part layout of a survey extent: the area snapped outward to whole cells (west and south
+  // down, east and north up, at least one cell each way), the part counts and each part's size
+  // in nodes (cells plus the overlap). False when the cell size is not above 0 or the extent or
+  // the layout is unusable.
+  struct sLayout {
+    CRealRectPosUp area;
+    int across = 0, down = 0;
+    int columns = 0, rows = 0;
+  };
+  static bool ComputeLayout(double minX, double minY, double maxX, double maxY, double cell, sLayout& layout);
+  // The parts of an across x down array in Z order: 2 x 2 blocks, then blocks of them, doubling,
+  // positions outside the array skipped. Each entry: (column p, row q).
+  static std::vector<std::pair<int, int>> ZOrder(int across, int down);
+
+  int GetPartsAcross() const { return m_layout.across; }
+  int GetPartsDown() const { return m_layout.down; }
+  int GetPartColumns() const { return m_layout.columns; }
+  int GetPartRows() const { return m_layout.rows; }
+  const CRealRectPosUp& GetArea() const { return m_layout.area; }
+
+  // What a part hands the writer; the result of estimating it (internal, declared here so that
+  // the worker threads and the caller share it).
+  struct sPart;
+
+ private:
+  bool RunSingle(VYK::ZLD2::CZLD& model, const CRealPolygon* polygon, CVykCubePointWriter& writer,
+                 IProgress* progress, const std::vector<std::pair<int, int>>& order);
+  bool RunParallel(VYK::ZLD2::CZLD& model, const CRealPolygon* polygon, CVykCubePointWriter& writer,
+                   IProgress* progress, const std::vector<std::pair<int, int>>& order, int threads);
+  void PlacePart(sPart& part, int p, int q) const;
+  bool PartMeetsPolygon(const sPart& part, const CRealPolygon* polygon) const;
+  // Iterates the part's rectangle and calls add(x, y, z, horizontalVariance, verticalVariance)
+  // for each usable sounding.
+  template <class Add>
+  void ReadPart(VYK::ZLD2::CZLD& model, const CRealPolygon* polygon, const sPart& part, Add&& add) const;
+  // The fill pass: extracts the engine's surface into the part's output.
+  bool FillPart(CubeEngine& engine, sPart& part) const;
+  bool FillPartNodes(CubeEngine& engine, sPart& part) const;
+  bool WriteNodes(CVykCubePointWriter& writer, const sPart& part) const;
+  bool ReportProgress(IProgress* progress, int k, int n) const;
+
+  double m_cell = 0.0;
+  bool m_hypotheses = false;
+  int m_maxHypotheses = 3;
+  int m_threads = 1;
+  VYK::ZLD2::CZLDIteratorFilter* m_filter = nullptr;
+  sLayout m_layout;
+  CubeEngine m_engine;
+};
+
+}  // namespace Vyk
