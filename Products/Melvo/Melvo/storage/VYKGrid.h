@@ -15,6 +15,9 @@
 // block found damaged when it is loaded is reported once through the user-interface callback
 // (messages raised on another thread than the grid's owner wait in a queue for the owner, so a
 // worker never blocks on a message box); its reads return false and it is never written.
+//
+// A grid is used by one thread at a time (the caller serialises access); only the message queue
+// is shared between threads.
 
 #include <array>
 #include <atomic>
