@@ -41,8 +41,9 @@ bool CubeResultGrid::GetNode(int column, int row, sCubeResultNode& node) const {
   node.depth = depth[at];
   node.uncertainty = uncertainty[at];
   node.ratio = ratio[at];
-  node.count = static_cast<int>(count[at]);  // a small whole number, or the no-data value below
-  return count[at] != noData && depth[at] != noData && uncertainty[at] != noData && ratio[at] != noData;
+  const bool valid = count[at] != noData && depth[at] != noData && uncertainty[at] != noData && ratio[at] != noData;
+  node.count = count[at] != noData ? static_cast<int>(count[at]) : 0;  // the no-data value has no int form
+  return valid;
 }
 
 bool CubeEngine::Init(double spacing, int columns, int rows) {

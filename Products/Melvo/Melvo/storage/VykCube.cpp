@@ -71,7 +71,7 @@ bool VykCube::ComputeLayout(double minX, double minY, double maxX, double maxY, 
   const double width = east - west, height = north - south;
   const double across = std::max(1.0, std::ceil(width / (cell * kPartCells)));
   const double down = std::max(1.0, std::ceil(height / (cell * kPartCells)));
-  if (!std::isfinite(across * down) || across * down > INT_MAX) return false;
+  if (!std::isfinite(across * down) || across * down > kMostParts) return false;
   layout.area = CRealRectPosUp(west, north, east, south);
   layout.across = static_cast<int>(across);
   layout.down = static_cast<int>(down);

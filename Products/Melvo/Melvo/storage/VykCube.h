@@ -35,6 +35,8 @@ class VykCube {
  public:
   static constexpr int kPartCells = 128;  // cells of a part, each way, without the overlap
   static constexpr int kOverlap = 2;      // overlap cells on every side
+  // Most parts a run takes on (2.7e11 cells): beyond, the cell size is absurd for the survey.
+  static constexpr double kMostParts = 1 << 24;
 
   // Horizontal and vertical TPE (95 % limits) to standard deviations: the 95 % radius of a
   // circular bivariate normal and the 95 % point of a normal.

@@ -249,6 +249,8 @@ TEST(VykCubeLayout, PartsAndSizes) {
   VykCube::sLayout l;
   for (double cell : {0.0, -1.0, std::nan("")}) EXPECT_FALSE(VykCube::ComputeLayout(0, 0, 10, 10, cell, l));
   EXPECT_FALSE(VykCube::ComputeLayout(0, 0, 1e12, 1e12, 1e-3, l));  // too many parts
+  EXPECT_FALSE(VykCube::ComputeLayout(0, 0, 128.0 * 4097, 128.0 * 4096, 1.0, l));
+  EXPECT_TRUE(VykCube::ComputeLayout(0, 0, 128.0 * 4096, 128.0 * 4096, 1.0, l));
 }
 
 TEST(VykCubeLayout, ZOrder) {
@@ -613,6 +615,11 @@ TEST(VykCubeRun, WorkerThreadsMatchSingleThread) {
     CRecordingWriter w;
     ASSERT_TRUE(cube.Run(s.model, nullptr, w, nullptr));
     EXPECT_EQ(w.endParts.size(), 6u);
+    // 300 x 140 cells: 3 x 2 parts of 104 x 74 nodes, in Z order.
+    EXPECT_EQ(w.sizes, (std::vector<std::pair<int, int>>(6, {104, 74})));
+    std::vector<std::pair<double, double>> origins;
+    for (auto [p, q] : VykCube::ZOrder(3, 2)) origins.emplace_back(-1.5 + p * 100.0, 141.5 - q * 70.0);
+    EXPECT_EQ(w.origins, origins);
     const std::string log = Join(w.log);
     if (threads == 1)
       reference = log;
