@@ -1,0 +1,150 @@
+#include "CubeExport.h"
+
+#include <cmath>
+
+#include "CubeAsciiWriter.h"
+#include "CubeExportPointFilter.h"
+#include "ReplaceFile.h"
+#include "VYKGrid.h"
+#include "VykCubeGridWriter.h"
+#include "ZLD.h"
+
+namespace Vyk::Melvo::Imports {
+
+namespace {
+
+// Passes the driver's progress on and asks it to stop once the filter was told to stop.
+class CStoppableProgress : public IProgress {
+ public:
+  CStoppableProgress(IProgress* inner, const CCubeExportPointFilter* filter) : m_inner(inner), m_filter(filter) {}
+  bool Update(ProgressInfo info) override {
+    if (m_filter && m_filter->Stopped()) return false;
+    return !m_inner || m_inner->Update(std::move(info));
+  }
+
+ private:
+  IProgress* m_inner;
+  const CCubeExportPointFilter* m_filter;
+};
+
+void SetUp(Vyk::VykCube& cube, const GridCommandContext& context, const CubeExportSettings& settings) {
+  cube.SetCellSize(settings.cellSize);
+  const int n = settings.alternativeHypotheses;
+  cube.SetHypothesisExport(n != 0, n != 0 ? n : 2);
+  cube.SetCubeSettings(settings.cube);
+  cube.SetWorkerThreads(context.cubeThreads);
+}
+
+// Checks common to both exports; the area's polygon (null for the entire survey) in polygon.
+bool Prepare(const GridCommandContext& context, const CubeExportSettings& settings, const CRealPolygon*& polygon,
+             sGridCommandResult& result) {
+  if (!context.model || !context.model->IsOpen()) {
+    result.errors.push_back("No survey is open.");
+    return false;
+  }
+  if (!(settings.cellSize > 0.0) || !std::isfinite(settings.cellSize)) {
+    result.errors.push_back("The cell size must be a positive number.");
+    return false;
+  }
+  polygon = context.AreaPolygon(settings.area);
+  // An area whose polygon does not exist runs nothing.
+  return settings.area == kAreaEntireSurvey || polygon;
+}
+
+}  // namespace
+
+bool RunCubeIntoGrid(Vyk::VykCube& cube, VYK::ZLD2::CZLD& model, Vyk::CVYKGrid& grid, IProgress* progress,
+                     std::string* error) {
+  CVykCubeGridWriter writer(grid, progress);
+  const bool ok = cube.Run(model, nullptr, writer, progress);
+  if (error) *error = writer.Error();
+  return ok;
+}
+
+bool RunCubeIntoGrid(Vyk::VykCube& cube, VYK::ZLD2::CZLD& model, const CRealPolygon& polygon, Vyk::CVYKGrid& grid,
+                     IProgress* progress, std::string* error) {
+  CVykCubeGridWriter writer(grid, progress);
+  const bool ok = cube.Run(model, &polygon, writer, progress);
+  if (error) *error = writer.Error();
+  return ok;
+}
+
+sGridCommandResult ExportCubeGrid(const GridCommandContext& context, const std::string& path,
+                                  const CubeExportSettings& settings) {
+  sGridCommandResult result;
+  const CRealPolygon* polygon = nullptr;
+  if (!Prepare(context, settings, polygon, result)) return result;
+  if (IsSurveyGrid(context, path)) {
+    result.errors.push_back(SurveyGridRefusal(path));
+    return result;
+  }
+  CCommandReport report(context);
+  Vyk::File::CReplaceFile replace(path);
+  if (!replace.Ok()) {
+    result.errors.push_back(replace.Error());
+    report.Line(result.errors.back());
+    return result;
+  }
+  Vyk::CVYKGrid grid;
+  if (!grid.Create(replace.TempPath(), settings.cellSize, 0)) {
+    result.errors.push_back("'" + path + "' cannot be created. " + grid.GetLastError());
+    report.Line(result.errors.back());
+    return result;
+  }
+  CCubeExportPointFilter filter;
+  CStoppableProgress progress(context.progress, &filter);
+  Vyk::VykCube cube;
+  SetUp(cube, context, settings);
+  cube.SetFilter(&filter);
+  CVykCubeGridWriter writer(grid, &progress);
+  const bool ran = cube.Run(*context.model, polygon, writer, &progress);
+  const bool closed = grid.Close();
+  if (filter.Stopped()) {
+    result.stopped = true;
+    report.Line("The CUBE export was stopped; '" + path + "' was left as it was.");
+    return result;
+  }
+  if (!ran || !closed) {
+    result.errors.push_back(!writer.Error().empty() ? writer.Error()
+                                                     : "'" + path + "': the CUBE export failed or was stopped.");
+    report.Line(result.errors.back());
+    return result;
+  }
+  if (!replace.Commit()) {
+    result.errors.push_back(replace.Error());
+    report.Line(result.errors.back());
+    return result;
+  }
+  result.ok = true;
+  return result;
+}
+
+sGridCommandResult ExportCubeText(const GridCommandContext& context, const std::string& path,
+                                  const CubeExportSettings& settings) {
+  sGridCommandResult result;
+  const CRealPolygon* polygon = nullptr;
+  if (!Prepare(context, settings, polygon, result)) return result;
+  CCommandReport report(context);
+  CCubeAsciiWriter writer(settings.encoding, settings.separator);
+  writer.SetFile(path);
+  Vyk::VykCube cube;
+  SetUp(cube, context, settings);
+  CStoppableProgress progress(context.progress, nullptr);
+  const bool ran = cube.Run(*context.model, polygon, writer, &progress);
+  if (!ran) {
+    writer.Discard();
+    result.errors.push_back(!writer.Error().empty() ? writer.Error()
+                                                     : "'" + path + "': the CUBE export failed or was stopped.");
+    report.Line(result.errors.back());
+    return result;
+  }
+  if (!writer.Commit()) {
+    result.errors.push_back(writer.Error());
+    report.Line(result.errors.back());
+    return result;
+  }
+  result.ok = true;
+  return result;
+}
+
+}  // namespace Vyk::Melvo::Imports
