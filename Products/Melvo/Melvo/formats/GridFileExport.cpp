@@ -93,17 +93,16 @@ GridTarget CheckGridExportTarget(const GridCommandContext& context, const std::s
   }
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return GridTarget::New;
+  // A file that is not a grid by its kind, or that does not open as one (damaged, or another
+  // file under a grid's name), can only be replaced by a new grid.
   uint32_t kind = 0, flags = 0;
-  if (!Vyk::DetectFileKind(path, kind, flags) || kind != Vyk::FileKindGrid) {
-    const bool yes = Vyk::Ui::Message(Vyk::GetMelvoString(Vyk::kStringNotAGridMerge), "Melvo",
-                                      Vyk::Ui::MessageKind::Question, Vyk::Ui::Buttons::YesNo) == Vyk::Ui::Answer::Yes;
-    return yes ? GridTarget::New : GridTarget::Refused;
-  }
   Vyk::CVYKGrid grid;
-  if (!grid.Open(path, true)) {
-    // A damaged grid can only be replaced.
-    Vyk::Ui::Message(grid.GetLastError(), "Melvo", Vyk::Ui::MessageKind::Warning);
-    return GridTarget::New;
+  if (!Vyk::DetectFileKind(path, kind, flags) || kind != Vyk::FileKindGrid || !grid.Open(path, true)) {
+    std::string question = Vyk::GetMelvoString(Vyk::kStringNotAGridMerge);
+    if (!grid.GetLastError().empty()) question = grid.GetLastError() + "\n\n" + question;
+    const bool yes = Vyk::Ui::Message(question, "Melvo", Vyk::Ui::MessageKind::Question, Vyk::Ui::Buttons::YesNo) ==
+                     Vyk::Ui::Answer::Yes;
+    return yes ? GridTarget::New : GridTarget::Refused;
   }
   for (int i = 0; i < grid.GetLayerCount(); ++i) layerNames.push_back(grid.GetLayerCodec(i).GetName());
   return GridTarget::Existing;
