@@ -1,6 +1,6 @@
 #include "GridXWriter.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace Vyk::Melvo::Imports {
 
@@ -9,15 +9,19 @@ bool CGridAsciiWriter::Open(const std::string& path, const GriddedPointsSettings
   return m_file.Open(path, settings.encoding);
 }
 
+// "%.3lf" through std::to_chars: the same correctly rounded digits as printf gives, whatever the
+// locale, without parsing a format per number. Room for any double: 309 digits, sign, point, 3.
 bool CGridAsciiWriter::Write(double x, double y, double value) {
-  char line[128];
-  const int n = std::snprintf(line, sizeof line, "%.3lf%c%.3lf%c%.3lf\r\n", x, m_separator, y, m_separator, value);
-  if (n < 0) return false;
-  if (static_cast<std::size_t>(n) < sizeof line) return m_file.WriteLine(std::string_view(line, n));
-  std::string longLine(static_cast<std::size_t>(n) + 1, '\0');  // absurd values: written whole
-  std::snprintf(longLine.data(), longLine.size(), "%.3lf%c%.3lf%c%.3lf\r\n", x, m_separator, y, m_separator, value);
-  longLine.pop_back();
-  return m_file.WriteLine(longLine);
+  char line[3 * 320 + 4];
+  char* at = line;
+  char* const end = line + sizeof line;
+  for (const double v : {x, y, value}) {
+    if (at != line) *at++ = m_separator;
+    at = std::to_chars(at, end, v, std::chars_format::fixed, 3).ptr;
+  }
+  *at++ = '\r';
+  *at++ = '\n';
+  return m_file.WriteLine(std::string_view(line, static_cast<std::size_t>(at - line)));
 }
 
 bool CGridAsciiWriter::Close() { return m_file.Commit(); }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -168,4 +170,23 @@ TEST(CubeAsciiWriter, DiscardLeavesExistingTargetsAsTheyWere) {
   }
   EXPECT_EQ(Vyk::Test::ReadText(path), "old\r\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+TEST(GridAsciiWriter, NumbersReadAsPrintfWritesThem) {
+  // Ties of the binary values, negative zero, large and tiny values, infinities.
+  const double values[] = {0.0, -0.0, 0.0005, 0.0015, 2.0625, -2.0625, 1e-300, -0.0004, 123456789.125,
+                           6000000.4995, 1e15 + 0.5, 1.7976931348623157e308, -HUGE_VAL};
+  CTempFolder folder;
+  const std::string path = folder.File("n.pts");
+  CGridAsciiWriter writer;
+  ASSERT_TRUE(writer.Open(path, GriddedPointsSettings{}));
+  std::string expected;
+  for (const double v : values) {
+    ASSERT_TRUE(writer.Write(v, -v, v / 3));
+    std::vector<char> line(1024);
+    std::snprintf(line.data(), line.size(), "%.3lf,%.3lf,%.3lf\r\n", v, -v, v / 3);
+    expected += line.data();
+  }
+  ASSERT_TRUE(writer.Close());
+  EXPECT_EQ(Vyk::Test::ReadText(path), expected);
 }
