@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Unicode.h"
 #include "UserInterface.h"
 
 using namespace Vyk::Grid;
@@ -118,6 +119,7 @@ bool CVYKGrid::Create(const std::string& name, double baseCellSize, int indexMod
   m_settings.baseCellSize = baseCellSize;
   m_settings.indexMode = indexMode;
   m_owner = std::this_thread::get_id();
+  m_writeFailed = false;
   try {
     if (reuse) {
       m_file.SetLength(0);
@@ -147,6 +149,7 @@ bool CVYKGrid::SetOrigin(double x, double y, bool snap) {
   try {
     WriteHeader();
   } catch (const std::exception& e) {
+    m_writeFailed = true;
     return Fail(e.what());
   }
   return true;
@@ -157,6 +160,7 @@ bool CVYKGrid::Open(const std::string& name, bool readOnly, bool fileAlreadyOpen
   const bool keep = fileAlreadyOpen && IsOpen() && name == m_name && m_readOnly == readOnly;
   Clear(!keep);
   m_originSet = false;
+  m_writeFailed = false;
   m_owner = std::this_thread::get_id();
   try {
     if (!keep) {
@@ -187,6 +191,9 @@ bool CVYKGrid::Open(const std::string& name, bool readOnly, bool fileAlreadyOpen
 // --- header -------------------------------------------------------------------------------------------
 
 void CVYKGrid::WriteHeader() {
+  // After a failed structural write the header in memory may count blocks the file lacks:
+  // writing it would make the file unreadable.
+  if (m_writeFailed) throw File::Exception(m_name, m_name + ": an earlier write failed; the grid is not written further");
   m_header.magic = kFileMagic;
   uint8_t bytes[kMainHeaderSize + kSettingsSize] = {};
   WriteFields(m_header, bytes);
@@ -268,7 +275,8 @@ void CVYKGrid::ReadLayers(int64_t length) {
       Corrupt(where + " lists " + std::to_string(block.fieldCount) + " record fields (1 to 36 allowed)");
     std::vector<uint8_t> fields(block.fields.begin(), block.fields.begin() + block.fieldCount);
     auto layer = std::make_unique<CVYKGridLayer>();
-    layer->name.assign(block.name.begin(), end);
+    // Names written by the Windows family are in its code page; ours are UTF-8.
+    layer->name = NarrowTextToUtf8(std::string(block.name.begin(), end));
     if (!layer->codec.SetLayout(layer->name, fields)) Corrupt(where + " lists a record field above 11");
     layer->codec.SetLayerId(i);
     m_layers.push_back(std::move(layer));
@@ -438,7 +446,11 @@ bool CVYKGrid::AddLayer(const std::string& name, const std::vector<uint8_t>& fie
   if (!IsOpen() || m_readOnly) return Fail("the grid is not open for writing");
   if (GetLayerCount() >= 256) return Fail(m_name + ": a grid holds at most 256 layers");
   auto layer = std::make_unique<CVYKGridLayer>();
-  layer->name = name.substr(0, kLayerNameSize - 1);
+  // At most 63 bytes, cut before a character that would not fit whole.
+  std::size_t n = std::min(name.size(), std::size_t{kLayerNameSize - 1});
+  if (n < name.size())
+    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+  layer->name = name.substr(0, n);
   if (!layer->codec.SetLayout(layer->name, fields))
     return Fail(m_name + ": a layer needs 1 to 36 record fields numbered 0 to 11");
   layer->codec.SetLayerId(GetLayerCount());
@@ -448,9 +460,11 @@ bool CVYKGrid::AddLayer(const std::string& name, const std::vector<uint8_t>& fie
   std::copy(fields.begin(), fields.end(), block.fields.begin());
   uint8_t bytes[kLayerBlockSize] = {};
   WriteFields(block, bytes);
+  if (m_writeFailed) return Fail(m_name + ": an earlier write failed; the grid is not written further");
   try {
     AppendToChain(kSectionLayers, bytes, sizeof bytes, sizeof bytes, true);
   } catch (const std::exception& e) {
+    m_writeFailed = true;
     return Fail(e.what());
   }
   m_layers.push_back(std::move(layer));
@@ -715,8 +729,9 @@ bool CVYKGrid::WriteRecord(int layer, int level, int32_t column, int32_t row, in
     return false;
   CVYKGridPartition* p;
   try {
-    p = Find(layer, level, column, row, true);
+    p = Find(layer, level, column, row, !m_writeFailed);
   } catch (const std::exception& e) {
+    m_writeFailed = true;
     return Fail(e.what());
   }
   if (!p || p->damaged) return false;

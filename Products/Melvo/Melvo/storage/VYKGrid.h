@@ -250,6 +250,7 @@ class CVYKGrid {
   bool m_readOnly = false;
   bool m_originSet = false;
   bool m_level0Exists = false;
+  bool m_writeFailed = false;  // a write failed: no more structural writes (see WriteHeader)
   CVYKGridCodec m_defaultCodec;
   std::vector<std::unique_ptr<CVYKGridLayer>> m_layers;
   std::array<sCacheBucket, kGridLevels> m_cache;

@@ -209,11 +209,18 @@ double CVYKGridCodec::RoundHalfEven(double v) {
 }
 
 uint8_t CVYKGridCodec::RescalePosition(uint8_t p, int n, int offset) const {
-  double v;
-  if (n == 2) v = RoundHalfEven(p * 0.5) + 128.0 * offset;
-  else if (n == 4) v = RoundHalfEven(p * 0.25) + 64.0 * offset;
-  else return p;
-  return v >= 255.0 ? 255 : static_cast<uint8_t>(v);  // 255 at n = 2 and 254, 255 at n = 4 would reach 256
+  // p / n rounded to nearest, ties to even, in integers (n is 2 or 4).
+  int v;
+  if (n == 2) {
+    const int q = p >> 1;
+    v = q + ((p & 1) & q) + 128 * offset;  // x.5 rounds up only from an odd q
+  } else if (n == 4) {
+    const int q = p >> 2, r = p & 3;
+    v = q + (r > 2 || (r == 2 && (q & 1))) + 64 * offset;
+  } else {
+    return p;
+  }
+  return v >= 255 ? 255 : static_cast<uint8_t>(v);  // 255 at n = 2 and 254, 255 at n = 4 would reach 256
 }
 
 void CVYKGridCodec::CopyRescaled(uint8_t* current, const uint8_t* child, int dx, int dy, int n) const {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "VYKGridCodec.h"
@@ -267,4 +268,22 @@ TEST(VYKGridCodec, RecordBufferOperations) {
   EXPECT_EQ(c.Record(11)[4], 0);
   c.Clear();
   EXPECT_EQ(c.Record(0)[0], 0);
+}
+
+// The integer rescaling agrees with p / n rounded half to even for every byte and offset.
+TEST(VYKGridCodec, RescalingMatchesRoundHalfEvenForEveryByte) {
+  CVYKGridCodec c = Codec(kSurvey);
+  for (int n : {2, 4})
+    for (int p = 0; p < 256; ++p)
+      for (int dx = 0; dx < n; ++dx) {
+        uint8_t* child = c.Record(0);
+        std::fill(child, child + 41, 0);
+        c.AddValue(child, {0, 0, 1}, 0.0, 0.0, {-1.0, 0, 0});
+        c.SetByte(child, F::kSmallestX, static_cast<uint8_t>(p));
+        uint8_t* parent = c.Record(1);
+        std::fill(parent, parent + 41, 0);
+        c.Merge(parent, child, dx, n);
+        const double expected = std::min(255.0, CVYKGridCodec::RoundHalfEven(p / double(n)) + 256.0 / n * dx);
+        ASSERT_EQ(PositionsOf(c, parent).minX, expected) << "n " << n << " p " << p << " dx " << dx;
+      }
 }

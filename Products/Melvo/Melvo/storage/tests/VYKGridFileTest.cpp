@@ -284,3 +284,30 @@ TEST(VYKGridFileLocking, SecondWriterIsRefusedReadersAreNot) {
   CVYKGrid reader;
   EXPECT_TRUE(reader.Open(path, true));
 }
+
+TEST(VYKGridFileLayers, NamesAreCutWholeCharactersAndOldCodePageNamesRead) {
+  CTempFolder dir;
+  const std::string path = dir.File("names.grd");
+  {
+    CVYKGrid grid;
+    ASSERT_TRUE(grid.Create(path, 1.0, 0));
+    // 62 ASCII bytes, then a two-byte character that would straddle byte 63.
+    ASSERT_TRUE(grid.AddLayer(std::string(62, 'a') + "\xC3\xA9" + "tail", {0, 1}));
+    EXPECT_EQ(grid.GetLayerCodec(0).GetName(), std::string(62, 'a'));
+    ASSERT_TRUE(grid.AddLayer(std::string(70, 'b'), {0}));
+    EXPECT_EQ(grid.GetLayerCodec(1).GetName(), std::string(63, 'b'));
+    EXPECT_FALSE(grid.AddLayer("EMPTY", {}));
+    EXPECT_FALSE(grid.AddLayer("BAD", {3, 12}));
+    EXPECT_EQ(grid.GetLayerCount(), 2);
+  }
+  auto bytes = ReadBytes(path);
+  EXPECT_EQ(bytes[408 + 32 + 62], 0);  // terminated where it was cut
+  // A name in the Windows code page (0xE9 is e acute) reads as UTF-8.
+  auto hand = sHandMade::Bytes();
+  hand[sHandMade::kLayer + 32 + 6] = 0xE9;  // "DEPTHS\xE9"
+  WriteBytes(path, hand);
+  CVYKGrid grid;
+  ASSERT_TRUE(grid.Open(path, true)) << grid.GetLastError();
+  EXPECT_EQ(grid.GetLayerCodec(0).GetName(), "DEPTHS\xC3\xA9");
+  EXPECT_EQ(grid.FindLayer("DEPTHS\xC3\xA9"), 0);
+}

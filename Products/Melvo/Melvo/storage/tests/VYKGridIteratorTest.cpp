@@ -442,3 +442,34 @@ TEST_F(IteratorFixture, SplitterCutsIntoPartsOfAboutTheTargetCount) {
   ASSERT_TRUE(splitter.Split(CRealRectPosUp(0, 200, 200, 0), 10000, false));
   EXPECT_EQ(splitter.GetLevel(), 0);
 }
+
+TEST_F(IteratorFixture, TopDownWalkPassesOverMissingPartitionRows) {
+  Mark(0, 32768, 32768, 0, 0, 1);
+  Mark(0, 32769, 32770, 0, 0, 1);  // two partition rows up, one column east
+  CVYKGridIterator it(grid);
+  for (bool topDown : {false, true}) {
+    SCOPED_TRACE(topDown);
+    it.Start(0, topDown, true);
+    EXPECT_EQ(it.GetTotalColumns(), 64);
+    EXPECT_EQ(it.GetTotalRows(), 96);
+    std::vector<int> rows;
+    int column, row, n = 0;
+    for (bool more = it.First(column, row); more; more = it.Next(column, row)) {
+      if (rows.empty() || rows.back() != row) rows.push_back(row);
+      EXPECT_EQ(column < 32, row < 32) << column << ", " << row;  // only the two partitions
+      ++n;
+    }
+    EXPECT_EQ(n, 2048);
+    ASSERT_EQ(rows.size(), 64u);
+    EXPECT_EQ(rows.front(), topDown ? 95 : 0);
+    EXPECT_EQ(rows.back(), topDown ? 0 : 95);
+    int r, count = 0;
+    for (bool more = it.FirstRow(r); more; more = it.NextRow(r)) ++count;
+    EXPECT_EQ(count, 64);
+  }
+  // Without skipping, rows of the missing partition row too.
+  it.Start(0, true, false);
+  int r, count = 0;
+  for (bool more = it.FirstRow(r); more; more = it.NextRow(r)) ++count;
+  EXPECT_EQ(count, 96);
+}

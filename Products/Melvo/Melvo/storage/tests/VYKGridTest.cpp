@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cmath>
 #include <thread>
 
 #include "UserInterface.h"
 #include "VYKGrid.h"
+#include "VYKGridLevelWriter.h"
 #include "VYKGridTestSupport.h"
 
 using namespace Vyk;
@@ -251,4 +255,43 @@ TEST(VYKGridMessages, WorkerThreadMessagesWaitForTheOwner) {
   const auto shown = ui.Messages();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text.rfind("CVYKGridPartition::GetBinRecords has generated an error:\n", 0), 0u);
+}
+
+// A full disk (here: a file-size limit) makes writes fail: the operations say so, nothing
+// crashes, and the level writer's Finish reports the lost records.
+TEST(VYKGridWriteFailure, FullDiskIsReportedNotHidden) {
+  CTempFolder dir;
+  const std::string path = dir.File("full.grd");
+  CVYKGrid grid;
+  ASSERT_TRUE(grid.Create(path, 1.0, 0));
+  ASSERT_TRUE(grid.AddLayer("SURVEYDATA", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  ASSERT_TRUE(grid.SetOrigin(0, 0, false));
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previous = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limit = saved;
+  limit.rlim_cur = 4096;  // room for the header and a layer, not for a partition
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  std::vector<uint8_t> rec(41, 1);
+  const bool written = grid.WriteRecord(0, 0, 32768, 32768, 0, 0, rec.data());
+  bool finished;
+  {
+    CVYKGridLevelWriter writer(grid, 0, 0);
+    writer.Add(100.5, 100.5, {1.0, 0, 0});
+    finished = writer.Finish();
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(finished);
+  EXPECT_NE(grid.GetLastError().find(path), std::string::npos) << grid.GetLastError();
+  // With room again the grid still refuses to grow: its header might count blocks the file
+  // lacks. The file on disk stays readable.
+  EXPECT_FALSE(grid.WriteRecord(0, 0, 32770, 32768, 0, 0, rec.data()));
+  EXPECT_FALSE(grid.AddLayer("MORE", {0}));
+  grid.Close();
+  CVYKGrid reopened;
+  ASSERT_TRUE(reopened.Open(path, false)) << reopened.GetLastError();
+  EXPECT_EQ(reopened.GetLayerCount(), 1);
+  EXPECT_TRUE(reopened.WriteRecord(0, 0, 32768, 32768, 0, 0, rec.data()));
 }
