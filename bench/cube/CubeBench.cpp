@@ -4,7 +4,8 @@
 // to 10 m.
 // - BM_PlainIteration: the reference, a pass over every sounding of the model;
 // - BM_Estimator: soundings of the first parts from memory into each part's estimator grid:
-//   insert, flush and extract; "peak part MiB" is the most heap a part's estimator held;
+//   insert, flush and extract; "peak part MiB" is the most heap a part's estimator held, "part
+//   buffer MiB" what the driver on worker threads holds besides for a part's gathered soundings;
 // - BM_Run/1 and BM_Run/0: the driver with a writer that discards, on the caller's thread and
 //   on one worker per processor.
 // Each reports soundings/s and "ratio" = its rate / the plain iteration's rate, timed in the
@@ -156,6 +157,12 @@ void BM_PlainIteration(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainIteration)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
+// Heap in use on this thread's arena, mapped blocks included.
+std::size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
 // The soundings of a part, as the driver offers them.
 struct sPartSoundings {
   double x0, y0;
@@ -186,15 +193,15 @@ void BM_Estimator(benchmark::State& state) {
     plainSeconds += PlainIterationSeconds(model, visited);
     const auto t0 = std::chrono::steady_clock::now();
     for (const sPartSoundings& part : parts) {
-      const std::size_t before = mallinfo2().uordblks;
+      const std::size_t before = HeapInUse();
       CubeEngine engine;
       if (!engine.Init(kCell, layout.columns, layout.rows)) std::abort();
       engine.SetOrigin(part.x0, part.y0);
       for (const auto& s : part.soundings) engine.AddSounding(s[0], s[1], s[2], s[3], s[4]);
-      const double queued = static_cast<double>(mallinfo2().uordblks - before);
+      const double queued = static_cast<double>(HeapInUse() - before);
       CubeResultGrid result;
       if (!engine.Extract(result)) std::abort();
-      const double extracted = static_cast<double>(mallinfo2().uordblks - before);
+      const double extracted = static_cast<double>(HeapInUse() - before);
       peak = std::max({peak, queued, extracted});
       inserted += static_cast<int64_t>(part.soundings.size());
     }
@@ -207,7 +214,10 @@ void BM_Estimator(benchmark::State& state) {
   state.counters["plain soundings/s"] = plainRate;
   state.counters["ratio"] = rate / plainRate;
   state.counters["peak part MiB"] = peak / (1 << 20);
-  state.counters["soundings/part"] = static_cast<double>(inserted) / static_cast<double>(state.iterations() * parts.size());
+  const double perPart = static_cast<double>(inserted) / static_cast<double>(state.iterations() * parts.size());
+  state.counters["soundings/part"] = perPart;
+  // What the driver on worker threads holds per part in flight besides: the gathered soundings.
+  state.counters["part buffer MiB"] = perPart * 32 / (1 << 20);
 }
 BENCHMARK(BM_Estimator)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 

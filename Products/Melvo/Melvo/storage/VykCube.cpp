@@ -1,7 +1,6 @@
 #include "VykCube.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -40,7 +39,6 @@ struct VykCube::sPart {
   double x0 = 0.0, y0 = 0.0;
   CRealRectPosUp rect;          // the nodes' span widened by half a cell: what is read
   CRealRectPosUp innerRect;     // rect shrunk by the overlap: what EndPart receives
-  bool meetsPolygon = true;
   std::vector<sSounding> soundings;
   std::size_t gathered = 0;     // soundings read for the part
   bool initialised = false;     // the estimator grid was made
@@ -224,9 +222,10 @@ bool VykCube::Run(CZLD& model, const CRealPolygon* polygon, CVykCubePointWriter&
     writer.End();
     return false;
   }
-  // Automatic: one worker per processor but the one the caller's thread reads on.
-  const int threads =
-      m_threads == 0 ? static_cast<int>(std::max(2u, std::thread::hardware_concurrency()) - 1) : m_threads;
+  // Automatic: one worker per processor but the one the caller's thread reads on; never more
+  // workers than parts.
+  const int wanted = m_threads == 0 ? static_cast<int>(std::max(2u, std::thread::hardware_concurrency()) - 1) : m_threads;
+  const int threads = std::min(wanted, static_cast<int>(order.size()));
   const bool ok = threads > 1 ? RunParallel(model, polygon, writer, progress, order, threads)
                               : RunSingle(model, polygon, writer, progress, order);
   m_engine.Clear();

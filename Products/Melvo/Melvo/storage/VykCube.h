@@ -9,7 +9,7 @@
 // written, so neighbouring parts write every node once.
 //
 // Threads: by default everything runs on the caller's thread. With SetWorkerThreads above 1 (or
-// 0: one per processor) the parts are estimated on worker threads while the caller's thread
+// 0: one per processor besides the caller's) the parts are estimated on worker threads while the caller's thread
 // alone reads the model (the terrain model is single-threaded) and calls the writer, in Z order,
 // with calls identical to the single-thread run. Only for writers that leave the model alone
 // (the exports): a writer that changes soundings in EndPart (the cube surface filter) must run
@@ -54,7 +54,8 @@ class VykCube {
   void SetCubeSettings(const CubeSettings& settings) { m_engine.SetSettings(settings); }
   // The sounding filter offered every sounding (not owned; null for none).
   void SetFilter(VYK::ZLD2::CZLDIteratorFilter* filter) { m_filter = filter; }
-  // 1: everything on the caller's thread (the default); 0: one worker per processor.
+  // 1: everything on the caller's thread (the default); n > 1: n worker threads estimate the
+  // parts while the caller's thread reads and writes; 0: one worker per processor but one.
   void SetWorkerThreads(int threads) { m_threads = threads < 0 ? 1 : threads; }
 
   // Runs the estimator over the model (inside the polygon when not null) into the writer,

@@ -334,6 +334,35 @@ TEST(VykCubeRun, PartialEdgeCellsAndNarrowSurveys) {
   for (const auto& n : w.nodes) EXPECT_EQ(n.x, 5.5);
 }
 
+// TPE values become variances as (TPE_h / 2.44774794454)^2 and (TPE_v / 1.95996428539)^2: the
+// horizontal one sets the radius 2.95 sqrt(h) (1.205 m for TPE_h 1 m: the four neighbours;
+// 1.808 m for 1.5 m: the eight), the vertical one the uncertainty at the sounding's own node.
+TEST(VykCubeRun, TpeBecomesVariances) {
+  Survey s;
+  s.Add(0.5, 0.5, -30.0);
+  s.Add(20.5, 20.5, -30.0);
+  s.Add(5.5, 10.5, -30.0, 1.0, 0.1);
+  s.Add(15.5, 10.5, -30.0, 1.5, 0.1);
+  VykCube cube;
+  cube.SetCellSize(1.0);
+  CRecordingWriter w;
+  ASSERT_TRUE(cube.Run(s.model, nullptr, w, nullptr));
+  int near5 = 0, near15 = 0;
+  for (const auto& n : w.nodes) {
+    if (std::fabs(n.y - 10.5) > 2) continue;
+    if (std::fabs(n.x - 5.5) <= 2) ++near5;
+    if (std::fabs(n.x - 15.5) <= 2) ++near15;
+    if ((n.x == 5.5 || n.x == 15.5) && n.y == 10.5) {
+      EXPECT_NEAR(n.uncertainty, 1.96 * 0.1 / 1.95996428539, 1e-5);
+    }
+    if (n.x == 6.5 && n.y == 10.5) {  // a metre away: variance (1 + 1) v
+      EXPECT_NEAR(n.uncertainty, 1.96 * std::sqrt(2.0) * 0.1 / 1.95996428539, 1e-5);
+    }
+  }
+  EXPECT_EQ(near5, 5);
+  EXPECT_EQ(near15, 9);
+}
+
 // Soundings without both uncertainties, or rejected, are never offered; a part that received
 // nothing writes no node and no EndPart.
 TEST(VykCubeRun, OnlyUsableSoundingsAreOffered) {
