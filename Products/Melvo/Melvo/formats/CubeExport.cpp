@@ -5,6 +5,7 @@
 #include "CubeAsciiWriter.h"
 #include "CubeExportPointFilter.h"
 #include "ReplaceFile.h"
+#include "UserInterface.h"
 #include "VYKGrid.h"
 #include "VykCubeGridWriter.h"
 #include "ZLD.h"
@@ -74,21 +75,19 @@ sGridCommandResult ExportCubeGrid(const GridCommandContext& context, const std::
   sGridCommandResult result;
   const CRealPolygon* polygon = nullptr;
   if (!Prepare(context, settings, polygon, result)) return result;
+  CCommandReport report(context);
   if (IsSurveyGrid(context, path)) {
-    result.errors.push_back(SurveyGridRefusal(path));
+    ShowFailure(result, report, SurveyGridRefusal(path));
     return result;
   }
-  CCommandReport report(context);
   Vyk::File::CReplaceFile replace(path);
   if (!replace.Ok()) {
-    result.errors.push_back(replace.Error());
-    report.Line(result.errors.back());
+    ShowFailure(result, report, replace.Error());
     return result;
   }
   Vyk::CVYKGrid grid;
   if (!grid.Create(replace.TempPath(), settings.cellSize, 0)) {
-    result.errors.push_back("'" + path + "' cannot be created. " + grid.GetLastError());
-    report.Line(result.errors.back());
+    ShowFailure(result, report, "'" + path + "' cannot be created. " + grid.GetLastError());
     return result;
   }
   CCubeExportPointFilter filter;
@@ -101,18 +100,18 @@ sGridCommandResult ExportCubeGrid(const GridCommandContext& context, const std::
   const bool closed = grid.Close();
   if (filter.Stopped()) {
     result.stopped = true;
-    report.Line("The CUBE export was stopped; '" + path + "' was left as it was.");
+    const std::string text = "The CUBE export was stopped; '" + path + "' was left as it was.";
+    report.Line(text);
+    Vyk::Ui::Message(text, "Melvo", Vyk::Ui::MessageKind::Information);
     return result;
   }
   if (!ran || !closed) {
-    result.errors.push_back(!writer.Error().empty() ? writer.Error()
-                                                     : "'" + path + "': the CUBE export failed or was stopped.");
-    report.Line(result.errors.back());
+    ShowFailure(result, report,
+                !writer.Error().empty() ? writer.Error() : "'" + path + "': the CUBE export failed or was stopped.");
     return result;
   }
   if (!replace.Commit()) {
-    result.errors.push_back(replace.Error());
-    report.Line(result.errors.back());
+    ShowFailure(result, report, replace.Error());
     return result;
   }
   result.ok = true;
@@ -133,14 +132,12 @@ sGridCommandResult ExportCubeText(const GridCommandContext& context, const std::
   const bool ran = cube.Run(*context.model, polygon, writer, &progress);
   if (!ran) {
     writer.Discard();
-    result.errors.push_back(!writer.Error().empty() ? writer.Error()
-                                                     : "'" + path + "': the CUBE export failed or was stopped.");
-    report.Line(result.errors.back());
+    ShowFailure(result, report,
+                !writer.Error().empty() ? writer.Error() : "'" + path + "': the CUBE export failed or was stopped.");
     return result;
   }
   if (!writer.Commit()) {
-    result.errors.push_back(writer.Error());
-    report.Line(result.errors.back());
+    ShowFailure(result, report, writer.Error());
     return result;
   }
   result.ok = true;

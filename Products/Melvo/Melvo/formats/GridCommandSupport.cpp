@@ -8,6 +8,7 @@
 
 #include "MainWindowMessages.h"
 #include "MelvoStrings.h"
+#include "UserInterface.h"
 #include "VYKGrid.h"
 
 namespace Vyk::Melvo::Imports {
@@ -53,6 +54,19 @@ void CCommandReport::Failed(const std::string& error, bool pause) {
   if (pause) {
     if (m_context.pause) m_context.pause(std::chrono::seconds(3));
   }
+}
+
+bool ConfirmOverwrite(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return true;
+  return Vyk::Ui::Message(Vyk::GetMelvoString(Vyk::kStringFileExists), "Melvo", Vyk::Ui::MessageKind::Question,
+                          Vyk::Ui::Buttons::YesNo) == Vyk::Ui::Answer::Yes;
+}
+
+void ShowFailure(sGridCommandResult& result, CCommandReport& report, const std::string& error) {
+  result.errors.push_back(error);
+  report.Line(error);
+  Vyk::Ui::Message(error, "Melvo", Vyk::Ui::MessageKind::Error);
 }
 
 namespace {

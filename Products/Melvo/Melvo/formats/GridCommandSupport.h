@@ -40,6 +40,13 @@ class CCommandReport {
   double m_fraction = 0.0;
 };
 
+// The save dialogs' overwrite question (193) for an existing file: true when the file does not
+// exist or the user answers Yes.
+bool ConfirmOverwrite(const std::string& path);
+
+// Shows a failure the user must not miss (a file that could not be written) and records it.
+void ShowFailure(sGridCommandResult& result, CCommandReport& report, const std::string& error);
+
 // True when path names the same file as the display grid or the count grid of the survey.
 bool IsSurveyGrid(const GridCommandContext& context, const std::string& path);
 // The message of that refusal.

@@ -186,14 +186,12 @@ sGridCommandResult ExportGriddedPoints(const GridCommandContext& context, const 
     temporary = std::make_unique<CTemporaryGrid>(path + ".tgrd");
     Vyk::CVYKGrid& grid = temporary->grid;
     if (!grid.Create(temporary->Path(), settings.cellSize, 0) || !grid.AddLayer("EXPORT_DATA", kStatisticsFields)) {
-      result.errors.push_back("'" + temporary->Path() + "': the temporary grid cannot be created. " + grid.GetLastError());
-      report.Failed(result.errors.back(), false);
+      ShowFailure(result, report, "'" + temporary->Path() + "': the temporary grid cannot be created. " + grid.GetLastError());
       return result;
     }
     bool stopped = false;
     if (!BuildTemporaryGrid(*context.model, grid, polygon, context.progress, stopped)) {
-      result.errors.push_back("'" + temporary->Path() + "': the temporary grid cannot be written. " + grid.GetLastError());
-      report.Failed(result.errors.back(), false);
+      ShowFailure(result, report, "'" + temporary->Path() + "': the temporary grid cannot be written. " + grid.GetLastError());
       return result;
     }
     if (stopped) {
@@ -208,8 +206,7 @@ sGridCommandResult ExportGriddedPoints(const GridCommandContext& context, const 
   CGridAsciiWriter textWriter;
   CGridXWriter& out = writer ? *writer : textWriter;
   if (!out.Open(path, settings)) {
-    result.errors.push_back(out.Error().empty() ? "'" + path + "' cannot be created." : out.Error());
-    report.Line(result.errors.back());
+    ShowFailure(result, report, out.Error().empty() ? "'" + path + "' cannot be created." : out.Error());
     return result;
   }
   if (!writer && !metadata.empty())
@@ -222,8 +219,7 @@ sGridCommandResult ExportGriddedPoints(const GridCommandContext& context, const 
     return result;
   }
   if (!out.Close() || !walk.ok) {
-    result.errors.push_back(out.Error().empty() ? "'" + path + "' cannot be written." : out.Error());
-    report.Line(result.errors.back());
+    ShowFailure(result, report, out.Error().empty() ? "'" + path + "' cannot be written." : out.Error());
     return result;
   }
   result.ok = true;

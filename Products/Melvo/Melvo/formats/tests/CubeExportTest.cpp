@@ -181,7 +181,8 @@ TEST_F(CubeExports, YesToTheTpuQuestionStopsTheWholeExportAndKeepsTheTarget) {
   const sGridCommandResult r = ExportCubeGrid(context, path, settings);
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(r.stopped);
-  EXPECT_EQ(ui.Messages().size(), 1u);
+  ASSERT_EQ(ui.Messages().size(), 2u);  // the question, then that the target was kept
+  EXPECT_NE(ui.Messages()[1].text.find("was left as it was"), std::string::npos);
   EXPECT_EQ(Vyk::Test::ReadText(path), "previous");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);  // survey and target
 }
@@ -222,6 +223,11 @@ TEST_F(CubeExports, AnAreaWithoutItsPolygonRunsNothingAndAMissingFolderIsNamed) 
   EXPECT_FALSE(t.ok);
   ASSERT_FALSE(t.errors.empty());
   EXPECT_NE(t.errors[0].find(text), std::string::npos) << t.errors[0];
+  // Each failure was shown, naming its file.
+  ASSERT_EQ(ui.Messages().size(), 2u);
+  EXPECT_NE(ui.Messages()[0].text.find(path), std::string::npos);
+  EXPECT_NE(ui.Messages()[1].text.find(text), std::string::npos);
+  EXPECT_EQ(ui.Messages()[1].kind, Vyk::Ui::MessageKind::Error);
 }
 
 TEST_F(CubeExports, TheDriverRunsIntoAGridWriterOfItsOwn) {

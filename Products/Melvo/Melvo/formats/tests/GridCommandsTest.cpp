@@ -248,6 +248,19 @@ TEST_F(GridCommands, GriddedPointsIntoAFolderThatDoesNotExistReportTheFile) {
   EXPECT_FALSE(std::filesystem::exists(path + ".tgrd"));
 }
 
+TEST_F(GridCommands, AnExistingTargetIsOverwrittenOnlyAfterYes) {
+  const std::string path = folder.File("points.pts");
+  EXPECT_TRUE(ConfirmOverwrite(path));
+  EXPECT_TRUE(ui.Messages().empty());
+  Vyk::Test::WriteText(path, "x");
+  ui.ScriptAnswer(Answer::No);
+  EXPECT_FALSE(ConfirmOverwrite(path));
+  ui.ScriptAnswer(Answer::Yes);
+  EXPECT_TRUE(ConfirmOverwrite(path));
+  ASSERT_EQ(ui.Messages().size(), 2u);
+  EXPECT_EQ(ui.Messages()[0].text, "The file you have chosen already exists. Do you want to overwrite it?");
+}
+
 // --- export to a grid file -------------------------------------------------------------------------
 
 TEST_F(GridCommands, GeographicSecondsMakeAGridOfDegreesInIndexModeOne) {
