@@ -9,6 +9,7 @@
 #include "FileKind.h"
 #include "MelvoStrings.h"
 #include "ReplaceFile.h"
+#include "StringHelpers.h"
 #include "UserInterface.h"
 #include "VYKGrid.h"
 #include "VYKGridLevelWriter.h"
@@ -182,9 +183,13 @@ sGridCommandResult ExportGridFile(const GridCommandContext& context, const std::
 
   int layer = -1;
   if (settings.newGrid || settings.newLayer) {
+    // A second layer of the same name could never be told from the first.
+    for (int i = 0; i < grid.GetLayerCount(); ++i)
+      if (Vyk::EqualsIgnoringCase(grid.GetLayerCodec(i).GetName(), settings.layerName.substr(0, 63)))
+        return fail("'" + path + "' already has a layer named '" + settings.layerName + "'.");
+    layer = grid.GetLayerCount();
     if (!grid.AddLayer(settings.layerName, kStatisticsFields))
       return fail("'" + path + "': the layer '" + settings.layerName + "' cannot be added. " + grid.GetLastError());
-    layer = grid.FindLayer(settings.layerName.substr(0, 63));
     report.Line(StringText(Vyk::kStringCreatedLayer, settings.layerName.c_str(), layer));
   } else {
     layer = settings.layerId;

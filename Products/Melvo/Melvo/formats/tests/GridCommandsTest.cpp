@@ -359,6 +359,39 @@ TEST_F(GridCommands, OverwritingALayerClearsEveryLevelOfItsOldData) {
   }
 }
 
+TEST_F(GridCommands, ANewLayerJoinsTheOthersAndADuplicateNameLeavesTheGridAsItWas) {
+  const std::string path = folder.File("merge.grd");
+  {
+    CVYKGrid grid;
+    MakeHandGrid(grid, path);
+  }
+  ASSERT_TRUE(model.AddSounding(150.5, 250.5, -4.0, 0));
+  const auto before = Vyk::Test::ReadBytes(path);
+  GridExportSettings settings;
+  settings.newGrid = false;
+  settings.layerName = "data";
+  const sGridCommandResult refused = ExportGridFile(context, path, settings);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(Vyk::Test::ReadBytes(path), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);  // no temporary left
+
+  settings.layerName = "Second";
+  ASSERT_TRUE(ExportGridFile(context, path, settings).ok);
+  EXPECT_TRUE(progress.Has("Created new layer 'Second' with ID 1..."));
+  CVYKGrid grid;
+  ASSERT_TRUE(grid.Open(path, true));
+  ASSERT_EQ(grid.GetLayerCount(), 2);
+  std::vector<uint8_t> record(grid.GetRecordSize(0));
+  ASSERT_TRUE(grid.ReadRecord(0, 0, 32768, 32768, 3, 5, record.data()));
+  EXPECT_EQ(record, LayOut({1, 2, -10.0, 52.0, -6.0, -4.0, 64, 0, 192, 255}));
+  int32_t column, row;
+  int cx, cy;
+  grid.GetPartitionIndex(0, 150.5, 250.5, column, row);
+  grid.GetCellIndex(0, 150.5, 250.5, column, row, cx, cy);
+  ASSERT_TRUE(grid.ReadRecord(1, 0, column, row, cx, cy, record.data()));
+  EXPECT_DOUBLE_EQ(grid.GetLayerCodec(1).GetValue(record.data(), 0), -4.0);
+}
+
 TEST_F(GridCommands, TheSurveysOwnGridsAreRefusedAsTargets) {
   CVYKGrid display;
   MakeHandGrid(display, folder.File("survey.zlg"));
