@@ -39,14 +39,7 @@ void SetUp(Vyk::VykCube& cube, const GridCommandContext& context, const CubeExpo
 // Checks common to both exports; the area's polygon (null for the entire survey) in polygon.
 bool Prepare(const GridCommandContext& context, const CubeExportSettings& settings, const CRealPolygon*& polygon,
              sGridCommandResult& result) {
-  if (!context.model || !context.model->IsOpen()) {
-    result.errors.push_back("No survey is open.");
-    return false;
-  }
-  if (!(settings.cellSize > 0.0) || !std::isfinite(settings.cellSize)) {
-    result.errors.push_back("The cell size must be a positive number.");
-    return false;
-  }
+  if (!CheckCommandInput(context, result, &settings.cellSize)) return false;
   polygon = context.AreaPolygon(settings.area);
   // An area whose polygon does not exist runs nothing.
   return settings.area == kAreaEntireSurvey || polygon;

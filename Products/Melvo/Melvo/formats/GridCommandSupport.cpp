@@ -1,5 +1,6 @@
 #include "GridCommandSupport.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "MelvoStrings.h"
 #include "UserInterface.h"
 #include "VYKGrid.h"
+#include "ZLD.h"
 
 namespace Vyk::Melvo::Imports {
 
@@ -54,6 +56,18 @@ void CCommandReport::Failed(const std::string& error, bool pause) {
   if (pause) {
     if (m_context.pause) m_context.pause(std::chrono::seconds(3));
   }
+}
+
+bool CheckCommandInput(const GridCommandContext& context, sGridCommandResult& result, const double* cellSize) {
+  if (!context.model || !context.model->IsOpen()) {
+    result.errors.push_back("No survey is open.");
+    return false;
+  }
+  if (cellSize && (!(*cellSize > 0.0) || !std::isfinite(*cellSize))) {
+    result.errors.push_back("The cell size must be a positive number.");
+    return false;
+  }
+  return true;
 }
 
 bool ConfirmOverwrite(const std::string& path) {

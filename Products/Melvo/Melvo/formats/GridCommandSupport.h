@@ -40,6 +40,10 @@ class CCommandReport {
   double m_fraction = 0.0;
 };
 
+// The checks every command makes first: an open survey, and (with a cell size) a positive,
+// finite cell size. False with the error recorded.
+bool CheckCommandInput(const GridCommandContext& context, sGridCommandResult& result, const double* cellSize = nullptr);
+
 // The save dialogs' overwrite question (193) for an existing file: true when the file does not
 // exist or the user answers Yes.
 bool ConfirmOverwrite(const std::string& path);

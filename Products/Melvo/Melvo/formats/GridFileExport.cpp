@@ -138,20 +138,13 @@ sGridCommandResult ExportGridFile(const GridCommandContext& context, const std::
                                   const GridExportSettings& settings) {
   sGridCommandResult result;
   CCommandReport report(context);
-  if (!context.model || !context.model->IsOpen()) {
-    result.errors.push_back("No survey is open.");
-    return result;
-  }
+  if (!CheckCommandInput(context, result, settings.newGrid ? &settings.cellSize : nullptr)) return result;
   if (IsSurveyGrid(context, path)) {
     result.errors.push_back(SurveyGridRefusal(path));
     Vyk::Ui::Message(result.errors.back(), "Melvo", Vyk::Ui::MessageKind::Error);
     return result;
   }
   const bool geographic = settings.units == GridExportSettings::kGeographicSeconds;
-  if (settings.newGrid && (!(settings.cellSize > 0.0) || !std::isfinite(settings.cellSize))) {
-    result.errors.push_back("The cell size must be a positive number.");
-    return result;
-  }
   report.JobStarted(Vyk::kStringExportingData);
   report.Line(Vyk::GetMelvoString(Vyk::kStringExportingData));
   struct sEnd {

@@ -48,8 +48,9 @@ sGridCommandResult ImportGridFile(const GridCommandContext& context, const std::
                                   const GridImportSettings& settings) {
   sGridCommandResult result;
   CCommandReport report(context);
-  if (!context.model || !context.model->IsOpen() || context.model->IsReadOnly()) {
-    result.errors.push_back("No survey is open for writing.");
+  if (!CheckCommandInput(context, result)) return result;
+  if (context.model->IsReadOnly()) {
+    result.errors.push_back("The survey is open read-only; nothing can be imported into it.");
     return result;
   }
   report.JobStarted(Vyk::kStringImportingData);

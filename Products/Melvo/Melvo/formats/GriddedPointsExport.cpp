@@ -155,14 +155,7 @@ sGridCommandResult ExportGriddedPoints(const GridCommandContext& context, const 
                                        const GriddedPointsSettings& settings, const Metadata::Pairs& metadata,
                                        CGridXWriter* writer) {
   sGridCommandResult result;
-  if (!context.model || !context.model->IsOpen()) {
-    result.errors.push_back("No survey is open.");
-    return result;
-  }
-  if (!(settings.cellSize > 0.0) || !std::isfinite(settings.cellSize)) {
-    result.errors.push_back("The cell size must be a positive number.");
-    return result;
-  }
+  if (!CheckCommandInput(context, result, &settings.cellSize)) return result;
   CCommandReport report(context);
   const CRealPolygon* polygon = context.AreaPolygon(settings.area);
 
