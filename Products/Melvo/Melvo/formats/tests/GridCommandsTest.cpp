@@ -71,8 +71,10 @@ class CProgressLines : public IProgress {
  public:
   bool Update(ProgressInfo info) override {
     if (!info.status.empty()) lines.push_back(info.status);
+    if (onLine && !info.status.empty()) onLine(info.status);
     return true;
   }
+  std::function<void(const std::string&)> onLine;
   bool Has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
   std::vector<std::string> lines;
 };
@@ -197,8 +199,13 @@ TEST_F(GridCommands, ALevelWithinTheToleranceIsOfferedAndNoBuildsATemporaryGridT
   GriddedPointsSettings settings;
   settings.cellSize = 2.0 + 4e-05;  // level 2 of 0.5 is 2
   const std::string path = folder.File("points.pts");
+  bool temporaryWhileWriting = false;
+  progress.onLine = [&](const std::string& line) {
+    if (line == "Exporting point data") temporaryWhileWriting = std::filesystem::exists(path + ".tgrd");
+  };
   const sGridCommandResult r = ExportGriddedPoints(context, path, settings, {});
   ASSERT_TRUE(r.ok);
+  EXPECT_TRUE(temporaryWhileWriting);
   ASSERT_EQ(ui.Messages().size(), 1u);
   EXPECT_EQ(ui.Messages()[0].text.rfind("Level 2 of the grid displayed in the zoom view", 0), 0u);
   EXPECT_TRUE(progress.Has("Building grid"));
@@ -319,6 +326,23 @@ TEST_F(GridCommands, TheCopyShortcutCopiesTheDisplayGridByteForByteAndReopensIt)
   bool progressPosted = false;
   for (const auto& m : status.Messages()) progressPosted |= m.message == 2665;
   EXPECT_TRUE(progressPosted);
+}
+
+TEST_F(GridCommands, AFailedCopyStillReopensTheDisplayGrid) {
+  CVYKGrid display;
+  MakeHandGrid(display, folder.File("survey.zlg"));
+  context.displayGrid = &display;
+  GridExportSettings settings;
+  settings.cellSize = 2.0;
+  const std::string path = folder.File("none/copy.grd");
+  const sGridCommandResult r = ExportGridFile(context, path, settings);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(display.IsOpen());
+  EXPECT_EQ(display.GetLayerCount(), 1);
+  EXPECT_TRUE(progress.Has("Exporting data failed."));
+  EXPECT_TRUE(progress.Has("A file I/O error occurred while writing data."));
+  ASSERT_FALSE(r.errors.empty());
+  EXPECT_NE(r.errors[0].find(path), std::string::npos) << r.errors[0];
 }
 
 TEST_F(GridCommands, OverwritingALayerClearsEveryLevelOfItsOldData) {
