@@ -1,5 +1,7 @@
 #include "GridFileImport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "FileKind.h"
@@ -73,10 +75,30 @@ sGridCommandResult ImportGridFile(const GridCommandContext& context, const std::
     report.Line(result.errors.back());
     return result;
   }
+  // A grid in geographical seconds holds longitudes and latitudes: its cells become soundings at
+  // their grid positions through the survey's geodetic configuration.
+  const bool geographic = grid.GetIndexMode() == 1;
+  if (geographic && !context.conversion) {
+    result.errors.push_back("'" + path +
+                            "' is a geographic grid, and the survey has no geodetic configuration to convert positions.");
+    report.Line(result.errors.back());
+    return result;
+  }
   const double cell = grid.GetCellSize(0);
-  report.Line(StringText(Vyk::kStringSourceBinSize, cell));
+  // The display grid is rebuilt in survey units: a geographic cell is measured on the ground at
+  // the grid's origin (its larger side), not taken as a number of degrees.
+  double surveyCell = cell;
+  if (geographic) {
+    double ox, oy, x0, y0, xe, ye, xn, yn;
+    grid.GetOrigin(ox, oy);
+    context.conversion->GeographicToGrid(oy, ox, x0, y0);
+    context.conversion->GeographicToGrid(oy, ox + cell, xe, ye);
+    context.conversion->GeographicToGrid(oy + cell, ox, xn, yn);
+    surveyCell = std::max(std::hypot(xe - x0, ye - y0), std::hypot(xn - x0, yn - y0));
+  }
+  report.Line(StringText(Vyk::kStringSourceBinSize, surveyCell));
   report.Line(Vyk::GetMelvoString(Vyk::kStringDisplayGridRebuilt));
-  Vyk::CMelvoOptions::GetInstance().CreationCellSize = cell;
+  if (surveyCell > 0.0 && std::isfinite(surveyCell)) Vyk::CMelvoOptions::GetInstance().CreationCellSize = surveyCell;
 
   VYK::ZLD2::CZLD& model = *context.model;
   report.Line(Vyk::GetMelvoString(Vyk::kStringCreatingImportNodes));
@@ -129,6 +151,10 @@ sGridCommandResult ImportGridFile(const GridCommandContext& context, const std::
         codec.GetByte(record.data(), t.yField, by);
         x = SubCellPosition(cx, cell, bx);
         y = SubCellPosition(cy, cell, by);
+      }
+      if (geographic) {
+        const double longitude = x, latitude = y;
+        context.conversion->GeographicToGrid(latitude, longitude, x, y);
       }
       if (model.AddSounding(x, y, codec.GetValue(record.data(), t.kind), quality, ping, 1, 0, 0)) ++result.count;
     }

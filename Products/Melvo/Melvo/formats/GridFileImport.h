@@ -4,6 +4,7 @@
 // 100002, one ping), one sounding per cell holding data (its mean at the centre, or its
 // shallowest or deepest value at its place inside the cell), or two for shallowest and deepest
 // (the shallowest first). The grid's cell size becomes the display grid's creation cell size.
+// Cells of a grid in geographical seconds are placed through the survey's geodetic conversion.
 
 #include <string>
 #include <vector>

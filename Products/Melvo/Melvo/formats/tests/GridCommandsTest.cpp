@@ -518,6 +518,38 @@ TEST_F(GridCommands, ImportingShallowestAndDeepestAddsTwoSoundingsPerCellShallow
   EXPECT_NEAR(added[1].y, 211.50390625, 1e-3);
 }
 
+TEST_F(GridCommands, AGeographicGridComesBackAtItsGridPositions) {
+  CTenthDegrees degrees;
+  context.conversion = &degrees;
+  ASSERT_TRUE(model.AddSounding(52000.5, 4000.5, -7.0, 0));
+  GridExportSettings settings;
+  settings.cellSize = 3600;
+  settings.units = GridExportSettings::kGeographicSeconds;
+  settings.layerName = "Depth";
+  const std::string path = folder.File("geo.grd");
+  ASSERT_TRUE(ExportGridFile(context, path, settings).ok);
+
+  CZLD target;
+  ASSERT_TRUE(target.Create(folder.File("target.zld")));
+  context.model = &target;
+  ASSERT_TRUE(ImportGridFile(context, path, GridImportSettings{}).ok);
+  VYK::ZLD2::CZLDIterator it(target);
+  VYK::ZLD2::SZLDSounding s;
+  ASSERT_TRUE(it.First(s));
+  // The centre of the one-degree cell (52.5, 4.5) in the survey's grid.
+  EXPECT_NEAR(s.x, 52500.0, 1e-3);
+  EXPECT_NEAR(s.y, 4500.0, 1e-3);
+  EXPECT_DOUBLE_EQ(s.height, -7.0);
+  // The display grid is rebuilt with the cell measured on the ground: one degree is 1000 units here.
+  EXPECT_NEAR(Vyk::CMelvoOptions::GetInstance().CreationCellSize, 1000.0, 1e-6);
+
+  context.conversion = nullptr;
+  const sGridCommandResult r = ImportGridFile(context, path, GridImportSettings{});
+  EXPECT_FALSE(r.ok);
+  ASSERT_FALSE(r.errors.empty());
+  EXPECT_NE(r.errors[0].find("geographic"), std::string::npos);
+}
+
 TEST_F(GridCommands, ANonGridAndADamagedGridAreRefusedWithTheirMessages) {
   const std::string text = folder.File("a.txt");
   Vyk::Test::WriteText(text, "1,2,3\r\n");
