@@ -111,6 +111,8 @@ class GridCommands : public testing::Test {
     context.pause = pauses.Function();
     context.cubeThreads = 1;
   }
+  // The options object read its settings from this test's registry folder.
+  void TearDown() override { Vyk::CMelvoOptions::DestroyInstance(); }
   // A grid of base cell 2 and origin (100, 200), layer 0 with the statistics fields, two cells
   // laid out by hand: cell (3, 5) with data, cell (4, 5) with a count but without flag bit 0.
   void MakeHandGrid(CVYKGrid& grid, const std::string& path) {
