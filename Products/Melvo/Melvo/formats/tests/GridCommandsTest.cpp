@@ -270,6 +270,30 @@ TEST_F(GridCommands, AnExistingTargetIsOverwrittenOnlyAfterYes) {
   EXPECT_EQ(ui.Messages()[0].text, "The file you have chosen already exists. Do you want to overwrite it?");
 }
 
+TEST_F(GridCommands, AStoppedExportLeavesEveryTargetAsItWas) {
+  for (int i = 0; i < 30000; ++i) ASSERT_TRUE(model.AddSounding(1000.0 + i % 300, 2000.0 + i / 300, -5.0, 0));
+  struct CStopping : IProgress {
+    bool Update(ProgressInfo) override { return false; }
+  } stopping;
+  context.progress = &stopping;
+  const std::string points = folder.File("points.pts"), grid = folder.File("grid.grd");
+  Vyk::Test::WriteText(points, "old points");
+  Vyk::Test::WriteText(grid, "old grid");
+  GriddedPointsSettings gridded;
+  const sGridCommandResult a = ExportGriddedPoints(context, points, gridded, {});
+  EXPECT_TRUE(a.stopped);
+  EXPECT_FALSE(a.ok);
+  GridExportSettings settings;
+  settings.cellSize = 1.0;
+  settings.layerName = "L";
+  const sGridCommandResult b = ExportGridFile(context, grid, settings);
+  EXPECT_TRUE(b.stopped);
+  EXPECT_FALSE(b.ok);
+  EXPECT_EQ(Vyk::Test::ReadText(points), "old points");
+  EXPECT_EQ(Vyk::Test::ReadText(grid), "old grid");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 3);  // survey and targets
+}
+
 // --- export to a grid file -------------------------------------------------------------------------
 
 TEST_F(GridCommands, GeographicSecondsMakeAGridOfDegreesInIndexModeOne) {
