@@ -12,6 +12,7 @@
 #include "ASCIIPointImport.h"
 #include "CubeExport.h"
 #include "CubeExportPointFilter.h"
+#include "GridTestSupport.h"
 #include "LittleEndian.h"
 #include "TempFolder.h"
 #include "UserInterface.h"
@@ -39,15 +40,7 @@ std::vector<uint8_t> CubeRecord(int32_t count, double sum, double smallest, doub
   return b;
 }
 
-std::vector<uint8_t> ReadAt(CVYKGrid& grid, int layer, double x, double y) {
-  int32_t column, row;
-  int cx, cy;
-  grid.GetPartitionIndex(0, x, y, column, row);
-  grid.GetCellIndex(0, x, y, column, row, cx, cy);
-  std::vector<uint8_t> record(grid.GetRecordSize(layer));
-  grid.ReadRecord(layer, 0, column, row, cx, cy, record.data());
-  return record;
-}
+std::vector<uint8_t> ReadAt(CVYKGrid& grid, int layer, double x, double y) { return Vyk::Test::RecordAt(grid, layer, 0, x, y); }
 
 // Soundings on a 20 m square, every 0.5 m, at depth -8.5 with TPEs (0.3, 0.2); with zeroTpe,
 // one in every ten has both TPEs 0.
@@ -102,12 +95,7 @@ TEST(VykCubeGridWriter, ANodeOfTwelveSoundingsGivesItsRecordByteForByte) {
   EXPECT_EQ(ox, 100.0);
   EXPECT_EQ(oy, 50.0);
   // Levels 1 to 5 were rebuilt over the area.
-  int32_t column, row;
-  int cx, cy;
-  grid.GetPartitionIndex(5, 100.5, 49.5, column, row);
-  grid.GetCellIndex(5, 100.5, 49.5, column, row, cx, cy);
-  std::vector<uint8_t> coarse(grid.GetRecordSize(layer));
-  ASSERT_TRUE(grid.ReadRecord(layer, 5, column, row, cx, cy, coarse.data()));
+  const std::vector<uint8_t> coarse = Vyk::Test::RecordAt(grid, layer, 5, 100.5, 49.5);
   EXPECT_DOUBLE_EQ(codec.GetValue(coarse.data(), 0), -8.5);
 }
 

@@ -20,6 +20,7 @@
 #include "LittleEndian.h"
 #include "MainWindowMessages.h"
 #include "MelvoOptions.h"
+#include "GridTestSupport.h"
 #include "ScopedRegistryFolder.h"
 #include "TempFolder.h"
 #include "UserInterface.h"
@@ -320,12 +321,7 @@ TEST_F(GridCommands, GeographicSecondsMakeAGridOfDegreesInIndexModeOne) {
   grid.GetOrigin(ox, oy);
   EXPECT_EQ(ox, 52.0);
   EXPECT_EQ(oy, 4.0);
-  int32_t column, row;
-  int cx, cy;
-  ASSERT_TRUE(grid.GetPartitionIndex(0, 52.002, 4.001, column, row));
-  grid.GetCellIndex(0, 52.002, 4.001, column, row, cx, cy);
-  std::vector<uint8_t> record(grid.GetRecordSize(0));
-  ASSERT_TRUE(grid.ReadRecord(0, 0, column, row, cx, cy, record.data()));
+  const std::vector<uint8_t> record = Vyk::Test::RecordAt(grid, 0, 0, 52.002, 4.001);
   EXPECT_DOUBLE_EQ(grid.GetLayerCodec(0).GetValue(record.data(), 0), -7.5);
   const auto posted = status.MessagesWithoutProgress();
   ASSERT_GE(posted.size(), 3u);
@@ -395,14 +391,9 @@ TEST_F(GridCommands, OverwritingALayerClearsEveryLevelOfItsOldData) {
   EXPECT_TRUE(progress.Has("Removing data from existing layer with ID 0..."));
   CVYKGrid grid;
   ASSERT_TRUE(grid.Open(path, true));
-  std::vector<uint8_t> record(grid.GetRecordSize(0));
   for (int level = 0; level < 6; ++level) {
     SCOPED_TRACE(level);
-    int32_t column, row;
-    int cx, cy;
-    grid.GetPartitionIndex(level, 10.5, 10.5, column, row);
-    grid.GetCellIndex(level, 10.5, 10.5, column, row, cx, cy);
-    grid.ReadRecord(0, level, column, row, cx, cy, record.data());
+    const std::vector<uint8_t> record = Vyk::Test::RecordAt(grid, 0, level, 10.5, 10.5);
     // Level 0 holds only the old cell (now empty); coarser cells hold the new sounding alone.
     if (level == 0) EXPECT_FALSE(grid.GetLayerCodec(0).HoldsData(record.data()));
     else EXPECT_DOUBLE_EQ(grid.GetLayerCodec(0).GetValue(record.data(), 0), -4.0);
@@ -434,11 +425,7 @@ TEST_F(GridCommands, ANewLayerJoinsTheOthersAndADuplicateNameLeavesTheGridAsItWa
   std::vector<uint8_t> record(grid.GetRecordSize(0));
   ASSERT_TRUE(grid.ReadRecord(0, 0, 32768, 32768, 3, 5, record.data()));
   EXPECT_EQ(record, LayOut({1, 2, -10.0, 52.0, -6.0, -4.0, 64, 0, 192, 255}));
-  int32_t column, row;
-  int cx, cy;
-  grid.GetPartitionIndex(0, 150.5, 250.5, column, row);
-  grid.GetCellIndex(0, 150.5, 250.5, column, row, cx, cy);
-  ASSERT_TRUE(grid.ReadRecord(1, 0, column, row, cx, cy, record.data()));
+  record = Vyk::Test::RecordAt(grid, 1, 0, 150.5, 250.5);
   EXPECT_DOUBLE_EQ(grid.GetLayerCodec(1).GetValue(record.data(), 0), -4.0);
 }
 
