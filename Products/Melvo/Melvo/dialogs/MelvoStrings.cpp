@@ -14,9 +14,38 @@ struct sEntry {
 
 // Sorted by number.
 const sEntry kStrings[] = {
+    {kStringImportingData, "Importing data..."},
     {kStringMinutes, "Minutes"},
     {kStringSeconds, "Seconds"},
     {kStringMinute, "Minute"},
+    {kStringCreatingImportNodes, "Creating import file nodes in ZLD database."},
+    {kStringReadingSoundings, "Reading soundings."},
+    {kStringFileExists, "The file you have chosen already exists. Do you want to overwrite it?"},
+    {kStringExportingData, "Exporting data..."},
+    {kStringExportFailed, "Exporting data failed."},
+    {kStringFileIoError, "A file I/O error occurred while writing data."},
+    {kStringNotAGridMerge,
+     "The file you have selected does not appear to be a VYK grid file. Merging data into this file is not "
+     "possible, however, you can overwrite this file and create a new grid with this filename.\nAre you sure you "
+     "want to use this file?"},
+    {kStringCreatedLayer, "Created new layer '%s' with ID %d..."},
+    {kStringRemovingLayerData, "Removing data from existing layer with ID %d..."},
+    {kStringNotAGrid, "The file you have selected does not appear to be a VYK grid file."},
+    {kStringExportingToGrid, "Exporting data to grid..."},
+    {kStringGridCannotOpen, "The grid file could not be opened. The import can not continue."},
+    {kStringImportingGrid, "Importing grid file..."},
+    {kStringSourceBinSize, "Source grid binsize is '%.4lf'. After the import completes,"},
+    {kStringDisplayGridRebuilt, "Melvo's display grid will be rebuilt with this bin size."},
+    {kStringRebuildingDisplayGrid, "Rebuilding Melvo's display grid..."},
+    {kStringInvalidTpu,
+     "While exporting data to the CUBE grid, Melvo encountered soundings with invalid TPU values.\nMelvo can "
+     "ignore these values and continue the export or stop the export now. If you choose to continue, some or all "
+     "regions in the resulting grid may be empty.\n\nDo you want to stop the CUBE export process?"},
+    {kStringLevelMatches,
+     "Level %d of the grid displayed in the zoom view matches your cell size criteria.\n\nMelvo can export the "
+     "data from this grid or use the raw survey data. Exporting from the grid is faster, but you need to make "
+     "sure the grid is OK before exporting. Exporting data from the raw survey data is slower, but is always "
+     "accurate.\n\nDo you want to export data from the grid?"},
     {kStringWorking, "Working..."},
     {kStringPreparing, "Preparing..."},
     {kStringLoadingData, "Loading data..."},
