@@ -11,6 +11,7 @@
 //   WriteBytes/ReadBytes     exactly the given bytes, no prefix
 // The virtual operations keep this order (writers, then readers, then Error).
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -68,6 +69,12 @@ class IArchive {
 
   // Throws IArchiveException(code, tag); never returns. Both archives share it.
   [[noreturn]] virtual void Error(int32_t code, const std::string& tag);
+
+  // Bytes still to be read, or kRemainingUnknown for an archive that cannot tell. Record
+  // readers check every count they read against it before they size a list, so a corrupt
+  // count fails at once instead of allocating without bound.
+  static constexpr std::size_t kRemainingUnknown = static_cast<std::size_t>(-1);
+  virtual std::size_t RemainingBytes() const { return kRemainingUnknown; }
 };
 
 // Base of every stored record: Save writes the version first, then the fields;

@@ -58,6 +58,7 @@ class ByteVectorArchive : public IArchive {
   std::size_t GetPosition() const { return m_position; }
   // Bytes between the read position and the end of the vector.
   std::size_t Remaining() const { return m_read->size() - m_position; }
+  std::size_t RemainingBytes() const override { return Remaining(); }
 
  private:
   template <class T> IArchive& Put(T value);
