@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "FileIterator.h"
@@ -284,6 +285,22 @@ TEST_F(GenBin2RefusalTest, CyclicChainEndsTheWalk) {
   int visited = 0;
   while (it.Next() && visited < 100000) ++visited;
   EXPECT_LT(visited, 100000);
+}
+
+// A device that refuses every byte: a record whose bytes cannot be written reports false.
+TEST_F(GenBin2RefusalTest, FailedWritesAreReportedAsFailures) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  int opened = 0;
+  for (int kind : {0, 1}) {
+    SCOPED_TRACE(kind);
+    File file(&m_format, kind);
+    if (!file.Open("/dev/full", kWrite, true)) continue;  // the header may already fail
+    ++opened;
+    const Bytes big = Body(70000, 1);
+    EXPECT_FALSE(file.AppendRecord(3, 0, 0, 11, 1, &big));
+    EXPECT_FALSE(file.AppendRecord(3, 0, 0, 11, 1, &big));
+  }
+  EXPECT_GT(opened, 0) << "the buffered header write succeeds, so the appends are what fails";
 }
 
 TEST_F(GenBin2RefusalTest, EmptyBodyReadsAsFailure) {
