@@ -266,5 +266,27 @@ TEST_F(KVD2WriterTest, WrittenStreamsReadBack) {
   EXPECT_FALSE(closed.Open(m_path, 3));
 }
 
+TEST_F(KVD2WriterTest, BothBackEndsWriteTheSameBytes) {
+  std::vector<Bytes> images;
+  for (int kind : {0, 1}) {
+    const std::string path = m_folder.File("kind" + std::to_string(kind) + ".kvd");
+    {
+      KVDFile file(kind);
+      ASSERT_TRUE(file.Open(path, KVDFile::kCreate));
+      ASSERT_TRUE(file.WriteMetaData(MetaData()));
+      for (uint32_t id = 1; id <= 40; ++id) {
+        const CPing p = Ping(id, id % 3 != 0);
+        ASSERT_TRUE(file.AppendPingRecord(5, id % 2, p, KVDFile::kPingValidated));
+        ASSERT_TRUE(file.AppendPingRecord(5, id % 2, p, KVDFile::kPingRaw));
+      }
+      MetaData bigger;
+      bigger.Configuration().SetProjectName(std::string(300, 'p'));
+      ASSERT_TRUE(file.WriteMetaData(bigger)) << "moves the metadata record to the end";
+    }
+    images.push_back(Vyk::Test::ReadBytes(path));
+  }
+  EXPECT_EQ(images[0], images[1]);
+}
+
 }  // namespace
 }  // namespace Vyk::KVD2
