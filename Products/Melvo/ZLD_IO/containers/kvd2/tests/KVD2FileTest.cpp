@@ -19,6 +19,7 @@
 #include "SurveyLine.h"
 #include "SystemExtents.h"
 #include "TempFolder.h"
+#include "TpuContainer.h"
 
 namespace Vyk::KVD2 {
 namespace {
@@ -95,6 +96,16 @@ TEST(KVD2FileFormatTest, PacketTexts) {
   EXPECT_NE(text.find("GU ID: a0a1a2a3-a4a5-a6a7-a8a9-aaabacadaeaf\nSplit Sequence Nr: 3\nLast of Sequence: Not Last"),
             std::string::npos)
       << text;
+
+  CTpuContainer tpu;
+  tpu.SetTimeSeconds(3661.5);
+  tpu.SetPingID(77);
+  tpu.Horizontal() = {0.25f, 0.5f};
+  tpu.Vertical() = {0.75f, 1.0f};
+  EncodeToBytes(body, tpu, 0);
+  EXPECT_EQ(format.DescribePacket(21, 1, body),
+            "TPU Container\n\nTime: 01:01:01.500, Ping ID: 77, Beam Count: 2\n\nFP: 0 Horz.TPU: 0.2500, Vert.TPU: "
+            "0.7500\nFP: 1 Horz.TPU: 0.5000, Vert.TPU: 1.0000\n");
 
   // An empty body decodes into a default record; a record version the record does not know
   // raises its archive error through DescribePacket.
