@@ -110,6 +110,14 @@ TEST(KVD2FileFormatTest, PacketTexts) {
   // An empty body decodes into a default record; a record version the record does not know
   // raises its archive error through DescribePacket.
   EXPECT_EQ(format.DescribePacket(17, 2, {}), "Coverage container\n\n");
+  // Decoding ignores the packet version of the record header and bytes behind the record.
+  Bytes trailing;
+  EncodeToBytes(trailing, fix, 0);
+  trailing.insert(trailing.end(), {1, 2, 3});
+  CFixData decoded;
+  ASSERT_TRUE(format.DecodePacket(&decoded, 13, 99, trailing));
+  EXPECT_EQ(decoded, fix);
+
   Bytes badFix = {9, 0, 0, 0, 0};
   EXPECT_THROW(format.DescribePacket(13, 2, badFix), IArchiveException);
 }
