@@ -58,7 +58,7 @@ bool CKVDNode::AddNodeData(const CKVDNodeData& record) {
   return true;
 }
 
-bool CKVDNode::MergeNodeData(const std::vector<CKVDNodeData>& records) {
+bool CKVDNode::MergeNodeData(const Series& records) {
   bool any = false;
   for (const CKVDNodeData& r : records) any = AddNodeData(r) || any;
   return any;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <deque>
 #include <vector>
 
 #include "Archive.h"
@@ -27,6 +28,10 @@ class CTransducer;
 
 class CKVDNode : public ISerializable {
  public:
+  // The series is a deque: pings link to its records by address, and appending to a deque
+  // leaves every existing record where it is.
+  using Series = std::deque<CKVDNodeData>;
+
   CKVDNode() = default;
   ~CKVDNode() override = default;
   CKVDNode(const CKVDNode&) = default;
@@ -38,7 +43,7 @@ class CKVDNode : public ISerializable {
   // Appends the record unless one of its time is present; true when appended.
   bool AddNodeData(const CKVDNodeData& record);
   // AddNodeData for each; true when at least one was appended.
-  bool MergeNodeData(const std::vector<CKVDNodeData>& records);
+  bool MergeNodeData(const Series& records);
   // Fills the time index from the series; the number of records.
   int BuildTimeIndex();
   // The position of the record of exactly that time, or -1.
@@ -58,8 +63,8 @@ class CKVDNode : public ISerializable {
   void SetNodeID(uint32_t id) { m_nodeID = id; }
   // The series, for the readers that fill it directly (the time index is then rebuilt on first
   // use while it is empty).
-  std::vector<CKVDNodeData>& NodeData() { return m_data; }
-  const std::vector<CKVDNodeData>& NodeData() const { return m_data; }
+  Series& NodeData() { return m_data; }
+  const Series& NodeData() const { return m_data; }
   const std::map<double, int>& TimeIndex() const { return m_index; }
 
  private:
@@ -67,7 +72,7 @@ class CKVDNode : public ISerializable {
 
   uint32_t m_objectID = 0;
   uint32_t m_nodeID = 0;
-  std::vector<CKVDNodeData> m_data;
+  Series m_data;
   std::map<double, int> m_index;
 };
 
