@@ -472,6 +472,12 @@ int CSurveyLine::FindSection(double x, double y) const {
   return found;
 }
 
+double CSurveyLine::GetDistanceAlong(double x, double y) const {
+  const int index = FindSection(x, y);
+  if (index < 0) return 0.0;
+  return m_sections[static_cast<std::size_t>(index)].Locate(x, y).chainage;
+}
+
 bool CSurveyLine::ToLine(double x, double y, double& first, double& second) const {
   first = second = 0.0;
   if (m_sections.empty()) return false;

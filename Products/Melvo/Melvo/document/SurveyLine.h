@@ -172,6 +172,11 @@ class CSurveyLine : public Vyk::ISerializable {
 
   // Position queries.
   int FindSection(double x, double y) const;
+  // The chainage of the point's projection on the section nearest to it (the search starts at
+  // the section found for the previous point; a repeated point reuses it); 0 without sections.
+  double GetDistanceAlong(double x, double y) const;
+  // The packet version of the stored line.
+  static int32_t GetVersion() { return kVersion; }
   // type 0: distance and bearing to the point; type 1: chainage and offset; type 2: chainage
   // in kilometres and offset. False when no section serves.
   bool ToLine(double x, double y, double& first, double& second) const;
