@@ -328,8 +328,8 @@ std::string CTotalPropagatedError::GetDescription(int model) const {
   switch (model) {
     case 1:
     case 2:
-      return "Propagation of echo-sounder, attitude, sound-velocity and positioning uncertainties to each "
-             "sounding (DTM error analysis computations, 2003)";
+      return "Propagation of echo-sounder, attitude, sound-velocity and positioning uncertainties to the "
+             "horizontal and vertical uncertainty of each sounding";
     case 3:
       return "Error Budget Analysis for US Naval Oceanographic Office (NAVOCEANO) Hydrographic Survey Systems, "
              "HSRC, University of Southern Mississippi, Hattiesburg, USA, September 2001";

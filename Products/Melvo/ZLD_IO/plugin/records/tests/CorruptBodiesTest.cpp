@@ -1,71 +1,90 @@
-// Corrupted record bodies: every load either succeeds or raises the archive error; nothing
-// crashes, hangs or throws anything else (a failed allocation included).
+// Every byte of a valid body overwritten in turn: the record either loads or raises the archive
+// error; it never crashes, never allocates without bound and never throws anything else.
 
 #include <gtest/gtest.h>
 
-#include "FootPrintInfo.h"
-#include "KVDNodeData.h"
+#include <string>
+
+#include "CoverageContainer.h"
+#include "History.h"
+#include "KVDNode.h"
+#include "MetaData.h"
 #include "RecordBytes.h"
-#include "Transducer.h"
 
 using namespace Vyk::KVD2;
 using RecordTest::Bytes;
 
 namespace {
 
-CTransducer SampleTransducer() {
-  CTransducer t;
-  t.SetOffsets(1, 2, 3);
-  for (int k = 0; k < 3; ++k) {
-    CPing p;
-    p.SetTimeSeconds(100.0 + k);
-    p.SetPosition(CPing::kRaw | CPing::kValidated, 1000.0 + k, 2000.0, -3.0);
-    p.Origins().push_back({1, 2, 3, 4, 5});
-    p.SourceInfo().Add({1, 2, 3, 4, 5}, 6);
-    for (int16_t b = 0; b < 8; ++b) {
-      Footprint f;
-      f.beamID = b;
-      f.quality = static_cast<uint8_t>(b);
-      f.intensity = b * 1.5f;
-      p.MutableFootprints().push_back(f);
-      p.RawFootprints().List().push_back(RawFootprint());
-      p.SetFootprintOffset(b, b * 0.5, 1.0, -20.0, false);
+template <class R>
+void SweepCorruptions(const Bytes& body) {
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    for (uint8_t value : {uint8_t{0x00}, uint8_t{0x7F}, uint8_t{0x80}, uint8_t{0xFF}}) {
+      Bytes bad = body;
+      bad[i] = value;
+      R record;
+      try {
+        RecordTest::LoadBytes(record, bad);
+      } catch (const Vyk::IArchiveException&) {
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << "byte " << i << " = " << int(value) << ": " << e.what();
+      }
     }
-    t.Pings().push_back(p);
   }
-  t.RebuildIndexes();
-  return t;
 }
 
-template <class R>
-void LoadMutations(const Bytes& body, uint32_t seed) {
-  for (int round = 0; round < 1500; ++round) {
-    Bytes b = body;
-    const int flips = 1 + static_cast<int>(seed % 4);
-    for (int i = 0; i < flips; ++i) {
-      seed = seed * 1664525u + 1013904223u;
-      const std::size_t at = (seed >> 8) % b.size();
-      seed = seed * 1664525u + 1013904223u;
-      b[at] = static_cast<uint8_t>(seed >> 24);
-    }
-    R record;
-    try {
-      RecordTest::LoadBytes(record, b);
-    } catch (const Vyk::IArchiveException&) {
-    }
-  }
+MetaData SampleMetaData() {
+  MetaData m;
+  m.Configuration().AddVehicle("Boat");
+  CKVDVehicle v = m.Configuration().GetVehicle(1);
+  CNodeDefinition d;
+  d.SetObjectID(1);
+  d.SetNodeID(1);
+  d.SetName("GPS");
+  v.AddNodeDefinition(d);
+  m.Configuration().SetVehicle(v);
+  m.Geodetic().SetWkt("WKT");
+  m.Geodetic().Numbers() = {1.0, 2.0};
+  CSystem s;
+  s.SetSystemID(2);
+  s.SetName("MB");
+  CTransducer t;
+  t.MutableHeader().systemID = 2;
+  s.AddTransducer(t);
+  m.AddSystem(s);
+  return m;
 }
 
 }  // namespace
 
-TEST(CorruptBodies, NeverCrashOrEscapeTheArchiveError) {
-  const CTransducer t = SampleTransducer();
-  LoadMutations<CTransducer>(RecordTest::SaveBytes(t, 5), 1);
-  LoadMutations<CTransducer>(RecordTest::SaveBytes(t, 6), 2);
-  LoadMutations<CPing>(RecordTest::SaveBytes(t.Pings()[0], 7), 3);
-  LoadMutations<CPing>(RecordTest::SaveBytes(t.Pings()[0], 5), 4);
-  LoadMutations<CRawFootPrintCollection>(RecordTest::SaveBytes(t.Pings()[0].RawFootprints()), 5);
-  CKVDNodeData node;
-  LoadMutations<CKVDNodeData>(RecordTest::SaveBytes(node, 0), 6);
-  LoadMutations<FootPrintInfo::Container>(RecordTest::SaveBytes(t.Pings()[0].SourceInfo()), 7);
+TEST(CorruptBodies, MetaData) { SweepCorruptions<MetaData>(RecordTest::SaveBytes(SampleMetaData())); }
+
+TEST(CorruptBodies, HistoryInBothForms) {
+  CHistory h;
+  h.Append(CHistoryItem(1, CVYKTime(10.0), CVYKTime(20.0), "user", "comment"));
+  h.Append(CHistoryItem(2, CVYKTime(), CVYKTime()));
+  SweepCorruptions<CHistory>(RecordTest::SaveBytes(h, 1));
+  SweepCorruptions<CHistory>(RecordTest::SaveBytes(h, 0));
+}
+
+TEST(CorruptBodies, CoverageInBothVersions) {
+  CKVDCoverageContainer c;
+  c.Polygon(1, 1) = {{1, 2}, {3, 4}};
+  c.Polygon(2, 1) = {{5, 6}};
+  SweepCorruptions<CKVDCoverageContainer>(RecordTest::SaveBytes(c, 0));
+  SweepCorruptions<CKVDCoverageContainer>(RecordTest::SaveBytes(c, 1));
+}
+
+TEST(CorruptBodies, NodeDefinition) {
+  CKVDNode n;
+  n.SetNodeID(3);
+  for (double t : {1.0, 2.0}) {
+    CKVDNodeData r;
+    CVYKTime time;
+    time.SetSeconds(t);
+    r.SetTime(time);
+    n.AddNodeData(r);
+  }
+  SweepCorruptions<CKVDNode>(RecordTest::SaveBytes(n, 0));
+  SweepCorruptions<CKVDNode>(RecordTest::SaveBytes(n, 1));
 }

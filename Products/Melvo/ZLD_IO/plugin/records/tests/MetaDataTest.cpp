@@ -196,6 +196,12 @@ TEST(Geodetic, ReadsVersion1AndRefusesOthers) {
   CGeodetic nan;
   nan.SetFactor(std::nan(""));
   EXPECT_NE(nan, nan);
+  // The count is 16 bits: a longer list is refused rather than cut.
+  CGeodetic tooLong;
+  tooLong.Numbers().assign(65536, 0.0);
+  RecordTest::ExpectArchiveError([&] { RecordTest::SaveBytes(tooLong); }, 7, "KVD GEODETIC");
+  tooLong.Numbers().pop_back();
+  EXPECT_EQ(RecordTest::SaveBytes(tooLong).size(), 4u + 1 + 1 + 24 + 7 + 4 + 2 + 65535u * 8);
 }
 
 TEST(MetaData, EmptyRecordWithItsTrailer) {
