@@ -191,8 +191,9 @@ bool File::StartAfresh() {
 void File::Close() {
   if (!m_io->IsOpen()) return;
   const int64_t here = m_io->Tell();
-  m_lastPosition = here > 0 ? static_cast<uint32_t>(here) : 0;
   if (m_mode == kWrite) WriteIndex();
+  // Remembered for Reopen (after the index write, which notes its own header position).
+  m_lastPosition = here > 0 ? static_cast<uint32_t>(here) : 0;
   m_io->Close();
 }
 
