@@ -85,11 +85,11 @@ int32_t CZLDImportFromKVD::Import(const std::vector<int32_t>& selection, const S
   const std::string title = "Importing KVD File...";
   progress.Update(ProgressInfo{0.0, Vyk::FormatString("Reading %s", name.c_str()), title});
 
-  sKvdImportData data;
+  Vyk::KVD2::CKVD kvd;
   std::string reason;
   bool loaded = false;
   try {
-    loaded = m_loader->Load(m_fileName, data, reason);
+    loaded = m_loader->Load(m_fileName, kvd, reason);
   } catch (const std::exception& e) {
     reason = e.what();
   }
@@ -97,14 +97,15 @@ int32_t CZLDImportFromKVD::Import(const std::vector<int32_t>& selection, const S
     m_lastError = reason.empty() ? "the file cannot be read" : reason;
     return kUnreadable;
   }
+  kvd.SetFileName(m_fileName);
   progress.Update(ProgressInfo{0.0, Vyk::FormatString("Importing %s", name.c_str()), title});
-  int32_t result = ImportData(data, selection, options, transform, progress);
+  int32_t result = ImportData(kvd, selection, options, transform, progress);
   // Also after a refusal, so the entries added before it reach the file.
   m_model->FlushBlocks();
   return result;
 }
 
-int32_t CZLDImportFromKVD::ImportData(const sKvdImportData& data, const std::vector<int32_t>& selection,
+int32_t CZLDImportFromKVD::ImportData(const Vyk::KVD2::CKVD& kvd, const std::vector<int32_t>& selection,
                                       const SKvdImportOptions& options, IZLDTransform& transform, IProgress&) {
   const bool all = selection.size() == 1 && selection[0] == -1;
   const std::set<int32_t> chosen(selection.begin(), selection.end());
@@ -113,8 +114,9 @@ int32_t CZLDImportFromKVD::ImportData(const sKvdImportData& data, const std::vec
     return kModelRefused;
   };
 
-  const int lineFile =
-      m_model->AddLineFile(data.shortFileName, m_fileName, data.projectName, data.userName, data.vehicleName);
+  const Vyk::KVD2::CConfiguration& configuration = kvd.GetConfiguration();
+  const int lineFile = m_model->AddLineFile(kvd.GetShortFileName(), m_fileName, configuration.GetProjectName(),
+                                            configuration.GetUserName(), configuration.GetFirstVehicleName());
   if (lineFile < 0) return refused("line file");
 
   const bool tpe = m_model->IsTpeEnabled();
@@ -124,7 +126,8 @@ int32_t CZLDImportFromKVD::ImportData(const sKvdImportData& data, const std::vec
     errorModel->SetModel(2);
   }
 
-  for (const auto& systemPtr : data.systems) {
+  for (std::size_t s = 0; s < kvd.GetSystemCount(); ++s) {
+    const Vyk::KVD2::CSystem* systemPtr = kvd.GetSystem(static_cast<int>(s));
     if (!systemPtr) continue;
     const Vyk::KVD2::CSystem& system = *systemPtr;
     if (!all && chosen.count(system.GetSystemID()) == 0) continue;

@@ -8,9 +8,8 @@
 // vertical TPE at 95 % confidence in centimetres, else the footprint's quality as a float. The
 // importer keeps the extents of the soundings it handed to the model.
 //
-// The loader stands between the importer and the file: it hands over what the import reads of a
-// file (line-file texts and the systems with their transducers and pings), or false with a
-// reason.
+// The loader stands between the importer and the file: it reads the whole file into a KVD data
+// model, or gives false with a reason.
 
 #include <cstdint>
 #include <memory>
@@ -18,26 +17,17 @@
 #include <vector>
 
 #include "IProgress.h"
-#include "System.h"
+#include "KVD.h"
 #include "ZLDImport.h"
 
 namespace VYK::ZLD2 {
 
-// What the import reads of one KVD file.
-struct sKvdImportData {
-  std::string shortFileName;  // the last element of the file's path
-  std::string projectName;
-  std::string userName;
-  std::string vehicleName;  // the configuration's first vehicle, "Undefined" without one
-  // The systems in file order; a null entry is skipped.
-  std::vector<std::unique_ptr<Vyk::KVD2::CSystem>> systems;
-};
-
 class IKvdFileLoader {
  public:
   virtual ~IKvdFileLoader() = default;
-  // Reads the file at path into data. False with reason set when it cannot be read.
-  virtual bool Load(const std::string& path, sKvdImportData& data, std::string& reason) = 0;
+  // Reads the whole file at path into the empty model. False with reason set when it cannot be
+  // read.
+  virtual bool Load(const std::string& path, Vyk::KVD2::CKVD& model, std::string& reason) = 0;
 };
 
 // The loader of the plug-in: reads a KVD file of either generation.
@@ -71,7 +61,7 @@ class CZLDImportFromKVD : public CZLDImport {
   const std::string& GetLastError() const { return m_lastError; }
 
  private:
-  int32_t ImportData(const sKvdImportData& data, const std::vector<int32_t>& selection,
+  int32_t ImportData(const Vyk::KVD2::CKVD& kvd, const std::vector<int32_t>& selection,
                      const SKvdImportOptions& options, IZLDTransform& transform, IProgress& progress);
   void Widen(double x, double y);
 

@@ -26,7 +26,7 @@ namespace {
 class CPathLoader : public IKvdFileLoader {
  public:
   std::map<std::string, std::pair<double, double>> origins;
-  bool Load(const std::string& path, sKvdImportData& data, std::string& reason) override {
+  bool Load(const std::string& path, CKVD& kvd, std::string& reason) override {
     if (path.find("throw") != std::string::npos) throw std::runtime_error("out of memory");
     auto it = origins.find(path);
     if (it == origins.end()) {
@@ -47,7 +47,7 @@ class CPathLoader : public IKvdFileLoader {
     p.SetFootprintPosition(1, it->second.first + 10.0, it->second.second + 10.0, -5.0, false);
     t.Pings().push_back(p);
     system->AddTransducer(t);
-    data.systems.push_back(std::move(system));
+    kvd.AddSystem(*system);
     return true;
   }
 };

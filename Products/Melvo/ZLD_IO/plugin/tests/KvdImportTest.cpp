@@ -27,12 +27,13 @@ constexpr uint32_t kAccepted = 0x40000;
 // Two systems (IDs 3 and 5), one transducer each with two pings of two footprints. The second
 // footprint of every ping lacks the accepted bit; system 5's first footprint has the depth
 // blocking bit 0x1.
-sKvdImportData Survey() {
-  sKvdImportData data;
-  data.shortFileName = "line 7.kvd";
-  data.projectName = "Harbour";
-  data.userName = "surveyor";
-  data.vehicleName = "Vessel A";
+void Survey(CKVD& kvd) {
+  CConfiguration configuration;
+  configuration.SetProjectName("Harbour");
+  configuration.SetUserName("surveyor");
+  configuration.AddVehicle("Vessel A");
+  configuration.AddVehicle("Vessel B");
+  kvd.SetConfiguration(configuration);
   for (int32_t id : {3, 5}) {
     auto system = std::make_unique<CSystem>();
     system->SetSystemID(id);
@@ -65,21 +66,19 @@ sKvdImportData Survey() {
       t.Pings().push_back(p);
     }
     system->AddTransducer(t);
-    data.systems.push_back(std::move(system));
+    kvd.AddSystem(*system);
   }
-  data.systems.insert(data.systems.begin() + 1, nullptr);  // an absent entry is skipped
-  return data;
 }
 
 class CMemoryLoader : public IKvdFileLoader {
  public:
-  bool Load(const std::string& path, sKvdImportData& data, std::string& reason) override {
+  bool Load(const std::string& path, CKVD& kvd, std::string& reason) override {
     ++loads;
     if (fail) {
       reason = "damaged record";
       return false;
     }
-    data = Survey();
+    Survey(kvd);
     return true;
   }
   bool fail = false;
@@ -302,11 +301,12 @@ TEST(KvdImport, TpeModelCarriesTheScaledErrors) {
   ASSERT_TRUE(model.EndImport());
 
   // The expected values from the same error model, fed as the import feeds it.
-  sKvdImportData data = Survey();
-  const CPing& ping = data.systems[0]->GetTransducer(0)->Pings()[0];
+  CKVD kvd;
+  Survey(kvd);
+  const CPing& ping = kvd.GetSystem(0)->GetTransducer(0)->Pings()[0];
   Vyk::CTotalPropagatedError tpe;
   tpe.SetModel(2);
-  tpe.SetErrorBudget(data.systems[0]->GetErrorBudget().data());
+  tpe.SetErrorBudget(kvd.GetSystem(0)->GetErrorBudget().data());
   const auto in = ping.GetTpuInput().Decode();
   const double values[6] = {in.soundVelocity, in.horizontalTpu, in.verticalTpu, in.roll, in.pitch, in.heading};
   for (int k = 0; k < 6; ++k) tpe.SetTpuInputEntry(k + 1, values[k]);
