@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "FormatString.h"
+#include "KVD.h"
 #include "KVDNodeData.h"
 #include "PlaneGeometry.h"
 #include "System.h"
@@ -132,6 +133,28 @@ void CoverageHullSet::AddPings(const std::vector<const CSystem*>& systems, IProg
       AddPing(transducer->GetSystemID(), transducer->GetTransducerID(), ping);
     }
   }
+}
+
+void CoverageHullSet::AddPings(const CKVD& model, IProgress& progress) {
+  std::vector<const CSystem*> systems;
+  for (std::size_t i = 0; i < model.GetSystemCount(); ++i) systems.push_back(model.GetSystem(static_cast<int>(i)));
+  AddPings(systems, progress);
+}
+
+void DetermineCoverage(CKVD& model) {
+  constexpr int32_t kRecording = 1;
+  if (model.History().CountByAction(kRecording) == 0) model.UpdateRecordingInterval();
+  model.ComputeAlongLineRange(nullptr, false);
+  if (!model.GetCoverage().IsEmpty()) return;
+  CoverageHullSet set;
+  IProgress silent;
+  set.AddPings(model, silent);
+  CKVDCoverageContainer container;
+  NoCoverageReducer reducer;
+  set.FillContainer(container, reducer);
+  if (container.IsEmpty()) return;
+  model.SetCoverage(container);
+  model.SetFixPositionsFromNode();
 }
 
 void CoverageHullSet::FillContainer(CKVDCoverageContainer& container, IKVDCoverageReducer& reducer) const {

@@ -18,6 +18,7 @@
 
 namespace Vyk::KVD2 {
 
+class CKVD;
 class CPing;
 class CSystem;
 
@@ -57,6 +58,7 @@ class CoverageHullSet {
   // Every ping of every transducer of the covered systems, one progress report per ping
   // ("Processing ping n of T", title "Determining coverage").
   void AddPings(const std::vector<const CSystem*>& systems, IProgress& progress);
+  void AddPings(const CKVD& model, IProgress& progress);
   // The two outermost footprints of a valid ping; a single-beam ping is widened 0.5 across the
   // track either side, at the ping's heading.
   void AddPing(int32_t systemID, int32_t transducerID, const CPing& ping);
@@ -69,5 +71,11 @@ class CoverageHullSet {
  private:
   std::map<int32_t, std::map<int32_t, CoverageHull>> m_hulls;
 };
+
+// Completes the model's recording history item (when it has none) and its along-line distance
+// range, then, when its coverage container is empty, computes the coverage of every covered
+// system and transducer; a non-empty result becomes the model's coverage and the fixes take
+// their positions from the first reference-node definition. Existing coverage is kept.
+void DetermineCoverage(CKVD& model);
 
 }  // namespace Vyk::KVD2

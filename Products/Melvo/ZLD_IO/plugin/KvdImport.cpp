@@ -7,7 +7,7 @@
 
 #include "FormatString.h"
 #include "PathHelpers.h"
-#include "TotalPropagatedError.h"
+#include "FootprintTpe.h"
 #include "Transducer.h"
 #include "ZLD.h"
 
@@ -120,18 +120,15 @@ int32_t CZLDImportFromKVD::ImportData(const Vyk::KVD2::CKVD& kvd, const std::vec
   if (lineFile < 0) return refused("line file");
 
   const bool tpe = m_model->IsTpeEnabled();
-  std::unique_ptr<Vyk::CTotalPropagatedError> errorModel;
-  if (tpe) {
-    errorModel = std::make_unique<Vyk::CTotalPropagatedError>();
-    errorModel->SetModel(2);
-  }
+  std::unique_ptr<Vyk::KVD2::CFootprintTpe> errorModel;
+  if (tpe) errorModel = std::make_unique<Vyk::KVD2::CFootprintTpe>();
 
   for (std::size_t s = 0; s < kvd.GetSystemCount(); ++s) {
     const Vyk::KVD2::CSystem* systemPtr = kvd.GetSystem(static_cast<int>(s));
     if (!systemPtr) continue;
     const Vyk::KVD2::CSystem& system = *systemPtr;
     if (!all && chosen.count(system.GetSystemID()) == 0) continue;
-    if (tpe) errorModel->SetErrorBudget(system.GetErrorBudget().data());
+    if (tpe) errorModel->SetSystem(system);
     const double value = system.GetValues().empty() ? 0.0 : system.GetValues()[0] * 0.01;
     const int systemIndex =
         m_model->AddSystem(lineFile, system.GetSystemID(), system.GetType(), value, system.GetName());
@@ -150,13 +147,7 @@ int32_t CZLDImportFromKVD::ImportData(const Vyk::KVD2::CKVD& kvd, const std::vec
       if (transducerIndex < 0) return refused("transducer");
 
       for (const Vyk::KVD2::CPing& ping : transducer->Pings()) {
-        if (tpe) {
-          const auto input = ping.GetTpuInput().Decode();
-          const double values[6] = {input.soundVelocity, input.horizontalTpu, input.verticalTpu,
-                                    input.roll,          input.pitch,         input.heading};
-          for (int k = 0; k < 6; ++k) errorModel->SetTpuInputEntry(k + 1, values[k]);
-          errorModel->Invalidate();
-        }
+        if (tpe) errorModel->SetPing(ping);
         int32_t first = -1, second = -1;
         ping.GetEndFootprints(first, second);
         const int pingIndex =
@@ -180,14 +171,9 @@ int32_t CZLDImportFromKVD::ImportData(const Vyk::KVD2::CKVD& kvd, const std::vec
 
           uint8_t attribute[4];
           if (tpe) {
-            const Vyk::KVD2::sMetres offset = ping.GetRawFootprintOffset(f);
-            errorModel->Compute(offset.x, offset.y, offset.z);
-            const double h = errorModel->GetHorizontalVariance();
-            const double v = errorModel->GetVerticalVariance();
-            const double sigmaH = h >= 0 ? std::sqrt(h) : -999.0;
-            const double sigmaV = v >= 0 ? std::sqrt(v) : -999.0;
-            const int16_t halves[2] = {TpeCentimetres(Vyk::KVD2::ScaleToConfidence95(sigmaH, 2)),
-                                       TpeCentimetres(Vyk::KVD2::ScaleToConfidence95(sigmaV, 1))};
+            double h95 = 0, v95 = 0;
+            errorModel->Compute(ping, f, h95, v95);
+            const int16_t halves[2] = {TpeCentimetres(h95), TpeCentimetres(v95)};
             std::memcpy(attribute, halves, sizeof(attribute));
           } else {
             const float quality = footprint.quality;
