@@ -1,12 +1,182 @@
 #include "KvdStore.h"
 
+#include <sys/times.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "Coverage.h"
 #include "FootprintTpe.h"
+#include "FormatString.h"
 #include "KVD.h"
+#include "KVDFile.h"
+#include "KVDNode.h"
+#include "MetaData.h"
+#include "PathHelpers.h"
 #include "Ping.h"
+#include "SpatialIndex.h"
 #include "System.h"
+#include "SystemExtents.h"
 #include "Transducer.h"
 
 namespace Vyk::KVD2 {
+
+namespace {
+
+// A sample of the process clocks: real, user and system time in seconds.
+struct sCpuSample {
+  double real = 0, user = 0, system = 0;
+  static sCpuSample Now() {
+    struct tms t {};
+    const clock_t real = ::times(&t);
+    const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    return {static_cast<double>(real) / tick, static_cast<double>(t.tms_utime) / tick,
+            static_cast<double>(t.tms_stime) / tick};
+  }
+  std::string Since(const sCpuSample& start) const {
+    return FormatString("{%.3f;%.3f;%.3f} seconds (real;user;system)", real - start.real, user - start.user,
+                        system - start.system);
+  }
+};
+
+// A file written beside its target under a temporary name; Commit renames it over the target,
+// and a writer that is not committed removes it.
+class CReplacingFile {
+ public:
+  explicit CReplacingFile(const std::string& target) : m_target(target) {
+    const std::filesystem::path p(target);
+    m_temporary = (p.parent_path() / ("." + p.filename().string() + FormatString(".%d.tmp", ::getpid()))).string();
+  }
+  ~CReplacingFile() {
+    if (!m_committed) {
+      std::error_code ec;
+      std::filesystem::remove(m_temporary, ec);
+    }
+  }
+  const std::string& Temporary() const { return m_temporary; }
+  bool Commit() {
+    std::error_code ec;
+    std::filesystem::rename(m_temporary, m_target, ec);
+    m_committed = !ec;
+    return m_committed;
+  }
+
+ private:
+  std::string m_target;
+  std::string m_temporary;
+  bool m_committed = false;
+};
+
+}  // namespace
+
+bool Save(CKVD& model, const std::string& path, bool forceCurrentGeneration, IProgress& progress) {
+  MetaData fresh;
+  return Store(model, path, fresh, forceCurrentGeneration, progress);
+}
+
+bool Store(CKVD& model, const std::string& path, const MetaData& metadata, bool forceCurrentGeneration,
+           IProgress& progress) {
+  sCpuSample start = sCpuSample::Now();
+  if (model.IsOlderGeneration() && !forceCurrentGeneration) return false;
+
+  CReplacingFile output(path);
+  KVDFile file;
+  if (!file.Open(output.Temporary(), KVDFile::kCreate)) return false;
+  model.SetFileName(path);
+  const std::string title = "Storing KVD" + GetFileName(path);
+  auto report = [&](double fraction, const char* status) { progress.Update(ProgressInfo{fraction, status, title}); };
+  bool ok = true;
+
+  report(0.1, "Adding Meta Data");
+  DetermineCoverage(model);
+  MetaData header(metadata);
+  header.Configuration() = model.GetConfiguration();
+  header.Geodetic() = model.GetGeodetic();
+  header.Header().distanceMin = model.GetAlongLineMin();
+  header.Header().distanceMax = model.GetAlongLineMax();
+  header.Header().fixMin = model.GetFirstFixNumber();
+  header.Header().fixMax = model.GetLastFixNumber();
+  header.Systems().clear();
+  std::vector<CSystem> systemHeaders;
+  model.CopySystems(systemHeaders, false);
+  for (const CSystem& system : systemHeaders) header.AddSystem(system);
+  ok &= file.WriteMetaData(header);
+
+  SystemExtentsContainer extents;
+  ExtentsFiller filler(extents);
+  std::size_t total = 0;
+  for (std::size_t s = 0; s < model.GetSystemCount(); ++s) {
+    const CSystem* system = model.GetSystem(static_cast<int>(s));
+    if (!system) continue;
+    for (std::size_t t = 0; t < system->GetTransducerCount(); ++t) {
+      const CTransducer* transducer = system->GetTransducer(t);
+      if (!transducer) continue;
+      for (const CPing& ping : transducer->Pings()) filler.AddPing(system->GetSystemID(), transducer->GetTransducerID(), ping);
+      total += transducer->Pings().size();
+    }
+  }
+  ok &= file.WriteSystemExtents(extents);
+
+  if (model.IsOlderGeneration()) ComputeTPE(model);
+  ok &= file.WriteHistory(model.History());
+  ok &= file.WriteSurveyLine(model.SurveyLine());
+  ok &= file.WriteCoverage(model.GetCoverage());
+
+  report(0.2, "Adding Fixes");
+  for (const CFixData& fix : model.Fixes()) ok &= file.AppendFix(fix);
+
+  report(0.3, "Adding Object Tracks");
+  for (std::size_t n = 0; n < model.Nodes().Size(); ++n) {
+    const CKVDNode* node = model.Nodes().At(n);
+    if (!node) continue;
+    for (const CKVDNodeData& data : node->NodeData())
+      ok &= file.AppendNodeData(static_cast<int32_t>(node->GetObjectID()), 0, data);
+  }
+
+  SpatialIndex index;
+  report(0.4, "Adding Pings");
+  const std::size_t step = std::max<std::size_t>(20, total / 20);
+  std::size_t count = 0;
+  for (std::size_t s = 0; s < model.GetSystemCount(); ++s) {
+    CSystem* system = model.GetSystem(static_cast<int>(s));
+    if (!system) continue;
+    for (std::size_t t = 0; t < system->GetTransducerCount(); ++t) {
+      CTransducer* transducer = system->GetTransducer(t);
+      if (!transducer) continue;
+      const int32_t systemID = system->GetSystemID();
+      const int32_t transducerID = transducer->GetTransducerID();
+      for (CPing& ping : transducer->Pings()) {
+        const CKVDNodeData* node = ping.GetNodeData();
+        if (node) ping.UnlinkNodeData();
+        ok &= file.AppendPingRecord(systemID, transducerID, ping, KVDFile::kPingValidated);
+        const uint32_t position = file.IsOpen() ? file.File().LastPosition() : 0;
+        index.Add(systemID, transducerID, position, ping);
+        if (!ping.Tpu().Horizontal().empty() || !ping.Tpu().Vertical().empty())
+          ok &= file.AppendPingRecord(systemID, transducerID, ping, KVDFile::kPingTpu);
+        ok &= file.AppendPingRecord(systemID, transducerID, ping, KVDFile::kPingRaw);
+        if (node) ping.LinkNodeData(node);
+        ++count;
+        if (count % step == 0)
+          report(0.4 + 0.6 * static_cast<double>(count) / static_cast<double>(total), "Adding Pings");
+      }
+    }
+  }
+
+  sCpuSample now = sCpuSample::Now();
+  std::fprintf(stderr, "Writing of file %s took %s\n", path.c_str(), now.Since(start).c_str());
+  start = now;
+  report(0.99, "Adding Spatial Index");
+  index.Finalize();
+  ok &= file.WriteSpatialIndex(index);
+  now = sCpuSample::Now();
+  std::fprintf(stderr, "Writing of file %s SPATIAL took %s\n", path.c_str(), now.Since(start).c_str());
+
+  file.Close();
+  return ok && output.Commit();
+}
 
 void ComputeTPE(CKVD& model) {
   CFootprintTpe tpe;

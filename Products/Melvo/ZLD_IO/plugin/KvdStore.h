@@ -1,9 +1,33 @@
 #pragma once
-// The writing side of the KVD library that works on a model in memory.
+// The writing side of the KVD library: storing a model in memory as a current-generation file,
+// and the completions of a model that storing runs.
+//
+// Writers never write over the file they replace: the file is written beside it under a
+// temporary name and renamed over it once every record was written, so a failure leaves the
+// old file as it was and no temporary file behind.
+
+#include <string>
+
+#include "IProgress.h"
 
 namespace Vyk::KVD2 {
 
 class CKVD;
+class MetaData;
+
+// Writes the model to path as a current-generation file: metadata (stream 1000) built from the
+// given one with the model's configuration, geodetic description, along-line and fix ranges
+// and system headers; system extents; history; survey line; coverage (computed first when the
+// model has none); fixes; node data; every ping with its TPU values (when it has any) and raw
+// footprints; the spatial index. A model of the older generation is written in the current one
+// only when forced, with its TPE computed first; unforced, it is refused (false), as this
+// build does not write the older archive. Progress goes to `progress` under the title
+// "Storing KVD" + file name; two timing lines go to the standard error stream. False when the
+// file cannot be written; the old file then stays as it was.
+bool Store(CKVD& model, const std::string& path, const MetaData& metadata, bool forceCurrentGeneration,
+           IProgress& progress);
+// Store with default metadata (recording GUID, split sequence and last-of-sequence flag zero).
+bool Save(CKVD& model, const std::string& path, bool forceCurrentGeneration, IProgress& progress);
 
 // Fills the horizontal and vertical TPU lists of every footprint of every ping from the
 // systems' error models, at 95 % confidence, as 32-bit floats. A negative variance stores -999
