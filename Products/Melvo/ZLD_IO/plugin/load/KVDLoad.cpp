@@ -1,0 +1,335 @@
+#include "KVDLoad.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "FileIterator.h"
+#include "KVD.h"
+#include "KVDFile.h"
+#include "LittleEndian.h"
+#include "MetaData.h"
+#include "OlderArchiveLoad.h"
+#include "Ping.h"
+
+namespace Vyk::KVD2 {
+
+namespace {
+
+const char* const kFormatName = "ULMET_RESULTS";
+constexpr int32_t kFirstCurrentVersion = 8;
+// The smallest record a slot can come from: a record header and a one-byte body; a ping body
+// is never shorter than its fixed leading fields.
+constexpr uint64_t kMinRecord = 20 + 1;
+constexpr uint64_t kMinPingRecord = 20 + 100;
+
+// Where the records of one sub-stream go.
+struct sRoute {
+  uint32_t streamID = 0;
+  GenBin2::StreamEntry entry;
+  CKVDNode* node = nullptr;
+  CTransducer* transducer = nullptr;
+  uint32_t counter = 0;  // slots filled (fixes, node data, pings) or next ping (raw, TPU)
+  uint32_t seen = 0;     // records met
+};
+
+// Per transducer: the pings decoded so far by ping ID, so raw and TPU records find their ping.
+struct sPingLookup {
+  std::unordered_map<uint32_t, std::vector<uint32_t>> byID;
+  uint32_t decoded = 0;
+};
+
+class CReadProgress {
+ public:
+  CReadProgress(IProgress& progress, const std::string& path) : m_progress(progress) {
+    m_info.title = "Loading KVD " + std::filesystem::path(path).filename().string();
+  }
+  void Report(double fraction, const char* status) {
+    m_info.fraction = fraction;
+    m_info.status = status;
+    m_progress.Update(m_info);
+  }
+  // Records visited out of the total: 0.1 + 0.008 p, reported in steps above 0.02.
+  void Records(int visited, int total) {
+    const int64_t p = total > 0 ? int64_t{visited} * 100 / total : 0;
+    const double fraction = 0.1 + 0.008 * static_cast<double>(p);
+    if (fraction > m_last + 0.02) {
+      Report(fraction, "Reading Data Records");
+      m_last = fraction;
+    }
+  }
+  void StartRecords() {
+    Report(0.1, "Reading Data Records");
+    m_last = 0.1;
+  }
+
+ private:
+  IProgress& m_progress;
+  ProgressInfo m_info;
+  double m_last = 0.1;
+};
+
+// A list size announced by the index, bounded by what the file can hold.
+std::size_t SlotCount(uint32_t announced, int64_t fileLength, uint64_t minRecord) {
+  const uint64_t room = fileLength > 0 ? static_cast<uint64_t>(fileLength) / minRecord : 0;
+  return static_cast<std::size_t>(std::min<uint64_t>(announced, room));
+}
+
+// Places a raw or TPU record on the next ping, from the route's position on, that carries its
+// ping ID and time; without one, on the ping at the route's position. False: no ping left.
+template <class Part>
+bool PlaceOnPing(sRoute& route, sPingLookup& lookup, Part& part, Part& (*slot)(CPing&)) {
+  std::vector<CPing>& pings = route.transducer->Pings();
+  uint32_t target = route.counter;
+  auto it = lookup.byID.find(part.GetPingID());
+  if (it != lookup.byID.end()) {
+    const auto& indices = it->second;
+    for (auto at = std::lower_bound(indices.begin(), indices.end(), route.counter); at != indices.end(); ++at)
+      if (pings[*at].GetTimeSeconds() == part.GetTimeSeconds()) {
+        target = *at;
+        break;
+      }
+  }
+  if (target >= pings.size()) return false;
+  slot(pings[target]) = std::move(part);
+  route.counter = target + 1;
+  return true;
+}
+
+CTpuContainer& TpuOf(CPing& ping) { return ping.Tpu(); }
+CRawFootPrintCollection& RawOf(CPing& ping) { return ping.RawFootprints(); }
+
+uint32_t OptionFlags(bool surveyLine, bool history, bool coverage) {
+  return (surveyLine ? kLoadSurveyLine : 0u) | (history ? kLoadHistory : 0u) | (coverage ? kLoadCoverage : 0u);
+}
+
+}  // namespace
+
+bool DetectFileVersion(const std::string& path, int& generation, int& version) {
+  generation = 0;
+  version = 0;
+  GenBin2::File file(nullptr, 0);
+  if (!file.Open(path, GenBin2::kProbe, false)) return false;
+  int32_t contentVersion = 0;
+  uint32_t layout = 0;
+  std::string name;
+  if (file.GetHeaderInfo(contentVersion, layout, name) && contentVersion >= kFirstCurrentVersion &&
+      name == kFormatName) {
+    generation = 2;
+    version = contentVersion;
+  } else {
+    uint8_t words[8];
+    file.IO().SeekBegin();
+    if (file.ReadExact(words, 8) && LE::Get<int32_t>(words) == 1) {
+      const int32_t v = LE::Get<int32_t>(words + 4);
+      if (v >= 1 && v <= 7) {
+        generation = 1;
+        version = v;
+      }
+    }
+  }
+  file.Close();
+  return true;
+}
+
+bool ReadFile(CKVD& model, KVDFile& file, uint32_t flags, IProgress& progress, sLoadReport* report) {
+  CReadProgress reporter(progress, file.GetPath());
+  model.Clear();
+  if (!file.IsOpen()) return false;
+
+  reporter.Report(0.1, "Getting Meta Data");
+  MetaData meta;
+  file.ReadMetaData(meta);
+  model.SetFileName(file.GetPath());
+  model.SetAlongLineRange(meta.Header().distanceMin, meta.Header().distanceMax);
+  model.SetGeodetic(meta.Geodetic());
+  model.SetConfiguration(meta.Configuration());
+  for (const auto& system : meta.Systems()) model.AddSystem(*system);
+  model.LinkTransducersToSystems();
+
+  if (flags & kLoadSurveyLine) file.ReadSurveyLine(model.SurveyLine());
+  if (flags & kLoadHistory) file.ReadHistory(model.History());
+  if (flags & kLoadCoverage) {
+    CKVDCoverageContainer coverage;
+    if (file.ReadCoverage(coverage)) model.SetCoverage(coverage);
+  }
+  if (!(flags & (kLoadFixes | kLoadNodeData | kLoadPings))) return true;
+
+  // Routing table: sub-stream number -> owner slot list.
+  GenBin2::File& gb = file.File();
+  const int64_t fileLength = gb.FileLength();
+  const GenBin2::StreamIndex& index = gb.Index();
+  std::map<uint32_t, sRoute> routes;
+  std::vector<CFixData> fixes;
+  std::map<CTransducer*, sPingLookup> lookups;
+  if (flags & kLoadFixes) {
+    const auto entries = index.GetEntries(kStreamFixes);
+    if (!entries.empty()) {
+      fixes.resize(SlotCount(entries.front().recordCount, fileLength, kMinRecord));
+      routes[entries.front().streamNumber] = {kStreamFixes, entries.front()};
+    }
+  }
+  if (flags & kLoadNodeData) {
+    const auto entries = index.GetEntries(kStreamRefNodes);
+    for (const auto& e : entries) {
+      if (e.k2 != 0) continue;
+      CKVDNode node;
+      node.SetObjectID(e.k1);
+      node.SetNodeID(static_cast<uint32_t>(model.GetConfiguration().GetVehicle(static_cast<int32_t>(e.k1)).GetRefNodeID()));
+      model.AddNode(node);
+    }
+    for (const auto& e : entries) {
+      CKVDNode* node = model.Nodes().FindById(e.k1);
+      if (!node) continue;
+      node->NodeData().resize(SlotCount(e.recordCount, fileLength, kMinRecord));
+      sRoute route{kStreamRefNodes, e};
+      route.node = node;
+      routes[e.streamNumber] = route;
+    }
+  }
+  if (flags & kLoadPings) {
+    for (const auto& e : index.GetEntries(kStreamValidatedPings)) {
+      CSystem* system = model.FindSystemById(static_cast<int32_t>(e.k1));
+      CTransducer* transducer = system ? system->FindTransducer(static_cast<int32_t>(e.k2)) : nullptr;
+      if (!transducer) continue;
+      transducer->Pings().resize(SlotCount(e.recordCount, fileLength, kMinPingRecord));
+      lookups[transducer];
+      for (uint32_t stream : {kStreamValidatedPings, kStreamTpu, kStreamRawPingData}) {
+        const GenBin2::StreamEntry* companion = index.Find({stream, e.k1, e.k2});
+        if (!companion) continue;
+        sRoute route{stream, *companion};
+        route.transducer = transducer;
+        routes[companion->streamNumber] = route;
+      }
+    }
+  }
+
+  reporter.StartRecords();
+  uint32_t dropped = 0;
+  GenBin2::FileSet set(&gb);
+  GenBin2::CFileIteratorAll it(set);
+  const int total = it.Count();
+  const bool prepare = (flags & kLoadPreparePings) != 0;
+  CTpuContainer tpu;
+  CRawFootPrintCollection raw;
+  while (it.Next()) {
+    const GenBin2::RecordHeader& header = it.Header();
+    auto found = header.streamNumber == 0 ? routes.end() : routes.find(header.streamNumber);
+    if (found == routes.end()) {
+      it.Skip();
+      reporter.Records(it.Visited(), total);
+      continue;
+    }
+    sRoute& route = found->second;
+    ++route.seen;
+    bool placed = false;
+    switch (route.streamID) {
+      case kStreamFixes:
+        if (route.counter < fixes.size() && it.ReadObject(&fixes[route.counter])) placed = true, ++route.counter;
+        break;
+      case kStreamRefNodes:
+        if (route.counter < route.node->NodeData().size() && it.ReadObject(&route.node->NodeData()[route.counter]))
+          placed = true, ++route.counter;
+        break;
+      case kStreamValidatedPings: {
+        auto& pings = route.transducer->Pings();
+        if (route.counter < pings.size()) {
+          CPing& ping = pings[route.counter];
+          ping.SetIndexSuppression(!prepare);
+          if (it.ReadObject(&ping)) {
+            sPingLookup& lookup = lookups[route.transducer];
+            lookup.byID[ping.GetPingID()].push_back(route.counter);
+            ++lookup.decoded;
+            placed = true;
+            ++route.counter;
+          }
+        }
+        break;
+      }
+      case kStreamTpu:
+        tpu = CTpuContainer();
+        if (it.ReadObject(&tpu)) placed = PlaceOnPing(route, lookups[route.transducer], tpu, &TpuOf);
+        break;
+      case kStreamRawPingData:
+        raw = CRawFootPrintCollection();
+        if (it.ReadObject(&raw)) placed = PlaceOnPing(route, lookups[route.transducer], raw, &RawOf);
+        break;
+      default:
+        break;
+    }
+    if (!placed) {
+      ++dropped;
+      // A body that was not read is passed over so the walk stays on the record headers.
+      if (it.Body().size() != header.bodyLength) it.Skip();
+    }
+    reporter.Records(it.Visited(), total);
+  }
+
+  reporter.Report(0.98, "Finalizing Data records");
+  for (auto& [number, route] : routes) {
+    if (route.entry.recordCount > route.seen) dropped += route.entry.recordCount - route.seen;
+    switch (route.streamID) {
+      case kStreamFixes:
+        for (uint32_t i = 0; i < route.counter; ++i) model.AddFix(fixes[i]);
+        break;
+      case kStreamRefNodes:
+        route.node->NodeData().resize(route.counter);
+        break;
+      case kStreamValidatedPings:
+        route.transducer->Pings().resize(route.counter);
+        route.transducer->NumberPings();
+        route.transducer->RebuildIndexes();
+        break;
+      default:
+        break;
+    }
+  }
+  model.LinkPingsToNodeData(true);
+  if (report) report->droppedRecords = dropped;
+  return true;
+}
+
+bool ReadFileWithOptions(CKVD& model, KVDFile& file, bool surveyLine, bool history, bool coverage) {
+  IProgress silent;
+  return ReadFile(model, file, OptionFlags(surveyLine, history, coverage), silent);
+}
+
+bool Load(CKVD& model, const std::string& path, uint32_t flags, IProgress& progress, sLoadReport* report) {
+  sLoadReport local;
+  sLoadReport& out = report ? *report : local;
+  out = sLoadReport{};
+  try {
+    model.Clear();
+    {
+      KVDFile file;
+      if (file.Open(path, KVDFile::kRead)) {
+        ReadFile(model, file, flags, progress, &out);
+        file.Close();
+        return true;
+      }
+    }
+    ProgressInfo info;
+    info.title = "Loading KVD " + path;
+    if (flags & kLoadPings) {
+      info.status = "Reading Older KVD, please wait...";
+      info.fraction = 0.5;
+      progress.Update(info);
+    }
+    std::string error;
+    if (LoadOlderArchive(model, path, flags, error)) return true;
+    out.error = path + ": " + error;
+    return false;
+  } catch (const std::exception& e) {
+    out.error = path + ": " + e.what();
+    return false;
+  }
+}
+
+bool LoadWithOptions(CKVD& model, const std::string& path, bool surveyLine, bool history, bool coverage) {
+  IProgress silent;
+  return Load(model, path, OptionFlags(surveyLine, history, coverage), silent);
+}
+
+}  // namespace Vyk::KVD2
