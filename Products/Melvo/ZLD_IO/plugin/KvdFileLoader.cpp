@@ -1,22 +1,19 @@
-#include <filesystem>
-
+#include "KVDLoad.h"
 #include "KvdImport.h"
 
 namespace VYK::ZLD2 {
 
 namespace {
 
-// The plug-in's loader. The load of KVD files is not part of this build yet, so
-// every file is refused with a reason that says so; the import reports it and goes on.
+// The plug-in's loader: the whole file, every stream, in either generation. The load sees a
+// progress object of its own that shows nothing.
 class CKvdFileLoader : public IKvdFileLoader {
  public:
-  bool Load(const std::string& path, Vyk::KVD2::CKVD&, std::string& reason) override {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-      reason = "the file cannot be opened";
-      return false;
-    }
-    reason = "this build has no reader for KVD files";
+  bool Load(const std::string& path, Vyk::KVD2::CKVD& model, std::string& reason) override {
+    static IProgress silent;
+    Vyk::KVD2::sLoadReport report;
+    if (Vyk::KVD2::Load(model, path, Vyk::KVD2::kLoadEverything, silent, &report)) return true;
+    reason = report.error.empty() ? "the file cannot be read" : report.error;
     return false;
   }
 };

@@ -18,12 +18,6 @@ namespace {
 constexpr uint32_t kAcceptedBit = 0x40000u;
 constexpr int32_t kRejectValue = 0x101;
 
-// The KVD load sees a progress object of its own that shows nothing.
-IProgress& SilentProgress() {
-  static IProgress silent;
-  return silent;
-}
-
 }  // namespace
 
 int16_t TpeCentimetres(double metres) {

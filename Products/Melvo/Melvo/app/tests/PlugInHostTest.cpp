@@ -4,10 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "KVD.h"
+#include "KvdStore.h"
+#include "Ping.h"
 #include "PlugInHost.h"
+#include "System.h"
+#include "Transducer.h"
+#include "ZLDIterator.h"
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "UserInterface.h"
@@ -107,13 +114,133 @@ TEST_F(PlugInHost, UnreadableFilesAreReportedAndTheImportEnds) {
   auto messages = ui.Messages();
   ASSERT_EQ(messages.size(), 2u);  // each KVD path once, in path order; the text file is left out
   EXPECT_NE(messages[0].text.find("a.kvd"), std::string::npos);
-  EXPECT_NE(messages[0].text.find("cannot be opened"), std::string::npos);
+  EXPECT_NE(messages[0].text.find("was not imported: "), std::string::npos);
   EXPECT_NE(messages[1].text.find("b.kvd"), std::string::npos);
   EXPECT_EQ(messages[1].kind, Ui::MessageKind::Error);
   EXPECT_EQ(model.GetLineFileCount(), 0);
   model.Close();
   VYK::ZLD2::CZLD reopened;
   EXPECT_TRUE(reopened.Open(dir.File("survey.zld"), true));
+}
+
+namespace {
+
+// A file of one system (ID 9, type 1) with one transducer (ID 3) and two pings of three
+// footprints, written by our store.
+void WriteSurvey(const std::string& path) {
+  using namespace Vyk::KVD2;
+  CKVD kvd;
+  CConfiguration configuration;
+  configuration.SetProjectName("Harbour");
+  configuration.SetUserName("surveyor");
+  configuration.AddVehicle("Vessel A");
+  kvd.SetConfiguration(configuration);
+  CSystem system;
+  system.SetSystemID(9);
+  system.SetType(1);
+  system.SetName("MBES");
+  CTransducer t;
+  t.MutableHeader().systemID = 9;
+  t.MutableHeader().transducerID = 3;
+  t.MutableHeader().offsets = {0.5, 1.5, 2.5};
+  for (int k = 0; k < 2; ++k) {
+    CPing p;
+    p.SetPingID(70 + k);
+    p.SetStatus(0x40000);
+    p.SetTimeSeconds(4000.0 + k);
+    p.SetPosition(CPing::kRaw | CPing::kValidated, 1000.0, 2000.0 + k, -1.0);
+    for (int b = 0; b < 3; ++b) {
+      Footprint f;
+      f.beamID = static_cast<int16_t>(b + 1);
+      f.status = b == 1 ? 0u : 0x40000u;
+      f.quality = static_cast<uint8_t>(10 + b);
+      p.AddFootprint(f);
+      p.RawFootprints().List().push_back(RawFootprint());
+      p.SetFootprintPosition(static_cast<std::size_t>(b), 995.0 + 5.0 * b, 2000.0 + k, -20.0 - b, false);
+    }
+    t.AddPingBeams(&p);
+    t.Pings().push_back(p);
+  }
+  system.AddTransducer(t);
+  kvd.AddSystem(system);
+  kvd.SetCurrentVersion();
+  IProgress progress;
+  ASSERT_TRUE(Save(kvd, path, false, progress));
+}
+
+}  // namespace
+
+// Through the loaded plug-in, a file written by our store reaches a terrain model made here;
+// the model's own storage code reads it back. The dialog's defaults filter with mask 0, which
+// rejects nothing, so all six soundings arrive.
+TEST_F(PlugInHost, ImportsAStoredFileIntoTheTerrainModel) {
+  for (bool qModel : {true, false}) {
+    SCOPED_TRACE(qModel ? "Q model" : "TPE model");
+    Vyk::Test::CTempFolder dir;
+    WriteSurvey(dir.File("line 1.kvd"));
+    Ui::CRecordingUserInterface ui;
+    Ui::CScopedUserInterface scope(ui);
+    ui.ScriptFiles({dir.File("line 1.kvd")});
+    VYK::ZLD2::CZLD model;
+    ASSERT_TRUE(qModel ? model.CreateWithQName(dir.File("survey.zld"), "Quality")
+                       : model.Create(dir.File("survey.zld")));
+    bool imported = false;
+    double e[4] = {};
+    IProgress progress;
+    ASSERT_TRUE(m_plugIn.ImportZLDEx(&model, &imported, &e[0], &e[1], &e[2], &e[3], &progress));
+    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_TRUE(imported);
+    EXPECT_NEAR(e[0], 995.0, 1e-6);
+    EXPECT_NEAR(e[1], 2001.0, 1e-6);
+    EXPECT_NEAR(e[2], 1005.0, 1e-6);
+    EXPECT_NEAR(e[3], 2000.0, 1e-6);
+    model.Close();  // EndImport ran: the saved model reopens with everything
+
+    VYK::ZLD2::CZLD back;
+    ASSERT_TRUE(back.Open(dir.File("survey.zld"), true));
+    std::string name, path, project, user, vessel;
+    ASSERT_TRUE(back.GetLineFile(0, name, path, project, user, vessel));
+    EXPECT_EQ(name, "line 1.kvd");
+    EXPECT_EQ(path, dir.File("line 1.kvd"));
+    EXPECT_EQ(project, "Harbour");
+    EXPECT_EQ(vessel, "Vessel A");
+    int32_t lineFile, id, type, system, transducerID, beams;
+    double value, o1, o2, o3;
+    std::string systemName;
+    ASSERT_TRUE(back.GetSystem(0, lineFile, id, type, value, systemName));
+    EXPECT_EQ(id, 9);
+    EXPECT_EQ(systemName, "MBES");
+    ASSERT_TRUE(back.GetTransducer(0, system, transducerID, beams, o1, o2, o3));
+    EXPECT_EQ(transducerID, 3);
+    EXPECT_EQ(beams, 3);
+    EXPECT_EQ(o1, 0.5);
+    EXPECT_EQ(o2, 1.5);
+    EXPECT_EQ(o3, 2.5);
+    ASSERT_EQ(back.GetPingCount(), 2);
+    int32_t s, t, pingID, status, first, second;
+    double time, tide;
+    ASSERT_TRUE(back.GetPing(1, s, t, pingID, status, time, tide, first, second));
+    EXPECT_EQ(pingID, 71);
+    EXPECT_EQ(time, 4001.0);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 2);
+    VYK::ZLD2::CZLDIterator it(back);
+    VYK::ZLD2::SZLDSounding sounding;
+    int count = 0;
+    for (bool ok = it.First(sounding); ok; ok = it.Next(sounding)) {
+      ++count;
+      EXPECT_EQ(sounding.flags, 0);
+      EXPECT_NEAR(sounding.height, -20.0 - (sounding.beam - 1), 1e-6);
+      // The footprint status as loaded (the load passes each ping's status to its footprints).
+      EXPECT_EQ(sounding.attribute & 0x40000, 0x40000);
+      if (qModel) {
+        float q;
+        std::memcpy(&q, &sounding.quality, sizeof q);
+        EXPECT_EQ(q, 9.0f + sounding.beam);
+      }
+    }
+    EXPECT_EQ(count, 6);
+  }
 }
 
 TEST(PlugInList, KeepsOnlyImportPlugInsThatInitialise) {
