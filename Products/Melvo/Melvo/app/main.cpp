@@ -1,11 +1,13 @@
 // Melvo: review and cleaning of hydrographic survey soundings.
 //
-// The program's window is not built yet. Until it is, Melvo opens the survey named on its
-// command line read-only, says what it holds, and says that the window does not exist yet.
+// The program's window is not built yet. Until it is, Melvo loads its import plug-ins from its
+// own folder and names the ones it keeps, opens the survey named on its command line
+// read-only, says what it holds, and says that the window does not exist yet.
 
 #include "CrashHandler.h"
 #include "FileException.h"
 #include "ModuleVersion.h"
+#include "PlugInHost.h"
 #include "ZLD.h"
 
 #include <cstdio>
@@ -43,6 +45,14 @@ int DescribeSurvey(const std::string& path) {
 int main(int argc, char** argv) {
   // First of all, so that a failure anywhere later leaves a crash log and dump.
   Vyk::InstallCrashHandler("Melvo", "Melvo");
+
+  // The import plug-ins of the program's folder stay loaded for the whole run.
+  Vyk::CPlugInList plugIns;
+  plugIns.LoadFolder();
+  for (const auto& plugIn : plugIns.PlugIns()) {
+    const char* name = plugIn->GetName();
+    std::printf("Melvo: import plug-in %s: %s\n", plugIn->GetPath().c_str(), name ? name : "(no name)");
+  }
 
   int status = 0;
   if (argc > 1) {
