@@ -11,8 +11,10 @@
 #include "Coverage.h"
 #include "FootprintTpe.h"
 #include "FormatString.h"
+#include "History.h"
 #include "KVD.h"
 #include "KVDFile.h"
+#include "KVDLoad.h"
 #include "KVDNode.h"
 #include "MetaData.h"
 #include "PathHelpers.h"
@@ -205,6 +207,83 @@ void ComputeTPE(CKVD& model) {
       }
     }
   }
+}
+
+}  // namespace Vyk::KVD2
+
+namespace Vyk::KVD2 {
+
+namespace {
+IProgress& Silent() {
+  static IProgress silent;
+  return silent;
+}
+constexpr int kCurrentGeneration = 2;
+}  // namespace
+
+bool AppendHistoryItem(CKVD& model, const std::string& path, const CHistoryItem& item) {
+  if (model.IsOlderGeneration()) {
+    model.History().Append(item);
+    MetaData fresh;
+    return Store(model, path, fresh, false, Silent());
+  }
+  // Appending never creates a file: only an existing KVD file of the current generation.
+  int generation = 0, version = 0;
+  if (!DetectFileVersion(path, generation, version) || generation != kCurrentGeneration) return false;
+  KVDFile file;
+  if (!file.Open(path, KVDFile::kAppend)) return false;
+  const bool ok = file.AppendHistoryItem(item);
+  file.Close();
+  return ok;
+}
+
+int UpgradeFile(const std::string& path, IProgress& progress) {
+  int generation = 0, version = 0;
+  if (!DetectFileVersion(path, generation, version)) return 0;
+  if (generation == kCurrentGeneration) return 2;
+  CKVD model;
+  sLoadReport report;
+  if (!Load(model, path, 0xEFFF, progress, &report) || report.droppedRecords != 0) return 0;
+  return Save(model, path, true, progress) ? 1 : 0;
+}
+
+bool UpgradeCurrentFile(CKVD& model, const std::string& path, IProgress& progress) {
+  KVDFile file;
+  if (!file.Open(path, KVDFile::kRead)) return false;
+  // A damaged record raises its archive error out of ReadFile: the file is then not rewritten.
+  if (file.HasCoverage() && file.HasSpatialIndex()) {
+    bool ok = false;
+    try {
+      ok = ReadFile(model, file, 7, Silent());
+    } catch (const std::exception&) {
+      ok = false;
+    }
+    file.Close();
+    return ok;
+  }
+  MetaData metadata;
+  sLoadReport report;
+  bool read = false;
+  try {
+    read = file.ReadMetaData(metadata) && ReadFile(model, file, kLoadEverything, progress, &report);
+  } catch (const std::exception&) {
+    read = false;
+  }
+  file.Close();
+  if (!read || report.droppedRecords != 0) return false;
+  DetermineCoverage(model);
+  const bool stored = Store(model, path, metadata, true, Silent());
+  model.ClearMeasurements();
+  return stored;
+}
+
+bool Upgrade(CKVD& model, const std::string& path, IProgress& progress) {
+  model.Clear();
+  int generation = 0, version = 0;
+  if (!DetectFileVersion(path, generation, version)) return false;
+  if (generation == kCurrentGeneration) return UpgradeCurrentFile(model, path, progress);
+  // The older archive's writer is not part of this build: its files are left as they are.
+  return false;
 }
 
 }  // namespace Vyk::KVD2

@@ -13,6 +13,7 @@
 namespace Vyk::KVD2 {
 
 class CKVD;
+class CHistoryItem;
 class MetaData;
 
 // Writes the model to path as a current-generation file: metadata (stream 1000) built from the
@@ -28,6 +29,26 @@ bool Store(CKVD& model, const std::string& path, const MetaData& metadata, bool 
            IProgress& progress);
 // Store with default metadata (recording GUID, split sequence and last-of-sequence flag zero).
 bool Save(CKVD& model, const std::string& path, bool forceCurrentGeneration, IProgress& progress);
+
+// Adds one history item: to a current-generation file by appending it to its history stream
+// (the model's own history is not changed); to an older-generation model by adding it to the
+// model and storing the model again.
+bool AppendHistoryItem(CKVD& model, const std::string& path, const CHistoryItem& item);
+
+// Converts a file to the current generation: 0 failure (the file stays as it was), 1 converted,
+// 2 already of the current generation (the file is not touched). A file whose load left records
+// out is not rewritten (0): the rewrite would lose them.
+int UpgradeFile(const std::string& path, IProgress& progress);
+
+// Completes a current-generation file that lacks coverage or spatial index by storing it again
+// with its metadata kept; a complete file is only read (flags 7). Afterwards the model keeps its
+// metadata, system headers and history, without transducers, node definitions and fixes. A file
+// whose load left records out is not rewritten (false).
+bool UpgradeCurrentFile(CKVD& model, const std::string& path, IProgress& progress);
+
+// Empties the model and completes the file in its own generation. Older archives are not
+// written by this build, so for them the result is false and the file stays as it was.
+bool Upgrade(CKVD& model, const std::string& path, IProgress& progress);
 
 // Fills the horizontal and vertical TPU lists of every footprint of every ping from the
 // systems' error models, at 95 % confidence, as 32-bit floats. A negative variance stores -999

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "History.h"
 #include "KVD.h"
 #include "KVDFile.h"
 #include "KvdStore.h"
@@ -169,4 +170,106 @@ TEST(KvdStore, ForcedOlderGenerationGetsItsTpe) {
   KVDFile file;
   ASSERT_TRUE(file.Open(dir.File("older.kvd"), KVDFile::kRead));
   EXPECT_EQ(file.GetPingStreams()[0][7], 2);
+}
+
+namespace {
+// A current-generation file with metadata and pings but without coverage and spatial index.
+void WriteIncomplete(const std::string& path) {
+  KVDFile file;
+  ASSERT_TRUE(file.Open(path, KVDFile::kCreate));
+  MetaData metadata;
+  metadata.Header().splitSequence = 3;
+  CSystem system;
+  system.SetSystemID(4);
+  system.SetType(1);
+  CTransducer t;
+  t.MutableHeader().systemID = 4;
+  t.MutableHeader().transducerID = 2;
+  system.AddTransducer(t);
+  metadata.AddSystem(system);
+  ASSERT_TRUE(file.WriteMetaData(metadata));
+  for (int k = 0; k < 3; ++k) {
+    CPing p = OnePing(k, false);
+    ASSERT_TRUE(file.AppendPingRecord(4, 2, p, KVDFile::kPingValidated));
+    ASSERT_TRUE(file.AppendPingRecord(4, 2, p, KVDFile::kPingRaw));
+  }
+  file.Close();
+}
+}  // namespace
+
+TEST(KvdUpgrade, UpgradeFileResults) {
+  Vyk::Test::CTempFolder dir;
+  IProgress progress;
+  EXPECT_EQ(UpgradeFile(dir.File("missing.kvd"), progress), 0);
+  const std::vector<uint8_t> garbage{1, 0, 0, 0, 99, 0, 0, 0, 7};
+  Vyk::Test::WriteBytes(dir.File("garbage.kvd"), garbage);
+  EXPECT_EQ(UpgradeFile(dir.File("garbage.kvd"), progress), 0);
+  EXPECT_EQ(Vyk::Test::ReadBytes(dir.File("garbage.kvd")), garbage);
+
+  CKVD kvd;
+  Fill(kvd, 2, false);
+  ASSERT_TRUE(Save(kvd, dir.File("current.kvd"), false, progress));
+  const auto before = Vyk::Test::ReadBytes(dir.File("current.kvd"));
+  EXPECT_EQ(UpgradeFile(dir.File("current.kvd"), progress), 2);
+  EXPECT_EQ(Vyk::Test::ReadBytes(dir.File("current.kvd")), before);
+}
+
+TEST(KvdUpgrade, CompletesACurrentFileAndKeepsItsMetadata) {
+  Vyk::Test::CTempFolder dir;
+  const std::string path = dir.File("line.kvd");
+  WriteIncomplete(path);
+  CKVD model;
+  IProgress progress;
+  ASSERT_TRUE(UpgradeCurrentFile(model, path, progress));
+  KVDFile file;
+  ASSERT_TRUE(file.Open(path, KVDFile::kRead));
+  EXPECT_TRUE(file.HasCoverage());
+  EXPECT_TRUE(file.HasSpatialIndex());
+  MetaData metadata;
+  ASSERT_TRUE(file.ReadMetaData(metadata));
+  EXPECT_EQ(metadata.Header().splitSequence, 3);
+  EXPECT_EQ(file.GetPingStreams()[0][3], 3);
+  file.Close();
+  EXPECT_EQ(model.GetSystem(0)->GetTransducerCount(), 0u);  // measurements released
+
+  // Complete now: only read, never rewritten.
+  const auto complete = Vyk::Test::ReadBytes(path);
+  const auto stamp = std::filesystem::last_write_time(path);
+  CKVD again;
+  EXPECT_TRUE(UpgradeCurrentFile(again, path, progress));
+  EXPECT_EQ(Vyk::Test::ReadBytes(path), complete);
+  EXPECT_EQ(std::filesystem::last_write_time(path), stamp);
+}
+
+// A failed upgrade leaves the original file byte for byte.
+TEST(KvdUpgrade, FailedUpgradeLeavesTheOriginal) {
+  Vyk::Test::CTempFolder dir;
+  const std::string path = dir.File("line.kvd");
+  WriteIncomplete(path);
+  const auto original = Vyk::Test::ReadBytes(path);
+  std::filesystem::create_directory(dir.File(".line.kvd." + std::to_string(::getpid()) + ".tmp"));
+  CKVD model;
+  IProgress progress;
+  EXPECT_FALSE(UpgradeCurrentFile(model, path, progress));
+  EXPECT_EQ(Vyk::Test::ReadBytes(path), original);
+}
+
+TEST(KvdUpgrade, AppendHistoryItemToACurrentFile) {
+  Vyk::Test::CTempFolder dir;
+  const std::string path = dir.File("line.kvd");
+  CKVD kvd;
+  Fill(kvd, 2, false);
+  IProgress progress;
+  ASSERT_TRUE(Save(kvd, path, false, progress));
+  const std::size_t before = kvd.History().Items().size();
+  CHistoryItem item(4, CVYKTime(1.0e9), CVYKTime(1.0e9 + 60.0));
+  ASSERT_TRUE(AppendHistoryItem(kvd, path, item));
+  EXPECT_EQ(kvd.History().Items().size(), before);  // the model is not changed
+  KVDFile file;
+  ASSERT_TRUE(file.Open(path, KVDFile::kRead));
+  CHistory history;
+  ASSERT_TRUE(file.ReadHistory(history));
+  ASSERT_EQ(history.Items().size(), before + 1);
+  EXPECT_EQ(history.Items().back().GetAction(), 4);
+  EXPECT_FALSE(AppendHistoryItem(kvd, dir.File("missing.kvd"), item));
 }
