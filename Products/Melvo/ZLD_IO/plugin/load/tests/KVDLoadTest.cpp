@@ -9,6 +9,7 @@
 #include <random>
 
 #include "KVD.h"
+#include "KVDArchiveFile.h"
 #include "KVDSample.h"
 #include "LittleEndian.h"
 #include "TempFolder.h"
@@ -191,6 +192,39 @@ TEST_F(KVDLoadTest, HandMadeFileLoadsIntoTheModel) {
   EXPECT_EQ(model.Fixes()[1].GetTimeSeconds(), 507.0);
   EXPECT_EQ(model.GetFirstFixNumber(), 7);
   EXPECT_EQ(model.GetLastFixNumber(), 8);
+}
+
+TEST_F(KVDLoadTest, OlderArchiveLoadsWithOneProgressStep) {
+  CKVD original;
+  CConfiguration configuration;
+  configuration.SetProjectName("Old harbour");
+  original.SetConfiguration(configuration);
+  CFixData fix;
+  fix.Set(4, 10.0);
+  original.AddFix(fix);
+  KVDArchiveFile archive;
+  ASSERT_TRUE(archive.Save(original, m_path)) << archive.Error();
+  int generation = 0, version = 0;
+  ASSERT_TRUE(DetectFileVersion(m_path, generation, version));
+  EXPECT_EQ(generation, 1);
+  EXPECT_EQ(version, 7);
+
+  CKVD model;
+  CRecordingProgress progress;
+  ASSERT_TRUE(Load(model, m_path, kLoadEverything, progress));
+  ASSERT_EQ(progress.steps.size(), 1u);
+  EXPECT_EQ(progress.steps[0].status, "Reading Older KVD, please wait...");
+  EXPECT_DOUBLE_EQ(progress.steps[0].fraction, 0.5);
+  EXPECT_EQ(progress.steps[0].title, "Loading KVD " + m_path);
+  EXPECT_EQ(model.GetVersion(), 7);
+  EXPECT_EQ(model.Fixes().size(), 1u);
+  EXPECT_EQ(model.GetConfiguration().GetProjectName(), "Old harbour");
+
+  // Without the pings bit only sections are read: the header alone with all options false.
+  ASSERT_TRUE(LoadWithOptions(model, m_path, false, false, false));
+  EXPECT_TRUE(model.Fixes().empty());
+  ASSERT_TRUE(LoadWithOptions(model, m_path, false, false, true));
+  EXPECT_EQ(model.Fixes().size(), 1u) << "the coverage option reads the fixes too";
 }
 
 TEST_F(KVDLoadTest, NotAKVDFileFailsNamingTheFile) {
