@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 
 #include "Coverage.h"
 #include "FootprintTpe.h"
@@ -18,6 +17,7 @@
 #include "KVDNode.h"
 #include "MetaData.h"
 #include "PathHelpers.h"
+#include "ReplaceFile.h"
 #include "Ping.h"
 #include "SpatialIndex.h"
 #include "System.h"
@@ -44,34 +44,6 @@ struct sCpuSample {
   }
 };
 
-// A file written beside its target under a temporary name; Commit renames it over the target,
-// and a writer that is not committed removes it.
-class CReplacingFile {
- public:
-  explicit CReplacingFile(const std::string& target) : m_target(target) {
-    const std::filesystem::path p(target);
-    m_temporary = (p.parent_path() / ("." + p.filename().string() + FormatString(".%d.tmp", ::getpid()))).string();
-  }
-  ~CReplacingFile() {
-    if (!m_committed) {
-      std::error_code ec;
-      std::filesystem::remove(m_temporary, ec);
-    }
-  }
-  const std::string& Temporary() const { return m_temporary; }
-  bool Commit() {
-    std::error_code ec;
-    std::filesystem::rename(m_temporary, m_target, ec);
-    m_committed = !ec;
-    return m_committed;
-  }
-
- private:
-  std::string m_target;
-  std::string m_temporary;
-  bool m_committed = false;
-};
-
 }  // namespace
 
 bool Save(CKVD& model, const std::string& path, bool forceCurrentGeneration, IProgress& progress) {
@@ -84,9 +56,9 @@ bool Store(CKVD& model, const std::string& path, const MetaData& metadata, bool 
   sCpuSample start = sCpuSample::Now();
   if (model.IsOlderGeneration() && !forceCurrentGeneration) return false;
 
-  CReplacingFile output(path);
+  File::CReplaceFile output(path);
   KVDFile file;
-  if (!file.Open(output.Temporary(), KVDFile::kCreate)) return false;
+  if (!output.Ok() || !file.Open(output.TempPath(), KVDFile::kCreate)) return false;
   model.SetFileName(path);
   const std::string title = "Storing KVD" + GetFileName(path);
   auto report = [&](double fraction, const char* status) { progress.Update(ProgressInfo{fraction, status, title}); };

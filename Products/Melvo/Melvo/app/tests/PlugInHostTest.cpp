@@ -101,7 +101,8 @@ TEST_F(PlugInHost, UnreadableFilesAreReportedAndTheImportEnds) {
   Vyk::Test::CTempFolder dir;
   Ui::CRecordingUserInterface ui;
   Ui::CScopedUserInterface scope(ui);
-  Vyk::Test::WriteBytes(dir.File("b.kvd"), {1, 2, 3});
+  const std::string text = "not a KVD file at all";
+  Vyk::Test::WriteBytes(dir.File("b.kvd"), std::vector<uint8_t>(text.begin(), text.end()));
   ui.ScriptFiles({dir.File("b.kvd"), dir.File("a.kvd"), dir.File("b.kvd"), dir.File("notes.txt")});
   VYK::ZLD2::CZLD model;
   ASSERT_TRUE(model.Create(dir.File("survey.zld")));

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "History.h"
@@ -51,6 +49,9 @@ void Fill(CKVD& kvd, std::size_t pings, bool tpuOnFirst) {
   kvd.AddSystem(system);
   kvd.SetCurrentVersion();
 }
+
+// A file name of 245 characters: the file fits, "<name>.tmp-XXXXXX" does not (255 at most).
+std::string LongName() { return std::string(241, 'k') + ".kvd"; }
 
 class CRecordingProgress : public IProgress {
  public:
@@ -127,18 +128,15 @@ TEST(KvdStore, ReportsProgressInSteps) {
 // A store that cannot write leaves the old file byte for byte and no temporary file.
 TEST(KvdStore, FailureLeavesTheOldFile) {
   Vyk::Test::CTempFolder dir;
-  const std::string path = dir.File("line.kvd");
+  // A name so long that no temporary name fits beside it: the new file cannot be created.
+  const std::string path = dir.File(LongName());
   const std::vector<uint8_t> old{'o', 'l', 'd', 0, 1, 2};
   Vyk::Test::WriteBytes(path, old);
-  // The temporary name is taken by a folder, so the new file cannot be created.
-  const std::string blocker = dir.File(".line.kvd." + std::to_string(::getpid()) + ".tmp");
-  std::filesystem::create_directory(blocker);
   CKVD kvd;
   Fill(kvd, 2, false);
   IProgress progress;
   EXPECT_FALSE(Save(kvd, path, false, progress));
   EXPECT_EQ(Vyk::Test::ReadBytes(path), old);
-  std::filesystem::remove(blocker);
 
   // The target is a folder: written, but not renamed over it; the temporary file is removed.
   const std::string folder = dir.File("folder.kvd");
@@ -147,7 +145,7 @@ TEST(KvdStore, FailureLeavesTheOldFile) {
   EXPECT_TRUE(std::filesystem::is_directory(folder));
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++entries;
-  EXPECT_EQ(entries, 2u);  // line.kvd and folder.kvd
+  EXPECT_EQ(entries, 2u);  // the old file and folder.kvd
 
   // An older-generation model unforced is refused: this build writes no older archive.
   CKVD older;
@@ -244,10 +242,9 @@ TEST(KvdUpgrade, CompletesACurrentFileAndKeepsItsMetadata) {
 // A failed upgrade leaves the original file byte for byte.
 TEST(KvdUpgrade, FailedUpgradeLeavesTheOriginal) {
   Vyk::Test::CTempFolder dir;
-  const std::string path = dir.File("line.kvd");
+  const std::string path = dir.File(LongName());
   WriteIncomplete(path);
   const auto original = Vyk::Test::ReadBytes(path);
-  std::filesystem::create_directory(dir.File(".line.kvd." + std::to_string(::getpid()) + ".tmp"));
   CKVD model;
   IProgress progress;
   EXPECT_FALSE(UpgradeCurrentFile(model, path, progress));
