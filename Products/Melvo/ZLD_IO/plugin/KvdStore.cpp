@@ -12,6 +12,7 @@
 #include "FormatString.h"
 #include "History.h"
 #include "KVD.h"
+#include "KVDArchiveFile.h"
 #include "KVDFile.h"
 #include "KVDLoad.h"
 #include "KVDNode.h"
@@ -54,7 +55,10 @@ bool Save(CKVD& model, const std::string& path, bool forceCurrentGeneration, IPr
 bool Store(CKVD& model, const std::string& path, const MetaData& metadata, bool forceCurrentGeneration,
            IProgress& progress) {
   sCpuSample start = sCpuSample::Now();
-  if (model.IsOlderGeneration() && !forceCurrentGeneration) return false;
+  if (model.IsOlderGeneration() && !forceCurrentGeneration) {
+    KVDArchiveFile archive;
+    return archive.Save(model, path);
+  }
 
   File::CReplaceFile output(path);
   KVDFile file;
@@ -191,6 +195,7 @@ IProgress& Silent() {
   return silent;
 }
 constexpr int kCurrentGeneration = 2;
+constexpr int kOlderGeneration = 1;
 }  // namespace
 
 bool AppendHistoryItem(CKVD& model, const std::string& path, const CHistoryItem& item) {
@@ -249,12 +254,29 @@ bool UpgradeCurrentFile(CKVD& model, const std::string& path, IProgress& progres
   return stored;
 }
 
+bool UpgradeArchiveFile(CKVD& model, const std::string& path, int archiveVersion, IProgress& progress) {
+  {
+    KVDArchiveFile archive;
+    if (!archive.Load(model, path, true, true, true)) return false;
+  }
+  const bool lineWithoutRange =
+      !model.SurveyLine().Sections().empty() && model.GetAlongLineMin() == model.GetAlongLineMax();
+  if (!lineWithoutRange && model.HasRecordingInterval() && archiveVersion >= 7) return true;
+  model.Clear();
+  sLoadReport report;
+  if (!Load(model, path, kLoadEverything, progress, &report) || report.droppedRecords != 0) return false;
+  DetermineCoverage(model);
+  const bool saved = Save(model, path, false, Silent());
+  model.ClearMeasurements();
+  return saved;
+}
+
 bool Upgrade(CKVD& model, const std::string& path, IProgress& progress) {
   model.Clear();
   int generation = 0, version = 0;
   if (!DetectFileVersion(path, generation, version)) return false;
   if (generation == kCurrentGeneration) return UpgradeCurrentFile(model, path, progress);
-  // The older archive's writer is not part of this build: its files are left as they are.
+  if (generation == kOlderGeneration) return UpgradeArchiveFile(model, path, version, progress);
   return false;
 }
 

@@ -21,8 +21,8 @@ class MetaData;
 // and system headers; system extents; history; survey line; coverage (computed first when the
 // model has none); fixes; node data; every ping with its TPU values (when it has any) and raw
 // footprints; the spatial index. A model of the older generation is written in the current one
-// only when forced, with its TPE computed first; unforced, it is refused (false), as this
-// build does not write the older archive. Progress goes to `progress` under the title
+// only when forced, with its TPE computed first; unforced, it is written as an older archive
+// (the metadata then unused). Progress goes to `progress` under the title
 // "Storing KVD" + file name; two timing lines go to the standard error stream. False when the
 // file cannot be written; the old file then stays as it was.
 bool Store(CKVD& model, const std::string& path, const MetaData& metadata, bool forceCurrentGeneration,
@@ -46,8 +46,11 @@ int UpgradeFile(const std::string& path, IProgress& progress);
 // whose load left records out is not rewritten (false).
 bool UpgradeCurrentFile(CKVD& model, const std::string& path, IProgress& progress);
 
-// Empties the model and completes the file in its own generation. Older archives are not
-// written by this build, so for them the result is false and the file stays as it was.
+// Completes an older archive in its own generation when its along-line range, recording
+// interval or version (below 7) calls for it; otherwise only its header sections are read.
+bool UpgradeArchiveFile(CKVD& model, const std::string& path, int archiveVersion, IProgress& progress);
+
+// Empties the model and completes the file in its own generation.
 bool Upgrade(CKVD& model, const std::string& path, IProgress& progress);
 
 // Fills the horizontal and vertical TPU lists of every footprint of every ping from the

@@ -8,6 +8,7 @@
 #include "History.h"
 #include "KVD.h"
 #include "KVDFile.h"
+#include "KVDLoad.h"
 #include "KvdStore.h"
 #include "MetaData.h"
 #include "Ping.h"
@@ -147,12 +148,6 @@ TEST(KvdStore, FailureLeavesTheOldFile) {
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++entries;
   EXPECT_EQ(entries, 2u);  // the old file and folder.kvd
 
-  // An older-generation model unforced is refused: this build writes no older archive.
-  CKVD older;
-  Fill(older, 1, false);
-  older.SetOlderVersion();
-  EXPECT_FALSE(Save(older, dir.File("older.kvd"), false, progress));
-  EXPECT_FALSE(std::filesystem::exists(dir.File("older.kvd")));
 }
 
 // Forced, an older-generation model is written in the current generation with its TPE.
@@ -210,6 +205,29 @@ TEST(KvdUpgrade, UpgradeFileResults) {
   const auto before = Vyk::Test::ReadBytes(dir.File("current.kvd"));
   EXPECT_EQ(UpgradeFile(dir.File("current.kvd"), progress), 2);
   EXPECT_EQ(Vyk::Test::ReadBytes(dir.File("current.kvd")), before);
+}
+
+// An older archive is converted (1) into a current-generation file with its pings.
+TEST(KvdUpgrade, ConvertsAnOlderArchive) {
+  Vyk::Test::CTempFolder dir;
+  const std::string path = dir.File("older.kvd");
+  CKVD older;
+  Fill(older, 2, false);
+  older.SetConfiguration(CConfiguration());  // a model with a header, as one read from a file
+  older.SetOlderVersion();
+  IProgress progress;
+  ASSERT_TRUE(Save(older, path, false, progress));  // written as an older archive
+  int generation = 0, version = 0;
+  ASSERT_TRUE(DetectFileVersion(path, generation, version));
+  ASSERT_EQ(generation, 1);
+  EXPECT_EQ(UpgradeFile(path, progress), 1);
+  ASSERT_TRUE(DetectFileVersion(path, generation, version));
+  EXPECT_EQ(generation, 2);
+  KVDFile file;
+  ASSERT_TRUE(file.Open(path, KVDFile::kRead));
+  EXPECT_EQ(file.GetPingStreams()[0][3], 2);
+  EXPECT_EQ(file.GetPingStreams()[0][7], 2);  // TPE computed on the way
+  EXPECT_EQ(UpgradeFile(path, progress), 2);
 }
 
 TEST(KvdUpgrade, CompletesACurrentFileAndKeepsItsMetadata) {
