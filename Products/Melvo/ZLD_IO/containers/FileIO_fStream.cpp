@@ -1,5 +1,6 @@
 #include "FileIO_fStream.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace Vyk::GenBin2 {
@@ -28,6 +29,13 @@ bool FileIO_fStream::Open(const std::string& path, bool readOnly, bool newFile, 
     }
     m_readOnly = readOnly;
     m_path = path;
+    m_end = static_cast<int64_t>(m_stream.rdbuf()->pubseekoff(0, std::ios::end, std::ios::in));
+    m_position = static_cast<int64_t>(m_stream.rdbuf()->pubseekoff(0, std::ios::beg, std::ios::in));
+    if (m_end < 0 || m_position != 0) {
+      m_stream.close();
+      m_path.clear();
+      return false;
+    }
     return true;
   } catch (...) {
     m_path.clear();
@@ -42,29 +50,26 @@ void FileIO_fStream::Close() {
 
 bool FileIO_fStream::IsOpen() const { return m_stream.is_open(); }
 
+int64_t FileIO_fStream::MoveTo(int64_t position) {
+  if (position < 0) return -1;
+  if (position == m_position) return m_position;
+  // One stream buffer serves reading and writing, so one move places both.
+  const auto moved = m_stream.rdbuf()->pubseekpos(position, std::ios::in | std::ios::out);
+  m_position = static_cast<int64_t>(moved);
+  if (m_position < 0) m_position = static_cast<int64_t>(m_stream.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in));
+  return m_position == position ? position : -1;
+}
+
 int64_t FileIO_fStream::Seek(int64_t offset, int origin) {
   if (!m_stream.is_open()) return -1;
   m_stream.clear();
-  std::ios::seekdir dir = std::ios::beg;
-  if (origin == 1) {
-    const int64_t here = static_cast<int64_t>(m_stream.tellg());
-    offset += here;
-  } else if (origin == 2) {
-    dir = std::ios::end;
-  }
-  if (dir == std::ios::beg && offset < 0) return -1;
-  m_stream.seekg(offset, dir);
-  if (!m_readOnly) m_stream.seekp(offset, dir);
-  if (!m_stream) {
-    m_stream.clear();
-    return -1;
-  }
-  return static_cast<int64_t>(m_stream.tellg());
+  const int64_t base = origin == 1 ? m_position : origin == 2 ? m_end : 0;
+  return MoveTo(base + offset);
 }
 
 int64_t FileIO_fStream::Tell() {
   if (!m_stream.is_open()) return -1;
-  return static_cast<int64_t>(m_stream.tellg());
+  return m_position;
 }
 
 void FileIO_fStream::Write(const void* data, uint32_t length) {
@@ -72,14 +77,19 @@ void FileIO_fStream::Write(const void* data, uint32_t length) {
   m_stream.write(static_cast<const char*>(data), length);
   if (!m_stream) {
     m_stream.clear();
+    m_position = static_cast<int64_t>(m_stream.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::out));
     throw std::ios_base::failure("write failed: " + m_path);
   }
+  m_position += length;
+  m_end = std::max(m_end, m_position);
 }
 
 uint32_t FileIO_fStream::Read(void* data, uint32_t length) {
   if (!m_stream.is_open() || m_stream.eof()) return 0;
   m_stream.read(static_cast<char*>(data), length);
-  return static_cast<uint32_t>(m_stream.gcount());
+  const auto got = static_cast<uint32_t>(m_stream.gcount());
+  m_position += got;
+  return got;
 }
 
 void FileIO_fStream::Flush() {

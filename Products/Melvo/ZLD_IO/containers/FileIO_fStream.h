@@ -26,8 +26,15 @@ class FileIO_fStream final : public IFileIO {
 
  private:
   static constexpr std::size_t kBufferSize = 16384;
+  // Moves the stream to an absolute position; -1 on failure.
+  int64_t MoveTo(int64_t position);
+
   bool m_readOnly = false;
   std::string m_path;
+  // The position and the file's end as this back-end left them, so that seeks to where the
+  // stream already is, and Tell, cost no system call (every access goes through this object).
+  int64_t m_position = 0;
+  int64_t m_end = 0;
   std::unique_ptr<char[]> m_buffer;
   std::fstream m_stream;
 };

@@ -119,6 +119,7 @@ std::string File::GetPath() const { return m_io->GetPath(); }
 
 int64_t File::FileLength() {
   if (!m_io->IsOpen()) return -1;
+  if (m_mode != kWrite && m_readLength >= 0) return m_readLength;
   const int64_t here = m_io->Tell();
   const int64_t end = m_io->Seek(0, 2);
   if (here >= 0) m_io->Seek(here, 0);
@@ -137,6 +138,7 @@ uint64_t File::MaxChainLength() {
 bool File::Open(const std::string& path, int mode, bool newFile) {
   if (m_io->IsOpen()) Close();
   m_mode = mode;
+  m_readLength = -1;
   bool ok = false;
   try {
     bool existed = false;
@@ -145,10 +147,11 @@ bool File::Open(const std::string& path, int mode, bool newFile) {
         ok = m_io->Open(path, false, newFile, existed) && OpenForWriting(existed && !newFile);
         break;
       case kRead:
-        ok = m_io->Open(path, true, false, existed) && ReadHeader() && CheckFormatName() && ReadIndex();
+        ok = m_io->Open(path, true, false, existed) && RememberLength() && ReadHeader() && CheckFormatName() &&
+             ReadIndex();
         break;
       case kProbe:
-        ok = m_io->Open(path, true, false, existed);
+        ok = m_io->Open(path, true, false, existed) && RememberLength();
         break;
       default:
         ok = false;
@@ -161,6 +164,12 @@ bool File::Open(const std::string& path, int mode, bool newFile) {
     m_mode = kClosed;
   }
   return ok;
+}
+
+bool File::RememberLength() {
+  m_readLength = -1;
+  m_readLength = FileLength();
+  return m_readLength >= 0;
 }
 
 bool File::OpenForWriting(bool checkExisting) {

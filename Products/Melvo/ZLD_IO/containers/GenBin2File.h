@@ -161,6 +161,7 @@ class File {
   // Reads the index record; false when it is missing or damaged (an empty index is valid).
   bool ReadIndexRecord();
   bool StartAfresh();
+  bool RememberLength();
   bool Writable() const { return m_mode == kWrite && m_io->IsOpen(); }
   bool ReadHeaderAt(uint32_t position, RecordHeader& header);
   bool WriteHeaderAt(uint32_t position, const RecordHeader& header);
@@ -174,6 +175,8 @@ class File {
   FileHeader m_header;
   uint32_t m_lastPosition = 0;
   std::vector<uint8_t> m_body;
+  // The length of a file open for reading or probing, which does not change while it is open.
+  int64_t m_readLength = -1;
 };
 
 }  // namespace Vyk::GenBin2

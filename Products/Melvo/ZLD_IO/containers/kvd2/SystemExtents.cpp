@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "KVD.h"
 #include "Ping.h"
 #include "RecordFields.h"
 
@@ -173,6 +174,16 @@ uint64_t SystemExtentsContainer::GetValidatedCount() const { return GetValidCoun
 void SystemExtentsContainer::Clear() {
   version = SystemExtents::kVersion;
   entries.clear();
+}
+
+void ExtentsFiller::Fill(const CKVD& model) {
+  for (std::size_t s = 0; s < model.GetSystemCount(); ++s) {
+    const CSystem* system = model.GetSystem(static_cast<int>(s));
+    for (std::size_t t = 0; t < system->GetTransducerCount(); ++t) {
+      const CTransducer* transducer = system->GetTransducer(t);
+      for (const CPing& ping : transducer->Pings()) AddPing(system->GetSystemID(), transducer->GetTransducerID(), ping);
+    }
+  }
 }
 
 void ExtentsFiller::AddPing(int32_t systemID, int32_t transducerID, const CPing& ping) {

@@ -80,6 +80,8 @@ class ExtentsFiller {
  public:
   explicit ExtentsFiller(SystemExtentsContainer& container) : m_container(container) {}
   virtual ~ExtentsFiller() = default;
+  // AddPing for every ping of every transducer of every system of the model, in list order.
+  void Fill(const CKVD& model);
   void AddPing(int32_t systemID, int32_t transducerID, const CPing& ping);
 
  private:

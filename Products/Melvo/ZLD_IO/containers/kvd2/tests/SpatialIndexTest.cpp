@@ -8,6 +8,7 @@
 #include <random>
 
 #include "ByteVectorArchive.h"
+#include "KVD.h"
 #include "LittleEndian.h"
 #include "Ping.h"
 #include "SystemExtents.h"
@@ -218,6 +219,25 @@ TEST(SystemExtentsTest, FillerSortsFootprintsIntoRawValidAndRejected) {
   EXPECT_EQ(container.FindBySystem(6)->transducerID, 2);
   const CRealRectPosUp rect = container.GetValidatedRect();
   EXPECT_DOUBLE_EQ(rect.y1, 100.0) << "upper edge is the maximum Y";
+}
+
+TEST(SystemExtentsTest, FillWalksEverySystemAndTransducer) {
+  CKVD model;
+  for (int32_t id : {3, 4}) {
+    CSystem system;
+    system.SetSystemID(id);
+    CTransducer transducer;
+    transducer.MutableHeader().systemID = id;
+    transducer.MutableHeader().transducerID = 7;
+    transducer.Pings().push_back(PingAt({{1, 2}, {3, 4}}));
+    system.AddTransducer(transducer);
+    model.AddSystem(system);
+  }
+  SystemExtentsContainer container;
+  ExtentsFiller(container).Fill(model);
+  ASSERT_EQ(container.entries.size(), 2u);
+  EXPECT_EQ(container.Find(4, 7)->validCount, 2u);
+  EXPECT_EQ(container.GetRawCount(), 4u);
 }
 
 TEST(SystemExtentsTest, StoredFormsByHand) {

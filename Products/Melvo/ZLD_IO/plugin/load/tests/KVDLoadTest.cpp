@@ -272,5 +272,44 @@ TEST_F(KVDLoadTest, DamagedFilesFailCleanly) {
   EXPECT_GT(partial, 0) << "truncated files load what they hold and say what they left out";
 }
 
+// The same for the older generation: a saved archive truncated and corrupted.
+TEST_F(KVDLoadTest, DamagedOlderArchivesFailCleanly) {
+  CKVD original;
+  CConfiguration configuration;
+  configuration.SetProjectName("Old harbour");
+  original.SetConfiguration(configuration);
+  CSystem system;
+  system.SetSystemID(kSystemID);
+  original.AddSystem(system);
+  for (int32_t f = 0; f < 5; ++f) {
+    CFixData fix;
+    fix.Set(f, 10.0 + f);
+    original.AddFix(fix);
+  }
+  KVDArchiveFile archive;
+  ASSERT_TRUE(archive.Save(original, m_path)) << archive.Error();
+  const Bytes valid = ReadBytes(m_path);
+  const std::string damagedPath = m_folder.File("damaged.kvd");
+  std::mt19937 random(5);
+  IProgress silent;
+  auto load = [&](const Bytes& image) {
+    WriteBytes(damagedPath, image);
+    CKVD model;
+    sLoadReport report;
+    if (!Load(model, damagedPath, kLoadEverything, silent, &report)) {
+      EXPECT_NE(report.error.find(damagedPath), std::string::npos) << report.error;
+    }
+    EXPECT_EQ(ReadBytes(damagedPath), image);
+  };
+  for (std::size_t length = 0; length < valid.size(); ++length) load(Bytes(valid.begin(), valid.begin() + length));
+  for (int trial = 0; trial < 300; ++trial) {
+    Bytes image = valid;
+    const std::size_t at = random() % valid.size();
+    for (int k = 0; k < 4 && at + k < image.size(); ++k) image[at + k] = static_cast<uint8_t>(random());
+    SCOPED_TRACE(testing::Message() << "corrupted at " << at);
+    load(image);
+  }
+}
+
 }  // namespace
 }  // namespace Vyk::KVD2
