@@ -14,6 +14,7 @@
 #include "KVD.h"
 #include "KVDArchiveFile.h"
 #include "KVDFile.h"
+#include "KVDFileCollection.h"
 #include "KVDLoad.h"
 #include "KVDNode.h"
 #include "MetaData.h"
@@ -278,6 +279,37 @@ bool Upgrade(CKVD& model, const std::string& path, IProgress& progress) {
   if (generation == kCurrentGeneration) return UpgradeCurrentFile(model, path, progress);
   if (generation == kOlderGeneration) return UpgradeArchiveFile(model, path, version, progress);
   return false;
+}
+
+}  // namespace Vyk::KVD2
+
+namespace Vyk::KVD2 {
+
+bool RebuildSpatialIndex(const std::string& path) {
+  // Only an existing file of the current generation: appending would otherwise create one.
+  int generation = 0, version = 0;
+  if (!DetectFileVersion(path, generation, version) || generation != 2) return false;
+  SystemExtentsContainer extents;
+  ExtentsFiller filler(extents);
+  SpatialIndex index;
+  {
+    KVDFileCollection collection(path, false, 450);
+    IProgress silent;
+    PingIterator pings(collection, silent);
+    int32_t systemID = 0, transducerID = 0;
+    CPing ping;
+    while (pings.Next(systemID, transducerID, ping)) {
+      filler.AddPing(systemID, transducerID, ping);
+      index.Add(systemID, transducerID, pings.GetRecordPosition().position, ping);
+    }
+    index.Finalize();
+    collection.CloseAll();
+  }
+  KVDFile file;
+  if (!file.Open(path, KVDFile::kAppend)) return false;
+  const bool ok = file.WriteSystemExtents(extents) && file.WriteSpatialIndex(index);
+  file.Close();
+  return ok;
 }
 
 }  // namespace Vyk::KVD2

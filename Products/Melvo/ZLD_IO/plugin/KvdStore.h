@@ -50,6 +50,10 @@ bool UpgradeCurrentFile(CKVD& model, const std::string& path, IProgress& progres
 // interval or version (below 7) calls for it; otherwise only its header sections are read.
 bool UpgradeArchiveFile(CKVD& model, const std::string& path, int archiveVersion, IProgress& progress);
 
+// Recomputes the system extents and the spatial index of a current-generation file from its
+// validated pings and appends them to it. False when the file cannot be opened for appending.
+bool RebuildSpatialIndex(const std::string& path);
+
 // Empties the model and completes the file in its own generation.
 bool Upgrade(CKVD& model, const std::string& path, IProgress& progress);
 
