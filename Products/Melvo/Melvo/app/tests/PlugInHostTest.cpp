@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "KVD.h"
@@ -261,4 +262,36 @@ TEST(PlugInList, KeepsOnlyImportPlugInsThatInitialise) {
   EXPECT_EQ(list.PlugIns()[0]->GetCommand(1), -1);
   list.UnloadAll();
   EXPECT_TRUE(list.PlugIns().empty());
+}
+
+// An exception inside the import (here from the caller's progress display, on the second file)
+// never leaves the plug-in: the export returns false, and the model's import state was ended,
+// so what the first file added is saved.
+TEST_F(PlugInHost, InterruptedImportReturnsFalseAndEndsTheImport) {
+  Vyk::Test::CTempFolder dir;
+  WriteSurvey(dir.File("a.kvd"));
+  WriteSurvey(dir.File("b.kvd"));
+  Ui::CRecordingUserInterface ui;
+  Ui::CScopedUserInterface scope(ui);
+  ui.ScriptFiles({dir.File("a.kvd"), dir.File("b.kvd")});
+  struct sThrowing : IProgress {
+    int reports = 0;
+    bool Update(ProgressInfo) override {
+      if (++reports == 5) throw std::runtime_error("display gone");  // the second file's first read
+      return true;
+    }
+  } progress;
+  VYK::ZLD2::CZLD model;
+  ASSERT_TRUE(model.Create(dir.File("survey.zld")));
+  bool imported = true;
+  double e[4] = {};
+  EXPECT_FALSE(m_plugIn.ImportZLDEx(&model, &imported, &e[0], &e[1], &e[2], &e[3], &progress));
+  EXPECT_FALSE(imported);
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_NE(ui.Messages()[0].text.find("display gone"), std::string::npos);
+  model.Close();
+  VYK::ZLD2::CZLD back;
+  ASSERT_TRUE(back.Open(dir.File("survey.zld"), true));
+  EXPECT_EQ(back.GetSoundingCount(), 6);
+  EXPECT_EQ(back.GetLineFileCount(), 1);
 }
