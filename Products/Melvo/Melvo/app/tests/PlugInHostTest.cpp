@@ -10,6 +10,9 @@
 #include <string>
 
 #include "KVD.h"
+#include "KVDFile.h"
+#include "LittleEndian.h"
+#include "MetaData.h"
 #include "KvdStore.h"
 #include "Ping.h"
 #include "PlugInHost.h"
@@ -294,4 +297,129 @@ TEST_F(PlugInHost, InterruptedImportReturnsFalseAndEndsTheImport) {
   ASSERT_TRUE(back.Open(dir.File("survey.zld"), true));
   EXPECT_EQ(back.GetSoundingCount(), 6);
   EXPECT_EQ(back.GetLineFileCount(), 1);
+}
+
+namespace {
+
+// A current-generation file whose one validated ping (system 2, transducer 8) is laid out here
+// byte by byte, field by field, as the version-7 ping body is specified; the metadata record
+// naming the system comes from our writer.
+void WriteHandMadePing(const std::string& path) {
+  using namespace Vyk;
+  std::vector<uint8_t> b;
+  LE::Append<uint8_t>(b, 7);            // version
+  LE::Append<double>(b, 3600.5);        // time
+  for (double v : {1000.0, 2000.0, -1.0}) LE::Append<double>(b, v);  // raw position
+  for (double v : {1000.0, 2000.0, -1.0}) LE::Append<double>(b, v);  // validated position
+  for (int i = 0; i < 3; ++i) LE::Append<int32_t>(b, 0);             // applied shift
+  LE::Append<int16_t>(b, -150);         // tide, cm
+  LE::Append<uint32_t>(b, 0x40000);     // status: accepted, centimetre mode
+  LE::Append<uint32_t>(b, 42);          // ping ID
+  LE::Append<uint32_t>(b, 42);          // ping number
+  LE::Append<uint16_t>(b, 0);           // carried words
+  LE::Append<uint16_t>(b, 0);
+  LE::Append<float>(b, 0.0f);           // carried reals
+  LE::Append<float>(b, 0.0f);
+  LE::Append<int32_t>(b, 0);            // no origins
+  LE::Append<uint8_t>(b, 1);            // footprint source information: version 1, empty
+  LE::Append<int32_t>(b, 0);
+  for (int i = 0; i < 16; ++i) LE::Append<uint8_t>(b, 0);  // TPU input
+  LE::Append<int32_t>(b, 2);            // footprints
+  // beam 5 at (-5.00, 0.00, -20.00) from the ping, accepted; beam 6 at (5.00, 1.00, -21.00)
+  const struct {
+    int16_t beam, x, y, z;
+    uint32_t status;
+  } footprints[] = {{5, -500, 0, -2000, 0x40000}, {6, 500, 100, -2100, 0x40000}};
+  for (const auto& f : footprints) {
+    LE::Append<int16_t>(b, f.beam);
+    LE::Append<int16_t>(b, f.x);
+    LE::Append<int16_t>(b, f.y);
+    LE::Append<int16_t>(b, f.z);
+    LE::Append<uint32_t>(b, f.status);
+    LE::Append<uint32_t>(b, 0);         // status ex
+  }
+  LE::Append<uint8_t>(b, 1);            // qualities present
+  LE::Append<uint8_t>(b, 3);
+  LE::Append<uint8_t>(b, 4);
+  LE::Append<uint8_t>(b, 0);            // no intensities
+
+  Vyk::KVD2::KVDFile file;
+  ASSERT_TRUE(file.Open(path, Vyk::KVD2::KVDFile::kCreate));
+  Vyk::KVD2::MetaData metadata;
+  Vyk::KVD2::CSystem system;
+  system.SetSystemID(2);
+  system.SetType(1);
+  system.SetName("Hand");
+  Vyk::KVD2::CTransducer t;
+  t.MutableHeader().systemID = 2;
+  t.MutableHeader().transducerID = 8;
+  system.AddTransducer(t);
+  metadata.AddSystem(system);
+  ASSERT_TRUE(file.WriteMetaData(metadata));
+  ASSERT_TRUE(file.File().AppendRecordBytes(2010, 2, 8, 19, 7, b.data(), static_cast<uint32_t>(b.size())));
+  file.Close();
+}
+
+}  // namespace
+
+TEST_F(PlugInHost, ImportsAHandMadePing) {
+  Vyk::Test::CTempFolder dir;
+  WriteHandMadePing(dir.File("hand.kvd"));
+  Ui::CRecordingUserInterface ui;
+  Ui::CScopedUserInterface scope(ui);
+  ui.ScriptFiles({dir.File("hand.kvd")});
+  VYK::ZLD2::CZLD model;
+  ASSERT_TRUE(model.CreateWithQName(dir.File("survey.zld"), "Quality"));
+  bool imported = false;
+  double e[4] = {};
+  IProgress progress;
+  ASSERT_TRUE(m_plugIn.ImportZLDEx(&model, &imported, &e[0], &e[1], &e[2], &e[3], &progress));
+  for (const auto& m : ui.Messages()) ADD_FAILURE() << m.text;
+  EXPECT_TRUE(imported);
+  EXPECT_DOUBLE_EQ(e[0], 995.0);
+  EXPECT_DOUBLE_EQ(e[1], 2001.0);
+  EXPECT_DOUBLE_EQ(e[2], 1005.0);
+  EXPECT_DOUBLE_EQ(e[3], 2000.0);
+  model.Close();
+
+  VYK::ZLD2::CZLD back;
+  ASSERT_TRUE(back.Open(dir.File("survey.zld"), true));
+  int32_t s, t, pingID, status, first, second;
+  double time, tide;
+  ASSERT_EQ(back.GetPingCount(), 1);
+  ASSERT_TRUE(back.GetPing(0, s, t, pingID, status, time, tide, first, second));
+  EXPECT_EQ(pingID, 42);
+  EXPECT_EQ(status, 0x40000);
+  EXPECT_EQ(time, 3600.5);
+  EXPECT_DOUBLE_EQ(tide, -1.5);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+  double x, y;
+  float z;
+  ASSERT_TRUE(back.GetTransducerPosition(0, x, y, z));
+  EXPECT_NEAR(x, 1000.0, 1e-6);
+  EXPECT_EQ(z, -1.0f);
+  VYK::ZLD2::CZLDIterator it(back);
+  VYK::ZLD2::SZLDSounding sounding;
+  int count = 0;
+  for (bool ok = it.First(sounding); ok; ok = it.Next(sounding)) {
+    ++count;
+    float q;
+    std::memcpy(&q, &sounding.quality, sizeof q);
+    if (sounding.beam == 5) {
+      EXPECT_NEAR(sounding.x, 995.0, 1e-3);
+      EXPECT_NEAR(sounding.y, 2000.0, 1e-3);
+      EXPECT_NEAR(sounding.height, -21.0, 1e-6);
+      EXPECT_EQ(q, 3.0f);
+    } else {
+      EXPECT_EQ(sounding.beam, 6);
+      EXPECT_NEAR(sounding.x, 1005.0, 1e-3);
+      EXPECT_NEAR(sounding.y, 2001.0, 1e-3);
+      EXPECT_NEAR(sounding.height, -22.0, 1e-6);
+      EXPECT_EQ(q, 4.0f);
+    }
+    EXPECT_EQ(sounding.attribute, 0x40000);
+    EXPECT_EQ(sounding.flags, 0);
+  }
+  EXPECT_EQ(count, 2);
 }
