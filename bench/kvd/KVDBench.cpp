@@ -1,6 +1,8 @@
 // KVD file benchmarks on a survey of 10^5 pings x 256 beams (files in the temporary folder,
 // deleted at the end):
-// - writing: metadata, then per ping its validated, TPU and raw packets through KVDFile;
+// - writing: metadata, then per ping its validated, TPU and raw packets through KVDFile, over
+//   either GenBin2 back-end (argument 0: standard file stream, 1: file handle with the seekable
+//   buffer); the file of the last run (back-end 0) is the one loaded;
 // - loading it back with every load flag (0xFFFF), the load run in a child process so that its
 //   peak resident size ("load_peak_rss_MB") is its own;
 // - beside each, a plain sequential write (read) of the same number of bytes in 1 MiB blocks;
@@ -72,8 +74,8 @@ double PlainRead(const std::string& path) {
 // Writes the survey as the store does: metadata, then per ping its validated, TPU and raw
 // packets. The pings are copies of one ping with their own IDs and times, so that making the
 // data costs next to nothing beside writing it.
-bool WriteSurvey(const std::string& path, uint32_t pings) {
-  KVDFile file;
+bool WriteSurvey(const std::string& path, uint32_t pings, int ioKind = 0) {
+  KVDFile file(ioKind);
   if (!file.Open(path, KVDFile::kCreate)) return false;
   bool ok = file.WriteMetaData(Test::SampleMetaData());
   const CPing base = Test::SamplePing(0, kBeams, true);
@@ -94,6 +96,8 @@ bool WriteSurvey(const std::string& path, uint32_t pings) {
   return ok;
 }
 
+// state.range(0): the GenBin2 back-end (0 standard file stream, 1 file handle with the seekable
+// buffer).
 void BM_KVDWrite(benchmark::State& state) {
   const std::string path = TempPath("write.kvd");
   const std::string plain = TempPath("write.bin");
@@ -102,7 +106,7 @@ void BM_KVDWrite(benchmark::State& state) {
   uint64_t bytes = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    if (!WriteSurvey(path, pings)) state.SkipWithError("write failed");
+    if (!WriteSurvey(path, pings, static_cast<int>(state.range(0)))) state.SkipWithError("write failed");
     kvdSeconds = Seconds(start);
     bytes = std::filesystem::file_size(path);
     plainSeconds = PlainWrite(plain, bytes);
@@ -158,7 +162,7 @@ void BM_KVDLoad(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_KVDWrite)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_KVDWrite)->Arg(1)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_KVDLoad)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

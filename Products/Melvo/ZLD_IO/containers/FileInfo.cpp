@@ -5,7 +5,11 @@ namespace Vyk::GenBin2 {
 FileInfo::FileInfo(File& file) : m_file(file) { Refresh(); }
 
 bool FileInfo::Refresh() {
-  m_valid = m_file.ReadHeader() && m_file.ReadIndex();
+  // A file open for writing keeps its live index: the one on disk is that of the last close,
+  // and reading it back would drop the streams appended since (and write the stale index at
+  // the next close).
+  if (m_file.Mode() == kWrite && m_file.IO().IsOpen()) m_valid = !m_file.Index().Empty();
+  else m_valid = m_file.ReadHeader() && m_file.ReadIndex();
   m_header = m_file.Header();
   return m_valid;
 }

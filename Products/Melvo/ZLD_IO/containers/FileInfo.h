@@ -14,7 +14,8 @@ class FileInfo {
 
   explicit FileInfo(File& file);
   virtual ~FileInfo() = default;
-  // Reads the file's header and index again; valid when both succeed.
+  // Reads the file's header and index again; valid when both succeed. A file open for writing
+  // is described from its live header and index instead.
   bool Refresh();
   bool IsValid() const { return m_valid; }
   const FileHeader& GetHeader() const { return m_header; }

@@ -12,7 +12,7 @@
 
 namespace Vyk::KVD2 {
 
-KVDFile::KVDFile() : m_file(&m_format, 0) {}
+KVDFile::KVDFile(int ioKind) : m_file(&m_format, ioKind) {}
 
 KVDFile::~KVDFile() { Close(); }
 

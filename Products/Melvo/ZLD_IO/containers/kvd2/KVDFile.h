@@ -44,7 +44,10 @@ class KVDFile {
   enum OpenMode { kRead = 0, kAppend = 1, kCreate = 2 };
   enum PingPart { kPingValidated = 0, kPingTpu = 1, kPingRaw = 2 };
 
-  KVDFile();
+  // `ioKind` picks the GenBin2 back-end: 0 the standard file stream (what every reader and
+  // writer of the system uses), 1 the file handle behind the seekable buffer, which keeps the
+  // link updates of appends inside its buffer.
+  explicit KVDFile(int ioKind = 0);
   ~KVDFile();
   KVDFile(const KVDFile&) = delete;
   KVDFile& operator=(const KVDFile&) = delete;

@@ -203,7 +203,7 @@ void QuadTree::Insert(double x, double y, const sIndexItem& item) {
   if (m_lastLeaf && m_lastLeaf->Bounds().Contains(x, y)) m_lastLeaf->Items().insert(item);
   int steps = 0;
   while (!m_root->Bounds().Contains(x, y)) {
-    if (steps++ >= kMaxGrowth) {
+    if (steps++ >= kMaxGrowth || m_depth >= kMaxDepth) {
       LogMessage(kLogError, "Could not add point to quad tree");
       break;
     }
@@ -271,6 +271,7 @@ void QuadTree::Load(IArchive& archive) {
   archive.ReadInt32(leading);
   uint32_t depth = 0;
   archive.ReadUInt32(depth);
+  if (depth > kMaxDepth) archive.Error(7, kTag);
   auto root = std::make_unique<QTNode>();
   root->Load(archive, depth);
   m_root = std::move(root);

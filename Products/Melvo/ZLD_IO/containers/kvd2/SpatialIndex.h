@@ -90,6 +90,9 @@ class QuadTree : public ISerializable {
  public:
   static constexpr int32_t kDefaultCapacity = 64;
   static constexpr int kMaxGrowth = 1000;
+  // The deepest tree kept: growth stops there, and a stored tree claiming more is corrupt (its
+  // nesting would otherwise be bounded by the body's size alone).
+  static constexpr uint32_t kMaxDepth = 2048;
 
   explicit QuadTree(int32_t capacity);
   ~QuadTree() override = default;

@@ -159,6 +159,14 @@ TEST_F(FileAccessTest, FileInfoSummarisesStreams) {
   EXPECT_TRUE(info.CheckFormat(m_format));
   CBytesFormat other("OTHER");
   EXPECT_FALSE(info.CheckFormat(other));
+  // Streams appended after the last index write survive a refresh and the close.
+  Append(f, 9, 1);
+  EXPECT_TRUE(info.Refresh());
+  EXPECT_TRUE(info.HasStreamType(9));
+  f.Close();
+  File reader(&m_format);
+  ASSERT_TRUE(reader.Open(f.GetPath(), kRead, false));
+  EXPECT_TRUE(reader.FindStream(9, 0, 0).has_value());
 }
 
 class CRecordingProgress : public IProgress {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "FileIterator.h"
@@ -189,6 +190,65 @@ TEST_P(GenBin2FileTest, ReopenedForWritingAppendsBehindExistingRecords) {
   EXPECT_EQ(records.records[1].position, kFirst + 24);
 }
 
+TEST_P(GenBin2FileTest, SeekHelpersEraseAndWriteAt) {
+  const Bytes a = Body(6, 1), b = Body(6, 2), c = Body(3, 3);
+  File file(&m_format, IoKind());
+  ASSERT_TRUE(file.Open(m_path, kWrite, true));
+  ASSERT_TRUE(file.AppendRecord(4, 0, 0, 11, 1, &a));
+  ASSERT_TRUE(file.AppendRecord(4, 0, 0, 11, 1, &b));
+  ASSERT_TRUE(file.SeekToStream(4, 0, 0));
+  RecordHeader h;
+  ASSERT_TRUE(file.ReadRecordHeader(h));
+  EXPECT_EQ(h.nextPosition, kFirst + 26);
+  ASSERT_TRUE(file.BackUpRecordHeader());
+  EXPECT_EQ(file.IO().Tell(), kFirst);
+  ASSERT_TRUE(file.SeekToNext(h));
+  RecordHeader second;
+  ASSERT_TRUE(file.ReadRecordHeader(second));
+  EXPECT_FALSE(file.SeekToNext(second));
+  ASSERT_TRUE(file.SeekToPrevious(second));
+  EXPECT_EQ(file.IO().Tell(), kFirst);
+  EXPECT_FALSE(file.SeekToStream(5, 0, 0));
+  ASSERT_TRUE(file.SeekFirstRecord());
+  EXPECT_EQ(file.IO().Tell(), 256);
+  // WriteRecordAt: index 1 rewrites the second record, an index past the list appends.
+  StreamRecords records;
+  ASSERT_TRUE(file.FindRecords(4, 0, 0, records));
+  ASSERT_TRUE(file.WriteRecordAt(records, 1, 12, 1, &c));
+  ASSERT_TRUE(file.WriteRecordAt(records, 5, 13, 1, &c));
+  ASSERT_TRUE(file.FindRecords(4, 0, 0, records));
+  ASSERT_EQ(records.records.size(), 3u);
+  EXPECT_EQ(records.records[1].header.packetType, 12);
+  EXPECT_EQ(records.records[2].header.packetType, 13);
+  // Erasing the first record frees it and zeroes its body.
+  file.IO().Seek(kFirst, 0);
+  ASSERT_TRUE(file.EraseRecord());
+  file.Close();
+  const Bytes image = ReadBytes(m_path);
+  EXPECT_EQ(HeaderAt(image, kFirst), (RecordHeader{0, 6, 0, 0, 0, 0}));
+  EXPECT_EQ(Bytes(image.begin() + kFirst + 20, image.begin() + kFirst + 26), Bytes(6, 0));
+}
+
+TEST_P(GenBin2FileTest, LayoutThreeHeaderIsReadButNotOpened) {
+  Bytes image = EmptyFileImage("TESTFORMAT", 5);
+  PutU32(image, 28, 3);
+  Vyk::Test::WriteBytes(m_path, image);
+  File probe(&m_format, IoKind());
+  ASSERT_TRUE(probe.Open(m_path, kProbe, false));
+  int32_t version = 0;
+  uint32_t layout = 0;
+  std::string name;
+  ASSERT_TRUE(probe.GetHeaderInfo(version, layout, name));
+  EXPECT_EQ(layout, 3u);
+  EXPECT_EQ(name, "TESTFORMAT");
+  probe.Close();
+  File reader(&m_format, IoKind());
+  EXPECT_FALSE(reader.Open(m_path, kRead, false));
+  File writer(&m_format, IoKind());
+  EXPECT_FALSE(writer.Open(m_path, kWrite, false));
+  EXPECT_EQ(ReadBytes(m_path), image);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothBackEnds, GenBin2FileTest, ::testing::Values(0, 1),
                          [](const auto& info) { return info.param == 0 ? "fStream" : "Std"; });
 
@@ -284,6 +344,22 @@ TEST_F(GenBin2RefusalTest, CyclicChainEndsTheWalk) {
   int visited = 0;
   while (it.Next() && visited < 100000) ++visited;
   EXPECT_LT(visited, 100000);
+}
+
+// A device that refuses every byte: a record whose bytes cannot be written reports false.
+TEST_F(GenBin2RefusalTest, FailedWritesAreReportedAsFailures) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  int opened = 0;
+  for (int kind : {0, 1}) {
+    SCOPED_TRACE(kind);
+    File file(&m_format, kind);
+    if (!file.Open("/dev/full", kWrite, true)) continue;  // the header may already fail
+    ++opened;
+    const Bytes big = Body(70000, 1);
+    EXPECT_FALSE(file.AppendRecord(3, 0, 0, 11, 1, &big));
+    EXPECT_FALSE(file.AppendRecord(3, 0, 0, 11, 1, &big));
+  }
+  EXPECT_GT(opened, 0) << "the buffered header write succeeds, so the appends are what fails";
 }
 
 TEST_F(GenBin2RefusalTest, EmptyBodyReadsAsFailure) {

@@ -19,6 +19,7 @@
 #include "SurveyLine.h"
 #include "SystemExtents.h"
 #include "TempFolder.h"
+#include "TpuContainer.h"
 
 namespace Vyk::KVD2 {
 namespace {
@@ -96,9 +97,27 @@ TEST(KVD2FileFormatTest, PacketTexts) {
             std::string::npos)
       << text;
 
+  CTpuContainer tpu;
+  tpu.SetTimeSeconds(3661.5);
+  tpu.SetPingID(77);
+  tpu.Horizontal() = {0.25f, 0.5f};
+  tpu.Vertical() = {0.75f, 1.0f};
+  EncodeToBytes(body, tpu, 0);
+  EXPECT_EQ(format.DescribePacket(21, 1, body),
+            "TPU Container\n\nTime: 01:01:01.500, Ping ID: 77, Beam Count: 2\n\nFP: 0 Horz.TPU: 0.2500, Vert.TPU: "
+            "0.7500\nFP: 1 Horz.TPU: 0.5000, Vert.TPU: 1.0000\n");
+
   // An empty body decodes into a default record; a record version the record does not know
   // raises its archive error through DescribePacket.
   EXPECT_EQ(format.DescribePacket(17, 2, {}), "Coverage container\n\n");
+  // Decoding ignores the packet version of the record header and bytes behind the record.
+  Bytes trailing;
+  EncodeToBytes(trailing, fix, 0);
+  trailing.insert(trailing.end(), {1, 2, 3});
+  CFixData decoded;
+  ASSERT_TRUE(format.DecodePacket(&decoded, 13, 99, trailing));
+  EXPECT_EQ(decoded, fix);
+
   Bytes badFix = {9, 0, 0, 0, 0};
   EXPECT_THROW(format.DescribePacket(13, 2, badFix), IArchiveException);
 }
@@ -264,6 +283,28 @@ TEST_F(KVD2WriterTest, WrittenStreamsReadBack) {
   KVDFile closed;
   EXPECT_FALSE(closed.ReadMetaData(meta));
   EXPECT_FALSE(closed.Open(m_path, 3));
+}
+
+TEST_F(KVD2WriterTest, BothBackEndsWriteTheSameBytes) {
+  std::vector<Bytes> images;
+  for (int kind : {0, 1}) {
+    const std::string path = m_folder.File("kind" + std::to_string(kind) + ".kvd");
+    {
+      KVDFile file(kind);
+      ASSERT_TRUE(file.Open(path, KVDFile::kCreate));
+      ASSERT_TRUE(file.WriteMetaData(MetaData()));
+      for (uint32_t id = 1; id <= 40; ++id) {
+        const CPing p = Ping(id, id % 3 != 0);
+        ASSERT_TRUE(file.AppendPingRecord(5, id % 2, p, KVDFile::kPingValidated));
+        ASSERT_TRUE(file.AppendPingRecord(5, id % 2, p, KVDFile::kPingRaw));
+      }
+      MetaData bigger;
+      bigger.Configuration().SetProjectName(std::string(300, 'p'));
+      ASSERT_TRUE(file.WriteMetaData(bigger)) << "moves the metadata record to the end";
+    }
+    images.push_back(Vyk::Test::ReadBytes(path));
+  }
+  EXPECT_EQ(images[0], images[1]);
 }
 
 }  // namespace

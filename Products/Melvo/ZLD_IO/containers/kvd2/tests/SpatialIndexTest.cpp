@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "ByteVectorArchive.h"
@@ -96,6 +97,20 @@ TEST(QuadTreeBuild, GrowthIsTriedNorthEastNorthWestSouthEastSouthWest) {
     ASSERT_NE(tree.Root().Child(c.oldQuarter), nullptr);
     EXPECT_EQ(tree.Root().Child(c.oldQuarter)->Items().size(), 1u);
   }
+}
+
+TEST(QuadTreeBuild, AbsurdAndNonNumberPointsNeitherHangNorDeepen) {
+  QuadTree tree(0);
+  tree.Insert(0, 0, {1, 1, 1});
+  tree.Insert(std::nan(""), 5, {1, 1, 2});
+  for (int i = 0; i < 5; ++i) tree.Insert(1e300, 1e300, {1, 1, static_cast<uint32_t>(3 + i)});
+  EXPECT_LE(tree.Depth(), QuadTree::kMaxDepth);
+  tree.Finalize();
+  Bytes body;
+  EncodeToBytes(body, tree, 0);
+  SpatialIndex copy;
+  DecodeFromBytes(copy, body);
+  EXPECT_EQ(copy.Depth(), tree.Depth());
 }
 
 TEST(QuadTreeBuild, PingInTwoLeavesIsEnteredInEachOnce) {
@@ -197,6 +212,9 @@ TEST(QuadTreeStoredForm, EmptyAndOneNodeTreesByHand) {
   Bytes counted = b;
   LE::Put<uint32_t>(&counted[8], 0x10000000u);
   EXPECT_THROW(DecodeFromBytes(tree, counted), IArchiveException);
+  Bytes deep = b;
+  LE::Put<uint32_t>(&deep[4], QuadTree::kMaxDepth + 1);
+  EXPECT_THROW(DecodeFromBytes(tree, deep), IArchiveException);
 }
 
 TEST(SystemExtentsTest, FillerSortsFootprintsIntoRawValidAndRejected) {

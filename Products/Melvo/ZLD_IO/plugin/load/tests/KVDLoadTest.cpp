@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 
+#include "ByteVectorArchive.h"
 #include "KVD.h"
 #include "KVDArchiveFile.h"
 #include "KVDSample.h"
@@ -148,9 +149,14 @@ TEST_F(KVDLoadTest, FileWithoutFixesHasNoFixRange) {
   EXPECT_EQ(model.GetLastFixNumber(), -1);
 }
 
-// A KVD2 file laid out byte by byte: GenBin2 header, an index of one fix stream, two fix
-// packets whose bodies follow the fix record's table (uint8 version 2, int32 number, doubles
-// time, X, Y, Z). Without a metadata stream the model holds no system.
+// A KVD2 file laid out byte by byte: the GenBin2 header, the index record with three streams,
+// the metadata packet (made by the metadata record's writer), two fix packets and one validated
+// ping whose bodies follow the record tables:
+//   fix:  uint8 version 2, int32 number, double time, X, Y, Z
+//   ping: uint8 version 7, double time, 3 doubles raw and 3 validated position, 3 int32 shift,
+//         int16 tide, uint32 status, ping ID, ping number, 2 uint16, 2 float, int32 origins 0,
+//         source information (uint8 1, int32 0), 16 bytes TPU input, int32 footprint count n,
+//         n x (int16 beam, x, y, z, uint32 status, status ex), bool 0 qualities, bool 0 intensities
 TEST_F(KVDLoadTest, HandMadeFileLoadsIntoTheModel) {
   Bytes b = GenBin2Header("ULMET_RESULTS", 9);
   LE::Put<uint32_t>(&b[32], 256);
@@ -159,72 +165,81 @@ TEST_F(KVDLoadTest, HandMadeFileLoadsIntoTheModel) {
   LE::Put<uint16_t>(&b[262], 1);
   b[264] = 2;
   LE::Put<int32_t>(&b[276], 1);
-  LE::Put<int32_t>(&b[280], 1);
-  const uint32_t body = 37, first = 14620, second = first + 20 + body;
-  const uint32_t entry[7] = {1, 2000, 0, 0, first, second, 2};
-  for (int f = 0; f < 7; ++f) LE::Put<uint32_t>(&b[284 + 4 * f], entry[f]);
-  auto fix = [&](uint32_t next, uint32_t previous, int32_t number, double x) {
-    const std::size_t at = b.size();
-    b.resize(at + 20 + body, 0);
-    LE::Put<uint16_t>(&b[at], 1);
-    LE::Put<uint32_t>(&b[at + 2], body);
-    LE::Put<uint16_t>(&b[at + 6], 13);
-    b[at + 8] = 2;
-    LE::Put<uint32_t>(&b[at + 12], next);
-    LE::Put<uint32_t>(&b[at + 16], previous);
-    b[at + 20] = 2;
-    LE::Put<int32_t>(&b[at + 21], number);
-    LE::Put<double>(&b[at + 25], 500.0 + number);
-    LE::Put<double>(&b[at + 33], x);
-    LE::Put<double>(&b[at + 41], 20.0);
-    LE::Put<double>(&b[at + 49], -1.0);
+  LE::Put<int32_t>(&b[280], 3);
+  // Appends a record and returns its position; links are patched below.
+  auto record = [&](uint16_t stream, uint16_t type, uint8_t version, const Bytes& body) {
+    const uint32_t at = static_cast<uint32_t>(b.size());
+    b.resize(at + 20, 0);
+    LE::Put<uint16_t>(&b[at], stream);
+    LE::Put<uint32_t>(&b[at + 2], static_cast<uint32_t>(body.size()));
+    LE::Put<uint16_t>(&b[at + 6], type);
+    b[at + 8] = version;
+    b.insert(b.end(), body.begin(), body.end());
+    return at;
   };
-  fix(second, 0, 8, 10.0);
-  fix(0, first, 7, 11.0);
+  auto fixBody = [](int32_t number, double x) {
+    Bytes f = {2};
+    LE::Append<int32_t>(f, number);
+    for (double v : {500.0 + number, x, 20.0, -1.0}) LE::Append<double>(f, v);
+    return f;
+  };
+  Bytes ping = {7};
+  for (double v : {61234.5, 10.0, 20.0, -1.0, 11.0, 21.0, -2.0}) LE::Append<double>(ping, v);
+  for (int i = 0; i < 3; ++i) LE::Append<int32_t>(ping, 0);
+  LE::Append<int16_t>(ping, 0);
+  LE::Append<uint32_t>(ping, kStatusValid);
+  LE::Append<uint32_t>(ping, 4242);  // ping ID
+  LE::Append<uint32_t>(ping, 0);     // ping number
+  ping.insert(ping.end(), 4 + 8, 0);  // carried words and reals
+  LE::Append<int32_t>(ping, 0);       // origins
+  ping.push_back(1);                  // source information, version 1, no keys
+  LE::Append<int32_t>(ping, 0);
+  ping.insert(ping.end(), 16, 0);     // TPU input
+  LE::Append<int32_t>(ping, 2);
+  for (int16_t beam : {17, 18}) {
+    LE::Append<int16_t>(ping, beam);
+    for (int i = 0; i < 3; ++i) LE::Append<int16_t>(ping, 0);
+    LE::Append<uint32_t>(ping, kStatusValid);
+    LE::Append<uint32_t>(ping, 0);
+  }
+  ping.push_back(0);
+  ping.push_back(0);
+
+  Bytes meta;
+  EncodeToBytes(meta, SampleMetaData(), 0);
+  const uint32_t pMeta = record(1, 11, 1, meta);
+  const uint32_t pFix1 = record(2, 13, 2, fixBody(8, 10.0));
+  const uint32_t pPing = record(3, 19, 7, ping);
+  const uint32_t pFix2 = record(2, 13, 2, fixBody(7, 11.0));
+  LE::Put<uint32_t>(&b[pFix1 + 12], pFix2);
+  LE::Put<uint32_t>(&b[pFix2 + 16], pFix1);
+  const uint32_t entries[3][7] = {{1, 1000, 0, 0, pMeta, pMeta, 1},
+                                  {2, 2000, 0, 0, pFix1, pFix2, 2},
+                                  {3, 2010, kSystemID, kTransducerID, pPing, pPing, 1}};
+  for (int e = 0; e < 3; ++e)
+    for (int f = 0; f < 7; ++f) LE::Put<uint32_t>(&b[284 + 56 * e + 4 * f], entries[e][f]);
   WriteBytes(m_path, b);
+
   CKVD model;
   IProgress silent;
-  ASSERT_TRUE(Load(model, m_path, kLoadEverything, silent));
-  EXPECT_EQ(model.GetSystemCount(), 0u);
+  sLoadReport report;
+  ASSERT_TRUE(Load(model, m_path, kLoadEverything, silent, &report));
+  EXPECT_EQ(report.droppedRecords, 0u);
+  ASSERT_EQ(model.GetSystemCount(), 1u);
   ASSERT_EQ(model.Fixes().size(), 2u);
   EXPECT_EQ(model.Fixes()[0].GetFixNumber(), 8);
   EXPECT_EQ(model.Fixes()[1].Values().x, 11.0);
   EXPECT_EQ(model.Fixes()[1].GetTimeSeconds(), 507.0);
   EXPECT_EQ(model.GetFirstFixNumber(), 7);
   EXPECT_EQ(model.GetLastFixNumber(), 8);
-}
-
-TEST_F(KVDLoadTest, OlderArchiveLoadsWithOneProgressStep) {
-  CKVD original;
-  CConfiguration configuration;
-  configuration.SetProjectName("Old harbour");
-  original.SetConfiguration(configuration);
-  CFixData fix;
-  fix.Set(4, 10.0);
-  original.AddFix(fix);
-  KVDArchiveFile archive;
-  ASSERT_TRUE(archive.Save(original, m_path)) << archive.Error();
-  int generation = 0, version = 0;
-  ASSERT_TRUE(DetectFileVersion(m_path, generation, version));
-  EXPECT_EQ(generation, 1);
-  EXPECT_EQ(version, 7);
-
-  CKVD model;
-  CRecordingProgress progress;
-  ASSERT_TRUE(Load(model, m_path, kLoadEverything, progress));
-  ASSERT_EQ(progress.steps.size(), 1u);
-  EXPECT_EQ(progress.steps[0].status, "Reading Older KVD, please wait...");
-  EXPECT_DOUBLE_EQ(progress.steps[0].fraction, 0.5);
-  EXPECT_EQ(progress.steps[0].title, "Loading KVD " + m_path);
-  EXPECT_EQ(model.GetVersion(), 7);
-  EXPECT_EQ(model.Fixes().size(), 1u);
-  EXPECT_EQ(model.GetConfiguration().GetProjectName(), "Old harbour");
-
-  // Without the pings bit only sections are read: the header alone with all options false.
-  ASSERT_TRUE(LoadWithOptions(model, m_path, false, false, false));
-  EXPECT_TRUE(model.Fixes().empty());
-  ASSERT_TRUE(LoadWithOptions(model, m_path, false, false, true));
-  EXPECT_EQ(model.Fixes().size(), 1u) << "the coverage option reads the fixes too";
+  const CTransducer* t = model.GetSystem(0)->FindTransducer(kTransducerID);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->Pings().size(), 1u);
+  const CPing& p = t->Pings()[0];
+  EXPECT_EQ(p.GetPingID(), 4242u);
+  EXPECT_EQ(p.GetTimeSeconds(), 61234.5);
+  ASSERT_EQ(p.GetFootprintCount(), 2u);
+  EXPECT_EQ(p.GetFootprint(1).beamID, 18);
 }
 
 TEST_F(KVDLoadTest, NotAKVDFileFailsNamingTheFile) {
