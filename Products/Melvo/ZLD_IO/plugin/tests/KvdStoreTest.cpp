@@ -288,3 +288,23 @@ TEST(KvdUpgrade, AppendHistoryItemToACurrentFile) {
   EXPECT_EQ(history.Items().back().GetAction(), 4);
   EXPECT_FALSE(AppendHistoryItem(kvd, dir.File("missing.kvd"), item));
 }
+
+// A file one of whose pings does not decode loads without it; rewriting it would lose the
+// ping for good, so the upgrade refuses and leaves the file as it was.
+TEST(KvdUpgrade, PartialLoadIsNeverRewritten) {
+  Vyk::Test::CTempFolder dir;
+  const std::string path = dir.File("line.kvd");
+  WriteIncomplete(path);
+  {
+    KVDFile file;
+    ASSERT_TRUE(file.Open(path, KVDFile::kAppend));
+    const uint8_t damaged[] = {7, 1, 2, 3};  // a version-7 ping cut off after its first bytes
+    ASSERT_TRUE(file.File().AppendRecordBytes(2010, 4, 2, 19, 7, damaged, sizeof damaged));
+    file.Close();
+  }
+  const auto original = Vyk::Test::ReadBytes(path);
+  CKVD model;
+  IProgress progress;
+  EXPECT_FALSE(UpgradeCurrentFile(model, path, progress));
+  EXPECT_EQ(Vyk::Test::ReadBytes(path), original);
+}

@@ -197,3 +197,31 @@ TEST(RebuildSpatialIndex, WritesExtentsAndIndexFromThePings) {
   const auto rect = collection.GetExtentRect(KVDFileCollection::BoxKind::Raw);
   EXPECT_GT(rect[2], rect[0]);
 }
+
+// The current validated ping can be written back in place.
+TEST(PingIterator, RewritesTheCurrentPing) {
+  Vyk::Test::CTempFolder dir;
+  const std::string path = dir.File("a.kvd");
+  WriteFile(path, {{1, false, true}, {2, false, true}});
+  {
+    KVDFileCollection collection(path, false, 450);
+    IProgress progress;
+    PingIterator it(collection, progress);
+    int32_t system, transducer;
+    CPing ping;
+    ASSERT_TRUE(it.Next(system, transducer, ping));
+    ASSERT_TRUE(it.Next(system, transducer, ping));
+    ping.SetStatus(0x10000);
+    EXPECT_TRUE(it.RewriteCurrentPing(ping));
+  }
+  KVDFileCollection collection(path, true, 450);
+  IProgress progress;
+  PingIterator it(collection, progress);
+  int32_t system, transducer;
+  CPing ping;
+  ASSERT_TRUE(it.Next(system, transducer, ping));
+  EXPECT_EQ(ping.GetStatus(), 0x40000u);
+  ASSERT_TRUE(it.Next(system, transducer, ping));
+  EXPECT_EQ(ping.GetPingID(), 2u);
+  EXPECT_EQ(ping.GetStatus(), 0x10000u);
+}
