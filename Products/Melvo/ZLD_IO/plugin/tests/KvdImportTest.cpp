@@ -361,3 +361,26 @@ TEST(KvdImport, WholeFileImportLeavesOutUnacceptedFootprints) {
     EXPECT_NEAR(s.height, -40.0, 1e-6);
   }
 }
+
+// A model that refuses new entries (opened read-only here) stops the file with 104 and a
+// reason, instead of using -1 as an index.
+TEST(KvdImport, RefusedEntryStopsTheFile) {
+  Vyk::Test::CTempFolder dir;
+  {
+    CZLD model;
+    ASSERT_TRUE(model.Create(dir.File("survey.zld")));
+    model.Close();
+  }
+  CZLD model;
+  ASSERT_TRUE(model.Open(dir.File("survey.zld"), true));
+  CMemoryLoader loader;
+  CZLDImportFromKVD import(&model, &loader);
+  import.SetFileName("/data/line 7.kvd");
+  IZLDTransform identity;
+  IProgress progress;
+  EXPECT_EQ(import.Import({-1}, SKvdImportOptions{}, identity, progress), CZLDImportFromKVD::kModelRefused);
+  EXPECT_NE(import.GetLastError().find("line file"), std::string::npos);
+  EXPECT_EQ(model.GetSystemCount(), 0);
+  double e[4];
+  EXPECT_FALSE(import.GetExtents(&e[0], &e[1], &e[2], &e[3]));
+}
