@@ -7,6 +7,11 @@ namespace Vyk::Ui {
 
 IUserInterface::~IUserInterface() = default;
 
+bool IUserInterface::ChooseFilesToOpen(const sOpenFilesRequest&, std::vector<std::string>& paths) {
+  paths.clear();
+  return false;
+}
+
 Answer DefaultAnswer(Buttons buttons) {
   switch (buttons) {
     case Buttons::Ok: return Answer::Ok;
@@ -61,6 +66,16 @@ bool AskYesNo(const std::string& text, const std::string& caption) {
   return Current().ShowMessage(text, caption, MessageKind::Question, Buttons::YesNo) == Answer::Yes;
 }
 
+bool ChooseFilesToOpen(const sOpenFilesRequest& request, std::vector<std::string>& paths) {
+  paths.clear();
+  if (!Current().ChooseFilesToOpen(request, paths) || paths.empty()) {
+    paths.clear();
+    return false;
+  }
+  if (!request.multiple) paths.resize(1);
+  return true;
+}
+
 bool Progress(double fraction, const std::string& status, const std::string& title) {
   return Current().ReportProgress(ProgressState{fraction, status, title});
 }
@@ -81,6 +96,26 @@ bool CRecordingUserInterface::ReportProgress(const ProgressState& state) {
   std::lock_guard<std::mutex> guard(m_lock);
   m_progress.push_back(state);
   return m_cancelAfter == 0 || m_progress.size() < m_cancelAfter;
+}
+
+bool CRecordingUserInterface::ChooseFilesToOpen(const sOpenFilesRequest& request, std::vector<std::string>& paths) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_fileRequests.push_back(request);
+  paths.clear();
+  if (m_fileScript.empty()) return false;
+  paths = std::move(m_fileScript.front());
+  m_fileScript.pop_front();
+  return !paths.empty();
+}
+
+void CRecordingUserInterface::ScriptFiles(std::vector<std::string> paths) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_fileScript.push_back(std::move(paths));
+}
+
+std::vector<sOpenFilesRequest> CRecordingUserInterface::FileRequests() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_fileRequests;
 }
 
 void CRecordingUserInterface::ScriptAnswer(Answer answer) {
@@ -108,6 +143,8 @@ void CRecordingUserInterface::Clear() {
   m_messages.clear();
   m_progress.clear();
   m_script.clear();
+  m_fileRequests.clear();
+  m_fileScript.clear();
   m_cancelAfter = 0;
 }
 

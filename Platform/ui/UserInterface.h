@@ -29,6 +29,17 @@ enum class Answer : int { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, 
 // Progress reports travel as the one progress record of the program (IProgress.h).
 using ProgressState = ::ProgressInfo;
 
+// A request to choose existing files to open, as an open-file dialog shows it. The filter is
+// the dialog's filter text ("KVD Files (*.kvd)|*.kvd|All Files (*.*)|*.*||"); the default
+// extension has no dot; the starting folder may be empty.
+struct sOpenFilesRequest {
+  std::string title;
+  std::string filter;
+  std::string defaultExtension;
+  std::string startFolder;
+  bool multiple = false;
+};
+
 class VYK_UI_API IUserInterface {
  public:
   virtual ~IUserInterface();
@@ -36,6 +47,9 @@ class VYK_UI_API IUserInterface {
                              Buttons buttons) = 0;
   // Returns false when the user asked to stop the work.
   virtual bool ReportProgress(const ProgressState& state) = 0;
+  // Asks for files to open. True with the chosen paths (at least one; one at most unless the
+  // request allows several), false when the user cancelled. A sink without a user cancels.
+  virtual bool ChooseFilesToOpen(const sOpenFilesRequest& request, std::vector<std::string>& paths);
 };
 
 // The answer a sink without a user gives: the button that changes nothing
@@ -53,9 +67,11 @@ VYK_UI_API Answer Message(const std::string& text, const std::string& caption = 
                           MessageKind kind = MessageKind::Information, Buttons buttons = Buttons::Ok);
 VYK_UI_API bool AskYesNo(const std::string& text, const std::string& caption = "Melvo");
 VYK_UI_API bool Progress(double fraction, const std::string& status = {}, const std::string& title = {});
+VYK_UI_API bool ChooseFilesToOpen(const sOpenFilesRequest& request, std::vector<std::string>& paths);
 
-// A sink for tests: records every message and progress report, answers questions from a
-// script (then with the default answer), and can ask to stop after a number of progress reports.
+// A sink for tests: records every message, progress report and file request, answers questions
+// and file requests from a script (then with the default answer, and Cancel for file requests),
+// and can ask to stop after a number of progress reports.
 class VYK_UI_API CRecordingUserInterface : public IUserInterface {
  public:
   struct sShown {
@@ -69,8 +85,12 @@ class VYK_UI_API CRecordingUserInterface : public IUserInterface {
   Answer ShowMessage(const std::string& text, const std::string& caption, MessageKind kind,
                      Buttons buttons) override;
   bool ReportProgress(const ProgressState& state) override;
+  bool ChooseFilesToOpen(const sOpenFilesRequest& request, std::vector<std::string>& paths) override;
 
   void ScriptAnswer(Answer answer);
+  // The next file request is answered with these paths; an empty list answers Cancel.
+  void ScriptFiles(std::vector<std::string> paths);
+  std::vector<sOpenFilesRequest> FileRequests() const;
   // The progress report numbered n (from 1) and every later one answer "stop".
   void CancelAfter(std::size_t n);
 
@@ -83,6 +103,8 @@ class VYK_UI_API CRecordingUserInterface : public IUserInterface {
   std::vector<sShown> m_messages;
   std::vector<ProgressState> m_progress;
   std::deque<Answer> m_script;
+  std::vector<sOpenFilesRequest> m_fileRequests;
+  std::deque<std::vector<std::string>> m_fileScript;
   std::size_t m_cancelAfter = 0;
 };
 

@@ -85,3 +85,31 @@ TEST(UserInterface, RecordsFromManyThreads) {
   for (auto& th : threads) th.join();
   EXPECT_EQ(rec.ProgressReports().size(), 800u);
 }
+
+// File requests: the recording sink answers from its script, then cancels; the console sink
+// cancels; a single-choice request never hands back more than one path.
+TEST(UserInterface, FileRequestsAnsweredFromTheScriptThenCancelled) {
+  std::vector<std::string> paths{"stale"};
+  sOpenFilesRequest request{"Open", "KVD Files (*.kvd)|*.kvd||", "kvd", "", true};
+  EXPECT_FALSE(ChooseFilesToOpen(request, paths));  // console sink
+  EXPECT_TRUE(paths.empty());
+
+  CRecordingUserInterface rec;
+  CScopedUserInterface scope(rec);
+  rec.ScriptFiles({"/a/1.kvd", "/a/2.kvd"});
+  rec.ScriptFiles({"/b/1.kvd", "/b/2.kvd"});
+  rec.ScriptFiles({});
+  EXPECT_TRUE(ChooseFilesToOpen(request, paths));
+  EXPECT_EQ(paths, (std::vector<std::string>{"/a/1.kvd", "/a/2.kvd"}));
+  request.multiple = false;
+  EXPECT_TRUE(ChooseFilesToOpen(request, paths));
+  EXPECT_EQ(paths, (std::vector<std::string>{"/b/1.kvd"}));
+  EXPECT_FALSE(ChooseFilesToOpen(request, paths));  // scripted cancel
+  EXPECT_FALSE(ChooseFilesToOpen(request, paths));  // script used up
+  EXPECT_TRUE(paths.empty());
+  auto requests = rec.FileRequests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(requests[0].filter, "KVD Files (*.kvd)|*.kvd||");
+  EXPECT_EQ(requests[0].defaultExtension, "kvd");
+  EXPECT_TRUE(requests[0].multiple);
+}

@@ -1,14 +1,16 @@
 // Melvo: review and cleaning of hydrographic survey soundings.
 //
-// The program's window is not built yet. Until it is, Melvo opens the survey named on its
-// command line read-only, reads every sounding, says what it holds, and says that the window
-// does not exist yet. A survey that cannot be opened or is damaged is named with the reason
-// (missing, permission denied, locked by another writer, not a terrain model, or the fault
-// found), and Melvo ends with status 1.
+// The program's window is not built yet. Until it is, Melvo loads its import plug-ins from its
+// own folder and names the ones it keeps, opens the survey named on its command line read-only,
+// reads every sounding, says what it holds, and says that the window does not exist yet. A
+// survey that cannot be opened or is damaged is named with the reason (missing, permission
+// denied, locked by another writer, not a terrain model, or the fault found), and Melvo ends
+// with status 1.
 
 #include "CrashHandler.h"
 #include "FileException.h"
 #include "ModuleVersion.h"
+#include "PlugInHost.h"
 #include "ZLD.h"
 #include "ZLDIterator.h"
 
@@ -84,6 +86,14 @@ int main(int argc, char** argv) {
     if (argc > 2) std::fprintf(stderr, "Melvo: one survey at a time (%d arguments given)\n", argc - 1);
     std::fprintf(stderr, "%s", kUsage);
     return 2;
+  }
+
+  // The import plug-ins of the program's folder stay loaded for the whole run.
+  Vyk::CPlugInList plugIns;
+  plugIns.LoadFolder();
+  for (const auto& plugIn : plugIns.PlugIns()) {
+    const char* name = plugIn->GetName();
+    std::printf("Melvo: import plug-in %s: %s\n", plugIn->GetPath().c_str(), name ? name : "(no name)");
   }
 
   int status = 0;

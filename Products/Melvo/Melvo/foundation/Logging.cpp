@@ -30,16 +30,21 @@ struct sLogState {
   CLogFile file;
 };
 
+std::atomic<sLogState*> g_state{nullptr};
+
 sLogState& State() {
-  static sLogState* state = new sLogState;
+  static sLogState* state = g_state = new sLogState;
   return *state;
 }
 
+// A module that never logged has no log to close; making one here, at exit or when a shared
+// library that carries this code is unloaded, would only leave it behind.
 struct LogFileCloser {
   ~LogFileCloser() {
-    sLogState& s = State();
-    std::lock_guard<std::mutex> guard(s.lock);
-    s.file.Close();
+    sLogState* s = g_state.load();
+    if (!s) return;
+    std::lock_guard<std::mutex> guard(s->lock);
+    s->file.Close();
   }
 } g_closer;
 
