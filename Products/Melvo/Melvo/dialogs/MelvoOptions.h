@@ -26,6 +26,8 @@
 #include <memory>
 #include <string>
 
+#include "Overlays.h"
+
 namespace Vyk {
 
 class IDockFrame;
@@ -189,6 +191,10 @@ class CMelvoOptions {
 
   // --- sounding grids (not stored) ------------------------------------------------------------
   CJolvSoundingGrid SoundingGrid1, SoundingGrid2;
+
+  // --- overlay choices the layer sheets edit (not stored) -------------------------------------
+  DisplayManagers::CGeoTiffSettings GeoTiffSettings;
+  DisplayManagers::CCadData WdxCadData, ProCadData;
 
   // --- ranges ("Grid" and "3D") ---------------------------------------------------------------
   std::array<sLevelRange, kLevelRangeCount> LevelRanges;

@@ -1,0 +1,64 @@
+#pragma once
+// The grid manager: draws the zoom grid and owns the zoom grid file object that the document
+// clears, opens, creates and fills. It holds the six chart-datum transforms (not owned) in the
+// member order of kinds 0, 3, 1, 4, 5, 2, and the value ranges of the displayed grid.
+
+#include <array>
+#include <cstdint>
+
+#include "DisplayManagers.h"
+#include "VYKGrid.h"
+
+class CChartDatumTransform;
+
+namespace Vyk::DisplayManagers {
+
+// The value ranges of the zoom grid's value layer: mean, shallowest, deepest and count over the
+// cells that hold data at the coarsest level in use.
+struct sGridValueRanges {
+  bool valid = false;
+  int level = -1;
+  double minMean = 0, maxMean = 0;
+  double minSmallest = 0, maxLargest = 0;
+  double minCount = 0, maxCount = 0;
+};
+
+class CGridManager : public CLayeredManager {
+ public:
+  // The member order of the transforms, by kind.
+  static constexpr std::array<int, 6> kTransformOrder = {0, 3, 1, 4, 5, 2};
+
+  const char* KindName() const override { return "grid"; }
+
+  Vyk::CVYKGrid& Grid() { return m_grid; }
+  const Vyk::CVYKGrid& Grid() const { return m_grid; }
+
+  // Kind 0..5; others are ignored (null from Get).
+  void SetTransform(int kind, CChartDatumTransform* transform);
+  CChartDatumTransform* GetTransform(int kind) const;
+
+  // (x, y) of the survey's grid to world easting and northing through the local-to-grid
+  // transform (kind 2). False, outputs untouched, when it is not set.
+  bool GridToWorld(double x, double y, double& worldX, double& worldY) const;
+  // To latitude and longitude through the WGS84-to-grid transform's inverse (kind 0).
+  bool GridToGeographic(double x, double y, double* latitude, double* longitude) const;
+
+  // Rescans the value layer (layer 0) of the grid for its value ranges.
+  void UpdateValueRanges();
+  const sGridValueRanges& ValueRanges() const { return m_ranges; }
+  int UpdateCount() const { return m_updates; }
+
+  // Extent of the grid and the pan flag the views use.
+  double extent[4] = {0, 0, 0, 0};
+  bool panApplied = true;
+
+ private:
+  static int Slot(int kind);
+
+  Vyk::CVYKGrid m_grid;
+  std::array<CChartDatumTransform*, 6> m_transforms{};
+  sGridValueRanges m_ranges;
+  int m_updates = 0;
+};
+
+}  // namespace Vyk::DisplayManagers
