@@ -52,6 +52,20 @@ void SmartReaderPointAcceptor::Setup(VYK::ZLD2::CZLD* model, IFilterDocument* do
     for (const CRealPolygon& hole : holes) m_holes.emplace_back(hole);
 }
 
+SmartReaderPointAcceptor::Verdict SmartReaderPointAcceptor::SquareVerdict(double x0, double y0, double side) const {
+  if (!m_testArea) return kAllPass;
+  const double x1 = x0 + side, y1 = y0 + side;
+  const int area = m_area.Classify(x0, y0, x1, y1);
+  if (area < 0) return kNonePass;
+  Verdict verdict = area > 0 ? kAllPass : kTestEach;
+  for (const CPolygonContainment& hole : m_holes) {
+    const int h = hole.Classify(x0, y0, x1, y1);
+    if (h > 0) return kNonePass;
+    if (h == 0) verdict = kTestEach;
+  }
+  return verdict;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Grid splitter
 
@@ -193,6 +207,8 @@ bool SmartReader::Prepare() {
   m_splitter.reset();
   m_started = m_exhausted = m_readFailed = false;
   m_acceptor.Setup(&model, m_document, m_areaKind, m_area, m_holes);
+  m_sectionVerdicts.clear();
+  m_currentSection = -1;
   if (!m_useSplitter) {
     m_iterator = std::make_unique<VYK::ZLD2::CZLDIterator>(model);
     // The iterator only chooses the sections that meet the area; the acceptor tests each
@@ -269,7 +285,12 @@ bool SmartReader::NextFromIterator(FilterPoint& p) {
       return false;
     }
     ++m_visited;
-    if (!m_acceptor.Accept(s.ping, s.x, s.y)) continue;
+    if (s.sectionId != m_currentSection) {
+      m_currentSection = s.sectionId;
+      m_currentVerdict = SectionVerdict(s.sectionId);
+    }
+    if (m_currentVerdict == SmartReaderPointAcceptor::kNonePass || !m_acceptor.AcceptLine(s.ping)) continue;
+    if (m_currentVerdict == SmartReaderPointAcceptor::kTestEach && !m_acceptor.AcceptPosition(s.x, s.y)) continue;
     if (m_visited % 1000 == 0) UpdateIteratorProgress();
     ++m_handedOut;
     p.x = s.x;
@@ -287,6 +308,19 @@ bool SmartReader::NextFromIterator(FilterPoint& p) {
     Stamp(p, 0);
     return true;
   }
+}
+
+uint8_t SmartReader::SectionVerdict(int32_t sectionId) {
+  if (sectionId < 0) return SmartReaderPointAcceptor::kTestEach;
+  const auto at = static_cast<std::size_t>(sectionId);
+  if (at >= m_sectionVerdicts.size()) m_sectionVerdicts.resize(at + 1, 0);
+  if (m_sectionVerdicts[at] == 0) {
+    const VYK::ZLD2::CZLDSection* section = GetModel().FindSection(sectionId);
+    const auto verdict = section ? m_acceptor.SquareVerdict(section->X0(), section->Y0(), section->Side())
+                                 : SmartReaderPointAcceptor::kTestEach;
+    m_sectionVerdicts[at] = static_cast<uint8_t>(verdict + 1);
+  }
+  return static_cast<uint8_t>(m_sectionVerdicts[at] - 1);
 }
 
 bool SmartReader::NextFromSplitter(FilterPoint& p) {
