@@ -9,6 +9,8 @@
 //   soundings/s        model soundings / run time
 //   plain soundings/s  model soundings / plain pass time
 //   ratio              plain pass time / run time (1: the run costs no more than reading)
+//   first ratio        the same for the first run on a fresh copy of the survey, which writes
+//                      the verdicts (about 10 % of the soundings change) into the file
 // MELVO_BENCH_SOUNDINGS overrides the survey size.
 
 #include <benchmark/benchmark.h>
@@ -106,7 +108,8 @@ void BM_ClipProfileVsPlainPass(benchmark::State& state) {
 
   double runTime = 0, plainTime = 0, checksum = 0;
   int64_t handedOut = 0, visited = 0;
-  for (auto _ : state) {
+  // One plain pass and one run, timed beside each other.
+  auto once = [&](double& plainSeconds, double& runSeconds) {
     auto t0 = std::chrono::steady_clock::now();
     CZLDIterator it(model);
     SZLDSounding s;
@@ -130,12 +133,28 @@ void BM_ClipProfileVsPlainPass(benchmark::State& state) {
     }
     if (!profile.ExecuteProfile(reader, false)) state.SkipWithError("the run failed");
     auto t2 = std::chrono::steady_clock::now();
-    handedOut += reader.GetHandedOutCount();
+    plainSeconds = Seconds(t0, t1);
+    runSeconds = Seconds(t1, t2);
+    return reader.GetHandedOutCount();
+  };
+  // The first run on a fresh copy of the survey writes its verdicts into the file; later runs
+  // find them in place. It is timed on its own ("first ratio").
+  std::filesystem::copy_file(survey.path, survey.path + ".run", std::filesystem::copy_options::overwrite_existing);
+  model.Close();
+  if (!model.Open(survey.path + ".run", false)) std::abort();
+  double firstPlain = 0, firstRun = 0;
+  once(firstPlain, firstRun);
+  for (auto _ : state) {
+    double plainSeconds = 0, runSeconds = 0;
+    handedOut += once(plainSeconds, runSeconds);
     visited += survey.count;
-    plainTime += Seconds(t0, t1);
-    runTime += Seconds(t1, t2);
-    state.SetIterationTime(Seconds(t1, t2));
+    plainTime += plainSeconds;
+    runTime += runSeconds;
+    state.SetIterationTime(runSeconds);
   }
+  model.Close();
+  std::filesystem::remove(survey.path + ".run");
+  state.counters["first ratio"] = firstPlain / firstRun;
   benchmark::DoNotOptimize(checksum);
   state.counters["soundings/s"] = static_cast<double>(visited) / runTime;
   state.counters["plain soundings/s"] = static_cast<double>(visited) / plainTime;

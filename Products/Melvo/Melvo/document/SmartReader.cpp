@@ -206,6 +206,7 @@ bool SmartReader::Prepare() {
   m_iterator.reset();
   m_splitter.reset();
   m_started = m_exhausted = m_readFailed = false;
+  m_batchNext = m_batchCount = 0;
   m_acceptor.Setup(&model, m_document, m_areaKind, m_area, m_holes);
   m_sectionVerdicts.clear();
   m_currentSection = -1;
@@ -259,6 +260,7 @@ bool SmartReader::Next(FilterPoint& point) {
     // A damaged sounding block: the pass ends here and Commit reports the failure.
     LogMessage(2, "Vyk::Melvo::Filters::SmartReader::Next : %s\n", e.what());
     m_readFailed = true;
+    m_batchNext = m_batchCount = 0;
     m_iterator.reset();
     m_splitter.reset();
     return false;
@@ -266,9 +268,24 @@ bool SmartReader::Next(FilterPoint& point) {
 }
 
 bool SmartReader::NextFromIterator(FilterPoint& p) {
-  if (!m_iterator) return false;
+  if (m_batchNext == m_batchCount && !FillBatch()) return false;
+  p = m_batch[m_batchNext++];  // stamped when read
+  ++m_handedOut;
+  m_lastSection = p.sectionId;
+  m_lastIndex = p.index;
+  m_lastFlags = p.flags;
+  return true;
+}
+
+// Reads the next accepted soundings ahead in one tight loop: decoding many soundings in a row
+// keeps the pass near the speed of a plain read. Only the point just handed out is written
+// back, so reading ahead never misses a change.
+bool SmartReader::FillBatch() {
+  m_batchNext = m_batchCount = 0;
+  if (!m_iterator || m_exhausted) return false;
+  if (m_batch.empty()) m_batch.resize(kBatchSize);
   VYK::ZLD2::SZLDSounding s;
-  for (;;) {
+  while (m_batchCount < kBatchSize) {
     bool got;
     if (m_started) {
       got = m_iterator->Next(s);
@@ -278,11 +295,8 @@ bool SmartReader::NextFromIterator(FilterPoint& p) {
       for (const VYK::ZLD2::CZLDSection* section : m_iterator->GetSections()) m_passTotal += section->KnownCount();
     }
     if (!got) {
-      if (!m_exhausted) {
-        m_exhausted = true;
-        UpdateIteratorProgress();
-      }
-      return false;
+      m_exhausted = true;
+      break;
     }
     ++m_visited;
     if (s.sectionId != m_currentSection) {
@@ -291,8 +305,7 @@ bool SmartReader::NextFromIterator(FilterPoint& p) {
     }
     if (m_currentVerdict == SmartReaderPointAcceptor::kNonePass || !m_acceptor.AcceptLine(s.ping)) continue;
     if (m_currentVerdict == SmartReaderPointAcceptor::kTestEach && !m_acceptor.AcceptPosition(s.x, s.y)) continue;
-    if (m_visited % 1000 == 0) UpdateIteratorProgress();
-    ++m_handedOut;
+    FilterPoint& p = m_batch[m_batchCount++];
     p.x = s.x;
     p.y = s.y;
     p.importedZ = s.storedHeight;
@@ -305,9 +318,14 @@ bool SmartReader::NextFromIterator(FilterPoint& p) {
     p.flags = s.flags;
     p.sectionId = s.sectionId;
     p.index = s.index;
-    Stamp(p, 0);
-    return true;
+    p.readFlags = kHandedOutReadFlags;
+    p.writeFlags = kHandedOutWriteFlags;
+    p.status = 0;
+    p.bufferIndex = 0;
+    p.verticalReference = m_verticalReference;
   }
+  UpdateIteratorProgress();
+  return m_batchCount > 0;
 }
 
 uint8_t SmartReader::SectionVerdict(int32_t sectionId) {

@@ -156,6 +156,7 @@ class SmartReader : public CReaderBase {
  private:
   bool NextFromIterator(FilterPoint& point);
   bool NextFromSplitter(FilterPoint& point);
+  bool FillBatch();
   void ReleaseLock();
   // The area verdict of a section's square, decided once per pass.
   uint8_t SectionVerdict(int32_t sectionId);
@@ -181,6 +182,10 @@ class SmartReader : public CReaderBase {
   bool m_readFailed = false;
   SmartReaderPointAcceptor m_acceptor;
   std::unique_ptr<VYK::ZLD2::CZLDIterator> m_iterator;
+  // Accepted soundings read ahead (iterator mode).
+  static constexpr std::size_t kBatchSize = 256;
+  std::vector<FilterPoint> m_batch;
+  std::size_t m_batchNext = 0, m_batchCount = 0;
   std::unique_ptr<GridSplitter> m_splitter;
   std::unique_ptr<CFilterHook> m_hook;
   // The last point handed out, as read: a write of that point with the same flags and no new
