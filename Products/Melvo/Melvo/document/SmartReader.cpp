@@ -20,6 +20,24 @@ constexpr uint32_t kHandedOutReadFlags = 0xFFFFFFFF;
 constexpr uint32_t kHandedOutWriteFlags = 0x200;
 constexpr std::size_t kCacheLimit = 1000;
 
+// The sounding's values into the point: from the iterator's sounding or the splitter's point,
+// which name their fields alike.
+template <class Sounding>
+void CopySounding(const Sounding& s, FilterPoint& p) {
+  p.x = s.x;
+  p.y = s.y;
+  p.importedZ = s.storedHeight;
+  p.z = s.height;
+  p.horizontalUncertainty = s.tpeH;
+  p.verticalUncertainty = s.tpeV;
+  p.pingIndex = s.ping;
+  p.beam = s.beam;
+  p.onlineFlags = static_cast<uint32_t>(s.attribute);
+  p.flags = s.flags;
+  p.sectionId = s.sectionId;
+  p.index = s.index;
+}
+
 CRealPolygon RectanglePolygon(const CRealRectPosUp& r) {
   // Closed five-point rectangle: (min x, max y), (max x, max y), (max x, min y), (min x, min y).
   CRealPolygon p;
@@ -306,18 +324,7 @@ bool SmartReader::FillBatch() {
     if (m_currentVerdict == SmartReaderPointAcceptor::kNonePass || !m_acceptor.AcceptLine(s.ping)) continue;
     if (m_currentVerdict == SmartReaderPointAcceptor::kTestEach && !m_acceptor.AcceptPosition(s.x, s.y)) continue;
     FilterPoint& p = m_batch[m_batchCount++];
-    p.x = s.x;
-    p.y = s.y;
-    p.importedZ = s.storedHeight;
-    p.z = s.height;
-    p.horizontalUncertainty = s.tpeH;
-    p.verticalUncertainty = s.tpeV;
-    p.pingIndex = s.ping;
-    p.beam = s.beam;
-    p.onlineFlags = static_cast<uint32_t>(s.attribute);
-    p.flags = s.flags;
-    p.sectionId = s.sectionId;
-    p.index = s.index;
+    CopySounding(s, p);
     p.readFlags = kHandedOutReadFlags;
     p.writeFlags = kHandedOutWriteFlags;
     p.status = 0;
@@ -358,18 +365,7 @@ bool SmartReader::NextFromSplitter(FilterPoint& p) {
   }
   ++m_handedOut;
   if (m_handedOut % 1000 == 0) m_progress = m_splitter->GetProgress();
-  p.x = z.x;
-  p.y = z.y;
-  p.importedZ = z.storedHeight;
-  p.z = z.height;
-  p.horizontalUncertainty = z.tpeH;
-  p.verticalUncertainty = z.tpeV;
-  p.pingIndex = z.ping;
-  p.beam = z.beam;
-  p.onlineFlags = static_cast<uint32_t>(z.attribute);
-  p.flags = z.flags;
-  p.sectionId = z.sectionId;
-  p.index = z.index;
+  CopySounding(z, p);
   Stamp(p, last ? uint32_t{kStatusLastOfCell} : 0u);
   return true;
 }

@@ -11,6 +11,7 @@
 #include "CleaningProfile.h"
 #include "CleaningTestSupport.h"
 #include "FilterFactory.h"
+#include "MelvoDocTestSupport.h"
 #include "MainWindowMessages.h"
 #include "ProgressDialog.h"
 #include "SmartReader.h"
@@ -22,18 +23,6 @@ using namespace Vyk::Melvo::Filters;
 using CleaningTest::Rectangle;
 
 namespace {
-
-class CLineWindow : public Vyk::IProgressDialogWindow {
- public:
-  void SetBarRange(int) override {}
-  void SetBarPosition(int) override {}
-  void SetPercentText(const std::string&) override {}
-  void SetRemainingText(const std::string&) override {}
-  void AddLine(const std::string& text) override { lines.push_back(text); }
-  void RemoveFirstLine() override {}
-  void ProcessMessages() override {}
-  std::vector<std::string> lines;
-};
 
 class CleaningRunTest : public CleaningTest::CModelFixture {
  protected:
@@ -65,7 +54,7 @@ class CleaningRunTest : public CleaningTest::CModelFixture {
 
   CleaningProfile profile;
   Vyk::CRecordingMainWindowMessages frame;
-  CLineWindow window;
+  DocumentTest::CRecordingProgressWindow window;
 };
 
 }  // namespace
