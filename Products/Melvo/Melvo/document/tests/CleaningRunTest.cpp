@@ -119,6 +119,31 @@ TEST_F(CleaningRunTest, AFailedSetParameterSkipsItsPassOnly) {
   EXPECT_EQ(buffer->DataLock().ReaderCount(), 0);
 }
 
+TEST_F(CleaningRunTest, RefractionBehindAClipAsksTheAreaReaderForTransducers) {
+  // One ping per sounding (0..99), each with its transducer at (0.5, 0.5), at -1.0 for the first
+  // 50 and -0.5 for the rest: soundings above their transducer are mirrored, the others stay.
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_GE(Model().AddPing(0, 0, 0, 0, 0.0, 0.0, 0, 0), 0);
+    ASSERT_GE(Model().AddTransducerPosition(0.5, 0.5, i < 50 ? -1.0f : -0.5f), 0);
+  }
+  Add(kFilterClipAbove, {ParameterValue::Double(0xFFFF, 100.0)});
+  Add(kFilterRefraction, {ParameterValue::Double(0x1001, 0.0), ParameterValue::Double(0x1002, 0.0)});
+  ASSERT_TRUE(Run(false));
+  VYK::ZLD2::CZLDIterator it(Model());
+  VYK::ZLD2::SZLDSounding s;
+  int mirrored = 0;
+  for (bool more = it.First(s); more; more = it.Next(s)) {
+    const double tz = s.ping < 50 ? -1.0 : -0.5;
+    if (s.storedHeight > tz) {
+      EXPECT_NEAR(s.height, tz - (s.storedHeight - tz), 0.006) << s.ping;
+      ++mirrored;
+    } else {
+      EXPECT_NEAR(s.height, s.storedHeight, 0.006) << s.ping;
+    }
+  }
+  EXPECT_GT(mirrored, 10);
+}
+
 TEST_F(CleaningRunTest, AnEmptyProfileFails) {
   EXPECT_FALSE(Run());
   const auto messages = frame.Messages();
