@@ -14,12 +14,33 @@ struct sEntry {
 
 // Sorted by number.
 const sEntry kStrings[] = {
+    {kStringRefraction, "Refraction"},
+    {kStringCleaningPasses, "Cleaning will take place in %d passes."},
+    {kStringTarvo, "Tarvo++"},
+    {kStringCleaningPass, "Pass %d, running cleaning algorithms:"},
+    {kStringCleaningFilterLine, "- %s"},
+    {kStringClipOnFlags, "Clip on flags"},
+    {kStringProfileLoadError, "An error occurred loading the filter profile."},
+    {kStringError, "Error"},
+    {kStringClipAbove, "Clip above"},
+    {kStringClipBelow, "Clip below"},
+    {kStringRawValue, "Raw value"},
+    {kStringSplineSurfaceDespiker, "Spline surface despiker"},
+    {kStringRemoveBeams, "Remove beams"},
+    {kStringDisablePoints, "Disable points"},
+    {kStringCleaning, "Cleaning"},
     {kStringImportingData, "Importing data..."},
     {kStringMinutes, "Minutes"},
     {kStringSeconds, "Seconds"},
     {kStringMinute, "Minute"},
     {kStringCreatingImportNodes, "Creating import file nodes in ZLD database."},
     {kStringReadingSoundings, "Reading soundings."},
+    {kStringCleaningEntireSurvey, "Cleaning entire survey."},
+    // The Windows text's 64-bit conversion "%I64d" is "%lld" here.
+    {kStringProcessedSoundings, "Processed %lld soundings. %d percent done."},
+    {kStringSoundingsPerSecond, "Processing %d soundings per second."},
+    {kStringDone, "Done."},
+    {kStringLongOperation, "This operation can take a long time to execute. \nAre you sure you want to do this?"},
     {kStringFileExists, "The file you have chosen already exists. Do you want to overwrite it?"},
     {kStringExportingData, "Exporting data..."},
     {kStringExportFailed, "Exporting data failed."},
@@ -37,10 +58,17 @@ const sEntry kStrings[] = {
     {kStringSourceBinSize, "Source grid binsize is '%.4lf'. After the import completes,"},
     {kStringDisplayGridRebuilt, "Melvo's display grid will be rebuilt with this bin size."},
     {kStringRebuildingDisplayGrid, "Rebuilding Melvo's display grid..."},
+    {kStringVerticalShift, "Vertical shift"},
+    {kStringNegativeShift, "The vertical shift value may not be negative."},
+    {kStringNegativeBeam, "Beam numbers can not be negative."},
+    {kStringProfileStoredOnDisk,
+     "Cleaning profile stored on disk. The settings in this profile are saved to disk so you can use them again at a "
+     "later time."},
     {kStringInvalidTpu,
      "While exporting data to the CUBE grid, Melvo encountered soundings with invalid TPU values.\nMelvo can "
      "ignore these values and continue the export or stop the export now. If you choose to continue, some or all "
      "regions in the resulting grid may be empty.\n\nDo you want to stop the CUBE export process?"},
+    {kStringVerticalObject, "Vertical object"},
     {kStringLevelMatches,
      "Level %d of the grid displayed in the zoom view matches your cell size criteria.\n\nMelvo can export the "
      "data from this grid or use the raw survey data. Exporting from the grid is faster, but you need to make "
