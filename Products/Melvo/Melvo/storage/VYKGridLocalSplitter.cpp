@@ -16,12 +16,15 @@ CVYKGridLocalSplitter::~CVYKGridLocalSplitter() = default;
 std::vector<double> CVYKGridLocalSplitter::Cuts(const std::vector<int64_t>& histogram, int pieces, double start,
                                                 double cell) {
   // Trim empty leading and trailing columns, then cut where the running sum reaches k / pieces.
+  // A column holds the cells whose centres fall in it, and a cell reaches half a cell beyond its
+  // centre, so the outer cuts stand half a cell outside the first and last columns kept: the
+  // parts together cover every sounding of the counted cells.
   std::size_t first = 0, last = histogram.size();
   while (first < last && histogram[first] == 0) ++first;
   while (last > first && histogram[last - 1] == 0) --last;
   int64_t total = 0;
   for (std::size_t i = first; i < last; ++i) total += histogram[i];
-  std::vector<double> cuts{start + first * cell};
+  std::vector<double> cuts{start + (static_cast<double>(first) - 0.5) * cell};
   int64_t running = 0;
   int k = 1;
   for (std::size_t i = first; i < last && k < pieces; ++i) {
@@ -32,7 +35,7 @@ std::vector<double> CVYKGridLocalSplitter::Cuts(const std::vector<int64_t>& hist
       ++k;
     }
   }
-  cuts.push_back(start + last * cell);
+  cuts.push_back(start + (static_cast<double>(last) + 0.5) * cell);
   return cuts;
 }
 

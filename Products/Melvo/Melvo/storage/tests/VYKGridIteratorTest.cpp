@@ -443,6 +443,36 @@ TEST_F(IteratorFixture, SplitterCutsIntoPartsOfAboutTheTargetCount) {
   EXPECT_EQ(splitter.GetLevel(), 0);
 }
 
+// Every cell reaches half a cell beyond its centre: the parts together must hold the whole of
+// every counted cell, also where the area and the cells are not aligned and the data do not fill
+// the area.
+TEST_F(IteratorFixture, SplitterPartsCoverWholeCellsAtTheBorders) {
+  CVYKGrid counts;
+  ASSERT_TRUE(counts.Create(dir.File("border.grd"), 1.0, 0));
+  ASSERT_TRUE(counts.AddLayer("COUNTDATA", {0, 1}));
+  {
+    CVYKGridLevelWriter w(counts, 0, 0);
+    for (int y = 10; y < 60; ++y)
+      for (int x = 20; x < 90; ++x) ASSERT_TRUE(w.Add(x + 0.5, y + 0.5, {0.0, 0, 0}));
+    ASSERT_TRUE(w.Finish());
+  }
+  CVYKGridLocalSplitter splitter(counts, 0);
+  ASSERT_TRUE(splitter.Split(CRealRectPosUp(0.3, 100.3, 100.3, 0.3), 500, true));
+  ASSERT_GT(splitter.GetParts().size(), 1u);
+  double west = 1e9, east = -1e9, south = 1e9, north = -1e9;
+  for (const auto& part : splitter.GetParts()) {
+    CRealRectPosUp p = part;
+    p.Normalize();
+    west = std::min(west, p.x1), east = std::max(east, p.x2);
+    south = std::min(south, p.y2), north = std::max(north, p.y1);
+  }
+  // The counted cells span x 20..90 and y 10..60 (edges of cells, not centres).
+  EXPECT_LE(west, 20.0);
+  EXPECT_GE(east, 90.0);
+  EXPECT_LE(south, 10.0);
+  EXPECT_GE(north, 60.0);
+}
+
 TEST_F(IteratorFixture, TopDownWalkPassesOverMissingPartitionRows) {
   Mark(0, 32768, 32768, 0, 0, 1);
   Mark(0, 32769, 32770, 0, 0, 1);  // two partition rows up, one column east
