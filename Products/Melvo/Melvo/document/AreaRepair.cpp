@@ -78,6 +78,8 @@ bool CAreaRepair::Run() {
   m_repaired = 0;
   m_cache.clear();
   m_stampKeys.clear();
+  m_oldest = 0;
+  m_stampEntries = 0;
   m_stamp = 0;
   m_accesses = 0;
   m_ioFailed = false;
@@ -153,25 +155,32 @@ void CAreaRepair::RemoveCellFile() {
   }
 }
 
-bool CAreaRepair::ReadRecord(int64_t i, int64_t j, sCell& cell) {
-  uint8_t record[kRecordSize];
-  const int64_t offset = (m_cols * j + i) * kRecordSize;
+bool CAreaRepair::ReadRun(int64_t first, int64_t last, int64_t j) {
+  const std::size_t cells = static_cast<std::size_t>(last - first + 1);
+  m_buffer.resize(cells * kRecordSize);
+  m_run.resize(cells);
+  const int64_t offset = (m_cols * j + first) * kRecordSize;
   std::size_t done = 0;
-  while (done < sizeof record) {
-    const ssize_t n = ::pread(m_fd, record + done, sizeof record - done, static_cast<off_t>(offset + done));
+  while (done < m_buffer.size()) {
+    const ssize_t n = ::pread(m_fd, m_buffer.data() + done, m_buffer.size() - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       m_ioFailed = true;
-      return Fail("Area repair: cannot read cell " + std::to_string(i) + ", " + std::to_string(j) + " of " +
-                  m_path + (n < 0 ? ": " + std::string(std::strerror(errno)) : ": file too short"));
+      return Fail("Area repair: cannot read row " + std::to_string(j) + " of " + m_path +
+                  (n < 0 ? ": " + std::string(std::strerror(errno)) : ": file too short"));
     }
     done += static_cast<std::size_t>(n);
   }
-  cell.sum = LE::Get<double>(record + kSumOffset);
-  cell.count = LE::Get<int32_t>(record + kCountOffset);
-  if (cell.count < 0) {
-    m_ioFailed = true;
-    return Fail("Area repair: cell file " + m_path + " is damaged");
+  for (std::size_t k = 0; k < cells; ++k) {
+    const uint8_t* record = m_buffer.data() + k * kRecordSize;
+    sCell& cell = m_run[k];
+    cell = sCell{};
+    cell.sum = LE::Get<double>(record + kSumOffset);
+    cell.count = LE::Get<int32_t>(record + kCountOffset);
+    if (cell.count < 0) {
+      m_ioFailed = true;
+      return Fail("Area repair: cell file " + m_path + " is damaged");
+    }
   }
   return true;
 }
@@ -203,23 +212,40 @@ void CAreaRepair::Touch(uint64_t key, sCell& cell) {
   }
   if (cell.stamp != m_stamp) {
     cell.stamp = m_stamp;
-    m_stampKeys[m_stamp].push_back(key);
+    if (m_stampKeys.empty() || m_stampKeys.back().first != m_stamp) m_stampKeys.emplace_back(m_stamp, std::vector<uint64_t>{});
+    m_stampKeys.back().second.push_back(key);
+    // A cell touched under many stamps leaves a stale entry under each; rebuild the lists from
+    // the cache when they hold far more entries than it has cells.
+    if (++m_stampEntries > 4 * kCacheLimit + 4 * m_cache.size()) CompactStamps();
   }
+}
+
+void CAreaRepair::CompactStamps() {
+  std::map<uint32_t, std::vector<uint64_t>> byStamp;
+  for (const auto& [key, cell] : m_cache) byStamp[cell.stamp].push_back(key);
+  m_stampKeys.assign(std::make_move_iterator(byStamp.begin()), std::make_move_iterator(byStamp.end()));
+  m_stampKeys.shrink_to_fit();
+  m_oldest = 0;
+  m_stampEntries = m_cache.size();
 }
 
 // Removes every cell that carries the smallest stamp present, writing back the changed ones.
 bool CAreaRepair::Evict() {
-  while (m_cache.size() > kCacheLimit && !m_stampKeys.empty()) {
-    auto bucket = m_stampKeys.begin();
-    const uint32_t stamp = bucket->first;
-    std::vector<uint64_t> keys = std::move(bucket->second);
-    m_stampKeys.erase(bucket);
-    for (const uint64_t key : keys) {
+  while (m_cache.size() > kCacheLimit && m_oldest < m_stampKeys.size()) {
+    auto& [stamp, keys] = m_stampKeys[m_oldest];
+    std::vector<uint64_t> taken = std::move(keys);
+    m_stampEntries -= taken.size();
+    ++m_oldest;
+    for (const uint64_t key : taken) {
       auto it = m_cache.find(key);
       if (it == m_cache.end() || it->second.stamp != stamp) continue;  // moved on or gone
       if (it->second.changed && !WriteRecord(key, it->second)) return false;
       m_cache.erase(it);
     }
+  }
+  if (m_oldest > 64 && m_oldest * 2 > m_stampKeys.size()) {
+    m_stampKeys.erase(m_stampKeys.begin(), m_stampKeys.begin() + static_cast<std::ptrdiff_t>(m_oldest));
+    m_oldest = 0;
   }
   return true;
 }
@@ -231,16 +257,26 @@ CAreaRepair::sCell* CAreaRepair::Lookup(int64_t i, int64_t j) {
     Touch(key, it->second);
     return &it->second;
   }
-  sCell cell;
-  if (!ReadRecord(i, j, cell)) return nullptr;
-  cell.stamp = UINT32_MAX;  // so Touch records it under the current stamp
-  auto [slot, inserted] = m_cache.emplace(key, cell);
-  Touch(key, slot->second);
-  if (m_cache.size() > kCacheLimit) {
-    // The new cell carries the current (largest) stamp, so it survives unless it is alone.
-    if (!Evict()) return nullptr;
-    slot = m_cache.find(key);
-    if (slot == m_cache.end()) return nullptr;
+  // A miss reads a run of the row in one call (the window moves along rows) and caches every
+  // cell of it that is not cached yet, unchanged.
+  const int64_t last = std::min(i + kReadRun, m_cols) - 1;
+  if (!ReadRun(i, last, j)) return nullptr;
+  for (int64_t k = i; k <= last; ++k) {
+    const uint64_t runKey = Key(k, j);
+    auto [slot, inserted] = m_cache.emplace(runKey, m_run[static_cast<std::size_t>(k - i)]);
+    if (inserted) {
+      slot->second.stamp = UINT32_MAX;  // so Touch records it under the current stamp
+      Touch(runKey, slot->second);
+    }
+  }
+  if (m_cache.size() > kCacheLimit && !Evict()) return nullptr;
+  auto slot = m_cache.find(key);
+  if (slot == m_cache.end()) {
+    // Evicted with the rest of the oldest stamp (the cache held only current cells): keep it
+    // beyond the limit until the next eviction.
+    slot = m_cache.emplace(key, m_run[0]).first;
+    slot->second.stamp = UINT32_MAX;
+    Touch(key, slot->second);
   }
   return &slot->second;
 }

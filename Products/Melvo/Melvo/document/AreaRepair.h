@@ -39,6 +39,7 @@ class CAreaRepair {
   enum EMethod { kAverage = 0, kNear = 1, kFar = 2 };
   static constexpr std::size_t kCacheLimit = 50000;
   static constexpr int kRecordSize = 16;
+  static constexpr int64_t kReadRun = 32;  // cells read at once on a miss
 
   explicit CAreaRepair(VYK::ZLD2::CZLD& model);
   ~CAreaRepair();
@@ -86,9 +87,11 @@ class CAreaRepair {
   // before the cell is returned, so the reference stays valid until the next lookup).
   sCell* Lookup(int64_t i, int64_t j);
   void Touch(uint64_t key, sCell& cell);
-  bool ReadRecord(int64_t i, int64_t j, sCell& cell);
+  // Cells first..last of row j into m_run.
+  bool ReadRun(int64_t first, int64_t last, int64_t j);
   bool WriteRecord(uint64_t key, const sCell& cell);
   bool Evict();
+  void CompactStamps();
   bool Fail(const std::string& what);
 
   VYK::ZLD2::CZLD& m_model;
@@ -111,10 +114,15 @@ class CAreaRepair {
   bool m_ioFailed = false;
 
   std::unordered_map<uint64_t, sCell> m_cache;
+  std::vector<sCell> m_run;
+  std::vector<uint8_t> m_buffer;
   // Keys of the cells that took each stamp (a cell may appear under older stamps too; only
   // the entry matching the cell's current stamp counts), so eviction finds the cells of the
   // smallest stamp without scanning the cache.
-  std::map<uint32_t, std::vector<uint64_t>> m_stampKeys;
+  // In stamp order; entries before m_oldest are spent.
+  std::vector<std::pair<uint32_t, std::vector<uint64_t>>> m_stampKeys;
+  std::size_t m_oldest = 0;
+  std::size_t m_stampEntries = 0;
   uint32_t m_stamp = 0;
   uint32_t m_accesses = 0;
 
