@@ -329,6 +329,14 @@ void CGreedyTin::Run(std::vector<sTinVertex> vertices, double x1, double y1, dou
     sTriangle& T = m_t[e.tri];
     if (!T.alive || T.worst != e.vertex || m_owner[e.vertex] != e.tri || m_state[e.vertex] != kPending) continue;
     if (!(T.score > 0.0) || std::fabs(T.score - e.score) > 1e-5 * std::fabs(e.score)) continue;
+    if (!StillQualifies(e.vertex, e.tri)) {
+      if (!m_isTouched[e.tri]) {
+        m_isTouched[e.tri] = 1;
+        m_touched.push_back(e.tri);
+      }
+      Rescore();
+      continue;
+    }
     auto& list = T.pending;
     auto it = std::find(list.begin(), list.end(), e.vertex);
     if (it == list.end()) continue;

@@ -83,9 +83,15 @@ class CGreedyTin {
  protected:
   // The worst pending sounding of a live triangle and its score (0 or below: none qualifies).
   virtual sScore ScoreTriangle(int tri) = 0;
+  // Whether the recorded worst sounding still qualifies when its turn comes (its triangle may
+  // be unchanged while its neighbours changed). A sounding that no longer qualifies makes the
+  // triangle be scored again.
+  virtual bool StillQualifies(int vertex, int tri) { return true; }
 
   std::vector<sTinVertex> m_v;
   std::vector<sTriangle> m_t;
+  std::vector<uint8_t> m_state;
+  std::vector<int> m_accepted;
 
  private:
   struct sEntry {
@@ -108,9 +114,7 @@ class CGreedyTin {
   void Rescore();
 
   std::size_t m_soundings = 0;
-  std::vector<uint8_t> m_state;
   std::vector<int> m_owner;  // triangle holding each pending sounding
-  std::vector<int> m_accepted;
   std::vector<int> m_touched;      // triangles to rescore
   std::vector<uint8_t> m_isTouched;
   std::vector<std::pair<int, int>> m_legalize;  // (triangle, index of the new point in it)
