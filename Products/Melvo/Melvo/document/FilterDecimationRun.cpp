@@ -54,7 +54,7 @@ bool FilterDecimation::Run(SmartReader& area) {
   CVYKGrid* countGrid = document ? document->GetCountGrid() : nullptr;
   std::vector<CRealRectPosUp> rectangles;
   const int64_t target = CMelvoOptions::GetInstance().ViewMaxPointCount / 4;
-  if (!countGrid || !CZLDDecimationHelper::Rectangles(*countGrid, target, rectangles)) {
+  if (!CZLDDecimationHelper::PassRectangles(model, countGrid, target, false, rectangles)) {
     // Soundings but no rectangle to read them by: nothing was decimated.
     LogMessage(2, "Tin Decimation: no count grid rectangles for %s", model.GetPath().c_str());
     return false;

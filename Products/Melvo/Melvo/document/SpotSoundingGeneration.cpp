@@ -339,7 +339,7 @@ void CZLDSoundingDecimationHelper::WriteQueued() {
 bool CZLDSoundingDecimationHelper::Run(CVYKGrid& countGrid, int phase) {
   if (phase != 1 && phase != 2) throw std::logic_error("Phase must be 1 or 2");
   std::vector<CRealRectPosUp> rectangles;
-  CZLDDecimationHelper::Rectangles(countGrid, m_settings.maxPoints / 2, rectangles);
+  CZLDDecimationHelper::PassRectangles(m_model, &countGrid, m_settings.maxPoints / 2, phase == 2, rectangles);
   return Run(rectangles, phase);
 }
 

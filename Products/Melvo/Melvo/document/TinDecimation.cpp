@@ -1,5 +1,6 @@
 #include "TinDecimation.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -11,6 +12,8 @@
 #include "Logging.h"
 #include "PathHelpers.h"
 #include "VYKGrid.h"
+#include "VYKGridCodec.h"
+#include "VYKGridLevelWriter.h"
 #include "VYKGridIterator.h"
 #include "VYKGridLocalSplitter.h"
 #include "ZLD.h"
@@ -94,6 +97,36 @@ bool CZLDDecimationHelper::Rectangles(CVYKGrid& countGrid, int64_t targetCount, 
   }
   LogMessage(1, "Calculating optimized sections for %d rectangles", static_cast<int>(out.size()));
   return !out.empty();
+}
+
+bool CZLDDecimationHelper::PassRectangles(VYK::ZLD2::CZLD& model, CVYKGrid* countGrid, int64_t targetCount,
+                                          bool spotsOnly, std::vector<CRealRectPosUp>& out) {
+  out.clear();
+  if (countGrid && countGrid->IsLayer(0) && countGrid->GetLayerCodec(0).HasField(CVYKGridCodec::kCount) &&
+      Rectangles(*countGrid, targetCount, out))
+    return true;
+  if (model.IsEmpty()) return false;
+  std::string pattern = (std::filesystem::temp_directory_path() / "melvo-counts-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) return false;
+  bool ok = false;
+  {
+    CVYKGrid temp;
+    double cell = 4.0;
+    if (countGrid && countGrid->IsOpen() && countGrid->GetBaseCellSize() > 0.0) cell = countGrid->GetBaseCellSize();
+    if (temp.Create(pattern + "/counts.zlc", cell, 0) && temp.AddLayer("COUNTDATA", {0, 1})) {
+      CVYKGridLevelWriter writer(temp, 0);
+      VYK::ZLD2::CZLDIterator it(model);
+      VYK::ZLD2::SZLDSounding s;
+      bool written = true;
+      for (bool more = it.First(s); more && written; more = it.Next(s))
+        if (!spotsOnly || (s.flags & 0x0200)) written = writer.Add(s.x, s.y, {0.0, 0, 0});
+      ok = written && writer.Finish() && Rectangles(temp, targetCount, out);
+    }
+    temp.Close();
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(pattern, ignored);
+  return ok;
 }
 
 void CZLDDecimationHelper::WriteQueued() {

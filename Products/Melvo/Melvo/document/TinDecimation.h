@@ -133,6 +133,14 @@ class CZLDDecimationHelper {
   // target count (a quarter of "ViewMaxPointCount" for the filter). False when none results.
   static bool Rectangles(CVYKGrid& countGrid, int64_t targetCount, std::vector<CRealRectPosUp>& out);
 
+  // The rectangles of a pass over the model: from the count grid when it holds a count field
+  // at the levels the splitter reads; otherwise (a count grid holding its counts as sums at one
+  // level, or none) from a temporary count grid in a private temporary folder, removed
+  // afterwards, that counts every sounding of the model as the document's count grid does (so a
+  // second run gets the same rectangles), or with `spotsOnly` its spot soundings.
+  static bool PassRectangles(VYK::ZLD2::CZLD& model, CVYKGrid* countGrid, int64_t targetCount, bool spotsOnly,
+                             std::vector<CRealRectPosUp>& out);
+
   // Decimates every rectangle and writes the rejections. False when the progress asked to
   // stop (the rejections of the rectangles finished by then are written, the rest stays as
   // it was) or the model could not write its changed sections.

@@ -126,10 +126,22 @@ TEST_F(FilterDecimationFixture, PassRejectsWritesTheReportAndASecondPassRejectsN
   EXPECT_EQ(Rejected(), first);
 }
 
-TEST_F(FilterDecimationFixture, WithoutCountGridTheRunFails) {
+TEST_F(FilterDecimationFixture, CountGridWithoutCountFieldOrNoneFallsBackToTheModel) {
+  // The document's count grid keeps its counts as sums at level 0; the splitter reads the count
+  // field, so the rectangles come from a temporary count grid of the model.
+  ASSERT_TRUE(counts.Create(folder.File("survey.zlc"), 1.0, 0));
+  ASSERT_TRUE(counts.AddLayer("COUNTDATA", {0, 2}));
+  document.countGrid = &counts;
   FilterDecimation filter;
-  EXPECT_FALSE(RunPass(filter));
-  EXPECT_EQ(Rejected(), 0);
+  ASSERT_TRUE(RunPass(filter));
+  const int64_t first = Rejected();
+  EXPECT_GT(first, 1000);
+  FilterDecimation again;  // the same rectangles: nothing more
+  ASSERT_TRUE(RunPass(again));
+  EXPECT_EQ(Rejected(), first);
+  document.countGrid = nullptr;
+  FilterDecimation without;
+  EXPECT_TRUE(RunPass(without));
 }
 
 struct StopNow : IProgress {
