@@ -6,6 +6,10 @@
 //   soundings' x, y (held in memory); "ratio" = decimation / CGAL.
 // - Cube filter: the CUBE driver with the cube filter's writer (bands and flagging) against the
 //   same driver with a writer that keeps nothing; "ratio" = the flagging cost factor.
+// - Spot generation: phase 1 over all soundings and phase 2 over its marks (rectangles from a
+//   temporary count grid, as for a document whose count grid has no count field), each against
+//   a plain pass of the iterator over the survey ("phase 1 ratio", "phase 2 ratio"), and the
+//   qualification of every mark ("us per spot", "qualify ratio" against the same plain pass).
 // - Area repair at r = 1, 10, 30 m and accuracy 0, 4 over an area of about a tenth of the
 //   survey, against two plain passes of the iterator (the grown rectangle, the area);
 //   "ratio" = repair / the two passes; "cell file MB" the temporary cell file's size.
@@ -25,6 +29,8 @@
 
 #include "AreaRepair.h"
 #include "FilterSUCT.h"
+#include "FilterSoundings.h"
+#include "SpotSoundingGeneration.h"
 #include "TinDecimation.h"
 #include "VYKGrid.h"
 #include "VYKGridLevelWriter.h"
@@ -169,6 +175,57 @@ void BM_CubeFilterVsDriver(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CubeFilterVsDriver)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+// --- spot generation ----------------------------------------------------------------------------
+
+void BM_SpotGeneration(benchmark::State& state) {
+  const Survey& survey = TheSurvey();
+  for (auto _ : state) {
+    CZLD model;
+    survey.Fresh(model);
+    const auto t0 = std::chrono::steady_clock::now();
+    double sum = 0;
+    {
+      CZLDIterator it(model);
+      SZLDSounding s;
+      for (bool more = it.First(s); more; more = it.Next(s)) sum += s.height;
+    }
+    benchmark::DoNotOptimize(sum);
+    const auto t1 = std::chrono::steady_clock::now();
+    sSpotSettings settings;
+    settings.maxPoints = 1000000;  // ViewMaxPointCount 2000000 / 2
+    const interpolate_map p1 = interpolate_map::Spacing(0.2), p2 = interpolate_map::Spacing(1.0);
+    std::vector<CRealRectPosUp> rectangles;
+    CZLDDecimationHelper::PassRectangles(model, nullptr, settings.maxPoints / 2, false, rectangles);
+    CZLDSoundingDecimationHelper phase1(model, p1, settings);
+    phase1.Run(rectangles, 1);
+    const auto t2 = std::chrono::steady_clock::now();
+    CZLDDecimationHelper::PassRectangles(model, nullptr, settings.maxPoints / 2, true, rectangles);
+    CZLDSoundingDecimationHelper phase2(model, p2, settings);
+    phase2.Run(rectangles, 2);
+    const auto t3 = std::chrono::steady_clock::now();
+    std::vector<SZLDSounding> spots;
+    {
+      CZLDIterator it(model);
+      SZLDSounding s;
+      for (bool more = it.First(s); more; more = it.Next(s))
+        if (s.flags & 0x0200) spots.push_back(s);
+    }
+    const auto t4 = std::chrono::steady_clock::now();
+    for (const SZLDSounding& s : spots)
+      benchmark::DoNotOptimize(Melvo::Filters::QualifySpotSounding(model, s.x, s.y, s.height, s.flags, p2, -50.0));
+    const auto t5 = std::chrono::steady_clock::now();
+    state.SetIterationTime(Seconds(t1, t3));
+    const double plain = Seconds(t0, t1);
+    state.counters["phase 1 marks"] = static_cast<double>(phase1.GetAccepted());
+    state.counters["spots"] = static_cast<double>(spots.size());
+    state.counters["phase 1 ratio"] = Seconds(t1, t2) / plain;
+    state.counters["phase 2 ratio"] = Seconds(t2, t3) / plain;
+    state.counters["us per spot"] = spots.empty() ? 0.0 : 1e6 * Seconds(t4, t5) / static_cast<double>(spots.size());
+    state.counters["qualify ratio"] = Seconds(t4, t5) / plain;
+  }
+}
+BENCHMARK(BM_SpotGeneration)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 // --- area repair --------------------------------------------------------------------------------
 

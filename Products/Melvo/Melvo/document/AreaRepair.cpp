@@ -313,7 +313,45 @@ bool CAreaRepair::Prepare() {
   return true;
 }
 
+// The apply step only reads cells: they come from the file in square tiles, at most as many
+// cells as the cache holds, the least recently used tile making room.
+const CAreaRepair::sTile* CAreaRepair::GetTile(int64_t ti, int64_t tj) {
+  ++m_tileClock;
+  for (sTile& t : m_tiles)
+    if (t.ti == ti && t.tj == tj) {
+      t.used = m_tileClock;
+      return &t;
+    }
+  sTile* slot = nullptr;
+  if (m_tiles.size() < kCacheLimit / (kTile * kTile)) {
+    m_tiles.reserve(kCacheLimit / (kTile * kTile));
+    m_tiles.emplace_back();
+    slot = &m_tiles.back();
+    slot->sum.resize(kTile * kTile);
+    slot->count.resize(kTile * kTile);
+  } else {
+    slot = &*std::min_element(m_tiles.begin(), m_tiles.end(), [](const sTile& a, const sTile& b) { return a.used < b.used; });
+  }
+  slot->ti = ti;
+  slot->tj = tj;
+  slot->used = m_tileClock;
+  std::fill(slot->count.begin(), slot->count.end(), 0);
+  const int64_t first = ti * kTile, last = std::min(first + kTile, m_cols) - 1;
+  for (int64_t r = 0; r < kTile; ++r) {
+    const int64_t j = tj * kTile + r;
+    if (j >= m_rows) break;
+    if (!ReadRun(first, last, j)) return nullptr;
+    for (int64_t k = 0; k <= last - first; ++k) {
+      slot->sum[static_cast<std::size_t>(r * kTile + k)] = m_run[static_cast<std::size_t>(k)].sum;
+      slot->count[static_cast<std::size_t>(r * kTile + k)] = m_run[static_cast<std::size_t>(k)].count;
+    }
+  }
+  return slot;
+}
+
 bool CAreaRepair::Apply() {
+  m_tiles.clear();
+  m_tileClock = 0;
   using namespace VYK::ZLD2;
   CZLDIterator it(m_model);
   it.SetPolygon(m_area, false);
@@ -336,28 +374,34 @@ bool CAreaRepair::Apply() {
     const int64_t jFrom = std::max<int64_t>(j0 - n, 0), jTo = std::min<int64_t>(j0 + n, m_rows - 1);
     for (int64_t j = jFrom; j <= jTo; ++j) {
       const double dy = j + 0.5 - yn;
-      for (int64_t i = iFrom; i <= iTo; ++i) {
-        const double dx = i + 0.5 - xn;
-        const double d = c * std::sqrt(dx * dx + dy * dy);
-        if (d > r) continue;
-        const sCell* cell = Lookup(i, j);
-        if (!cell) return false;
-        if (cell->count == 0) continue;
-        double w, v;
-        if (m_weighDensity) {
-          w = cell->count;
-          v = cell->sum;
-        } else {
-          w = 1.0;
-          v = cell->sum / cell->count;
+      for (int64_t ti = iFrom / kTile; ti <= iTo / kTile; ++ti) {
+        const sTile* tile = GetTile(ti, j / kTile);
+        if (!tile) return false;
+        const std::size_t row = static_cast<std::size_t>(j % kTile) * kTile;
+        const int64_t from = std::max(iFrom, ti * kTile), to = std::min(iTo, ti * kTile + kTile - 1);
+        for (int64_t i = from; i <= to; ++i) {
+          const double dx = i + 0.5 - xn;
+          const double d = c * std::sqrt(dx * dx + dy * dy);
+          if (d > r) continue;
+          const std::size_t at = row + static_cast<std::size_t>(i - ti * kTile);
+          const int32_t count = tile->count[at];
+          if (count == 0) continue;
+          double w, v;
+          if (m_weighDensity) {
+            w = count;
+            v = tile->sum[at];
+          } else {
+            w = 1.0;
+            v = tile->sum[at] / count;
+          }
+          double f = 1.0;
+          if (m_method == kNear)
+            f = 10.0 * r / (d + 1.0) + 1.0;
+          else if (m_method == kFar)
+            f = 10.0 * d / r + 1.0;
+          W += f * w;
+          S += f * v;
         }
-        double f = 1.0;
-        if (m_method == kNear)
-          f = 10.0 * r / (d + 1.0) + 1.0;
-        else if (m_method == kFar)
-          f = 10.0 * d / r + 1.0;
-        W += f * w;
-        S += f * v;
       }
     }
     if (W > 0.9) {

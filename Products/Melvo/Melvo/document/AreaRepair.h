@@ -14,6 +14,10 @@
 //   8       i32   number of heights (0: the cell holds no data)
 //   12      -     4 bytes not used
 //
+// The prepare step keeps its cells in the cache of at most 50000 cells with use stamps and
+// writes them back when they leave it; the apply step only reads, so it takes the cells from the
+// file in square tiles of 32 x 32, never more cells than the cache holds.
+//
 // The file is private to the run: created new (never through a link), sized with ftruncate
 // (zero-filled, sparse), read and written 16 bytes at a time with pread/pwrite at 64-bit
 // offsets, and removed on every exit.
@@ -91,6 +95,14 @@ class CAreaRepair {
   bool ReadRun(int64_t first, int64_t last, int64_t j);
   bool WriteRecord(uint64_t key, const sCell& cell);
   bool Evict();
+  struct sTile {
+    int64_t ti = -1, tj = -1;
+    uint64_t used = 0;
+    std::vector<double> sum;
+    std::vector<int32_t> count;
+  };
+  static constexpr int64_t kTile = 32;
+  const sTile* GetTile(int64_t ti, int64_t tj);
   void CompactStamps();
   bool Fail(const std::string& what);
 
@@ -116,6 +128,8 @@ class CAreaRepair {
   std::unordered_map<uint64_t, sCell> m_cache;
   std::vector<sCell> m_run;
   std::vector<uint8_t> m_buffer;
+  std::vector<sTile> m_tiles;  // the apply step's read-only cells
+  uint64_t m_tileClock = 0;
   // Keys of the cells that took each stamp (a cell may appear under older stamps too; only
   // the entry matching the cell's current stamp counts), so eviction finds the cells of the
   // smallest stamp without scanning the cache.
