@@ -43,7 +43,8 @@ inline double Distance(const sTinVertex& a, const sTinVertex& b) { return std::h
 bool CSpotSoundingTin::Qualifies(int vertex, int tri) const {
   const sTinVertex& v = m_v[vertex];
   if (IsShallowMark(v.flags)) return true;
-  const double r = m_spacing(v.z);
+  const double r = static_cast<std::size_t>(vertex) < m_radius.size() ? m_radius[static_cast<std::size_t>(vertex)]
+                                                                      : m_spacing(v.z);
   const sTriangle& t = m_t[tri];
   for (int k = 0; k < 3; ++k) {
     if (Distance(v, m_v[t.v[k]]) < r) return false;
@@ -62,6 +63,12 @@ double CSpotSoundingTin::Score(int vertex, int tri) const {
   if (IsShallowMark(v.flags)) return 99999.0;
   const double h = PlaneHeight(m_t[tri], v.x, v.y);
   return v.z <= h ? h - v.z : 3.0 * (v.z - h);
+}
+
+void CSpotSoundingTin::RunSpaced(std::vector<sTinVertex> vertices, const CRealRectPosUp& rect) {
+  m_radius.resize(vertices.size());
+  for (std::size_t i = 0; i < vertices.size(); ++i) m_radius[i] = m_spacing(vertices[i].z);
+  Run(std::move(vertices), rect.x1, rect.y2, rect.x2, rect.y1);
 }
 
 CGreedyTin::sScore CSpotSoundingTin::ScoreTriangle(int tri) {
@@ -276,7 +283,7 @@ std::vector<sFlagChange> CZLDSoundingDecimationHelper::Rectangle(std::vector<sTi
                                                                  const interpolate_map& spacing,
                                                                  const sSpotSettings& settings, int64_t& accepted) {
   CSpotSoundingTin tin(spacing);
-  tin.Run(std::move(vertices), grown.x1, grown.y2, grown.x2, grown.y1);
+  tin.RunSpaced(std::move(vertices), grown);
   tin.RemoveCornerTriangles();
   std::vector<uint8_t> taken = tin.AcceptedSoundings();
   const auto& v = tin.Vertices();

@@ -67,6 +67,8 @@ class interpolate_map {
 class CSpotSoundingTin : public CGreedyTin {
  public:
   explicit CSpotSoundingTin(const interpolate_map& spacing) : m_spacing(spacing) {}
+  // Run, with each sounding's spacing looked up once.
+  void RunSpaced(std::vector<sTinVertex> vertices, const CRealRectPosUp& rect);
 
   bool Qualifies(int vertex, int tri) const;
   double Score(int vertex, int tri) const;
@@ -91,6 +93,7 @@ class CSpotSoundingTin : public CGreedyTin {
   bool Open(int tri, int k) const;  // the edge opposite corner k has no live neighbour
 
   const interpolate_map& m_spacing;
+  std::vector<double> m_radius;  // spacing of each sounding's height
 };
 
 // Sector statistics around a spot sounding.
