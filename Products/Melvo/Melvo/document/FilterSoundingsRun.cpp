@@ -178,7 +178,7 @@ bool FilterSoundings::Run(SmartReader& reader) {
     const interpolate_map spacing = interpolate_map::Spacing(0.2);
     CZLDSoundingDecimationHelper phase1(model, spacing, settings);
     phase1.SetProgress(progress);
-    ok &= phase1.Run(*counts, 1);
+    if (!phase1.Run(*counts, 1)) return false;  // stopped: the run ends, reported as failed
   }
   // 6. A count grid of the phase-1 marks, in a private temporary folder.
   int64_t marks = 0;
@@ -202,8 +202,9 @@ bool FilterSoundings::Run(SmartReader& reader) {
       const interpolate_map spacing = interpolate_map::Spacing(1.0);
       CZLDSoundingDecimationHelper phase2(model, spacing, settings);
       phase2.SetProgress(progress);
-      ok &= phase2.Run(temp, 2);
+      const bool ran = phase2.Run(temp, 2);
       temp.Close();
+      if (!ran) return false;
     } else {
       LogMessage(2, "Generate soundings: the temporary count grid cannot be made; phase 2 skipped");
       ok = false;
