@@ -196,6 +196,7 @@ bool SmartReader::SetMode(uint32_t mode) {
   m_mode = mode;
   m_useSplitter = (mode & kModeGridSplitter) != 0;
   m_stop = (mode & kModeNoPoints) != 0;
+  m_batchNext = m_batchCount = 0;  // nothing read for another pass is handed out
   return true;
 }
 
@@ -270,7 +271,7 @@ void SmartReader::UpdateIteratorProgress() {
   m_progress = static_cast<int>(static_cast<double>(m_visited) / static_cast<double>(m_passTotal) * 100.0);
 }
 
-bool SmartReader::Next(FilterPoint& point) {
+bool SmartReader::NextSlow(FilterPoint& point) {
   if (m_stop) return false;
   try {
     return m_useSplitter ? NextFromSplitter(point) : NextFromIterator(point);
@@ -288,10 +289,7 @@ bool SmartReader::Next(FilterPoint& point) {
 bool SmartReader::NextFromIterator(FilterPoint& p) {
   if (m_batchNext == m_batchCount && !FillBatch()) return false;
   p = m_batch[m_batchNext++];  // stamped when read
-  ++m_handedOut;
-  m_lastSection = p.sectionId;
-  m_lastIndex = p.index;
-  m_lastFlags = p.flags;
+  HandOut(p);
   return true;
 }
 

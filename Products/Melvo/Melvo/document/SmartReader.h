@@ -132,7 +132,15 @@ class SmartReader : public CReaderBase {
 
   bool Prepare() override;
   bool Commit() override;
-  bool Next(FilterPoint& point) override;
+  // The common step hands out the next point read ahead; the rest goes through NextSlow.
+  bool Next(FilterPoint& point) override {
+    if (m_batchNext < m_batchCount) {
+      point = m_batch[m_batchNext++];  // stamped when read
+      HandOut(point);
+      return true;
+    }
+    return NextSlow(point);
+  }
   bool Write(const FilterPoint& point) override;
   bool SetMode(uint32_t mode) override;
   void SetOption(int key, int value) override;
@@ -154,7 +162,14 @@ class SmartReader : public CReaderBase {
   bool HasReadFailure() const { return m_readFailed; }
 
  private:
+  bool NextSlow(FilterPoint& point);
   bool NextFromIterator(FilterPoint& point);
+  void HandOut(const FilterPoint& point) {
+    ++m_handedOut;
+    m_lastSection = point.sectionId;
+    m_lastIndex = point.index;
+    m_lastFlags = point.flags;
+  }
   bool NextFromSplitter(FilterPoint& point);
   bool FillBatch();
   void ReleaseLock();

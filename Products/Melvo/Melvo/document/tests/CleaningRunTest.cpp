@@ -248,6 +248,18 @@ TEST_F(CleaningCommandTest, RunsAStoredProfileAndCleansUpAfterIt) {
   EXPECT_EQ(buffer->DataLock().ReaderCount(), 0);
 }
 
+TEST_F(CleaningCommandTest, OutsideThePolygonReachesTheOutermostSoundings) {
+  std::filesystem::create_directories(dir.File("profiles"));
+  CleaningProfile stored;
+  stored.entries.push_back({FilterClasses()[kFilterDisablePoints].id, {}});
+  Vyk::Test::WriteBytes(dir.File("profiles/All.ryx"), stored.ToBytes());
+  request.areaKind = kAreaOutsidePolygon;
+  request.holes = {Rectangle(2, 2, 5.2, 7)};  // 15 soundings inside
+  EXPECT_EQ(RunEntry("All"), CleaningResult::Succeeded);
+  EXPECT_EQ(CountFlagged(), 85);
+  EXPECT_EQ(FlagsAt(9, 9), 1) << "the sounding on the extent's corner";
+}
+
 TEST_F(CleaningCommandTest, AFilterForTheEntireSurveyAsksFirst) {
   std::filesystem::create_directories(dir.File("profiles"));
   CleaningProfile stored;
