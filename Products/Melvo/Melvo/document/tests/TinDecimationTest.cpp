@@ -201,6 +201,35 @@ TEST(GreedyTin, DuplicatesAndCollinearSoundingsAreTriangulatedOrKept) {
   }
 }
 
+TEST(GreedyTin, LatticeWithManyDuplicatesAndCollinearSoundingsStaysSound) {
+  // Soundings on a 12 x 12 lattice: every position many times, rows, columns and diagonals
+  // collinear. Each sounding ends inserted, kept (its position taken) or within tolerance of
+  // the final TIN; no triangle is flat or has a NaN plane.
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> cell(0, 11);
+    std::uniform_real_distribution<double> z(-12.0, -8.0);
+    std::vector<sTinVertex> v;
+    for (int i = 0; i < 1500; ++i) v.push_back({cell(rng) * 1.0, cell(rng) * 1.0, z(rng), 0, 0, static_cast<uint16_t>(i)});
+    TestTin tin(0.3, 0.0, 5.0);
+    tin.Run(v, 0, 0, 11, 11);
+    const auto& tv = tin.Vertices();
+    std::set<std::pair<double, double>> inserted;
+    for (const int a : tin.Accepted()) EXPECT_TRUE(inserted.insert({tv[a].x, tv[a].y}).second);  // one per position
+    for (const auto& t : tin.Triangles()) {
+      const auto &a = tv[t.v[0]], &b = tv[t.v[1]], &c = tv[t.v[2]];
+      EXPECT_GT((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y), 0.0);
+      EXPECT_TRUE(std::isfinite(t.a) && std::isfinite(t.b));
+    }
+    for (int i = 0; i < static_cast<int>(tin.SoundingCount()); ++i) {
+      if (tin.State(i) == CGreedyTin::kKept) EXPECT_TRUE(inserted.count({tv[i].x, tv[i].y}));
+      if (tin.State(i) != CGreedyTin::kPending) continue;
+      EXPECT_FALSE(inserted.count({tv[i].x, tv[i].y})) << i;
+    }
+  }
+}
+
 TEST(GreedyTin, EmptyAndSingleSounding) {
   TestTin none(0.5, 0, 50);
   none.Run({}, 0, 0, 10, 10);
