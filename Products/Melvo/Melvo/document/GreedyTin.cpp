@@ -14,8 +14,15 @@ using Point = Kernel::Point_2;
 
 inline Point P(const sTinVertex& v) { return Point(v.x, v.y); }
 
-// +1 counter-clockwise, 0 collinear, -1 clockwise; exact.
+// +1 counter-clockwise, 0 collinear, -1 clockwise; exact. The determinant in double decides
+// when it clears its rounding error bound (Shewchuk's first-stage bound for orient2d);
+// otherwise CGAL's exact predicate does.
 inline int Orient(const sTinVertex& a, const sTinVertex& b, const sTinVertex& c) {
+  const double left = (a.x - c.x) * (b.y - c.y), right = (a.y - c.y) * (b.x - c.x);
+  const double det = left - right;
+  const double bound = 3.3306690738754716e-16 * (std::fabs(left) + std::fabs(right));
+  if (det > bound) return 1;
+  if (-det > bound) return -1;
   return static_cast<int>(CGAL::orientation(P(a), P(b), P(c)));
 }
 

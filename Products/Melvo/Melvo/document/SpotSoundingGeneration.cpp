@@ -45,14 +45,19 @@ bool CSpotSoundingTin::Qualifies(int vertex, int tri) const {
   if (IsShallowMark(v.flags)) return true;
   const double r = static_cast<std::size_t>(vertex) < m_radius.size() ? m_radius[static_cast<std::size_t>(vertex)]
                                                                       : m_spacing(v.z);
+  const double r2 = r * r;  // squared distances: no root per test
+  auto near = [&](const sTinVertex& c) {
+    const double dx = v.x - c.x, dy = v.y - c.y;
+    return dx * dx + dy * dy < r2;
+  };
   const sTriangle& t = m_t[tri];
   for (int k = 0; k < 3; ++k) {
-    if (Distance(v, m_v[t.v[k]]) < r) return false;
+    if (near(m_v[t.v[k]])) return false;
     const int n = t.nb[k];
     if (n < 0) continue;
     const sTriangle& N = m_t[n];
     for (int m = 0; m < 3; ++m)
-      if (N.nb[m] == tri && Distance(v, m_v[N.v[m]]) < r) return false;
+      if (N.nb[m] == tri && near(m_v[N.v[m]])) return false;
   }
   return true;
 }
