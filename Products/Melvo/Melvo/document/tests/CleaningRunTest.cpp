@@ -273,14 +273,12 @@ TEST_F(CleaningCommandTest, AFilterForTheEntireSurveyAsksFirst) {
   EXPECT_EQ(ui.Messages()[0].text, kTextEntireSurveyQuestion);
   EXPECT_FALSE(std::filesystem::exists(dir.File("survey.log")));
   ui.ScriptAnswer(Vyk::Ui::Answer::Yes);
-  // The decimation is not built yet: the run fails and says so, and everything is undone.
-  EXPECT_EQ(RunEntry("Thin"), CleaningResult::Failed);
+  // The decimation runs over the entire survey.
+  EXPECT_EQ(RunEntry("Thin"), CleaningResult::Succeeded);
   EXPECT_EQ(request.areaKind, kAreaEntireSurvey);
-  EXPECT_EQ(ui.Messages().back().text, kTextErrorRunningFilter);
-  EXPECT_EQ(ui.Messages().back().caption, "Error");
   EXPECT_FALSE(std::filesystem::exists(WorkFile()));
   EXPECT_FALSE(::CSpotSoundingCache::Instance().IsSuspended());
-  EXPECT_EQ(CountFlagged(), 0);
+  EXPECT_GT(CountFlagged(), 0);
 }
 
 TEST_F(CleaningCommandTest, AProfileThatDoesNotLoadRunsNothing) {
