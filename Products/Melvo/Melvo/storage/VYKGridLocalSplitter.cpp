@@ -56,30 +56,49 @@ bool CVYKGridLocalSplitter::Split(const CRealRectPosUp& area, int64_t targetCoun
         break;
       }
     }
-  const double s = m_grid.GetCellSize(m_level);
-  m_area = CRealRectPosUp(box.x1 - s / 2, box.y1 + s / 2, box.x2 + s / 2, box.y2 - s / 2);
-  const double columns = std::ceil(m_area.Width() / s), rows = std::ceil(m_area.Height() / s);
-  if (!(columns <= kMaxHistogram && rows <= kMaxHistogram)) return false;
-  m_columns.assign(static_cast<std::size_t>(columns), 0);
-  m_rows.assign(static_cast<std::size_t>(rows), 0);
   const CVYKGridCodec& codec = m_grid.GetLayerCodec(m_layer);
+  // A layer without a count field (the document's count grid keeps each cell's count as its
+  // sum) is counted by its sums.
+  const bool bySum = !codec.HasField(CVYKGridCodec::kCount) && codec.HasField(CVYKGridCodec::kSum);
   std::vector<uint8_t> record(codec.GetRecordSize());
-  CVYKGridAltIterator it(m_grid);
-  it.Start(m_level, m_area, false, true);
-  int32_t column, row;
-  int cellColumn, cellRow;
-  while (it.Next(column, row, cellColumn, cellRow)) {
-    if (!it.ReadRecord(m_layer, record.data()) || !codec.HoldsData(record.data())) continue;
-    int32_t count;
-    codec.GetInt(record.data(), CVYKGridCodec::kCount, count);
-    if (count <= 0) continue;
-    double x, y;
-    it.GetCellCenter(x, y);
-    const double cx = std::floor((x - m_area.x1) / s), cy = std::floor((y - m_area.y2) / s);
-    if (cx < 0 || cy < 0 || cx >= columns || cy >= rows) continue;
-    m_columns[static_cast<std::size_t>(cx)] += count;
-    m_rows[static_cast<std::size_t>(cy)] += count;
-    m_total += count;
+  double s = 0.0, columns = 0.0, rows = 0.0;
+  // A grid may hold only its finer levels (a count grid is written at level 0 alone): when the
+  // chosen level counts nothing, the next finer one is tried.
+  for (;; --m_level) {
+    s = m_grid.GetCellSize(m_level);
+    m_area = CRealRectPosUp(box.x1 - s / 2, box.y1 + s / 2, box.x2 + s / 2, box.y2 - s / 2);
+    columns = std::ceil(m_area.Width() / s), rows = std::ceil(m_area.Height() / s);
+    if (!(columns <= kMaxHistogram && rows <= kMaxHistogram)) return false;
+    m_columns.assign(static_cast<std::size_t>(columns), 0);
+    m_rows.assign(static_cast<std::size_t>(rows), 0);
+    m_total = 0;
+    CVYKGridAltIterator it(m_grid);
+    it.Start(m_level, m_area, false, true);
+    int32_t column, row;
+    int cellColumn, cellRow;
+    while (it.Next(column, row, cellColumn, cellRow)) {
+      if (!it.ReadRecord(m_layer, record.data()) || !codec.HoldsData(record.data())) continue;
+      int64_t count = 0;
+      if (bySum) {
+        double sum = 0.0;
+        codec.GetDouble(record.data(), CVYKGridCodec::kSum, sum);
+        if (!(sum >= 1.0 && sum < 9.0e15)) continue;
+        count = static_cast<int64_t>(std::llround(sum));
+      } else {
+        int32_t value = 0;
+        codec.GetInt(record.data(), CVYKGridCodec::kCount, value);
+        count = value;
+      }
+      if (count <= 0) continue;
+      double x, y;
+      it.GetCellCenter(x, y);
+      const double cx = std::floor((x - m_area.x1) / s), cy = std::floor((y - m_area.y2) / s);
+      if (cx < 0 || cy < 0 || cx >= columns || cy >= rows) continue;
+      m_columns[static_cast<std::size_t>(cx)] += count;
+      m_rows[static_cast<std::size_t>(cy)] += count;
+      m_total += count;
+    }
+    if (m_total > 0 || m_level == 0) break;
   }
   if (m_total <= targetCount) {
     m_parts.push_back(m_area);

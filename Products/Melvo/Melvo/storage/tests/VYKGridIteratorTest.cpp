@@ -473,6 +473,29 @@ TEST_F(IteratorFixture, SplitterPartsCoverWholeCellsAtTheBorders) {
   EXPECT_GE(north, 60.0);
 }
 
+// The document's count grid keeps each cell's count as its sum ("COUNTDATA", fields 0 and 2) and
+// holds level 0 alone: the splitter counts it by its sums, at the finest level that holds data.
+TEST_F(IteratorFixture, SplitterCountsACountGridOfSumsAtLevelZero) {
+  CVYKGrid counts;
+  ASSERT_TRUE(counts.Create(dir.File("sums.grd"), 1.0, 0));
+  ASSERT_TRUE(counts.AddLayer("COUNTDATA", {0, 2}));
+  ASSERT_TRUE(counts.SetOrigin(0.0, 0.0, false));
+  std::vector<uint8_t> rec(9, 0);
+  rec[0] = 1;
+  Vyk::LE::Put<double>(rec.data() + 1, 10.0);
+  for (int column = 0; column < 4; ++column)
+    for (int row = 0; row < 4; ++row)
+      for (int cy = 0; cy < 32; ++cy)
+        for (int cx = 0; cx < 32; ++cx)
+          ASSERT_TRUE(counts.WriteRecord(0, 0, 32768 + column, 32768 + row, cx, cy, rec.data()));
+  CVYKGridLocalSplitter splitter(counts, 0);
+  // 400 m square: a coarser level would be chosen, but only level 0 holds data.
+  ASSERT_TRUE(splitter.Split(CRealRectPosUp(0, 400, 400, 0), 40000, false));
+  EXPECT_EQ(splitter.GetLevel(), 0);
+  EXPECT_EQ(splitter.GetTotal(), 128 * 128 * 10);
+  EXPECT_EQ(splitter.GetParts().size(), 6u);  // 163840 / 40000 needs 3 x 2 tiles
+}
+
 TEST_F(IteratorFixture, TopDownWalkPassesOverMissingPartitionRows) {
   Mark(0, 32768, 32768, 0, 0, 1);
   Mark(0, 32769, 32770, 0, 0, 1);  // two partition rows up, one column east
