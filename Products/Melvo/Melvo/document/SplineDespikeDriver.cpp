@@ -1,0 +1,104 @@
+#include "SplineDespikeDriver.h"
+
+#include <memory>
+#include <system_error>
+
+#include "VYKGrid.h"
+#include "VYKGridLocalSplitter.h"
+#include "ZLD.h"
+#include "ZLDPointSplitter.h"
+
+namespace Vyk {
+
+namespace {
+
+bool InDespikeRange(double value) { return value >= 1.0 && value <= 4.0; }
+
+CRealPolygon RectanglePolygon(const CRealRectPosUp& r) {
+  CRealPolygon p;
+  p.AddPoint(r.x1, r.y2);
+  p.AddPoint(r.x1, r.y1);
+  p.AddPoint(r.x2, r.y1);
+  p.AddPoint(r.x2, r.y2);
+  return p;
+}
+
+}  // namespace
+
+SplineDespikeDriver::SplineDespikeDriver(VYK::ZLD2::CZLD& model, VYK::ZLD2::ZLDPointAcceptor* acceptor,
+                                         CVYKGrid& zoomGrid)
+    : m_model(model), m_acceptor(acceptor), m_grid(zoomGrid) {}
+
+void SplineDespikeDriver::SetArea(const CRealPolygon& polygon) {
+  if (polygon.GetCount() > 2) m_settings.area = polygon;
+}
+
+void SplineDespikeDriver::SetParameters(int batchSize, double fpsd, double spsd, double appr, double rovDepth,
+                                        double verticalReference) {
+  if (batchSize >= 3) m_settings.batchSize = batchSize;
+  if (InDespikeRange(fpsd)) m_settings.fpsd = fpsd;
+  if (InDespikeRange(spsd)) m_settings.spsd = spsd;
+  m_settings.appr = appr;
+  m_settings.rovDepth = rovDepth;
+  m_settings.verticalReference = verticalReference;
+}
+
+bool SplineDespikeDriver::ListPartitions(std::vector<CRealRectPosUp>& parts, int& skipped) const {
+  parts.clear();
+  skipped = 0;
+  const bool hasArea = m_settings.HasArea();
+  CRealRectPosUp bounds;
+  if (hasArea) {
+    double minX, minY, maxX, maxY;
+    m_settings.area.GetExtents(minX, minY, maxX, maxY);
+    bounds = CRealRectPosUp(minX, maxY, maxX, minY);
+  } else {
+    m_model.GetExtents(bounds);
+  }
+
+  CVYKGridLocalSplitter splitter(m_grid, 0);
+  if (!splitter.Split(bounds, static_cast<int64_t>(kPartitionTargetFactor) * m_settings.batchSize)) return false;
+  for (const CRealRectPosUp& part : splitter.GetParts()) {
+    if (hasArea && !PolygonsOverlap(RectanglePolygon(part), m_settings.area))
+      ++skipped;
+    else
+      parts.push_back(part);
+  }
+  return true;
+}
+
+bool SplineDespikeDriver::Run(IProgress& progress) {
+  m_statistics = {};
+  m_partitions = m_skipped = m_handed = 0;
+  m_stopped = false;
+  std::vector<CRealRectPosUp> parts;
+  if (!ListPartitions(parts, m_skipped)) return false;
+  m_partitions = static_cast<int>(parts.size()) + m_skipped;
+
+  std::unique_ptr<CGlissanQueue> queue;
+  try {
+    queue = std::make_unique<CGlissanQueue>(m_model, m_settings, m_queueOptions);
+  } catch (const std::system_error&) {
+    return false;  // the threads already started were stopped and joined by the queue
+  }
+
+  const std::size_t n = parts.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!progress.Update(ProgressInfo{static_cast<double>(i) / static_cast<double>(n), kProgressText, kProgressText})) {
+      m_stopped = true;
+      break;
+    }
+    auto cells = std::make_unique<VYK::ZLD2::ZLDPointSplitter>(m_model, m_acceptor);
+    cells->Gather(parts[i], m_settings.batchSize, false);
+    if (cells->GetGatheredCount() == 0) continue;
+    CGlissanWorkItem* item = queue->Acquire();
+    item->Collect(m_statistics);
+    item->Hand(std::move(cells));
+    ++m_handed;
+  }
+  queue->Finish(m_statistics);
+  queue.reset();
+  return !m_stopped && m_statistics.missingFilters == 0;
+}
+
+}  // namespace Vyk

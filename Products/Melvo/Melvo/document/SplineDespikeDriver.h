@@ -1,0 +1,70 @@
+#pragma once
+// The despike run of the surface-spline filter: cuts the area into partitions of bounded point
+// count with the zoom grid's local splitter (layer 0, a target of 16 x the batch size), gathers
+// each partition's soundings that the area reader's acceptor accepts, and hands them as one set
+// of cells (of the batch size to twice the batch size) to the despike work queue. Workers
+// despike in parallel; the run's thread writes every result into the model.
+//
+// Progress: before each partition, i / n with the text "Filtering..."; a false answer stops
+// the run before the next partition, and the results of every set already handed out are
+// still written. Run then returns false, as it does when the queue cannot start its threads or
+// the library makes no handle, so the cleaning run reports the failure.
+
+#include <cstdint>
+
+#include "GlissanQueue.h"
+#include "IProgress.h"
+#include "RealPolygon.h"
+
+namespace VYK::ZLD2 {
+class CZLD;
+class ZLDPointAcceptor;
+}  // namespace VYK::ZLD2
+
+namespace Vyk {
+
+class CVYKGrid;
+
+class SplineDespikeDriver {
+ public:
+  static constexpr const char* kProgressText = "Filtering...";
+  static constexpr int kPartitionTargetFactor = 16;
+
+  // None of the objects is owned; all must outlive the driver. A null acceptor accepts every
+  // sounding. Initial settings: mask 1, batch size 64, FPSD 1.0, SPSD 1.0, APPR 0.5, no area.
+  SplineDespikeDriver(VYK::ZLD2::CZLD& model, VYK::ZLD2::ZLDPointAcceptor* acceptor, CVYKGrid& zoomGrid);
+
+  // Takes the polygon when it has more than two points (soundings outside it are never
+  // flagged, partitions outside it never loaded).
+  void SetArea(const CRealPolygon& polygon);
+  // FPSD and SPSD are taken only within 1.0 to 4.0 (else the previous values stay); a batch
+  // size below 3 (cells the library refuses) keeps the previous one; the rest as given.
+  void SetParameters(int batchSize, double fpsd, double spsd, double appr, double rovDepth, double verticalReference);
+  bool Run(IProgress& progress);
+  // The partitions a run visits, in order, without those outside the area; false when the
+  // zoom grid cannot be split (no layer 0). The same cells as a run's come from gathering each
+  // partition with ZLDPointSplitter::Run(part, batch size, false) through the same acceptor.
+  bool ListPartitions(std::vector<CRealRectPosUp>& parts, int& skipped) const;
+
+  // The queue's item count, worker filter and thread starter (tests and benchmarks).
+  void SetQueueOptions(const CGlissanQueue::sOptions& options) { m_queueOptions = options; }
+  const sGlissanSettings& GetSettings() const { return m_settings; }
+  const sGlissanStatistics& GetStatistics() const { return m_statistics; }
+  // Partitions of the last run: listed, skipped outside the area, handed to the queue.
+  int GetPartitionCount() const { return m_partitions; }
+  int GetSkippedPartitions() const { return m_skipped; }
+  int GetHandedSets() const { return m_handed; }
+  bool WasStopped() const { return m_stopped; }
+
+ private:
+  VYK::ZLD2::CZLD& m_model;
+  VYK::ZLD2::ZLDPointAcceptor* m_acceptor;
+  CVYKGrid& m_grid;
+  sGlissanSettings m_settings;
+  CGlissanQueue::sOptions m_queueOptions;
+  sGlissanStatistics m_statistics;
+  int m_partitions = 0, m_skipped = 0, m_handed = 0;
+  bool m_stopped = false;
+};
+
+}  // namespace Vyk
