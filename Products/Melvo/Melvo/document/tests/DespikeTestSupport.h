@@ -105,12 +105,14 @@ inline std::set<int32_t> FlaggedNumbers(VYK::ZLD2::CZLD& model) {
 // rejected soundings and the number of library calls.
 inline SoundingSet ReferenceRejections(VYK::ZLD2::CZLD& model, const Vyk::SplineDespikeDriver& driver,
                                        VYK::ZLD2::ZLDPointAcceptor* acceptor, int64_t* calls = nullptr,
-                                       const std::function<void(std::size_t)>& onCell = {}) {
+                                       const std::function<void(std::size_t)>& onCell = {},
+                                       std::size_t maxParts = SIZE_MAX) {
   const Vyk::sGlissanSettings& set = driver.GetSettings();
   SoundingSet out;
   std::vector<CRealRectPosUp> parts;
   int skipped = 0;
   if (!driver.ListPartitions(parts, skipped)) return out;
+  if (parts.size() > maxParts) parts.resize(maxParts);
   VESTOBRIN_HANDLE h = VESTOBRIN_ASD_Initialise();
   VESTOBRIN_ASD_SetParameters(h, set.mask, set.fpsd, set.spsd, set.appr);
   std::vector<VESTOBRIN_POINT_ASD> records;
