@@ -1,6 +1,7 @@
 #include "SmartReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "Logging.h"
@@ -79,8 +80,25 @@ bool GridSplitter::Start(int cellSize, bool skipRejected) {
   } else {
     parts.push_back(m_rect);
   }
-  for (const CRealRectPosUp& part : parts)
+  if (parts.empty()) return false;
+  // The parts' outer edges are pushed out beyond the area: the gathering rectangle leaves out its
+  // right and top edges, and the count grid's parts may end at a cell centre, so soundings on the
+  // area's border would be lost. What lies outside the area the acceptor refuses.
+  double minX = parts[0].x1, maxX = parts[0].x2, minY = parts[0].y2, maxY = parts[0].y1;
+  for (const CRealRectPosUp& part : parts) {
+    minX = std::min(minX, part.x1);
+    maxX = std::max(maxX, part.x2);
+    minY = std::min(minY, part.y2);
+    maxY = std::max(maxY, part.y1);
+  }
+  const double margin = 1.0 + (m_rect.Width() + std::fabs(m_rect.Height()));
+  for (CRealRectPosUp part : parts) {
+    if (part.x1 == minX) part.x1 = std::min(part.x1, m_rect.x1 - margin);
+    if (part.x2 == maxX) part.x2 = std::max(part.x2, m_rect.x2 + margin);
+    if (part.y2 == minY) part.y2 = std::min(part.y2, m_rect.y2 - margin);
+    if (part.y1 == maxY) part.y1 = std::max(part.y1, m_rect.y1 + margin);
     if (PolygonsOverlap(RectanglePolygon(part), m_area)) m_parts.push_back(part);
+  }
   return !m_parts.empty();
 }
 
