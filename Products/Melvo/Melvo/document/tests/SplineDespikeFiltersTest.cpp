@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "BuiltInProfiles.h"
+#include "CleaningProfile.h"
 #include "DespikeTestSupport.h"
 #include "FilterFactory.h"
 #include "MelvoOptions.h"
@@ -301,6 +303,39 @@ TEST_F(SurfaceSplinePassTest, FlagsTheSpikesAsTheLibraryDoesOnTheSameCells) {
     reference.SetParameters(o.batchSize, o.fpsd, o.spsd, o.appr, 0.0, document.verticalReference);
     const auto expected = DespikeTest::ReferenceRejections(Model(), reference, nullptr);
     ASSERT_TRUE(RunPass(type, kAreaEntireSurvey, CRealPolygon()));
+    EXPECT_EQ(DespikeTest::Flagged(Model()), expected);
+    const auto flagged = DespikeTest::FlaggedNumbers(Model());
+    std::size_t found = 0;
+    for (int32_t n : spikes) found += flagged.count(n);
+    EXPECT_GE(found * 10, spikes.size() * 9) << found << " of " << spikes.size();
+  }
+}
+
+TEST_F(SurfaceSplinePassTest, BuiltInProfilesRunEndToEndAndFlagTheSpikes) {
+  struct Case {
+    const char* name;
+    int type;
+  };
+  for (const Case c : {Case{"IHO S44 First Order (20 - 50m)", 2}, Case{"NL NORM A Survey (0 - 10m)", 5}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(DespikeTest::BuildSurvey(Model(), dir.File("p.zld"), survey));
+    int resource = 0;
+    for (const auto& b : BuiltInProfiles())
+      if (std::string(b.name) == c.name) resource = b.resourceId;
+    CleaningProfile profile;
+    ASSERT_TRUE(profile.LoadBuiltIn(resource));
+    profile.SetCloseDelay(0);
+    FilterSurfaceSpline probe;
+    ASSERT_TRUE(SetInt(probe, 0x1000, c.type));
+    SplineDespikeDriver reference(Model(), nullptr, grid);
+    const sSurveyOrder& o = probe.GetChosen();
+    reference.SetParameters(o.batchSize, o.fpsd, o.spsd, o.appr, 0.0, document.verticalReference);
+    const auto expected = DespikeTest::ReferenceRejections(Model(), reference, nullptr);
+
+    SmartReader reader(&buffer);
+    reader.SetDocument(&document);
+    reader.SetAreaKind(kAreaEntireSurvey);
+    ASSERT_TRUE(profile.ExecuteProfile(reader, false));
     EXPECT_EQ(DespikeTest::Flagged(Model()), expected);
     const auto flagged = DespikeTest::FlaggedNumbers(Model());
     std::size_t found = 0;
