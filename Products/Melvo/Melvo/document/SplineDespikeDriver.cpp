@@ -1,11 +1,13 @@
 #include "SplineDespikeDriver.h"
 
+#include <algorithm>
 #include <memory>
 #include <system_error>
 
 #include "VYKGrid.h"
 #include "VYKGridLocalSplitter.h"
 #include "ZLD.h"
+#include "ZLDIterator.h"
 #include "ZLDPointSplitter.h"
 
 namespace Vyk {
@@ -67,6 +69,39 @@ bool SplineDespikeDriver::ListPartitions(std::vector<CRealRectPosUp>& parts, int
   return true;
 }
 
+// The partitions come row by row: a band is a run of partitions with the same rows, side by
+// side from west to east. Reading a band in one pass over the model, and sorting its soundings
+// into its partitions, gives each partition the soundings its own rectangle would gather, in the
+// same order (a rectangle holds x1 <= x < x2, y2 <= y < y1), while sections larger than a
+// partition are read once per band rather than once per partition.
+std::size_t SplineDespikeDriver::BandEnd(const std::vector<CRealRectPosUp>& parts, std::size_t first) {
+  std::size_t end = first + 1;
+  while (end < parts.size() && parts[end].y1 == parts[first].y1 && parts[end].y2 == parts[first].y2 &&
+         parts[end].x1 >= parts[end - 1].x2)
+    ++end;
+  return end;
+}
+
+void SplineDespikeDriver::GatherBand(const std::vector<CRealRectPosUp>& parts, std::size_t first, std::size_t end,
+                                     std::vector<std::vector<VYK::ZLD2::ZLDPoint>>& buckets) const {
+  buckets.assign(end - first, {});
+  std::vector<double> wests;
+  for (std::size_t k = first; k < end; ++k) wests.push_back(parts[k].x1);
+  const CRealRectPosUp band(parts[first].x1, parts[first].y1, parts[end - 1].x2, parts[first].y2);
+  VYK::ZLD2::CZLDIterator it(m_model);
+  it.SetRectangle(band, false);
+  VYK::ZLD2::SZLDSounding s;
+  for (bool more = it.First(s); more; more = it.Next(s)) {
+    const auto after = std::upper_bound(wests.begin(), wests.end(), s.x);
+    if (after == wests.begin()) continue;
+    const std::size_t k = static_cast<std::size_t>(after - wests.begin()) - 1;
+    if (!(s.x < parts[first + k].x2)) continue;  // between two partitions (one skipped)
+    const VYK::ZLD2::ZLDPoint p = VYK::ZLD2::ToZLDPoint(s);
+    if (m_acceptor && !m_acceptor->Accept(p)) continue;
+    buckets[k].push_back(p);
+  }
+}
+
 bool SplineDespikeDriver::Run(IProgress& progress) {
   m_statistics = {};
   m_partitions = m_skipped = m_handed = 0;
@@ -83,14 +118,22 @@ bool SplineDespikeDriver::Run(IProgress& progress) {
   }
 
   const std::size_t n = parts.size();
+  std::vector<std::vector<VYK::ZLD2::ZLDPoint>> buckets;
+  std::size_t bandFirst = 0, bandEnd = 0;
   for (std::size_t i = 0; i < n; ++i) {
     if (!progress.Update(ProgressInfo{static_cast<double>(i) / static_cast<double>(n), kProgressText, kProgressText})) {
       m_stopped = true;
       break;
     }
+    if (i == bandEnd) {
+      bandFirst = i;
+      bandEnd = BandEnd(parts, i);
+      GatherBand(parts, bandFirst, bandEnd, buckets);
+    }
+    std::vector<VYK::ZLD2::ZLDPoint>& points = buckets[i - bandFirst];
+    if (points.empty()) continue;
     auto cells = std::make_unique<VYK::ZLD2::ZLDPointSplitter>(m_model, m_acceptor);
-    cells->Gather(parts[i], m_settings.batchSize, false);
-    if (cells->GetGatheredCount() == 0) continue;
+    cells->Assign(parts[i], m_settings.batchSize, std::move(points));
     CGlissanWorkItem* item = queue->Acquire();
     item->Collect(m_statistics);
     item->Hand(std::move(cells));

@@ -5,6 +5,9 @@
 // of cells (of the batch size to twice the batch size) to the despike work queue. Workers
 // despike in parallel; the run's thread writes every result into the model.
 //
+// Partitions side by side are read together, in one pass over the model per row of partitions,
+// and each gets exactly the soundings (and order) its own rectangle would gather.
+//
 // Progress: before each partition, i / n with the text "Filtering..."; a false answer stops
 // the run before the next partition, and the results of every set already handed out are
 // still written. Run then returns false, as it does when the queue cannot start its threads or
@@ -15,10 +18,10 @@
 #include "GlissanQueue.h"
 #include "IProgress.h"
 #include "RealPolygon.h"
+#include "ZLDPointSplitter.h"
 
 namespace VYK::ZLD2 {
 class CZLD;
-class ZLDPointAcceptor;
 }  // namespace VYK::ZLD2
 
 namespace Vyk {
@@ -57,6 +60,10 @@ class SplineDespikeDriver {
   bool WasStopped() const { return m_stopped; }
 
  private:
+  static std::size_t BandEnd(const std::vector<CRealRectPosUp>& parts, std::size_t first);
+  void GatherBand(const std::vector<CRealRectPosUp>& parts, std::size_t first, std::size_t end,
+                  std::vector<std::vector<VYK::ZLD2::ZLDPoint>>& buckets) const;
+
   VYK::ZLD2::CZLD& m_model;
   VYK::ZLD2::ZLDPointAcceptor* m_acceptor;
   CVYKGrid& m_grid;
