@@ -3,6 +3,7 @@
 // and planted spikes), its count grid, and the reference flags: what the despike library gives
 // on the same cells when called on them one after another on one thread.
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -101,12 +102,13 @@ inline std::set<int32_t> FlaggedNumbers(VYK::ZLD2::CZLD& model) {
 // The library on the cells the driver builds, one cell after another on one handle, as the
 // despike step describes: records for soundings without bit 0, despike height z + ROV depth -
 // vertical reference, rejections where the flags equal the mask and the sounding lies inside
-// the area. `onCell` (optional) sees every cell's record count before the call. Returns the
-// rejected soundings and the number of library calls.
+// the area. `onCell` (optional) sees every cell's record count before the call; `maxParts`
+// limits the partitions; `librarySeconds` adds up the time of the library calls alone. Returns
+// the rejected soundings and the number of library calls.
 inline SoundingSet ReferenceRejections(VYK::ZLD2::CZLD& model, const Vyk::SplineDespikeDriver& driver,
                                        VYK::ZLD2::ZLDPointAcceptor* acceptor, int64_t* calls = nullptr,
                                        const std::function<void(std::size_t)>& onCell = {},
-                                       std::size_t maxParts = SIZE_MAX) {
+                                       std::size_t maxParts = SIZE_MAX, double* librarySeconds = nullptr) {
   const Vyk::sGlissanSettings& set = driver.GetSettings();
   SoundingSet out;
   std::vector<CRealRectPosUp> parts;
@@ -130,7 +132,10 @@ inline SoundingSet ReferenceRejections(VYK::ZLD2::CZLD& model, const Vyk::Spline
       if (onCell) onCell(records.size());
       if (records.size() < Vyk::CGlissanWorkItem::kMinimumFitCount) continue;
       if (calls) ++*calls;
-      if (!VESTOBRIN_ASD_ExecuteFilter(h, static_cast<uint32_t>(records.size()), records.data())) continue;
+      const auto t0 = std::chrono::steady_clock::now();
+      const int ok = VESTOBRIN_ASD_ExecuteFilter(h, static_cast<uint32_t>(records.size()), records.data());
+      if (librarySeconds) *librarySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      if (!ok) continue;
       for (const auto& r : records) {
         const auto& p = cell[r.id];
         if (r.flags == set.mask && (!set.HasArea() || set.area.Contains(p.x, p.y)))
