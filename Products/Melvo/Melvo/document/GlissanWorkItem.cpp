@@ -32,16 +32,29 @@ void CGlissanWorkItem::Hand(std::unique_ptr<VYK::ZLD2::ZLDPointSplitter> cells) 
   m_cells = std::move(cells);
   m_rejected.clear();
   m_calls = m_failedCalls = 0;
-  m_noFilter = false;
+  m_setFailed = false;
   m_events.Set(kWorkEvent);
 }
 
 void CGlissanWorkItem::Run() {
   // The filter (one library handle) and the record buffer belong to this thread for its life.
-  std::unique_ptr<IGlissanFilter> filter = m_filters(m_settings);
-  std::vector<VESTOBRIN_POINT_ASD> records(2 * static_cast<std::size_t>(std::max(m_settings.batchSize, 1)));
+  // Nothing may leave the thread: a failure marks the set as not despiked, and the item still
+  // goes back to the queue, so the producer never waits for it in vain.
+  std::unique_ptr<IGlissanFilter> filter;
+  std::vector<VESTOBRIN_POINT_ASD> records;
+  try {
+    filter = m_filters(m_settings);
+    records.resize(2 * static_cast<std::size_t>(std::max(m_settings.batchSize, 1)));
+  } catch (...) {
+    filter.reset();
+  }
   while (m_events.WaitAny() == kWorkEvent) {
-    DespikeSet(filter.get(), records);
+    try {
+      DespikeSet(filter.get(), records);
+    } catch (...) {
+      m_rejected.clear();
+      m_setFailed = true;
+    }
     m_collected = false;
     m_queue.Release(this);
   }
@@ -53,7 +66,7 @@ void CGlissanWorkItem::DespikeSet(IGlissanFilter* filter, std::vector<VESTOBRIN_
   m_cells->Split();
   m_rejected.reserve(m_cells->GetGatheredCount());
   if (!filter) {
-    m_noFilter = true;
+    m_setFailed = true;
     return;
   }
   const double shift = m_settings.rovDepth - m_settings.verticalReference;
@@ -93,7 +106,7 @@ void CGlissanWorkItem::Collect(sGlissanStatistics& stats) {
   }
   stats.libraryCalls += m_calls;
   stats.failedCalls += m_failedCalls;
-  if (m_noFilter) ++stats.missingFilters;
+  if (m_setFailed) ++stats.failedSets;
   for (const ZLDPoint* p : m_rejected) {
     uint16_t flags = 0;
     if (!m_model.GetFlags(p->sectionId, p->index, flags) || (flags & 1)) continue;

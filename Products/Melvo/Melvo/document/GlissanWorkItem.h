@@ -42,7 +42,7 @@ struct sGlissanStatistics {
   int64_t cells = 0;         // cells of the sets collected
   int64_t libraryCalls = 0;  // despike calls made
   int64_t failedCalls = 0;   // despike calls that failed (no flag changed)
-  int64_t missingFilters = 0;  // sets that found no despike filter (the library made no handle)
+  int64_t failedSets = 0;    // sets not despiked: no library handle, or out of memory
 };
 
 // Starts a worker thread running `body`; throws std::system_error when no thread can start.
@@ -98,7 +98,7 @@ class CGlissanWorkItem {
   std::unique_ptr<VYK::ZLD2::ZLDPointSplitter> m_cells;
   std::vector<const VYK::ZLD2::ZLDPoint*> m_rejected;
   int64_t m_calls = 0, m_failedCalls = 0;
-  bool m_noFilter = false;
+  bool m_setFailed = false;
 
   CAutoResetEvents m_events{2};
   std::thread m_thread;

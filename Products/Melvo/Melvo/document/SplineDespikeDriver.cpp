@@ -18,10 +18,7 @@ bool InDespikeRange(double value) { return value >= 1.0 && value <= 4.0; }
 
 CRealPolygon RectanglePolygon(const CRealRectPosUp& r) {
   CRealPolygon p;
-  p.AddPoint(r.x1, r.y2);
-  p.AddPoint(r.x1, r.y1);
-  p.AddPoint(r.x2, r.y1);
-  p.AddPoint(r.x2, r.y2);
+  p.SetRect(r.x1, r.y1, r.x2, r.y2);
   return p;
 }
 
@@ -141,7 +138,7 @@ bool SplineDespikeDriver::Run(IProgress& progress) {
   }
   queue->Finish(m_statistics);
   queue.reset();
-  return !m_stopped && m_statistics.missingFilters == 0;
+  return !m_stopped && m_statistics.failedSets == 0;
 }
 
 }  // namespace Vyk

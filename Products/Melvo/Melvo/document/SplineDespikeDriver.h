@@ -11,7 +11,8 @@
 // Progress: before each partition, i / n with the text "Filtering..."; a false answer stops
 // the run before the next partition, and the results of every set already handed out are
 // still written. Run then returns false, as it does when the queue cannot start its threads or
-// the library makes no handle, so the cleaning run reports the failure.
+// a set cannot be despiked (no library handle, out of memory), so the cleaning run reports the
+// failure.
 
 #include <cstdint>
 

@@ -181,8 +181,24 @@ TEST_F(GlissanQueueTest, AQueueWithoutAFilterReportsIt) {
   o.filters = [](const sGlissanSettings&) { return std::unique_ptr<IGlissanFilter>(); };
   CGlissanQueue queue(model, settings, o);
   const sGlissanStatistics stats = RunStrips(queue, 20.0);
-  EXPECT_EQ(stats.missingFilters, 3);
+  EXPECT_EQ(stats.failedSets, 3);
   EXPECT_EQ(stats.flagged, 0);
+}
+
+// Out of memory inside a worker: the set is counted as failed, nothing of it is written, and the
+// item still comes back, so the producer does not wait for it forever.
+TEST_F(GlissanQueueTest, AWorkerFailureIsCountedAndTheItemComesBack) {
+  struct CThrowingFilter : IGlissanFilter {
+    int Execute(uint32_t, VESTOBRIN_POINT_ASD*) override { throw std::bad_alloc(); }
+  };
+  CGlissanQueue::sOptions o;
+  o.items = 1;
+  o.filters = [](const sGlissanSettings&) { return std::make_unique<CThrowingFilter>(); };
+  CGlissanQueue queue(model, settings, o);
+  const sGlissanStatistics stats = RunStrips(queue, 10.0);
+  EXPECT_EQ(stats.failedSets, 6);
+  EXPECT_EQ(stats.flagged, 0);
+  EXPECT_EQ(DespikeTest::FlaggedNumbers(model), Expected(1e9));
 }
 
 TEST_F(GlissanQueueTest, AThreadThatCannotStartStopsTheOthers) {
