@@ -50,30 +50,45 @@ void CGridManager::UpdateValueRanges() {
   int level = Vyk::kGridLevels - 1;
   while (level >= 0 && m_grid.GetLevelPartitionCount(layer, level) == 0) --level;
   if (level < 0) return;
-  const Vyk::CVYKGridCodec& codec = m_grid.GetLayerCodec(layer);
+  VisitGridCells(m_grid, layer, level, nullptr, [&](double, double, const uint8_t* record, const Vyk::CVYKGridCodec& codec) {
+    const double mean = codec.GetValue(record, 0), smallest = codec.GetValue(record, 1),
+                 largest = codec.GetValue(record, 2), count = codec.GetValue(record, 3);
+    if (!m_ranges.valid) {
+      m_ranges = {true, level, mean, mean, smallest, largest, count, count};
+      return true;
+    }
+    m_ranges.minMean = std::min(m_ranges.minMean, mean);
+    m_ranges.maxMean = std::max(m_ranges.maxMean, mean);
+    m_ranges.minSmallest = std::min(m_ranges.minSmallest, smallest);
+    m_ranges.maxLargest = std::max(m_ranges.maxLargest, largest);
+    m_ranges.minCount = std::min(m_ranges.minCount, count);
+    m_ranges.maxCount = std::max(m_ranges.maxCount, count);
+    return true;
+  });
+}
+
+bool VisitGridCells(Vyk::CVYKGrid& grid, int layer, int level, const double* rect, const GridCellVisitor& visit) {
+  if (!grid.IsLayer(layer)) return true;
+  const Vyk::CVYKGridCodec& codec = grid.GetLayerCodec(layer);
   const int size = codec.GetRecordSize();
   std::vector<std::pair<int32_t, int32_t>> partitions;
-  for (const auto* p : m_grid.GetPartitions(layer, level)) partitions.emplace_back(p->column, p->row);
+  for (const auto* p : grid.GetPartitions(layer, level))
+    if (!rect || (p->west < rect[2] && p->east > rect[0] && p->south < rect[3] && p->north > rect[1]))
+      partitions.emplace_back(p->column, p->row);
   for (const auto& [column, row] : partitions) {
-    const uint8_t* records = m_grid.GetPartitionRecords(layer, level, column, row);
+    const uint8_t* records = grid.GetPartitionRecords(layer, level, column, row);
     if (!records) continue;
-    for (int i = 0; i < Vyk::Grid::kPartitionSide * Vyk::Grid::kPartitionSide; ++i) {
-      const uint8_t* record = records + static_cast<std::size_t>(i) * size;
-      if (!codec.HoldsData(record)) continue;
-      const double mean = codec.GetValue(record, 0), smallest = codec.GetValue(record, 1),
-                   largest = codec.GetValue(record, 2), count = codec.GetValue(record, 3);
-      if (!m_ranges.valid) {
-        m_ranges = {true, level, mean, mean, smallest, largest, count, count};
-        continue;
+    for (int cellRow = 0; cellRow < Vyk::Grid::kPartitionSide; ++cellRow)
+      for (int cellColumn = 0; cellColumn < Vyk::Grid::kPartitionSide; ++cellColumn) {
+        const uint8_t* record =
+            records + static_cast<std::size_t>(cellRow * Vyk::Grid::kPartitionSide + cellColumn) * size;
+        if (!codec.TestFlags(record, Vyk::CVYKGridCodec::kHasData)) continue;
+        double x, y;
+        grid.GetCellCenter(level, column, row, cellColumn, cellRow, x, y);
+        if (!visit(x, y, record, codec)) return false;
       }
-      m_ranges.minMean = std::min(m_ranges.minMean, mean);
-      m_ranges.maxMean = std::max(m_ranges.maxMean, mean);
-      m_ranges.minSmallest = std::min(m_ranges.minSmallest, smallest);
-      m_ranges.maxLargest = std::max(m_ranges.maxLargest, largest);
-      m_ranges.minCount = std::min(m_ranges.minCount, count);
-      m_ranges.maxCount = std::max(m_ranges.maxCount, count);
-    }
   }
+  return true;
 }
 
 }  // namespace Vyk::DisplayManagers

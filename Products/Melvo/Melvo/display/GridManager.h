@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "DisplayManagers.h"
 #include "VYKGrid.h"
@@ -22,6 +23,13 @@ struct sGridValueRanges {
   double minSmallest = 0, maxLargest = 0;
   double minCount = 0, maxCount = 0;
 };
+
+// Visits every cell of a layer and level that holds data (flag bit 0), partition by partition,
+// with its centre and record; only partitions overlapping the rectangle when one is given
+// (minX, minY, maxX, maxY; the cells themselves are not tested). visit returns false to stop;
+// the result is false when stopped.
+using GridCellVisitor = std::function<bool(double x, double y, const uint8_t* record, const Vyk::CVYKGridCodec& codec)>;
+bool VisitGridCells(Vyk::CVYKGrid& grid, int layer, int level, const double* rect, const GridCellVisitor& visit);
 
 class CGridManager : public CLayeredManager {
  public:

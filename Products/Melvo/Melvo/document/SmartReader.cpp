@@ -219,7 +219,10 @@ bool SmartReader::Prepare() {
   return true;
 }
 
-void SmartReader::Stamp(FilterPoint& p, uint32_t status) const {
+void SmartReader::Stamp(FilterPoint& p, uint32_t status) {
+  m_lastSection = p.sectionId;
+  m_lastIndex = p.index;
+  m_lastFlags = p.flags;
   p.readFlags = kHandedOutReadFlags;
   p.writeFlags = kHandedOutWriteFlags;
   p.status = status;
@@ -321,6 +324,9 @@ bool SmartReader::NextFromSplitter(FilterPoint& p) {
 
 bool SmartReader::Write(const FilterPoint& p) {
   if (m_hook) m_hook->PointWritten(p);
+  if (!(p.status & kStatusHeightChanged) && p.flags == m_lastFlags && p.sectionId == m_lastSection &&
+      p.index == m_lastIndex)
+    return true;
   VYK::ZLD2::CZLD& model = GetModel();
   if (p.status & kStatusHeightChanged) {
     if (model.SetFlagsAndHeight(p.sectionId, p.index, p.flags, p.z)) return true;

@@ -153,7 +153,7 @@ class SmartReader : public CReaderBase {
   bool NextFromSplitter(FilterPoint& point);
   void ReleaseLock();
   void UpdateIteratorProgress();
-  void Stamp(FilterPoint& point, uint32_t status) const;
+  void Stamp(FilterPoint& point, uint32_t status);
 
   CMelvoPointBuffer* m_buffer;
   IFilterDocument* m_document = nullptr;
@@ -176,6 +176,11 @@ class SmartReader : public CReaderBase {
   std::unique_ptr<VYK::ZLD2::CZLDIterator> m_iterator;
   std::unique_ptr<GridSplitter> m_splitter;
   std::unique_ptr<CFilterHook> m_hook;
+  // The last point handed out, as read: a write of that point with the same flags and no new
+  // height changes nothing in the model and is skipped.
+  int32_t m_lastSection = -1;
+  uint16_t m_lastIndex = 0;
+  uint16_t m_lastFlags = 0;
   std::map<uint32_t, PingInfo> m_pings;
   std::map<uint32_t, TransducerPosition> m_positions;
 };

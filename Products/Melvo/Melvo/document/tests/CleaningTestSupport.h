@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -45,7 +46,7 @@ class CModelFixture : public testing::Test {
     VYK::ZLD2::CZLDIterator it(Model());
     VYK::ZLD2::SZLDSounding s;
     for (bool more = it.First(s); more; more = it.Next(s))
-      if (s.x == c + 0.5 && s.y == r + 0.5) return s.flags;
+      if (std::fabs(s.x - (c + 0.5)) < 1e-4 && std::fabs(s.y - (r + 0.5)) < 1e-4) return s.flags;
     ADD_FAILURE() << "no sounding at " << c << ", " << r;
     return 0xFFFF;
   }

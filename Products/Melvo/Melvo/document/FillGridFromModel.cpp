@@ -1,0 +1,98 @@
+#include "FillGridFromModel.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "FormatString.h"
+#include "IProgress.h"
+#include "RealPolygon.h"
+#include "VYKGrid.h"
+#include "VYKGridLevelWriter.h"
+#include "ZLD.h"
+#include "ZLDIterator.h"
+
+namespace Vyk {
+
+namespace {
+
+// Empties the whole grid: made anew at its own path with its cell size, index mode, origin and
+// layers. A grid without any partition is already empty and is left as it is. False when the
+// grid is read-only or cannot be made anew.
+bool EmptyWholeGrid(CVYKGrid& grid) {
+  if (grid.IsReadOnly() || !grid.IsOpen()) return false;
+  bool holdsPartitions = false;
+  for (int layer = 0; layer < grid.GetLayerCount() && !holdsPartitions; ++layer)
+    for (int level = 0; level < kGridLevels && !holdsPartitions; ++level)
+      holdsPartitions = grid.GetLevelPartitionCount(layer, level) > 0;
+  if (!holdsPartitions) return true;
+
+  struct sLayer {
+    std::string name;
+    std::vector<uint8_t> fields;
+  };
+  std::vector<sLayer> layers;
+  for (int layer = 0; layer < grid.GetLayerCount(); ++layer)
+    layers.push_back({grid.GetLayerCodec(layer).GetName(), grid.GetLayerCodec(layer).GetFieldList()});
+  const std::string name = grid.GetFileName();
+  const double cellSize = grid.GetBaseCellSize();
+  const int indexMode = grid.GetIndexMode();
+  const bool originSet = grid.IsOriginSet();
+  double ox, oy;
+  grid.GetOrigin(ox, oy);
+
+  if (!grid.Create(name, cellSize, indexMode, true)) return false;
+  if (originSet && !grid.SetOrigin(ox, oy, false)) return false;
+  for (const auto& layer : layers)
+    if (!grid.AddLayer(layer.name, layer.fields)) return false;
+  return true;
+}
+
+}  // namespace
+
+bool FillGridFromModel(CVYKGrid& grid, VYK::ZLD2::CZLD& model, const CRealRectPosUp& area, IProgress* progress,
+                       int valueLayer, int countLayer) {
+  if (model.IsEmpty()) return true;
+  if (!grid.IsLayer(valueLayer) || !grid.IsLayer(countLayer)) return false;
+
+  const std::string status = FormatString("Importing %s...\n", model.GetPath().c_str());
+  const std::string title = "Importing ZLD File...";
+  const int64_t step = std::max<int64_t>(1, model.GetSoundingCount() / 100);
+
+  VYK::ZLD2::CZLDIterator iterator(model);
+  const bool whole = area.IsNull();
+  if (!whole) {
+    CRealPolygon polygon;
+    polygon.AddPoint(area.x1, area.y2);
+    polygon.AddPoint(area.x1, area.y1);
+    polygon.AddPoint(area.x2, area.y1);
+    polygon.AddPoint(area.x2, area.y2);
+    if (!grid.ClearCells(valueLayer, &polygon, true, nullptr, progress)) return false;
+    if (countLayer != valueLayer && !grid.ClearCells(countLayer, &polygon, true, nullptr, progress)) return false;
+    iterator.SetRectangle(area, false);
+  } else if (!EmptyWholeGrid(grid)) {
+    // A grid that cannot be emptied would add the soundings onto its old statistics.
+    return false;
+  }
+
+  CVYKGridLevelWriter values(grid, valueLayer, 0);
+  CVYKGridLevelWriter counts(grid, countLayer, 2);
+  bool ok = true;
+  int64_t visited = 0;
+  VYK::ZLD2::SZLDSounding s;
+  for (bool more = iterator.First(s); more; more = iterator.Next(s)) {
+    ok &= counts.Add(s.x, s.y, sGridValue{0.0});
+    if ((s.flags & 0x0001) == 0) ok &= values.Add(s.x, s.y, sGridValue{s.height});
+    if (++visited % step == 0 && progress &&
+        !progress->Update(ProgressInfo{iterator.GetProgress(), status, title})) {
+      values.Finish();
+      counts.Finish();
+      return false;
+    }
+  }
+  ok &= values.Finish();
+  ok &= counts.Finish();
+  if (!values.RebuildLevels(area, progress)) return false;
+  return ok;
+}
+
+}  // namespace Vyk

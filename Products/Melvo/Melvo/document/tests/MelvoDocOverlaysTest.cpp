@@ -1,0 +1,212 @@
+// Overlays, options, the point-load requests and the document's helpers.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "MelvoChartDatumTransform.h"
+#include "MelvoDoc.h"
+#include "MelvoDocTestSupport.h"
+#include "ZoomGridFileReader.h"
+
+using namespace Vyk;
+using DocumentTest::CDocumentFixture;
+namespace fs = std::filesystem;
+
+namespace {
+
+class MelvoDocOverlaysTest : public ::testing::Test, public CDocumentFixture {
+ protected:
+  MelvoDocOverlaysTest() { Start(); }
+  static CadLib::CCadFile Drawing(double x) {
+    CadLib::CCadFile file;
+    file.polylines.push_back({"L", {{x, 1, 2}, {x + 1, 3, 4}}});
+    return file;
+  }
+};
+
+TEST_F(MelvoDocOverlaysTest, EachSurveyKeepsItsOverlaysInAFolderOfItsOwn) {
+  const std::string a = MakeSurvey("a.zld", 2, 2);
+  fs::create_directories(File("b"));
+  const std::string b = MakeSurvey("b/a.zld", 2, 2);  // the same file name in another folder
+
+  ASSERT_TRUE(doc->OnOpenDocument(a));
+  const std::string folderA = doc->OverlayFolder("Pro");
+  EXPECT_EQ(fs::path(folderA).parent_path(), fs::path(File("xdg")) / "VYK" / "Melvo" / "Pro");
+  DisplayManagers::CCadData set;
+  set.Add("C:\\data\\lines.dxf", Drawing(1));
+  doc->ApplyProSet(set);
+  const std::vector<std::string> listA = doc->References().proFiles;
+  ASSERT_EQ(listA, std::vector<std::string>{folderA + "/lines.dxf.wcd"});
+  doc->CloseSurvey();
+
+  ASSERT_TRUE(doc->OnOpenDocument(b));
+  EXPECT_NE(doc->OverlayFolder("Pro"), folderA);
+  DisplayManagers::CCadData other;
+  other.Add("/elsewhere/lines.dxf", Drawing(5));
+  doc->ApplyProSet(other);
+  doc->CloseSurvey();
+
+  // Storing b's overlays left a's as they were.
+  CadLib::CCadFile read;
+  ASSERT_TRUE(read.Load(listA[0]));
+  EXPECT_EQ(read, Drawing(1));
+  // Reopening a loads its overlay under its stored path.
+  ASSERT_TRUE(doc->OnOpenDocument(a));
+  EXPECT_EQ(doc->ProSet().Keys(), listA);
+  doc->ProSet().ForEach([&](const std::string&, const CadLib::CCadFile& file) { EXPECT_EQ(file, Drawing(1)); });
+}
+
+TEST_F(MelvoDocOverlaysTest, OnlyFilesTheProgramWroteAreDeleted) {
+  const std::string outside = File("outside.wcd");
+  Drawing(9).Save(outside);
+  const std::string path = MakeSurvey("a.zld", 2, 2, [&](CSurveyReferences& r) { r.wdxFiles = {outside}; });
+  ASSERT_TRUE(doc->OnOpenDocument(path));
+  EXPECT_EQ(doc->WdxSet().Keys(), std::vector<std::string>{outside});
+
+  // Two layers whose names end alike, split at either separator, get names of their own.
+  DisplayManagers::CCadData set;
+  set.Add("C:\\x\\same.wdx", Drawing(1));
+  set.Add("/y/same.wdx", Drawing(2));
+  doc->ApplyWdxSet(set);
+  const std::string folder = doc->OverlayFolder("Wdx");
+  auto list = doc->References().wdxFiles;
+  std::sort(list.begin(), list.end());
+  EXPECT_EQ(list, (std::vector<std::string>{folder + "/same.wdx-2.wcd", folder + "/same.wdx.wcd"}));
+  EXPECT_TRUE(fs::exists(outside));  // listed before, but not the program's
+
+  // A layer removed: its file goes, the other stays.
+  DisplayManagers::CCadData fewer;
+  fewer.Add("C:\\x\\same.wdx", Drawing(1));
+  doc->ApplyWdxSet(fewer);
+  EXPECT_EQ(doc->References().wdxFiles.size(), 1u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  // Storing again does not grow the names.
+  doc->StoreWdxOverlays();
+  doc->CloseSurvey();
+  ASSERT_TRUE(doc->OnOpenDocument(path));
+  doc->StoreWdxOverlays();
+  EXPECT_EQ(doc->References().wdxFiles, std::vector<std::string>{folder + "/same.wdx.wcd"});
+}
+
+TEST_F(MelvoDocOverlaysTest, ApplyOptionsAndTheDredgingLegend) {
+  options.ZoomGridViewClassifiedSoundingSCAMIN = 1234;
+  options.ZoomGridViewGoldenSoundingSCAMIN = 5678;
+  options.ZoomGridViewShowSpotsoundings = false;
+  fs::create_directories(File("maps"));
+  options.ColorMapFileName = File("maps/depth.clr");
+  ClearRecords();
+  doc->ApplyOptions();
+  EXPECT_EQ(doc->SoundingManager()->plainScaleLimit, 1234);
+  EXPECT_EQ(doc->SoundingManager()->goldenScaleLimit, 5678);
+  EXPECT_FALSE(doc->SoundingManager()->shown);
+  EXPECT_EQ(Hints(), std::vector<int>{8});
+  EXPECT_FALSE(fs::exists(File("maps/legend_dredging.xml")));  // no colour map file yet
+
+  Vyk::Test::WriteBytes(File("maps/depth.clr"), {1});
+  options.ZoomGridProperty = 2;
+  options.LevelRanges[2].minimum = options.LevelRanges[2].maximum = 4.0;
+  doc->ApplyOptions();
+  EXPECT_FALSE(fs::exists(File("maps/legend_dredging.xml")));  // the current range is empty
+
+  options.LevelRanges[2].maximum = 6.0;
+  doc->ApplyOptions();
+  EXPECT_TRUE(fs::exists(File("maps/legend_dredging.xml")));
+  EXPECT_EQ(doc->ColourScaleManager()->Legend(), File("maps/legend_dredging.xml"));
+  ASSERT_EQ(doc->ColourScale().ranges.size(), 9u);
+  EXPECT_EQ(doc->ColourScale().ranges[2], (DisplayManagers::sLegendRange{4.0, 6.0, options.LevelRanges[2].swap}));
+}
+
+TEST_F(MelvoDocOverlaysTest, PointLoadRequestsNeedSoundings) {
+  EXPECT_FALSE(doc->RequestPointLoad(DocumentTest::Rectangle(0, 0, 1, 1), 10, 0, 0));
+  EXPECT_FALSE(doc->RequestTriangulation());
+  EXPECT_TRUE(hints.Hints().empty());
+  ASSERT_TRUE(doc->OnOpenDocument(MakeSurvey("a.zld", 4, 4)));
+  ClearRecords();
+  EXPECT_TRUE(doc->RequestPointLoad(DocumentTest::Rectangle(0, 0, 4, 4), 16, 0, 0));
+  EXPECT_TRUE(doc->RequestTriangulation());
+  doc->PointLoadFinished();
+  doc->TriangulationFinished();
+  const auto h = Hints();
+  EXPECT_EQ(std::count(h.begin(), h.end(), 14), 1);
+  EXPECT_EQ(std::count(h.begin(), h.end(), 16), 1);
+  EXPECT_EQ(std::vector<int>(h.end() - 2, h.end()), (std::vector<int>{15, 17}));
+}
+
+TEST_F(MelvoDocOverlaysTest, ZoomGridReaderReadsTheGridManagersFile) {
+  prompts.cellSizes = {1.0};
+  ASSERT_TRUE(doc->OnOpenDocument(MakeSurvey("a.zld", 4, 4)));
+  ASSERT_TRUE(doc->ZoomGrid().FlushPartitions());
+  CZoomGridFileReader reader(doc->ZoomGrid().GetFileName());
+  std::vector<std::tuple<double, double, double>> cells;
+  std::string error;
+  ASSERT_TRUE(reader.ReadCells(0, 0, 0.0, 0.0, 2.0, 4.0, [&](double x, double y, double v) {
+    cells.emplace_back(x, y, v);
+    return true;
+  }, error)) << error;
+  // Columns 0 and 1 of the 4 x 4 survey, heights -(c + r) / 10 stored as floats.
+  ASSERT_EQ(cells.size(), 8u);
+  for (const auto& [x, y, v] : cells)
+    EXPECT_EQ(v, static_cast<double>(static_cast<float>(-((x - 0.5) + (y - 0.5)) / 10.0)));
+  CZoomGridFileReader none;
+  EXPECT_FALSE(none.ReadCells(0, 0, 0, 0, 1, 1, [](double, double, double) { return true; }, error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST_F(MelvoDocOverlaysTest, GridToWorldNeedsTheTransforms) {
+  double x = -1, y = -1, z = -1;
+  EXPECT_FALSE(doc->GridToWorld(1, 2, 3, x, y, z));
+  EXPECT_EQ(x, -1);
+  ASSERT_TRUE(doc->OnOpenDocument(MakeSurvey("a.zld", 2, 2)));
+  ASSERT_TRUE(doc->GridToWorld(1, 2, 3, x, y, z));
+  EXPECT_EQ(z, 3);
+}
+
+TEST(LineSelection, PingsMapThroughTransducersToLineFiles) {
+  Vyk::Test::CTempFolder folder;
+  VYK::ZLD2::CZLD model;
+  ASSERT_TRUE(model.Create(folder.File("lines.zld")));
+  model.AddLineFile("l0", "", "", "", "");
+  model.AddLineFile("l1", "", "", "", "");
+  model.AddSystem(1, 0, 0, 0.0, "s0");  // system 0 on line file 1
+  model.AddSystem(0, 1, 0, 0.0, "s1");  // system 1 on line file 0
+  model.AddTransducer(1, 0, 10, 0, 0, 0);  // transducer 0 of system 1
+  model.AddTransducer(0, 1, 10, 0, 0, 0);  // transducer 1 of system 0
+  model.AddPing(1, 0, 0, 0, 0.0, 0.0, 0, 0);  // ping 0: transducer 0 -> line 0
+  model.AddPing(0, 1, 0, 0, 0.0, 0.0, 0, 0);  // ping 1: transducer 1 -> line 1
+  CLineSelection selection;
+  EXPECT_TRUE(selection.IsPingEnabled(model, 0));
+  EXPECT_EQ(selection.LineFileOfPing(model, 0), 0);
+  EXPECT_EQ(selection.LineFileOfPing(model, 1), 1);
+  EXPECT_EQ(selection.LineFileOfPing(model, 2), -1);
+  selection.SetAllLines(false);
+  EXPECT_FALSE(selection.IsPingEnabled(model, 1));
+  selection.SetLineEnabled(1, true);
+  selection.SetLineEnabled(0, false);
+  EXPECT_FALSE(selection.IsPingEnabled(model, 0));
+  EXPECT_TRUE(selection.IsPingEnabled(model, 1));
+  EXPECT_FALSE(selection.IsPingEnabled(model, 7));
+  EXPECT_TRUE(selection.HasMaps());
+  selection.Reset();
+  EXPECT_FALSE(selection.HasMaps());
+  EXPECT_TRUE(selection.IsPingEnabled(model, 0));
+}
+
+TEST(MelvoChartDatumTransform, SixPreparedKindsAndTheDatabaseHeader) {
+  Vyk::Test::CTempFolder folder;
+  CMelvoChartDatumTransform set;
+  for (int kind = 0; kind < 6; ++kind) {
+    ASSERT_NE(set.Get(kind), nullptr);
+    EXPECT_EQ(set.Get(kind)->GetKind(), kind % 3);
+    EXPECT_EQ(set.Get(kind)->PreparedCount(), kind < 3 ? 0 : 1);
+  }
+  EXPECT_FALSE(set.LoadDatabase(folder.File("none.db")));
+  EXPECT_NE(set.LastError().find("none.db"), std::string::npos);
+  std::vector<uint8_t> bytes;
+  for (int32_t v : {1, 33, 0}) Vyk::LE::Append<int32_t>(bytes, v);
+  Vyk::Test::WriteBytes(folder.File("s.db"), bytes);
+  ASSERT_TRUE(set.LoadDatabase(folder.File("s.db"))) << set.LastError();
+  for (int kind = 0; kind < 6; ++kind) EXPECT_EQ(set.Get(kind)->DatumCount(), 1);
+}
+
+}  // namespace
