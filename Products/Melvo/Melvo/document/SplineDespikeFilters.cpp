@@ -80,6 +80,8 @@ bool FilterSurfaceSpline::SetParameter(int id, const void* data, int size, bool)
 }
 
 bool FilterSurfaceSpline::Next(FilterPoint&) {
+  if (m_ran) return false;  // one despike per pass, however often the pass asks
+  m_ran = true;
   auto* reader = dynamic_cast<SmartReader*>(m_reader);
   IFilterDocument* document = reader ? reader->GetDocument() : nullptr;
   CVYKGrid* zoomGrid = document ? document->GetZoomGrid() : nullptr;

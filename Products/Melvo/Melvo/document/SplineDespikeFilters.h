@@ -95,6 +95,7 @@ class FilterSurfaceSpline : public CSplineFilterBase {
   bool Finish() override { return m_runSucceeded; }
 
  private:
+  bool m_ran = false;
   bool m_runSucceeded = true;
 };
 
