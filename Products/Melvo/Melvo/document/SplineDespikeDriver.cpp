@@ -85,10 +85,13 @@ void SplineDespikeDriver::GatherBand(const std::vector<CRealRectPosUp>& parts, s
   std::vector<double> wests;
   for (std::size_t k = first; k < end; ++k) wests.push_back(parts[k].x1);
   const CRealRectPosUp band(parts[first].x1, parts[first].y1, parts[end - 1].x2, parts[first].y2);
+  // The iterator visits the sections that meet the band; the band test is made here, as the
+  // rectangle's own test makes it (x1 <= x < x2, y2 <= y < y1), in plain comparisons.
   VYK::ZLD2::CZLDIterator it(m_model);
-  it.SetRectangle(band, false);
+  it.SetRectangle(band, true);
   VYK::ZLD2::SZLDSounding s;
   for (bool more = it.First(s); more; more = it.Next(s)) {
+    if (!(s.y >= band.y2 && s.y < band.y1)) continue;
     const auto after = std::upper_bound(wests.begin(), wests.end(), s.x);
     if (after == wests.begin()) continue;
     const std::size_t k = static_cast<std::size_t>(after - wests.begin()) - 1;
