@@ -9,6 +9,8 @@
 //   soundings/s        model soundings / run time
 //   plain soundings/s  model soundings / plain pass time
 //   ratio              plain pass time / run time (1: the run costs no more than reading)
+//   first ratio        the same for the first run on a fresh copy of the survey, which writes
+//                      the verdicts (about 10 % of the soundings change) into the file
 // MELVO_BENCH_SOUNDINGS overrides the survey size.
 
 #include <benchmark/benchmark.h>
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchSurvey.h"
 #include "CleaningProfile.h"
 #include "FilterFactory.h"
 #include "MelvoPointBuffer.h"
@@ -33,41 +36,10 @@ using namespace VYK::ZLD2;
 
 namespace {
 
-int64_t SurveySize() {
-  const char* v = std::getenv("MELVO_BENCH_SOUNDINGS");
-  return v ? std::atoll(v) : 10000000;
-}
-
-// Lines of 250 beams over a 100 m swath, pings 2 m apart, lines 100 m apart; heights -10 to -11.
-struct Survey {
-  std::string path = (std::filesystem::temp_directory_path() /
-                      ("melvo-bench-" + std::to_string(getpid()) + "-cleaning.zld")).string();
-  int64_t count = 0;
-  double maxX = 0, maxY = 0;
-  Survey() {
-    CZLD model;
-    if (!model.Create(path)) std::abort();
-    unsigned seed = 7;
-    const int64_t wanted = SurveySize();
-    for (int line = 0; count < wanted; ++line) {
-      for (int p = 0; p < 2000 && count < wanted; ++p) {
-        for (int b = 0; b < 250 && count < wanted; ++b, ++count) {
-          seed = seed * 1664525u + 1013904223u;
-          const double jitter = static_cast<double>(seed >> 8) / 16777216.0;
-          const double x = 1.0 + p * 2.0 + jitter, y = 1.0 + line * 100.0 + b * 0.4;
-          model.AddSounding(x, y, -10.0 - jitter, nullptr, p, b, 0, 0);
-          maxX = std::max(maxX, x + 1);
-          maxY = std::max(maxY, y + 1);
-        }
-      }
-    }
-    if (!model.Close()) std::abort();
-  }
-  ~Survey() { std::filesystem::remove(path); }
-};
+using Survey = Bench::Survey;
 
 Survey& TheSurvey() {
-  static Survey survey;
+  static Survey survey("cleaning", 10000000);
   return survey;
 }
 
@@ -106,7 +78,8 @@ void BM_ClipProfileVsPlainPass(benchmark::State& state) {
 
   double runTime = 0, plainTime = 0, checksum = 0;
   int64_t handedOut = 0, visited = 0;
-  for (auto _ : state) {
+  // One plain pass and one run, timed beside each other.
+  auto once = [&](double& plainSeconds, double& runSeconds) {
     auto t0 = std::chrono::steady_clock::now();
     CZLDIterator it(model);
     SZLDSounding s;
@@ -130,12 +103,28 @@ void BM_ClipProfileVsPlainPass(benchmark::State& state) {
     }
     if (!profile.ExecuteProfile(reader, false)) state.SkipWithError("the run failed");
     auto t2 = std::chrono::steady_clock::now();
-    handedOut += reader.GetHandedOutCount();
+    plainSeconds = Seconds(t0, t1);
+    runSeconds = Seconds(t1, t2);
+    return reader.GetHandedOutCount();
+  };
+  // The first run on a fresh copy of the survey writes its verdicts into the file; later runs
+  // find them in place. It is timed on its own ("first ratio").
+  std::filesystem::copy_file(survey.path, survey.path + ".run", std::filesystem::copy_options::overwrite_existing);
+  model.Close();
+  if (!model.Open(survey.path + ".run", false)) std::abort();
+  double firstPlain = 0, firstRun = 0;
+  once(firstPlain, firstRun);
+  for (auto _ : state) {
+    double plainSeconds = 0, runSeconds = 0;
+    handedOut += once(plainSeconds, runSeconds);
     visited += survey.count;
-    plainTime += Seconds(t0, t1);
-    runTime += Seconds(t1, t2);
-    state.SetIterationTime(Seconds(t1, t2));
+    plainTime += plainSeconds;
+    runTime += runSeconds;
+    state.SetIterationTime(runSeconds);
   }
+  model.Close();
+  std::filesystem::remove(survey.path + ".run");
+  state.counters["first ratio"] = firstPlain / firstRun;
   benchmark::DoNotOptimize(checksum);
   state.counters["soundings/s"] = static_cast<double>(visited) / runTime;
   state.counters["plain soundings/s"] = static_cast<double>(visited) / plainTime;

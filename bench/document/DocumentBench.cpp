@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchSurvey.h"
 #include "MainWindowMessages.h"
 #include "MelvoPointBuffer.h"
 #include "PointLoadWorker.h"
@@ -34,46 +35,11 @@ using namespace VYK::ZLD2;
 
 namespace {
 
-int64_t SurveySize() {
-  const char* v = std::getenv("MELVO_BENCH_SOUNDINGS");
-  return v ? std::atoll(v) : 1000000;
-}
-
 // Lines of 250 beams over a 100 m swath, pings 2 m apart, lines 100 m apart.
-struct Survey {
-  std::string path = (std::filesystem::temp_directory_path() /
-                      ("melvo-bench-" + std::to_string(getpid()) + "-points.zld")).string();
-  int64_t count = 0;
-  double maxX = 0, maxY = 0;
-  Survey() {
-    CZLD model;
-    if (!model.Create(path)) std::abort();
-    unsigned seed = 7;
-    const int64_t wanted = SurveySize();
-    for (int line = 0; count < wanted; ++line) {
-      for (int p = 0; p < 2000 && count < wanted; ++p) {
-        for (int b = 0; b < 250 && count < wanted; ++b, ++count) {
-          seed = seed * 1664525u + 1013904223u;
-          const double jitter = static_cast<double>(seed >> 8) / 16777216.0;
-          const double x = 1.0 + p * 2.0 + jitter, y = 1.0 + line * 100.0 + b * 0.4;
-          model.AddSounding(x, y, -10.0 - jitter, nullptr, p, b, 0, 0);
-          maxX = std::max(maxX, x + 1);
-          maxY = std::max(maxY, y + 1);
-        }
-      }
-    }
-    model.Close();
-  }
-  ~Survey() { std::filesystem::remove(path); }
-  CRealPolygon Area() const {
-    CRealPolygon area;
-    area.SetRect(0, 0, maxX, maxY);
-    return area;
-  }
-};
+using Survey = Bench::Survey;
 
 Survey& TheSurvey() {
-  static Survey survey;
+  static Survey survey("points", 1000000);
   return survey;
 }
 

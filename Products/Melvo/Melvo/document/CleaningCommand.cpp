@@ -1,5 +1,6 @@
 #include "CleaningCommand.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -81,9 +82,16 @@ CleaningResult ExecuteCleaningCommand(const CleaningProfileList& list, const Cle
   CMelvoPointBuffer& buffer = request.buffer ? *request.buffer : CMelvoPointBuffer::GetInstance();
   VYK::ZLD2::CZLD& model = buffer.Data().Model();
   CRealPolygon area = request.area;
-  if (request.areaKind == kAreaEntireSurvey) {
+  if (request.areaKind == kAreaEntireSurvey || request.areaKind == kAreaOutsidePolygon) {
     CRealRectPosUp extent;
     model.GetExtents(extent);
+    if (request.areaKind == kAreaOutsidePolygon) {
+      // The containment test leaves out a rectangle's right and top edges, where the model's
+      // outermost soundings lie: the rectangle reaches a little past the extent.
+      const double margin = 1.0 + 1e-6 * (std::fabs(extent.x1) + std::fabs(extent.x2) + std::fabs(extent.y1) +
+                                           std::fabs(extent.y2));
+      extent = CRealRectPosUp(extent.x1 - margin, extent.y1 + margin, extent.x2 + margin, extent.y2 - margin);
+    }
     area = RectanglePolygon(extent);
   }
   const std::string surveyPath = request.document ? request.document->GetSurveyPath() : model.GetPath();

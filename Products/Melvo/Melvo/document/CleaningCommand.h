@@ -33,8 +33,10 @@ struct sCleaningRequest {
   IUpdateHints* hints = nullptr;
   IProgressDialogWindow* progressWindow = nullptr;
   int areaKind = 0;  // AreaKind; set to 2 when the user agrees to clean the entire survey
-  CRealPolygon area;  // ignored for the entire survey (the model's extent is used)
-  std::vector<CRealPolygon> holes;
+  // Ignored for the entire survey and outside the polygon selection: the model's extent is used
+  // (for the outside, reaching a little past it so the outermost soundings count).
+  CRealPolygon area;
+  std::vector<CRealPolygon> holes;  // outside the polygon selection: the selection
   std::unique_ptr<CFilterHook> hook;
   int closeDelayMs = 1000;  // the progress display's wait after the run
 };

@@ -52,6 +52,14 @@ void CleaningProfile::Clear() { entries.clear(); }
 bool CleaningProfile::Load(const std::string& file) {
   Clear();
   path = file;
+  // Profiles are a few hundred bytes; anything past this bound is not one.
+  constexpr std::uintmax_t kMaxProfileBytes = 16u << 20;
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (!ec && size > kMaxProfileBytes) {
+    m_lastError = FormatString("%s: not a cleaning profile (%ju bytes)", file.c_str(), size);
+    return false;
+  }
   std::string content, error;
   if (ReadWholeFile(file, content, error) != FileIoResult::Ok) {
     m_lastError = error.empty() ? "cannot open file for reading: " + file : error;

@@ -7,6 +7,7 @@ namespace Vyk::Melvo::Filters {
 
 void CPolygonContainment::Set(const CRealPolygon& polygon) {
   m_edges.clear();
+  m_flatEdges.clear();
   m_bandStart.clear();
   m_bandEdges.clear();
   m_bandCount = 0;
@@ -29,7 +30,10 @@ void CPolygonContainment::Set(const CRealPolygon& polygon) {
     minY = std::min(minY, pi.y);
     maxY = std::max(maxY, pi.y);
     // Horizontal edges (and edges with a coordinate that is not a number) never count.
-    if (pi.y < pj.y || pj.y < pi.y) m_edges.push_back({pi.x, pi.y, pj.x, pj.y});
+    if (pi.y < pj.y || pj.y < pi.y)
+      m_edges.push_back({pi.x, pi.y, pj.x, pj.y});
+    else
+      m_flatEdges.push_back({pi.x, pi.y, pj.x, pj.y});
   }
   // A point counts only when some edge spans its y, so only [minY, maxY) can be inside.
   if (m_edges.empty() || !(minY < maxY)) return;
@@ -62,6 +66,53 @@ void CPolygonContainment::Set(const CRealPolygon& polygon) {
   m_bandEdges.resize(counts[m_bandCount]);
   std::vector<uint32_t> fill(counts.begin(), counts.end() - 1);
   for (uint32_t k = 0; k < m_edges.size(); ++k) forBands(m_edges[k], [&](std::size_t b) { m_bandEdges[fill[b]++] = k; });
+}
+
+namespace {
+
+// Whether the segment comes within the rectangle (Liang-Barsky clipping).
+bool SegmentMeetsRectangle(double x0, double y0, double x1, double y1, double minX, double minY, double maxX,
+                           double maxY) {
+  double t0 = 0.0, t1 = 1.0;
+  const double dx = x1 - x0, dy = y1 - y0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - minX, maxX - x0, y0 - minY, maxY - y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;
+    } else {
+      const double t = q[i] / p[i];
+      if (p[i] < 0.0) {
+        if (t > t1) return false;
+        if (t > t0) t0 = t;
+      } else {
+        if (t < t0) return false;
+        if (t < t1) t1 = t;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int CPolygonContainment::Classify(double minX, double minY, double maxX, double maxY) const {
+  if (m_fallback) return 0;
+  if (m_bandCount == 0) return -1;
+  // A margin far above rounding: a rectangle that an edge only nearly touches is tested point by point.
+  const double margin = 1e-6 * (1.0 + std::fabs(minX) + std::fabs(minY) + (maxX - minX) + (maxY - minY));
+  const double x0 = minX - margin, y0 = minY - margin, x1 = maxX + margin, y1 = maxY + margin;
+  if (!(x0 <= x1 && y0 <= y1)) return 0;
+  for (const std::vector<sEdge>* edges : {&m_edges, &m_flatEdges}) {
+  for (const sEdge& e : *edges) {
+    if (std::max(e.xi, e.xj) < x0 || std::min(e.xi, e.xj) > x1 || std::max(e.yi, e.yj) < y0 ||
+        std::min(e.yi, e.yj) > y1)
+      continue;
+    if (SegmentMeetsRectangle(e.xi, e.yi, e.xj, e.yj, x0, y0, x1, y1)) return 0;
+  }
+  }
+  // No edge near: every point of the rectangle lies on the side of its centre.
+  return Contains((minX + maxX) / 2, (minY + maxY) / 2) ? 1 : -1;
 }
 
 }  // namespace Vyk::Melvo::Filters

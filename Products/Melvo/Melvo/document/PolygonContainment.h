@@ -15,6 +15,9 @@ namespace Vyk::Melvo::Filters {
 class CPolygonContainment {
  public:
   CPolygonContainment() = default;
+  // What Contains answers for every point of a rectangle (borders included): 1 inside, -1
+  // outside, 0 when an edge comes near the rectangle and each point must be tested.
+  int Classify(double minX, double minY, double maxX, double maxY) const;
   explicit CPolygonContainment(const CRealPolygon& polygon) { Set(polygon); }
   void Set(const CRealPolygon& polygon);
   // As CRealPolygon::Contains: false for a polygon of fewer than three points.
@@ -39,6 +42,7 @@ class CPolygonContainment {
     double xi, yi, xj, yj;  // i the current point, j the previous one, as Contains pairs them
   };
   std::vector<sEdge> m_edges;
+  std::vector<sEdge> m_flatEdges;  // horizontal edges: they never count, but Classify needs them
   std::vector<uint32_t> m_bandStart;  // per band: first entry in m_bandEdges; one more at the end
   std::vector<uint32_t> m_bandEdges;
   std::size_t m_bandCount = 0;

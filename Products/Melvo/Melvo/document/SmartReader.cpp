@@ -20,6 +20,24 @@ constexpr uint32_t kHandedOutReadFlags = 0xFFFFFFFF;
 constexpr uint32_t kHandedOutWriteFlags = 0x200;
 constexpr std::size_t kCacheLimit = 1000;
 
+// The sounding's values into the point: from the iterator's sounding or the splitter's point,
+// which name their fields alike.
+template <class Sounding>
+void CopySounding(const Sounding& s, FilterPoint& p) {
+  p.x = s.x;
+  p.y = s.y;
+  p.importedZ = s.storedHeight;
+  p.z = s.height;
+  p.horizontalUncertainty = s.tpeH;
+  p.verticalUncertainty = s.tpeV;
+  p.pingIndex = s.ping;
+  p.beam = s.beam;
+  p.onlineFlags = static_cast<uint32_t>(s.attribute);
+  p.flags = s.flags;
+  p.sectionId = s.sectionId;
+  p.index = s.index;
+}
+
 CRealPolygon RectanglePolygon(const CRealRectPosUp& r) {
   // Closed five-point rectangle: (min x, max y), (max x, max y), (max x, min y), (min x, min y).
   CRealPolygon p;
@@ -50,6 +68,20 @@ void SmartReaderPointAcceptor::Setup(VYK::ZLD2::CZLD* model, IFilterDocument* do
   m_holes.clear();
   if (m_testArea)
     for (const CRealPolygon& hole : holes) m_holes.emplace_back(hole);
+}
+
+SmartReaderPointAcceptor::Verdict SmartReaderPointAcceptor::SquareVerdict(double x0, double y0, double side) const {
+  if (!m_testArea) return kAllPass;
+  const double x1 = x0 + side, y1 = y0 + side;
+  const int area = m_area.Classify(x0, y0, x1, y1);
+  if (area < 0) return kNonePass;
+  Verdict verdict = area > 0 ? kAllPass : kTestEach;
+  for (const CPolygonContainment& hole : m_holes) {
+    const int h = hole.Classify(x0, y0, x1, y1);
+    if (h > 0) return kNonePass;
+    if (h == 0) verdict = kTestEach;
+  }
+  return verdict;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -164,6 +196,7 @@ bool SmartReader::SetMode(uint32_t mode) {
   m_mode = mode;
   m_useSplitter = (mode & kModeGridSplitter) != 0;
   m_stop = (mode & kModeNoPoints) != 0;
+  m_batchNext = m_batchCount = 0;  // nothing read for another pass is handed out
   return true;
 }
 
@@ -192,7 +225,10 @@ bool SmartReader::Prepare() {
   m_iterator.reset();
   m_splitter.reset();
   m_started = m_exhausted = m_readFailed = false;
+  m_batchNext = m_batchCount = 0;
   m_acceptor.Setup(&model, m_document, m_areaKind, m_area, m_holes);
+  m_sectionVerdicts.clear();
+  m_currentSection = -1;
   if (!m_useSplitter) {
     m_iterator = std::make_unique<VYK::ZLD2::CZLDIterator>(model);
     // The iterator only chooses the sections that meet the area; the acceptor tests each
@@ -235,7 +271,7 @@ void SmartReader::UpdateIteratorProgress() {
   m_progress = static_cast<int>(static_cast<double>(m_visited) / static_cast<double>(m_passTotal) * 100.0);
 }
 
-bool SmartReader::Next(FilterPoint& point) {
+bool SmartReader::NextSlow(FilterPoint& point) {
   if (m_stop) return false;
   try {
     return m_useSplitter ? NextFromSplitter(point) : NextFromIterator(point);
@@ -243,6 +279,7 @@ bool SmartReader::Next(FilterPoint& point) {
     // A damaged sounding block: the pass ends here and Commit reports the failure.
     LogMessage(2, "Vyk::Melvo::Filters::SmartReader::Next : %s\n", e.what());
     m_readFailed = true;
+    m_batchNext = m_batchCount = 0;
     m_iterator.reset();
     m_splitter.reset();
     return false;
@@ -250,9 +287,21 @@ bool SmartReader::Next(FilterPoint& point) {
 }
 
 bool SmartReader::NextFromIterator(FilterPoint& p) {
-  if (!m_iterator) return false;
+  if (m_batchNext == m_batchCount && !FillBatch()) return false;
+  p = m_batch[m_batchNext++];  // stamped when read
+  HandOut(p);
+  return true;
+}
+
+// Reads the next accepted soundings ahead in one tight loop: decoding many soundings in a row
+// keeps the pass near the speed of a plain read. Only the point just handed out is written
+// back, so reading ahead never misses a change.
+bool SmartReader::FillBatch() {
+  m_batchNext = m_batchCount = 0;
+  if (!m_iterator || m_exhausted) return false;
+  if (m_batch.empty()) m_batch.resize(kBatchSize);
   VYK::ZLD2::SZLDSounding s;
-  for (;;) {
+  while (m_batchCount < kBatchSize) {
     bool got;
     if (m_started) {
       got = m_iterator->Next(s);
@@ -262,31 +311,39 @@ bool SmartReader::NextFromIterator(FilterPoint& p) {
       for (const VYK::ZLD2::CZLDSection* section : m_iterator->GetSections()) m_passTotal += section->KnownCount();
     }
     if (!got) {
-      if (!m_exhausted) {
-        m_exhausted = true;
-        UpdateIteratorProgress();
-      }
-      return false;
+      m_exhausted = true;
+      break;
     }
     ++m_visited;
-    if (!m_acceptor.Accept(s.ping, s.x, s.y)) continue;
-    if (m_visited % 1000 == 0) UpdateIteratorProgress();
-    ++m_handedOut;
-    p.x = s.x;
-    p.y = s.y;
-    p.importedZ = s.storedHeight;
-    p.z = s.height;
-    p.horizontalUncertainty = s.tpeH;
-    p.verticalUncertainty = s.tpeV;
-    p.pingIndex = s.ping;
-    p.beam = s.beam;
-    p.onlineFlags = static_cast<uint32_t>(s.attribute);
-    p.flags = s.flags;
-    p.sectionId = s.sectionId;
-    p.index = s.index;
-    Stamp(p, 0);
-    return true;
+    if (s.sectionId != m_currentSection) {
+      m_currentSection = s.sectionId;
+      m_currentVerdict = SectionVerdict(s.sectionId);
+    }
+    if (m_currentVerdict == SmartReaderPointAcceptor::kNonePass || !m_acceptor.AcceptLine(s.ping)) continue;
+    if (m_currentVerdict == SmartReaderPointAcceptor::kTestEach && !m_acceptor.AcceptPosition(s.x, s.y)) continue;
+    FilterPoint& p = m_batch[m_batchCount++];
+    CopySounding(s, p);
+    p.readFlags = kHandedOutReadFlags;
+    p.writeFlags = kHandedOutWriteFlags;
+    p.status = 0;
+    p.bufferIndex = 0;
+    p.verticalReference = m_verticalReference;
   }
+  UpdateIteratorProgress();
+  return m_batchCount > 0;
+}
+
+uint8_t SmartReader::SectionVerdict(int32_t sectionId) {
+  if (sectionId < 0) return SmartReaderPointAcceptor::kTestEach;
+  const auto at = static_cast<std::size_t>(sectionId);
+  if (at >= m_sectionVerdicts.size()) m_sectionVerdicts.resize(at + 1, 0);
+  if (m_sectionVerdicts[at] == 0) {
+    const VYK::ZLD2::CZLDSection* section = GetModel().FindSection(sectionId);
+    const auto verdict = section ? m_acceptor.SquareVerdict(section->X0(), section->Y0(), section->Side())
+                                 : SmartReaderPointAcceptor::kTestEach;
+    m_sectionVerdicts[at] = static_cast<uint8_t>(verdict + 1);
+  }
+  return static_cast<uint8_t>(m_sectionVerdicts[at] - 1);
 }
 
 bool SmartReader::NextFromSplitter(FilterPoint& p) {
@@ -306,18 +363,7 @@ bool SmartReader::NextFromSplitter(FilterPoint& p) {
   }
   ++m_handedOut;
   if (m_handedOut % 1000 == 0) m_progress = m_splitter->GetProgress();
-  p.x = z.x;
-  p.y = z.y;
-  p.importedZ = z.storedHeight;
-  p.z = z.height;
-  p.horizontalUncertainty = z.tpeH;
-  p.verticalUncertainty = z.tpeV;
-  p.pingIndex = z.ping;
-  p.beam = z.beam;
-  p.onlineFlags = static_cast<uint32_t>(z.attribute);
-  p.flags = z.flags;
-  p.sectionId = z.sectionId;
-  p.index = z.index;
+  CopySounding(z, p);
   Stamp(p, last ? uint32_t{kStatusLastOfCell} : 0u);
   return true;
 }

@@ -51,16 +51,21 @@ class SmartReaderPointAcceptor : public VYK::ZLD2::ZLDPointAcceptor {
   void Setup(VYK::ZLD2::CZLD* model, IFilterDocument* document, int areaKind, const CRealPolygon& area,
              const std::vector<CRealPolygon>& holes);
   bool Accept(const VYK::ZLD2::ZLDPoint& point) override { return Accept(point.ping, point.x, point.y); }
-  bool Accept(int32_t ping, double x, double y) {
-    if (m_lines != kLinesAll) {
-      if (m_lines == kLinesNone || !m_document->IsPingEnabled(*m_model, ping)) return false;
-    }
+  bool Accept(int32_t ping, double x, double y) { return AcceptLine(ping) && AcceptPosition(x, y); }
+  bool AcceptLine(int32_t ping) {
+    return m_lines == kLinesAll || (m_lines == kLinesAsk && m_document->IsPingEnabled(*m_model, ping));
+  }
+  bool AcceptPosition(double x, double y) const {
     if (!m_testArea) return true;
     if (!m_area.Contains(x, y)) return false;
     for (const CPolygonContainment& hole : m_holes)
       if (hole.Contains(x, y)) return false;
     return true;
   }
+  // What the area test answers for every point of a square (a model section): all pass, none
+  // passes, or each must be tested.
+  enum Verdict : uint8_t { kTestEach, kAllPass, kNonePass };
+  Verdict SquareVerdict(double x0, double y0, double side) const;
 
  private:
   enum Lines { kLinesAll, kLinesNone, kLinesAsk };
@@ -127,7 +132,15 @@ class SmartReader : public CReaderBase {
 
   bool Prepare() override;
   bool Commit() override;
-  bool Next(FilterPoint& point) override;
+  // The common step hands out the next point read ahead; the rest goes through NextSlow.
+  bool Next(FilterPoint& point) override {
+    if (m_batchNext < m_batchCount) {
+      point = m_batch[m_batchNext++];  // stamped when read
+      HandOut(point);
+      return true;
+    }
+    return NextSlow(point);
+  }
   bool Write(const FilterPoint& point) override;
   bool SetMode(uint32_t mode) override;
   void SetOption(int key, int value) override;
@@ -149,9 +162,19 @@ class SmartReader : public CReaderBase {
   bool HasReadFailure() const { return m_readFailed; }
 
  private:
+  bool NextSlow(FilterPoint& point);
   bool NextFromIterator(FilterPoint& point);
+  void HandOut(const FilterPoint& point) {
+    ++m_handedOut;
+    m_lastSection = point.sectionId;
+    m_lastIndex = point.index;
+    m_lastFlags = point.flags;
+  }
   bool NextFromSplitter(FilterPoint& point);
+  bool FillBatch();
   void ReleaseLock();
+  // The area verdict of a section's square, decided once per pass.
+  uint8_t SectionVerdict(int32_t sectionId);
   void UpdateIteratorProgress();
   void Stamp(FilterPoint& point, uint32_t status);
 
@@ -174,6 +197,10 @@ class SmartReader : public CReaderBase {
   bool m_readFailed = false;
   SmartReaderPointAcceptor m_acceptor;
   std::unique_ptr<VYK::ZLD2::CZLDIterator> m_iterator;
+  // Accepted soundings read ahead (iterator mode).
+  static constexpr std::size_t kBatchSize = 256;
+  std::vector<FilterPoint> m_batch;
+  std::size_t m_batchNext = 0, m_batchCount = 0;
   std::unique_ptr<GridSplitter> m_splitter;
   std::unique_ptr<CFilterHook> m_hook;
   // The last point handed out, as read: a write of that point with the same flags and no new
@@ -181,6 +208,10 @@ class SmartReader : public CReaderBase {
   int32_t m_lastSection = -1;
   uint16_t m_lastIndex = 0;
   uint16_t m_lastFlags = 0;
+  // The area verdict of each section met in the pass, by section id (0 = not yet decided).
+  std::vector<uint8_t> m_sectionVerdicts;
+  int32_t m_currentSection = -1;
+  uint8_t m_currentVerdict = 0;
   std::map<uint32_t, PingInfo> m_pings;
   std::map<uint32_t, TransducerPosition> m_positions;
 };

@@ -11,6 +11,7 @@
 #include "CleaningProfile.h"
 #include "CleaningTestSupport.h"
 #include "FilterFactory.h"
+#include "MelvoDocTestSupport.h"
 #include "MainWindowMessages.h"
 #include "ProgressDialog.h"
 #include "SmartReader.h"
@@ -22,18 +23,6 @@ using namespace Vyk::Melvo::Filters;
 using CleaningTest::Rectangle;
 
 namespace {
-
-class CLineWindow : public Vyk::IProgressDialogWindow {
- public:
-  void SetBarRange(int) override {}
-  void SetBarPosition(int) override {}
-  void SetPercentText(const std::string&) override {}
-  void SetRemainingText(const std::string&) override {}
-  void AddLine(const std::string& text) override { lines.push_back(text); }
-  void RemoveFirstLine() override {}
-  void ProcessMessages() override {}
-  std::vector<std::string> lines;
-};
 
 class CleaningRunTest : public CleaningTest::CModelFixture {
  protected:
@@ -65,7 +54,7 @@ class CleaningRunTest : public CleaningTest::CModelFixture {
 
   CleaningProfile profile;
   Vyk::CRecordingMainWindowMessages frame;
-  CLineWindow window;
+  DocumentTest::CRecordingProgressWindow window;
 };
 
 }  // namespace
@@ -128,6 +117,31 @@ TEST_F(CleaningRunTest, AFailedSetParameterSkipsItsPassOnly) {
   EXPECT_FALSE(Run());
   EXPECT_EQ(CountFlagged(), 3) << "the first pass pulled nothing, the last ran";
   EXPECT_EQ(buffer->DataLock().ReaderCount(), 0);
+}
+
+TEST_F(CleaningRunTest, RefractionBehindAClipAsksTheAreaReaderForTransducers) {
+  // One ping per sounding (0..99), each with its transducer at (0.5, 0.5), at -1.0 for the first
+  // 50 and -0.5 for the rest: soundings above their transducer are mirrored, the others stay.
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_GE(Model().AddPing(0, 0, 0, 0, 0.0, 0.0, 0, 0), 0);
+    ASSERT_GE(Model().AddTransducerPosition(0.5, 0.5, i < 50 ? -1.0f : -0.5f), 0);
+  }
+  Add(kFilterClipAbove, {ParameterValue::Double(0xFFFF, 100.0)});
+  Add(kFilterRefraction, {ParameterValue::Double(0x1001, 0.0), ParameterValue::Double(0x1002, 0.0)});
+  ASSERT_TRUE(Run(false));
+  VYK::ZLD2::CZLDIterator it(Model());
+  VYK::ZLD2::SZLDSounding s;
+  int mirrored = 0;
+  for (bool more = it.First(s); more; more = it.Next(s)) {
+    const double tz = s.ping < 50 ? -1.0 : -0.5;
+    if (s.storedHeight > tz) {
+      EXPECT_NEAR(s.height, tz - (s.storedHeight - tz), 0.006) << s.ping;
+      ++mirrored;
+    } else {
+      EXPECT_NEAR(s.height, s.storedHeight, 0.006) << s.ping;
+    }
+  }
+  EXPECT_GT(mirrored, 10);
 }
 
 TEST_F(CleaningRunTest, AnEmptyProfileFails) {
@@ -232,6 +246,18 @@ TEST_F(CleaningCommandTest, RunsAStoredProfileAndCleansUpAfterIt) {
   const std::string log = Vyk::Test::ReadText(dir.File("survey.log"));
   EXPECT_NE(log.find(" -> Execute filter: Deep ones\n-Clip below\n--Level: -1.05\n"), std::string::npos) << log;
   EXPECT_EQ(buffer->DataLock().ReaderCount(), 0);
+}
+
+TEST_F(CleaningCommandTest, OutsideThePolygonReachesTheOutermostSoundings) {
+  std::filesystem::create_directories(dir.File("profiles"));
+  CleaningProfile stored;
+  stored.entries.push_back({FilterClasses()[kFilterDisablePoints].id, {}});
+  Vyk::Test::WriteBytes(dir.File("profiles/All.ryx"), stored.ToBytes());
+  request.areaKind = kAreaOutsidePolygon;
+  request.holes = {Rectangle(2, 2, 5.2, 7)};  // 15 soundings inside
+  EXPECT_EQ(RunEntry("All"), CleaningResult::Succeeded);
+  EXPECT_EQ(CountFlagged(), 85);
+  EXPECT_EQ(FlagsAt(9, 9), 1) << "the sounding on the extent's corner";
 }
 
 TEST_F(CleaningCommandTest, AFilterForTheEntireSurveyAsksFirst) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <cmath>
 #include <random>
 #include <set>
 
@@ -94,6 +95,35 @@ TEST_F(SmartReaderTest, AreaKindsDecideWhichSoundingsAreAccepted) {
     for (const FilterPoint& p : points) {
       if (c.kind == kAreaEntireSurvey) continue;
       EXPECT_EQ(inner.Contains(p.x, p.y), !c.hole);
+    }
+  }
+}
+
+TEST_F(SmartReaderTest, SectionsJudgedWholeAgreeWithThePointTest) {
+  MakeModel(150, 150);  // several sections
+  ASSERT_GT(Model().GetSectionCount(), 4);
+  CRealPolygon star;
+  for (int i = 0; i < 60; ++i) {
+    const double a = 2 * 3.14159265358979 * i / 60, r = i % 2 ? 70.0 : 40.0;
+    star.AddPoint(75 + r * std::cos(a), 75 + r * std::sin(a));
+  }
+  const CRealPolygon hole = Rectangle(60, 60, 90.3, 90.3);
+  for (int kind : {kAreaInsidePolygon, kAreaOutsidePolygon}) {
+    SCOPED_TRACE(kind);
+    auto reader = MakeReader(kind, star);
+    if (kind == kAreaOutsidePolygon) reader->AddHole(hole);
+    std::size_t expected = 0;
+    VYK::ZLD2::CZLDIterator it(Model());
+    VYK::ZLD2::SZLDSounding s;
+    for (bool more = it.First(s); more; more = it.Next(s))
+      expected += star.Contains(s.x, s.y) && !(kind == kAreaOutsidePolygon && hole.Contains(s.x, s.y));
+    const auto points = Pass(*reader);
+    EXPECT_EQ(points.size(), expected);
+    for (const FilterPoint& p : points) {
+      ASSERT_TRUE(star.Contains(p.x, p.y));
+      if (kind == kAreaOutsidePolygon) {
+        ASSERT_FALSE(hole.Contains(p.x, p.y));
+      }
     }
   }
 }
@@ -257,6 +287,27 @@ TEST(PolygonContainmentTest, AgreesWithThePolygonEverywhere) {
   for (auto [x, y] : std::vector<std::pair<double, double>>{{0, 5}, {5, 0}, {10, 2}, {7, 5}, {5, 7}, {2.5, 10}}) {
     EXPECT_EQ(CPolygonContainment(steps).Contains(x, y), steps.Contains(x, y)) << x << ", " << y;
   }
+  // Classify: a whole answer only where every point agrees.
+  for (const CRealPolygon* polygon : {&star, &steps}) {
+    CPolygonContainment fast(*polygon);
+    int whole = 0;
+    for (int i = 0; i < 3000; ++i) {
+      const double x = unit(random) * 100, y = unit(random) * 100, side = unit(random) * 8;
+      const int verdict = fast.Classify(x, y, x + side, y + side);
+      if (verdict == 0) continue;
+      ++whole;
+      for (int k = 0; k < 40; ++k) {
+        const double px = x + side * unit(random), py = y + side * unit(random);
+        ASSERT_EQ(polygon->Contains(px, py), verdict > 0) << px << ", " << py;
+      }
+      ASSERT_EQ(polygon->Contains(x, y), verdict > 0);
+      ASSERT_EQ(polygon->Contains(x + side, y + side), verdict > 0);
+    }
+    EXPECT_GT(whole, 500);
+  }
+  EXPECT_EQ(CPolygonContainment(steps).Classify(4, 4, 6, 6), 0) << "the flat edge at y 5 crosses it";
+  EXPECT_EQ(CPolygonContainment(Rectangle(0, 0, 10, 10)).Classify(2, -3, 3, 20), 0)
+      << "only horizontal edges cross it";
   EXPECT_FALSE(CPolygonContainment(Rectangle(0, 0, 0, 0)).Contains(0, 0));
   EXPECT_FALSE(CPolygonContainment(CRealPolygon()).Contains(0, 0));
 }
