@@ -99,6 +99,14 @@ inline std::set<int32_t> FlaggedNumbers(VYK::ZLD2::CZLD& model) {
   return out;
 }
 
+// The share of the planted spikes (by running number) that carry cleaning bit 0.
+inline double FoundShare(VYK::ZLD2::CZLD& model, const std::vector<int32_t>& spikes) {
+  const std::set<int32_t> flagged = FlaggedNumbers(model);
+  std::size_t found = 0;
+  for (int32_t n : spikes) found += flagged.count(n);
+  return spikes.empty() ? 0.0 : static_cast<double>(found) / static_cast<double>(spikes.size());
+}
+
 // The library on the cells the driver builds, one cell after another on one handle, as the
 // despike step describes: records for soundings without bit 0, despike height z + ROV depth -
 // vertical reference, rejections where the flags equal the mask and the sounding lies inside

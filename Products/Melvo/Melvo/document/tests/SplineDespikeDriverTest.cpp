@@ -79,10 +79,7 @@ TEST_F(SplineDespikeDriverTest, FlagsEqualTheLibraryOnTheSameCellsOnAnyNumberOfW
     EXPECT_EQ(stats.flagged, static_cast<int64_t>(expected.size()));
     EXPECT_EQ(stats.libraryCalls, calls);
     // The planted spikes are found.
-    const std::set<int32_t> flagged = DespikeTest::FlaggedNumbers(model);
-    std::size_t found = 0;
-    for (int32_t n : spikes) found += flagged.count(n);
-    EXPECT_GE(found * 10, spikes.size() * 9) << found << " of " << spikes.size();
+    EXPECT_GE(DespikeTest::FoundShare(model, spikes), 0.9);
     // Progress: one report per partition, "Filtering...", rising from 0.
     ASSERT_EQ(progress.reports.size(), static_cast<std::size_t>(driver.GetPartitionCount()));
     EXPECT_EQ(progress.reports.front().fraction, 0.0);

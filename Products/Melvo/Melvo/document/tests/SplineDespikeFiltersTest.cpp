@@ -292,26 +292,10 @@ class SurfaceSplinePassTest : public SplineFilterFixture {
   std::vector<int32_t> spikes;
 };
 
-TEST_F(SurfaceSplinePassTest, FlagsTheSpikesAsTheLibraryDoesOnTheSameCells) {
-  for (int type : {2, 5}) {  // the orders of "IHO S44 First Order" and "NL NORM A Survey"
-    SCOPED_TRACE(type);
-    ASSERT_TRUE(DespikeTest::BuildSurvey(Model(), dir.File("p.zld"), survey));
-    FilterSurfaceSpline probe;
-    ASSERT_TRUE(SetInt(probe, 0x1000, type));
-    SplineDespikeDriver reference(Model(), nullptr, grid);
-    const sSurveyOrder& o = probe.GetChosen();
-    reference.SetParameters(o.batchSize, o.fpsd, o.spsd, o.appr, 0.0, document.verticalReference);
-    const auto expected = DespikeTest::ReferenceRejections(Model(), reference, nullptr);
-    ASSERT_TRUE(RunPass(type, kAreaEntireSurvey, CRealPolygon()));
-    EXPECT_EQ(DespikeTest::Flagged(Model()), expected);
-    const auto flagged = DespikeTest::FlaggedNumbers(Model());
-    std::size_t found = 0;
-    for (int32_t n : spikes) found += flagged.count(n);
-    EXPECT_GE(found * 10, spikes.size() * 9) << found << " of " << spikes.size();
-  }
-}
-
-TEST_F(SurfaceSplinePassTest, BuiltInProfilesRunEndToEndAndFlagTheSpikes) {
+// The two built-in profiles "IHO S44 First Order" and "NL NORM A Survey" (orders 2 and 5): the
+// filter alone as a pass, and the profile run end to end, both flag the spikes as the library
+// does on the same cells.
+TEST_F(SurfaceSplinePassTest, BuiltInProfilesFlagTheSpikesAsTheLibraryDoesOnTheSameCells) {
   struct Case {
     const char* name;
     int type;
@@ -319,28 +303,33 @@ TEST_F(SurfaceSplinePassTest, BuiltInProfilesRunEndToEndAndFlagTheSpikes) {
   for (const Case c : {Case{"IHO S44 First Order (20 - 50m)", 2}, Case{"NL NORM A Survey (0 - 10m)", 5}}) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(DespikeTest::BuildSurvey(Model(), dir.File("p.zld"), survey));
-    int resource = 0;
-    for (const auto& b : BuiltInProfiles())
-      if (std::string(b.name) == c.name) resource = b.resourceId;
-    CleaningProfile profile;
-    ASSERT_TRUE(profile.LoadBuiltIn(resource));
-    profile.SetCloseDelay(0);
     FilterSurfaceSpline probe;
     ASSERT_TRUE(SetInt(probe, 0x1000, c.type));
     SplineDespikeDriver reference(Model(), nullptr, grid);
     const sSurveyOrder& o = probe.GetChosen();
     reference.SetParameters(o.batchSize, o.fpsd, o.spsd, o.appr, 0.0, document.verticalReference);
     const auto expected = DespikeTest::ReferenceRejections(Model(), reference, nullptr);
-
-    SmartReader reader(&buffer);
-    reader.SetDocument(&document);
-    reader.SetAreaKind(kAreaEntireSurvey);
-    ASSERT_TRUE(profile.ExecuteProfile(reader, false));
-    EXPECT_EQ(DespikeTest::Flagged(Model()), expected);
-    const auto flagged = DespikeTest::FlaggedNumbers(Model());
-    std::size_t found = 0;
-    for (int32_t n : spikes) found += flagged.count(n);
-    EXPECT_GE(found * 10, spikes.size() * 9) << found << " of " << spikes.size();
+    ASSERT_FALSE(expected.empty());
+    for (bool wholeProfile : {false, true}) {
+      SCOPED_TRACE(wholeProfile ? "profile run" : "filter pass");
+      ASSERT_TRUE(DespikeTest::BuildSurvey(Model(), dir.File("p.zld"), survey));
+      if (wholeProfile) {
+        int resource = 0;
+        for (const auto& b : BuiltInProfiles())
+          if (std::string(b.name) == c.name) resource = b.resourceId;
+        CleaningProfile profile;
+        ASSERT_TRUE(profile.LoadBuiltIn(resource));
+        profile.SetCloseDelay(0);
+        SmartReader reader(&buffer);
+        reader.SetDocument(&document);
+        reader.SetAreaKind(kAreaEntireSurvey);
+        ASSERT_TRUE(profile.ExecuteProfile(reader, false));
+      } else {
+        ASSERT_TRUE(RunPass(c.type, kAreaEntireSurvey, CRealPolygon()));
+      }
+      EXPECT_EQ(DespikeTest::Flagged(Model()), expected);
+      EXPECT_GE(DespikeTest::FoundShare(Model(), spikes), 0.9);
+    }
   }
 }
 
