@@ -66,12 +66,12 @@ bool SplineDespikeDriver::ListPartitions(std::vector<CRealRectPosUp>& parts, int
   return true;
 }
 
-// The partitions come row by row: a band is a run of partitions with the same rows, side by
-// side from west to east. Reading a band in one pass over the model, and sorting its soundings
-// into its partitions, gives each partition the soundings its own rectangle would gather, in the
-// same order (a rectangle holds x1 <= x < x2, y2 <= y < y1), while sections larger than a
-// partition are read once per band rather than once per partition.
-std::size_t SplineDespikeDriver::BandEnd(const std::vector<CRealRectPosUp>& parts, std::size_t first) {
+// The partitions come row by row, rows from south to north: a row is a run of partitions with
+// the same rows of cells, side by side from west to east. Several rows are read in one pass over
+// the model and their soundings sorted into the partitions, which gives each partition the
+// soundings its own rectangle would gather, in the same order (a rectangle holds x1 <= x < x2,
+// y2 <= y < y1), while a section larger than a partition is read once for many partitions.
+std::size_t SplineDespikeDriver::RowEnd(const std::vector<CRealRectPosUp>& parts, std::size_t first) {
   std::size_t end = first + 1;
   while (end < parts.size() && parts[end].y1 == parts[first].y1 && parts[end].y2 == parts[first].y2 &&
          parts[end].x1 >= parts[end - 1].x2)
@@ -79,21 +79,46 @@ std::size_t SplineDespikeDriver::BandEnd(const std::vector<CRealRectPosUp>& part
   return end;
 }
 
-void SplineDespikeDriver::GatherBand(const std::vector<CRealRectPosUp>& parts, std::size_t first, std::size_t end,
+std::size_t SplineDespikeDriver::PassEnd(const std::vector<CRealRectPosUp>& parts, std::size_t first) {
+  std::size_t end = RowEnd(parts, first);
+  for (int row = 1; row < kRowsPerPass && end < parts.size() && parts[end].y2 >= parts[end - 1].y1; ++row)
+    end = RowEnd(parts, end);
+  return end;
+}
+
+void SplineDespikeDriver::GatherRows(const std::vector<CRealRectPosUp>& parts, std::size_t first, std::size_t end,
                                      std::vector<std::vector<VYK::ZLD2::ZLDPoint>>& buckets) const {
+  struct sRow {
+    double north;
+    std::size_t first, end;  // offsets from `first`
+  };
   buckets.assign(end - first, {});
-  std::vector<double> wests;
+  std::vector<sRow> rows;
+  std::vector<double> souths, wests;
+  double west = parts[first].x1, east = parts[first].x2;
+  for (std::size_t k = first; k < end;) {
+    const std::size_t rowEnd = RowEnd(parts, k);
+    rows.push_back({parts[k].y1, k - first, rowEnd - first});
+    souths.push_back(parts[k].y2);
+    west = std::min(west, parts[k].x1);
+    east = std::max(east, parts[rowEnd - 1].x2);
+    k = rowEnd;
+  }
   for (std::size_t k = first; k < end; ++k) wests.push_back(parts[k].x1);
-  const CRealRectPosUp band(parts[first].x1, parts[first].y1, parts[end - 1].x2, parts[first].y2);
-  // The iterator visits the sections that meet the band; the band test is made here, as the
-  // rectangle's own test makes it (x1 <= x < x2, y2 <= y < y1), in plain comparisons.
+  const CRealRectPosUp pass(west, rows.back().north, east, souths.front());
+  // The iterator visits the sections that meet the rows; the rectangle test is made here, as the
+  // rectangle's own test makes it, in plain comparisons.
   VYK::ZLD2::CZLDIterator it(m_model);
-  it.SetRectangle(band, true);
+  it.SetRectangle(pass, true);
   VYK::ZLD2::SZLDSounding s;
   for (bool more = it.First(s); more; more = it.Next(s)) {
-    if (!(s.y >= band.y2 && s.y < band.y1)) continue;
-    const auto after = std::upper_bound(wests.begin(), wests.end(), s.x);
-    if (after == wests.begin()) continue;
+    const auto above = std::upper_bound(souths.begin(), souths.end(), s.y);
+    if (above == souths.begin()) continue;
+    const sRow& row = rows[static_cast<std::size_t>(above - souths.begin()) - 1];
+    if (!(s.y < row.north)) continue;  // between two rows
+    const auto rowWests = wests.begin() + static_cast<std::ptrdiff_t>(row.first);
+    const auto after = std::upper_bound(rowWests, wests.begin() + static_cast<std::ptrdiff_t>(row.end), s.x);
+    if (after == rowWests) continue;
     const std::size_t k = static_cast<std::size_t>(after - wests.begin()) - 1;
     if (!(s.x < parts[first + k].x2)) continue;  // between two partitions (one skipped)
     const VYK::ZLD2::ZLDPoint p = VYK::ZLD2::ToZLDPoint(s);
@@ -119,18 +144,18 @@ bool SplineDespikeDriver::Run(IProgress& progress) {
 
   const std::size_t n = parts.size();
   std::vector<std::vector<VYK::ZLD2::ZLDPoint>> buckets;
-  std::size_t bandFirst = 0, bandEnd = 0;
+  std::size_t passFirst = 0, passEnd = 0;
   for (std::size_t i = 0; i < n; ++i) {
     if (!progress.Update(ProgressInfo{static_cast<double>(i) / static_cast<double>(n), kProgressText, kProgressText})) {
       m_stopped = true;
       break;
     }
-    if (i == bandEnd) {
-      bandFirst = i;
-      bandEnd = BandEnd(parts, i);
-      GatherBand(parts, bandFirst, bandEnd, buckets);
+    if (i == passEnd) {
+      passFirst = i;
+      passEnd = PassEnd(parts, i);
+      GatherRows(parts, passFirst, passEnd, buckets);
     }
-    std::vector<VYK::ZLD2::ZLDPoint>& points = buckets[i - bandFirst];
+    std::vector<VYK::ZLD2::ZLDPoint>& points = buckets[i - passFirst];
     if (points.empty()) continue;
     auto cells = std::make_unique<VYK::ZLD2::ZLDPointSplitter>(m_model, m_acceptor);
     cells->Assign(parts[i], m_settings.batchSize, std::move(points));

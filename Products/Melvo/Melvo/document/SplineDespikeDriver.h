@@ -5,8 +5,8 @@
 // of cells (of the batch size to twice the batch size) to the despike work queue. Workers
 // despike in parallel; the run's thread writes every result into the model.
 //
-// Partitions side by side are read together, in one pass over the model per row of partitions,
-// and each gets exactly the soundings (and order) its own rectangle would gather.
+// A few rows of partitions are read together in one pass over the model, and each partition
+// gets exactly the soundings (and order) its own rectangle would gather.
 //
 // Progress: before each partition, i / n with the text "Filtering..."; a false answer stops
 // the run before the next partition, and the results of every set already handed out are
@@ -61,8 +61,11 @@ class SplineDespikeDriver {
   bool WasStopped() const { return m_stopped; }
 
  private:
-  static std::size_t BandEnd(const std::vector<CRealRectPosUp>& parts, std::size_t first);
-  void GatherBand(const std::vector<CRealRectPosUp>& parts, std::size_t first, std::size_t end,
+  // Rows of partitions read in one pass over the model.
+  static constexpr int kRowsPerPass = 4;
+  static std::size_t RowEnd(const std::vector<CRealRectPosUp>& parts, std::size_t first);
+  static std::size_t PassEnd(const std::vector<CRealRectPosUp>& parts, std::size_t first);
+  void GatherRows(const std::vector<CRealRectPosUp>& parts, std::size_t first, std::size_t end,
                   std::vector<std::vector<VYK::ZLD2::ZLDPoint>>& buckets) const;
 
   VYK::ZLD2::CZLD& m_model;
