@@ -29,6 +29,12 @@ void CGlissanWorkItem::Stop() {
 }
 
 void CGlissanWorkItem::Hand(std::unique_ptr<VYK::ZLD2::ZLDPointSplitter> cells) {
+  std::vector<std::unique_ptr<VYK::ZLD2::ZLDPointSplitter>> set;
+  set.push_back(std::move(cells));
+  Hand(std::move(set));
+}
+
+void CGlissanWorkItem::Hand(std::vector<std::unique_ptr<VYK::ZLD2::ZLDPointSplitter>> cells) {
   m_cells = std::move(cells);
   m_rejected.clear();
   m_calls = m_failedCalls = 0;
@@ -62,17 +68,23 @@ void CGlissanWorkItem::Run() {
 
 void CGlissanWorkItem::DespikeSet(IGlissanFilter* filter, std::vector<VESTOBRIN_POINT_ASD>& records) {
   m_rejected.clear();
-  if (!m_cells) return;
-  m_cells->Split();
-  m_rejected.reserve(m_cells->GetGatheredCount());
+  std::size_t gathered = 0;
+  for (const auto& cells : m_cells) gathered += cells->GetGatheredCount();
+  m_rejected.reserve(gathered);
+  for (const auto& cells : m_cells) cells->Split();
   if (!filter) {
     m_setFailed = true;
     return;
   }
+  for (const auto& cells : m_cells) DespikeCells(*cells, *filter, records);
+}
+
+void CGlissanWorkItem::DespikeCells(VYK::ZLD2::ZLDPointSplitter& cells, IGlissanFilter& filter,
+                                    std::vector<VESTOBRIN_POINT_ASD>& records) {
   const double shift = m_settings.rovDepth - m_settings.verticalReference;
   const bool hasArea = m_settings.HasArea();
-  for (std::size_t c = 0; c < m_cells->GetLeafCount(); ++c) {
-    const std::vector<ZLDPoint>& cell = m_cells->GetLeaf(c);
+  for (std::size_t c = 0; c < cells.GetLeafCount(); ++c) {
+    const std::vector<ZLDPoint>& cell = cells.GetLeaf(c);
     // Cells hold fewer than twice the batch size; a larger one grows the buffer.
     if (cell.size() > records.size()) records.resize(cell.size());
     uint32_t count = 0;
@@ -85,7 +97,7 @@ void CGlissanWorkItem::DespikeSet(IGlissanFilter* filter, std::vector<VESTOBRIN_
     // The library fits nothing through fewer than three points: such a cell is left as it is.
     if (count < kMinimumFitCount) continue;
     ++m_calls;
-    if (filter->Execute(count, records.data()) == 0) {
+    if (filter.Execute(count, records.data()) == 0) {
       ++m_failedCalls;
       continue;
     }
@@ -100,9 +112,9 @@ void CGlissanWorkItem::DespikeSet(IGlissanFilter* filter, std::vector<VESTOBRIN_
 
 void CGlissanWorkItem::Collect(sGlissanStatistics& stats) {
   if (m_collected) return;
-  if (m_cells) {
-    stats.loaded += static_cast<int64_t>(m_cells->GetGatheredCount());
-    stats.cells += static_cast<int64_t>(m_cells->GetLeafCount());
+  for (const auto& cells : m_cells) {
+    stats.loaded += static_cast<int64_t>(cells->GetGatheredCount());
+    stats.cells += static_cast<int64_t>(cells->GetLeafCount());
   }
   stats.libraryCalls += m_calls;
   stats.failedCalls += m_failedCalls;
@@ -113,7 +125,7 @@ void CGlissanWorkItem::Collect(sGlissanStatistics& stats) {
     if (m_model.ChangeFlags(p->sectionId, p->index, true, 1)) ++stats.flagged;
   }
   m_rejected.clear();
-  m_cells.reset();
+  m_cells.clear();
   m_collected = true;
 }
 

@@ -69,8 +69,9 @@ class CGlissanWorkItem {
   // still clear in the model gets it; adds the set's counts to stats; drops the set. Nothing
   // when the item holds no pending result.
   void Collect(sGlissanStatistics& stats);
-  // Gives the item a new set (gathered, not yet split) and signals its work event. The item
-  // must have been acquired and collected.
+  // Gives the item a new set (one or more gathered partitions, not yet split) and signals its
+  // work event. The item must have been acquired and collected.
+  void Hand(std::vector<std::unique_ptr<VYK::ZLD2::ZLDPointSplitter>> cells);
   void Hand(std::unique_ptr<VYK::ZLD2::ZLDPointSplitter> cells);
   // Signals the stop event and waits for the thread to end. A set handed out before is
   // finished first.
@@ -86,6 +87,8 @@ class CGlissanWorkItem {
   void Run();
   // Despikes every cell of the set; fills m_rejected and the worker-side counts.
   void DespikeSet(IGlissanFilter* filter, std::vector<VESTOBRIN_POINT_ASD>& records);
+  void DespikeCells(VYK::ZLD2::ZLDPointSplitter& cells, IGlissanFilter& filter,
+                    std::vector<VESTOBRIN_POINT_ASD>& records);
 
   const int m_index;
   const sGlissanSettings m_settings;
@@ -95,7 +98,7 @@ class CGlissanWorkItem {
 
   // Owned by the worker from Hand until it releases itself, then by the producer.
   bool m_collected = true;
-  std::unique_ptr<VYK::ZLD2::ZLDPointSplitter> m_cells;
+  std::vector<std::unique_ptr<VYK::ZLD2::ZLDPointSplitter>> m_cells;
   std::vector<const VYK::ZLD2::ZLDPoint*> m_rejected;
   int64_t m_calls = 0, m_failedCalls = 0;
   bool m_setFailed = false;

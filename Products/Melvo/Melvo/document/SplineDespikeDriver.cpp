@@ -142,8 +142,20 @@ bool SplineDespikeDriver::Run(IProgress& progress) {
     return false;  // the threads already started were stopped and joined by the queue
   }
 
+  // The partitions of one pass over the model go out in as many sets as the queue has items,
+  // so every worker has work for as long as the next pass takes to read.
   const std::size_t n = parts.size();
+  const std::size_t items = queue->GetItemCount();
   std::vector<std::vector<VYK::ZLD2::ZLDPoint>> buckets;
+  std::vector<std::unique_ptr<VYK::ZLD2::ZLDPointSplitter>> set;
+  std::size_t setSize = 1;
+  const auto handOut = [&] {
+    if (set.empty()) return;
+    CGlissanWorkItem* item = queue->Acquire();
+    item->Collect(m_statistics);
+    item->Hand(std::move(set));
+    set.clear();
+  };
   std::size_t passFirst = 0, passEnd = 0;
   for (std::size_t i = 0; i < n; ++i) {
     if (!progress.Update(ProgressInfo{static_cast<double>(i) / static_cast<double>(n), kProgressText, kProgressText})) {
@@ -151,19 +163,24 @@ bool SplineDespikeDriver::Run(IProgress& progress) {
       break;
     }
     if (i == passEnd) {
+      handOut();
       passFirst = i;
       passEnd = PassEnd(parts, i);
       GatherRows(parts, passFirst, passEnd, buckets);
+      std::size_t filled = 0;
+      for (const auto& b : buckets) filled += !b.empty();
+      setSize = std::max<std::size_t>(1, (filled + items - 1) / items);
     }
     std::vector<VYK::ZLD2::ZLDPoint>& points = buckets[i - passFirst];
     if (points.empty()) continue;
     auto cells = std::make_unique<VYK::ZLD2::ZLDPointSplitter>(m_model, m_acceptor);
     cells->Assign(parts[i], m_settings.batchSize, std::move(points));
-    CGlissanWorkItem* item = queue->Acquire();
-    item->Collect(m_statistics);
-    item->Hand(std::move(cells));
+    set.push_back(std::move(cells));
     ++m_handed;
+    if (set.size() >= setSize) handOut();
   }
+  // After a stop too: the partitions already taken are despiked and written.
+  handOut();
   queue->Finish(m_statistics);
   queue.reset();
   return !m_stopped && m_statistics.failedSets == 0;

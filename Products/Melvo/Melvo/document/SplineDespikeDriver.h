@@ -54,10 +54,11 @@ class SplineDespikeDriver {
   void SetQueueOptions(const CGlissanQueue::sOptions& options) { m_queueOptions = options; }
   const sGlissanSettings& GetSettings() const { return m_settings; }
   const sGlissanStatistics& GetStatistics() const { return m_statistics; }
-  // Partitions of the last run: listed, skipped outside the area, handed to the queue.
+  // Partitions of the last run: listed, and skipped outside the area.
   int GetPartitionCount() const { return m_partitions; }
   int GetSkippedPartitions() const { return m_skipped; }
-  int GetHandedSets() const { return m_handed; }
+  // Partitions with soundings handed to the queue in the last run.
+  int GetHandedPartitions() const { return m_handed; }
   bool WasStopped() const { return m_stopped; }
 
  private:

@@ -185,7 +185,7 @@ TEST_F(SplineDespikeDriverTest, AStopEndsBeforeTheNextPartitionAndWritesWhatWasH
     EXPECT_FALSE(driver.Run(progress));
     EXPECT_TRUE(driver.WasStopped());
     EXPECT_EQ(progress.reports.size(), 6u);
-    EXPECT_EQ(driver.GetHandedSets(), 5);
+    EXPECT_EQ(driver.GetHandedPartitions(), 5);
     EXPECT_EQ(DespikeTest::Flagged(model), expected);
   }
 }
