@@ -57,7 +57,24 @@ bool SplineDespikeDriver::ListPartitions(std::vector<CRealRectPosUp>& parts, int
 
   CVYKGridLocalSplitter splitter(m_grid, 0);
   if (!splitter.Split(bounds, static_cast<int64_t>(kPartitionTargetFactor) * m_settings.batchSize)) return false;
-  for (const CRealRectPosUp& part : splitter.GetParts()) {
+  // The splitter cuts where the count grid's cell centres fall and trims empty columns and rows,
+  // so its outer parts may end inside the last cells, short of soundings near the area's border;
+  // and a rectangle leaves out its east and north edges. The outer edges of the outer parts are
+  // therefore pushed out past the area by a margin, so no sounding of the area is lost.
+  const std::vector<CRealRectPosUp>& cut = splitter.GetParts();
+  if (cut.empty()) return true;
+  double west = cut[0].x1, east = cut[0].x2, south = cut[0].y2, north = cut[0].y1;
+  for (const CRealRectPosUp& part : cut) {
+    west = std::min(west, part.x1);
+    east = std::max(east, part.x2);
+    south = std::min(south, part.y2);
+    north = std::max(north, part.y1);
+  }
+  for (CRealRectPosUp part : cut) {
+    if (part.x1 == west) part.x1 = std::min(part.x1, bounds.x1 - kBorderMargin);
+    if (part.x2 == east) part.x2 = std::max(part.x2, bounds.x2 + kBorderMargin);
+    if (part.y2 == south) part.y2 = std::min(part.y2, bounds.y2 - kBorderMargin);
+    if (part.y1 == north) part.y1 = std::max(part.y1, bounds.y1 + kBorderMargin);
     if (hasArea && !PolygonsOverlap(RectanglePolygon(part), m_settings.area))
       ++skipped;
     else

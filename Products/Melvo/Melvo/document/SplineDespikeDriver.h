@@ -33,6 +33,8 @@ class SplineDespikeDriver {
  public:
   static constexpr const char* kProgressText = "Filtering...";
   static constexpr int kPartitionTargetFactor = 16;
+  // How far the outer partitions reach past the area (survey units).
+  static constexpr double kBorderMargin = 1.0;
 
   // None of the objects is owned; all must outlive the driver. A null acceptor accepts every
   // sounding. Initial settings: mask 1, batch size 64, FPSD 1.0, SPSD 1.0, APPR 0.5, no area.

@@ -88,6 +88,28 @@ TEST_F(SplineDespikeDriverTest, FlagsEqualTheLibraryOnTheSameCellsOnAnyNumberOfW
   }
 }
 
+// Whatever the survey's position against the zoom grid's cells, every sounding is loaded once:
+// none on the outer border of the partitions is lost.
+TEST_F(SplineDespikeDriverTest, EverySoundingIsLoadedOnce) {
+  survey.columns = 40;
+  survey.rows = 30;
+  survey.spikeEvery = 0;
+  for (double shift : {0.0, 0.2, 0.45, 0.5, 0.55, 0.8, 1.7, 2.6, 3.9}) {
+    SCOPED_TRACE(shift);
+    survey.originX = 1000.0 + shift;
+    survey.originY = 2000.0 - shift;
+    CVYKGrid counts;
+    ASSERT_TRUE(DespikeTest::BuildSurvey(model, dir.File("edge.zld"), survey));
+    ASSERT_TRUE(DespikeTest::BuildCountGrid(counts, dir.File("edge" + std::to_string(shift) + ".zlg"), model, 5.0));
+    SplineDespikeDriver driver(model, nullptr, counts);
+    driver.SetParameters(10, 1.5, 1.5, 1.5, 0.0, 0.0);
+    CCountingProgress progress;
+    ASSERT_TRUE(driver.Run(progress));
+    EXPECT_GT(driver.GetPartitionCount(), 4);
+    EXPECT_EQ(driver.GetStatistics().loaded, survey.columns * survey.rows);
+  }
+}
+
 TEST_F(SplineDespikeDriverTest, AnAreaLimitsWhatIsLoadedAndFlagged) {
   // A triangle: the partitions of its bounding rectangle beyond the long side are skipped.
   CRealPolygon area;
