@@ -28,21 +28,35 @@ void ZLDPointSplitter::Gather(const CRealRectPosUp& area, int groupSize, bool sk
   it.SetRectangle(area, false);
   SZLDSounding s;
   for (bool more = it.First(s); more; more = it.Next(s)) {
-    ZLDPoint p;
-    p.x = s.x;
-    p.y = s.y;
-    p.storedHeight = s.storedHeight;
-    p.height = s.height;
-    p.tpeH = s.tpeH;
-    p.tpeV = s.tpeV;
-    p.ping = s.ping;
-    p.beam = s.beam;
-    p.attribute = s.attribute;
-    p.flags = s.flags;
-    p.sectionId = s.sectionId;
-    p.index = s.index;
+    const ZLDPoint p = ToZLDPoint(s);
     if ((!m_skipFlagged || !(p.flags & 1)) && m_acceptor->Accept(p)) m_points.push_back(p);
   }
+}
+
+ZLDPoint ToZLDPoint(const SZLDSounding& s) {
+  ZLDPoint p;
+  p.x = s.x;
+  p.y = s.y;
+  p.storedHeight = s.storedHeight;
+  p.height = s.height;
+  p.tpeH = s.tpeH;
+  p.tpeV = s.tpeV;
+  p.ping = s.ping;
+  p.beam = s.beam;
+  p.attribute = s.attribute;
+  p.flags = s.flags;
+  p.sectionId = s.sectionId;
+  p.index = s.index;
+  return p;
+}
+
+void ZLDPointSplitter::Assign(const CRealRectPosUp& area, int groupSize, std::vector<ZLDPoint> points) {
+  m_area = area;
+  m_groupSize = static_cast<std::size_t>(std::max(groupSize, 1));
+  m_doubleGroupSize = 2 * m_groupSize;
+  m_points = std::move(points);
+  m_leaves.clear();
+  m_inLeaves = 0;
 }
 
 void ZLDPointSplitter::Split() {

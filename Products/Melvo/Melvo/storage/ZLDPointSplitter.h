@@ -21,6 +21,10 @@ struct ZLDPoint {
   uint16_t index = 0;  // within the section: 0..65535
 };
 
+struct SZLDSounding;
+// The point the splitter keeps for a sounding of an iteration.
+ZLDPoint ToZLDPoint(const SZLDSounding& sounding);
+
 class ZLDPointAcceptor {
  public:
   virtual ~ZLDPointAcceptor() = default;
@@ -42,6 +46,9 @@ class ZLDPointSplitter {
   // acceptor accepts; Split cuts them into leaves.
   void Gather(const CRealRectPosUp& area, int groupSize, bool skipFlagged);
   void Split();
+  // Takes points gathered elsewhere in place of Gather: they must be those Gather would collect,
+  // in its order (the order of an iteration over the area), for the same leaves to come out.
+  void Assign(const CRealRectPosUp& area, int groupSize, std::vector<ZLDPoint> points);
 
   std::size_t GetLeafCount() const { return m_leaves.size(); }
   const std::vector<ZLDPoint>& GetLeaf(std::size_t i) const { return m_leaves[i]; }

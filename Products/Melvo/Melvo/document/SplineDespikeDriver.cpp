@@ -1,0 +1,206 @@
+#include "SplineDespikeDriver.h"
+
+#include <algorithm>
+#include <memory>
+#include <system_error>
+
+#include "VYKGrid.h"
+#include "VYKGridLocalSplitter.h"
+#include "ZLD.h"
+#include "ZLDIterator.h"
+#include "ZLDPointSplitter.h"
+
+namespace Vyk {
+
+namespace {
+
+bool InDespikeRange(double value) { return value >= 1.0 && value <= 4.0; }
+
+CRealPolygon RectanglePolygon(const CRealRectPosUp& r) {
+  CRealPolygon p;
+  p.SetRect(r.x1, r.y1, r.x2, r.y2);
+  return p;
+}
+
+}  // namespace
+
+SplineDespikeDriver::SplineDespikeDriver(VYK::ZLD2::CZLD& model, VYK::ZLD2::ZLDPointAcceptor* acceptor,
+                                         CVYKGrid& zoomGrid)
+    : m_model(model), m_acceptor(acceptor), m_grid(zoomGrid) {}
+
+void SplineDespikeDriver::SetArea(const CRealPolygon& polygon) {
+  if (polygon.GetCount() > 2) m_settings.area = polygon;
+}
+
+void SplineDespikeDriver::SetParameters(int batchSize, double fpsd, double spsd, double appr, double rovDepth,
+                                        double verticalReference) {
+  if (batchSize >= 3) m_settings.batchSize = batchSize;
+  if (InDespikeRange(fpsd)) m_settings.fpsd = fpsd;
+  if (InDespikeRange(spsd)) m_settings.spsd = spsd;
+  m_settings.appr = appr;
+  m_settings.rovDepth = rovDepth;
+  m_settings.verticalReference = verticalReference;
+}
+
+bool SplineDespikeDriver::ListPartitions(std::vector<CRealRectPosUp>& parts, int& skipped) const {
+  parts.clear();
+  skipped = 0;
+  const bool hasArea = m_settings.HasArea();
+  CRealRectPosUp bounds;
+  if (hasArea) {
+    double minX, minY, maxX, maxY;
+    m_settings.area.GetExtents(minX, minY, maxX, maxY);
+    bounds = CRealRectPosUp(minX, maxY, maxX, minY);
+  } else {
+    m_model.GetExtents(bounds);
+  }
+
+  CVYKGridLocalSplitter splitter(m_grid, 0);
+  if (!splitter.Split(bounds, static_cast<int64_t>(kPartitionTargetFactor) * m_settings.batchSize)) return false;
+  // The splitter cuts where the count grid's cell centres fall and trims empty columns and rows,
+  // so its outer parts may end inside the last cells, short of soundings near the area's border;
+  // and a rectangle leaves out its east and north edges. The outer edges of the outer parts are
+  // therefore pushed out past the area by a margin, so no sounding of the area is lost.
+  const std::vector<CRealRectPosUp>& cut = splitter.GetParts();
+  if (cut.empty()) return true;
+  double west = cut[0].x1, east = cut[0].x2, south = cut[0].y2, north = cut[0].y1;
+  for (const CRealRectPosUp& part : cut) {
+    west = std::min(west, part.x1);
+    east = std::max(east, part.x2);
+    south = std::min(south, part.y2);
+    north = std::max(north, part.y1);
+  }
+  for (CRealRectPosUp part : cut) {
+    if (part.x1 == west) part.x1 = std::min(part.x1, bounds.x1 - kBorderMargin);
+    if (part.x2 == east) part.x2 = std::max(part.x2, bounds.x2 + kBorderMargin);
+    if (part.y2 == south) part.y2 = std::min(part.y2, bounds.y2 - kBorderMargin);
+    if (part.y1 == north) part.y1 = std::max(part.y1, bounds.y1 + kBorderMargin);
+    if (hasArea && !PolygonsOverlap(RectanglePolygon(part), m_settings.area))
+      ++skipped;
+    else
+      parts.push_back(part);
+  }
+  return true;
+}
+
+// The partitions come row by row, rows from south to north: a row is a run of partitions with
+// the same rows of cells, side by side from west to east. Several rows are read in one pass over
+// the model and their soundings sorted into the partitions, which gives each partition the
+// soundings its own rectangle would gather, in the same order (a rectangle holds x1 <= x < x2,
+// y2 <= y < y1), while a section larger than a partition is read once for many partitions.
+std::size_t SplineDespikeDriver::RowEnd(const std::vector<CRealRectPosUp>& parts, std::size_t first) {
+  std::size_t end = first + 1;
+  while (end < parts.size() && parts[end].y1 == parts[first].y1 && parts[end].y2 == parts[first].y2 &&
+         parts[end].x1 >= parts[end - 1].x2)
+    ++end;
+  return end;
+}
+
+std::size_t SplineDespikeDriver::PassEnd(const std::vector<CRealRectPosUp>& parts, std::size_t first) {
+  std::size_t end = RowEnd(parts, first);
+  for (int row = 1; row < kRowsPerPass && end < parts.size() && parts[end].y2 >= parts[end - 1].y1; ++row)
+    end = RowEnd(parts, end);
+  return end;
+}
+
+void SplineDespikeDriver::GatherRows(const std::vector<CRealRectPosUp>& parts, std::size_t first, std::size_t end,
+                                     std::vector<std::vector<VYK::ZLD2::ZLDPoint>>& buckets) const {
+  struct sRow {
+    double north;
+    std::size_t first, end;  // offsets from `first`
+  };
+  buckets.assign(end - first, {});
+  std::vector<sRow> rows;
+  std::vector<double> souths, wests;
+  double west = parts[first].x1, east = parts[first].x2;
+  for (std::size_t k = first; k < end;) {
+    const std::size_t rowEnd = RowEnd(parts, k);
+    rows.push_back({parts[k].y1, k - first, rowEnd - first});
+    souths.push_back(parts[k].y2);
+    west = std::min(west, parts[k].x1);
+    east = std::max(east, parts[rowEnd - 1].x2);
+    k = rowEnd;
+  }
+  for (std::size_t k = first; k < end; ++k) wests.push_back(parts[k].x1);
+  const CRealRectPosUp pass(west, rows.back().north, east, souths.front());
+  // The iterator visits the sections that meet the rows; the rectangle test is made here, as the
+  // rectangle's own test makes it, in plain comparisons.
+  VYK::ZLD2::CZLDIterator it(m_model);
+  it.SetRectangle(pass, true);
+  VYK::ZLD2::SZLDSounding s;
+  for (bool more = it.First(s); more; more = it.Next(s)) {
+    const auto above = std::upper_bound(souths.begin(), souths.end(), s.y);
+    if (above == souths.begin()) continue;
+    const sRow& row = rows[static_cast<std::size_t>(above - souths.begin()) - 1];
+    if (!(s.y < row.north)) continue;  // between two rows
+    const auto rowWests = wests.begin() + static_cast<std::ptrdiff_t>(row.first);
+    const auto after = std::upper_bound(rowWests, wests.begin() + static_cast<std::ptrdiff_t>(row.end), s.x);
+    if (after == rowWests) continue;
+    const std::size_t k = static_cast<std::size_t>(after - wests.begin()) - 1;
+    if (!(s.x < parts[first + k].x2)) continue;  // between two partitions (one skipped)
+    const VYK::ZLD2::ZLDPoint p = VYK::ZLD2::ToZLDPoint(s);
+    if (m_acceptor && !m_acceptor->Accept(p)) continue;
+    buckets[k].push_back(p);
+  }
+}
+
+bool SplineDespikeDriver::Run(IProgress& progress) {
+  m_statistics = {};
+  m_partitions = m_skipped = m_handed = 0;
+  m_stopped = false;
+  std::vector<CRealRectPosUp> parts;
+  if (!ListPartitions(parts, m_skipped)) return false;
+  m_partitions = static_cast<int>(parts.size()) + m_skipped;
+
+  std::unique_ptr<CGlissanQueue> queue;
+  try {
+    queue = std::make_unique<CGlissanQueue>(m_model, m_settings, m_queueOptions);
+  } catch (const std::system_error&) {
+    return false;  // the threads already started were stopped and joined by the queue
+  }
+
+  // The partitions of one pass over the model go out in as many sets as the queue has items,
+  // so every worker has work for as long as the next pass takes to read.
+  const std::size_t n = parts.size();
+  const std::size_t items = queue->GetItemCount();
+  std::vector<std::vector<VYK::ZLD2::ZLDPoint>> buckets;
+  std::vector<std::unique_ptr<VYK::ZLD2::ZLDPointSplitter>> set;
+  std::size_t setSize = 1;
+  const auto handOut = [&] {
+    if (set.empty()) return;
+    CGlissanWorkItem* item = queue->Acquire();
+    item->Collect(m_statistics);
+    item->Hand(std::move(set));
+    set.clear();
+  };
+  std::size_t passFirst = 0, passEnd = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!progress.Update(ProgressInfo{static_cast<double>(i) / static_cast<double>(n), kProgressText, kProgressText})) {
+      m_stopped = true;
+      break;
+    }
+    if (i == passEnd) {
+      handOut();
+      passFirst = i;
+      passEnd = PassEnd(parts, i);
+      GatherRows(parts, passFirst, passEnd, buckets);
+      std::size_t filled = 0;
+      for (const auto& b : buckets) filled += !b.empty();
+      setSize = std::max<std::size_t>(1, (filled + items - 1) / items);
+    }
+    std::vector<VYK::ZLD2::ZLDPoint>& points = buckets[i - passFirst];
+    if (points.empty()) continue;
+    auto cells = std::make_unique<VYK::ZLD2::ZLDPointSplitter>(m_model, m_acceptor);
+    cells->Assign(parts[i], m_settings.batchSize, std::move(points));
+    set.push_back(std::move(cells));
+    ++m_handed;
+    if (set.size() >= setSize) handOut();
+  }
+  // After a stop too: the partitions already taken are despiked and written.
+  handOut();
+  queue->Finish(m_statistics);
+  queue.reset();
+  return !m_stopped && m_statistics.failedSets == 0;
+}
+
+}  // namespace Vyk
