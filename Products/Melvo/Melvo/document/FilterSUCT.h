@@ -32,8 +32,6 @@ class SmartReaderPointAcceptor;
 // whole run (Stopped), so no part is judged against a surface built from part of its soundings.
 class CCubeExportPointFilter : public VYK::ZLD2::CZLDIteratorFilter {
  public:
-  static const char* const kInvalidTpuQuestion;  // string 232
-
   // Without an acceptor every sounding takes part.
   explicit CCubeExportPointFilter(SmartReaderPointAcceptor* acceptor = nullptr) : m_acceptor(acceptor) {}
   int Accept(double* x, double* y, double* storedHeight, double* height, double* tpeH, double* tpeV, int32_t* ping,

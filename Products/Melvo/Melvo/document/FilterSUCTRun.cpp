@@ -13,10 +13,6 @@ namespace Vyk::Melvo::Filters {
 
 // --- the sounding filter ------------------------------------------------------------------------
 
-const char* const CCubeExportPointFilter::kInvalidTpuQuestion =
-    "While exporting data to the CUBE grid, Melvo encountered soundings with invalid TPU values.\n"
-    "Melvo can ignore these values and continue the export or stop the export now. If you choose to continue, "
-    "some or all regions in the resulting grid may be empty.\n\nDo you want to stop the CUBE export process?";
 
 int CCubeExportPointFilter::Accept(double* x, double* y, double*, double*, double* tpeH, double* tpeV, int32_t* ping,
                                    int32_t*, int32_t*, uint16_t*, int32_t, int) {
@@ -25,7 +21,7 @@ int CCubeExportPointFilter::Accept(double* x, double* y, double*, double*, doubl
   constexpr double kZero = 1e-06;
   if (!(*tpeH > -kZero && *tpeH < kZero && *tpeV > -kZero && *tpeV < kZero)) return 0;
   if (m_continue) return 1;
-  if (Ui::Message(kInvalidTpuQuestion, "Melvo", Ui::MessageKind::Question, Ui::Buttons::YesNo) == Ui::Answer::Yes) {
+  if (Ui::Message(GetMelvoString(kStringInvalidTpu), "Melvo", Ui::MessageKind::Question, Ui::Buttons::YesNo) == Ui::Answer::Yes) {
     m_stopped = true;
     return 2;
   }

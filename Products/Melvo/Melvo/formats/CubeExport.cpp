@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "CubeAsciiWriter.h"
-#include "CubeExportPointFilter.h"
+#include "FilterSUCT.h"
 #include "ReplaceFile.h"
 #include "UserInterface.h"
 #include "VYKGrid.h"
@@ -17,7 +17,7 @@ namespace {
 // Passes the driver's progress on and asks it to stop once the filter was told to stop.
 class CStoppableProgress : public IProgress {
  public:
-  CStoppableProgress(IProgress* inner, const CCubeExportPointFilter* filter) : m_inner(inner), m_filter(filter) {}
+  CStoppableProgress(IProgress* inner, const Vyk::Melvo::Filters::CCubeExportPointFilter* filter) : m_inner(inner), m_filter(filter) {}
   bool Update(ProgressInfo info) override {
     if (m_filter && m_filter->Stopped()) return false;
     return !m_inner || m_inner->Update(std::move(info));
@@ -25,7 +25,7 @@ class CStoppableProgress : public IProgress {
 
  private:
   IProgress* m_inner;
-  const CCubeExportPointFilter* m_filter;
+  const Vyk::Melvo::Filters::CCubeExportPointFilter* m_filter;
 };
 
 void SetUp(Vyk::VykCube& cube, const GridCommandContext& context, const CubeExportSettings& settings) {
@@ -83,7 +83,7 @@ sGridCommandResult ExportCubeGrid(const GridCommandContext& context, const std::
     ShowFailure(result, report, "'" + path + "' cannot be created. " + grid.GetLastError());
     return result;
   }
-  CCubeExportPointFilter filter;
+  Vyk::Melvo::Filters::CCubeExportPointFilter filter;
   CStoppableProgress progress(context.progress, &filter);
   Vyk::VykCube cube;
   SetUp(cube, context, settings);

@@ -9,6 +9,7 @@
 
 #include "FilterFactory.h"
 #include "FilterSUCT.h"
+#include "MelvoStrings.h"
 #include "MelvoData.h"
 #include "MelvoPointBuffer.h"
 #include "SmartReader.h"
@@ -132,7 +133,7 @@ TEST(CubeExportPointFilter, AsksOnceNoSkipsYesStops) {
     EXPECT_EQ(f.Accept(&x, &y, &h, &z, &zero, &zero, &ping, &beam, &attribute, &flags, 0, 0), 1);
     EXPECT_EQ(f.Accept(&x, &y, &h, &z, &zero, &zero, &ping, &beam, &attribute, &flags, 0, 0), 1);
     EXPECT_EQ(ui.Messages().size(), 1u);
-    EXPECT_EQ(ui.Messages()[0].text, CCubeExportPointFilter::kInvalidTpuQuestion);
+    EXPECT_EQ(ui.Messages()[0].text, Vyk::GetMelvoString(Vyk::kStringInvalidTpu));
     EXPECT_FALSE(f.Stopped());
   }
   {

@@ -11,7 +11,7 @@
 
 #include "ASCIIPointImport.h"
 #include "CubeExport.h"
-#include "CubeExportPointFilter.h"
+#include "FilterSUCT.h"
 #include "GridTestSupport.h"
 #include "LittleEndian.h"
 #include "TempFolder.h"
@@ -126,7 +126,7 @@ TEST(CubeExportPointFilter, AsksOnceWhenToldToContinueAndStopsWhenToldToStop) {
   double x = 0, y = 0, h = 0, z = 0, zero = 0, small = 5e-07, tpe = 0.3;
   int32_t ping = 0, beam = 0, attribute = 0;
   uint16_t flags = 0;
-  CCubeExportPointFilter filter;
+  Vyk::Melvo::Filters::CCubeExportPointFilter filter;
   EXPECT_EQ(filter.Accept(&x, &y, &h, &z, &tpe, &zero, &ping, &beam, &attribute, &flags, 0, 0), 0);
   ui.ScriptAnswer(Answer::No);
   EXPECT_EQ(filter.Accept(&x, &y, &h, &z, &zero, &small, &ping, &beam, &attribute, &flags, 0, 0), 1);
@@ -135,7 +135,7 @@ TEST(CubeExportPointFilter, AsksOnceWhenToldToContinueAndStopsWhenToldToStop) {
   EXPECT_EQ(ui.Messages()[0].text.rfind("While exporting data to the CUBE grid", 0), 0u);
   EXPECT_EQ(ui.Messages()[0].buttons, Vyk::Ui::Buttons::YesNo);
 
-  CCubeExportPointFilter stopping;
+  Vyk::Melvo::Filters::CCubeExportPointFilter stopping;
   ui.ScriptAnswer(Answer::Yes);
   EXPECT_EQ(stopping.Accept(&x, &y, &h, &z, &zero, &zero, &ping, &beam, &attribute, &flags, 0, 0), 2);
   EXPECT_TRUE(stopping.Stopped());
