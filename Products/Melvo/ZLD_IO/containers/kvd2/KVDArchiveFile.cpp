@@ -49,10 +49,13 @@ bool KVDArchiveFile::LoadWithMask(CKVD& model, const std::string& path, int mask
 }
 
 void KVDArchiveFile::ReadSections(IArchive& archive, int mask) {
-  for (bool reading = true; reading;) {
+  bool first = true;
+  for (bool reading = true; reading; first = false) {
     int32_t tag = 0;
-    // A file that ends after a complete section reads as ended.
+    // A file that ends after a complete section reads as ended; one too short for even its first
+    // section tag is no KVD file at all.
     if (archive.RemainingBytes() >= 4) archive.ReadInt32(tag);
+    else if (first) archive.Error(5, kTagKVD);
     switch (tag) {
       case kEnd: reading = false; break;
       case kHeader:

@@ -145,6 +145,8 @@ TEST_F(KVDArchiveFileTest, BadInputFailsWithItsCodeAndTag) {
     const char* expected;
   } cases[] = {
       {"8 bytes only", {1, 0, 0, 0, 7, 0, 0, 0}, "code: \"7\""},
+      {"3 bytes: not even a section tag", {1, 2, 3}, "KVD - code: \"5\""},
+      {"empty file", {}, "KVD - code: \"5\""},
       {"header version 0", version0, "KVD Header - code: \"7\""},
       {"header version 8", version8, "KVD Header - code: \"7\""},
       {"node section version 5", nodes5, "KVD Node - code: \"7\""},
