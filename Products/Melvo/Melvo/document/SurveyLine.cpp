@@ -600,7 +600,9 @@ void CSurveyLine::Load(Vyk::IArchive& a) {
     Vyk::ReadArchiveString(a, loaded.fileName);
     double v[6];
     for (double& d : v) a.ReadDouble(d);
-    loaded.m_sections = {CSection(v[0], v[1], 0.0, v[2], v[3], 0.0, 0.0, v[4], v[5], 0.0, 0.0, false, false)};
+    // The single section is kept only when it has a length.
+    const CSection section(v[0], v[1], 0.0, v[2], v[3], 0.0, 0.0, v[4], v[5], 0.0, 0.0, false, false);
+    if (section.Length() > 0) loaded.m_sections.push_back(section);
     loaded.type = kStraight;
   } else {
     Vyk::ReadArchiveString(a, loaded.name);

@@ -220,6 +220,13 @@ TEST(SurveyLine, HandMadeArchivesOfEveryVersion) {
   EXPECT_EQ(one.fileName, "file");
   EXPECT_EQ(one.name, "");
   EXPECT_DOUBLE_EQ(one.Length(), 50.0);
+  // A version-1 line whose two points coincide has no section.
+  Bytes l1empty;
+  l1empty.i32(1).str("file").f64(7).f64(8).f64(7).f64(8).f64(0).f64(50);
+  CSurveyLine pointLike;
+  ASSERT_EQ(LoadError(l1empty.b, pointLike), 0);
+  EXPECT_EQ(pointLike.fileName, "file");
+  EXPECT_TRUE(pointLike.Sections().empty());
   ASSERT_EQ(LoadError(l2.b, two), 0);
   EXPECT_EQ(two.offset, 5);
   EXPECT_EQ(two.further, 9);
