@@ -296,7 +296,8 @@ class CGenBin2Image {
   // order in which keys first appear.
   void Record(uint32_t k0, uint32_t k1, uint32_t k2, uint16_t type, uint8_t version, const Out& body) {
     const uint32_t at = static_cast<uint32_t>(m_b.b.size());
-    auto [it, added] = m_streams.try_emplace({k0, k1, k2}, sStream{static_cast<uint32_t>(m_streams.size() + 1), at, 0, 0});
+    const uint32_t next = static_cast<uint32_t>(m_streams.size() + 1);
+    auto [it, added] = m_streams.try_emplace({k0, k1, k2}, sStream{next, at, 0, 0});
     sStream& s = it->second;
     uint32_t previous = 0;
     if (!added) {
