@@ -581,8 +581,8 @@ bool CSurveyLine::operator==(const CSurveyLine& o) const {
 
 void CSurveyLine::Save(Vyk::IArchive& a, int32_t) const {
   a.WriteInt32(kVersion);
-  a.WriteString(name);
-  a.WriteString(fileName);
+  Vyk::WriteArchiveString(a, name);
+  Vyk::WriteArchiveString(a, fileName);
   a.WriteInt32(type).WriteInt32(offset).WriteInt32(further).WriteInt32(flags);
   a.WriteInt32(static_cast<int32_t>(m_sections.size()));
   for (const CSection& s : m_sections) s.Save(a, 0);
@@ -597,14 +597,16 @@ void CSurveyLine::Load(Vyk::IArchive& a) {
   }
   CSurveyLine loaded;
   if (version == 1) {
-    a.ReadString(loaded.fileName);
+    Vyk::ReadArchiveString(a, loaded.fileName);
     double v[6];
     for (double& d : v) a.ReadDouble(d);
-    loaded.m_sections = {CSection(v[0], v[1], 0.0, v[2], v[3], 0.0, 0.0, v[4], v[5], 0.0, 0.0, false, false)};
+    // The single section is kept only when it has a length.
+    const CSection section(v[0], v[1], 0.0, v[2], v[3], 0.0, 0.0, v[4], v[5], 0.0, 0.0, false, false);
+    if (section.Length() > 0) loaded.m_sections.push_back(section);
     loaded.type = kStraight;
   } else {
-    a.ReadString(loaded.name);
-    a.ReadString(loaded.fileName);
+    Vyk::ReadArchiveString(a, loaded.name);
+    Vyk::ReadArchiveString(a, loaded.fileName);
     a.ReadInt32(loaded.type).ReadInt32(loaded.offset).ReadInt32(loaded.further);
     if (version == 3) {
       int32_t otherSide = 0;

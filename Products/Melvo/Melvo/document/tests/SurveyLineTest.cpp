@@ -24,8 +24,9 @@ struct Bytes {
     for (int i = 0; i < 8; ++i) b.push_back(static_cast<uint8_t>(u >> (8 * i)));
     return *this;
   }
+  // A compact string of fewer than 255 bytes: one length byte, then the bytes.
   Bytes& str(const std::string& s) {
-    i32(static_cast<int32_t>(s.size()));
+    b.push_back(static_cast<uint8_t>(s.size()));
     b.insert(b.end(), s.begin(), s.end());
     return *this;
   }
@@ -219,6 +220,13 @@ TEST(SurveyLine, HandMadeArchivesOfEveryVersion) {
   EXPECT_EQ(one.fileName, "file");
   EXPECT_EQ(one.name, "");
   EXPECT_DOUBLE_EQ(one.Length(), 50.0);
+  // A version-1 line whose two points coincide has no section.
+  Bytes l1empty;
+  l1empty.i32(1).str("file").f64(7).f64(8).f64(7).f64(8).f64(0).f64(50);
+  CSurveyLine pointLike;
+  ASSERT_EQ(LoadError(l1empty.b, pointLike), 0);
+  EXPECT_EQ(pointLike.fileName, "file");
+  EXPECT_TRUE(pointLike.Sections().empty());
   ASSERT_EQ(LoadError(l2.b, two), 0);
   EXPECT_EQ(two.offset, 5);
   EXPECT_EQ(two.further, 9);
@@ -271,4 +279,82 @@ TEST(SurveyLine, DamagedArchivesFailCleanly) {
     CSurveyLine l;
     EXPECT_EQ(LoadError(part, l), 7) << cut;
   }
+}
+
+// The body of the KVD "Survey Line" stream as our writer makes it, against bytes written out by
+// hand: int32 version 4, name and file name as compact strings (one length byte below 255, the
+// byte FF and a uint16 length from 255 on), the three values, the flags, the section count and
+// each section's version-3 body.
+TEST(SurveyLine, WriterGoldenBytes) {
+  CSurveyLine line;
+  ASSERT_TRUE(line.SetStraight(0, 0, 0, 0, 100, 0, 1000, 1100));
+  line.name = "L7";
+  line.fileName = std::string(255, 'f');
+  line.type = CSurveyLine::kPolyline;
+  line.offset = -3;
+  line.further = 9;
+  line.flags = 5;
+  std::vector<uint8_t> expected = {
+      0x04, 0x00, 0x00, 0x00,  // version 4
+      0x02, 'L', '7',          // name: length 2, "L7"
+      0xFF, 0xFF, 0x00,        // file name: byte FF, then uint16 255 ...
+  };
+  expected.insert(expected.end(), 255, 'f');  // ... and its 255 bytes
+  const std::vector<uint8_t> tail = {
+      0x02, 0x00, 0x00, 0x00,                          // type 2
+      0xFD, 0xFF, 0xFF, 0xFF,                          // offset -3
+      0x09, 0x00, 0x00, 0x00,                          // further value 9
+      0x05, 0x00, 0x00, 0x00,                          // flags 5
+      0x01, 0x00, 0x00, 0x00,                          // one section
+      0x03, 0x00, 0x00, 0x00,                          // section version 3
+      0, 0, 0, 0, 0, 0, 0, 0,                          // start x 0
+      0, 0, 0, 0, 0, 0, 0, 0,                          // start y 0
+      0, 0, 0, 0, 0, 0, 0, 0,                          // start z 0
+      0, 0, 0, 0, 0, 0, 0, 0,                          // end x 0
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x59, 0x40,  // end y 100.0
+      0, 0, 0, 0, 0, 0, 0, 0,                          // end z 0
+      0, 0, 0, 0, 0, 0, 0, 0,                          // radius 0 (straight)
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x8F, 0x40,  // start chainage 1000.0
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x30, 0x91, 0x40,  // end chainage 1100.0
+      0, 0, 0, 0, 0, 0, 0, 0,                          // further value 1: 0
+      0, 0, 0, 0, 0, 0, 0, 0,                          // further value 2: 0
+      0x00, 0x00, 0x00, 0x00,                          // section flags 0
+  };
+  expected.insert(expected.end(), tail.begin(), tail.end());
+  std::vector<uint8_t> written;
+  Vyk::ByteVectorArchive out(written);
+  line.Save(out, 0);
+  EXPECT_EQ(written, expected);
+
+  // Empty names are one zero byte each.
+  CSurveyLine empty;
+  std::vector<uint8_t> bare;
+  Vyk::ByteVectorArchive w(bare);
+  empty.Save(w, 0);
+  const std::vector<uint8_t> bareExpected = {4, 0, 0, 0, 0x00, 0x00, 1, 0, 0, 0, 0, 0, 0, 0,
+                                             0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(bare, bareExpected);
+
+  // The same bytes read back give the same line.
+  CSurveyLine back;
+  ASSERT_EQ(LoadError(expected, back), 0);
+  EXPECT_EQ(back.name, "L7");
+  EXPECT_EQ(back.fileName, std::string(255, 'f'));
+  EXPECT_EQ(back.offset, -3);
+  EXPECT_DOUBLE_EQ(back.Sections()[0].EndY(), 100.0);
+}
+
+// A compact string keeps the bytes before its first zero byte and consumes all of them, so a
+// name padded with zeros by another writer reads as its text and the fields after it stay aligned.
+TEST(SurveyLine, PaddedCompactNameReadsAsItsText) {
+  Bytes b;
+  b.i32(4);
+  b.b.insert(b.b.end(), {0x05, 'a', 'b', 0x00, 0x00, 0x00});
+  b.str("x.dat").i32(2).i32(7).i32(0).i32(5).i32(0);
+  CSurveyLine line;
+  ASSERT_EQ(LoadError(b.b, line), 0);
+  EXPECT_EQ(line.name, "ab");
+  EXPECT_EQ(line.fileName, "x.dat");
+  EXPECT_EQ(line.type, CSurveyLine::kPolyline);
+  EXPECT_EQ(line.offset, 7);
 }

@@ -143,6 +143,7 @@ bool ReadFile(CKVD& model, KVDFile& file, uint32_t flags, IProgress& progress, s
   MetaData meta;
   file.ReadMetaData(meta);
   model.SetFileName(file.GetPath());
+  model.SetFixNumberRange(meta.Header().fixMin, meta.Header().fixMax);
   model.SetAlongLineRange(meta.Header().distanceMin, meta.Header().distanceMax);
   model.SetGeodetic(meta.Geodetic());
   model.SetConfiguration(meta.Configuration());
@@ -268,11 +269,20 @@ bool ReadFile(CKVD& model, KVDFile& file, uint32_t flags, IProgress& progress, s
   }
 
   reporter.Report(0.98, "Finalizing Data records");
+  // With the fixes read, their own numbers replace the range the metadata states.
+  int32_t lowestFix = -1, highestFix = -1;
+  bool anyFix = false;
   for (auto& [number, route] : routes) {
     if (route.entry.recordCount > route.seen) dropped += route.entry.recordCount - route.seen;
     switch (route.streamID) {
       case kStreamFixes:
-        for (uint32_t i = 0; i < route.counter; ++i) model.AddFix(fixes[i]);
+        for (uint32_t i = 0; i < route.counter; ++i) {
+          model.AddFix(fixes[i]);
+          const int32_t n = fixes[i].GetFixNumber();
+          lowestFix = anyFix ? std::min(lowestFix, n) : n;
+          highestFix = anyFix ? std::max(highestFix, n) : n;
+          anyFix = true;
+        }
         break;
       case kStreamRefNodes:
         route.node->NodeData().resize(route.counter);
@@ -286,6 +296,7 @@ bool ReadFile(CKVD& model, KVDFile& file, uint32_t flags, IProgress& progress, s
         break;
     }
   }
+  if (flags & kLoadFixes) model.SetFixNumberRange(lowestFix, highestFix);
   model.LinkPingsToNodeData(true);
   if (report) report->droppedRecords = dropped;
   return true;

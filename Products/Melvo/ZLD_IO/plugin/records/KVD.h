@@ -108,6 +108,11 @@ class CKVD {
   void AddFix(const CFixData& fix);
   int32_t GetFirstFixNumber() const { return m_firstFix; }
   int32_t GetLastFixNumber() const { return m_lastFix; }
+  // Sets the fix-number range as a file states it (the fixes themselves may not be read).
+  void SetFixNumberRange(int32_t first, int32_t last) {
+    m_firstFix = first;
+    m_lastFix = last;
+  }
   // Walking backward from start (-1 or beyond the list: the last fix), the first fix not later
   // than the time; -1 when none.
   int32_t FindFixAtOrBefore(double seconds, int32_t start) const;

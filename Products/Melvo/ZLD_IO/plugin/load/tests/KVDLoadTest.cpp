@@ -149,6 +149,47 @@ TEST_F(KVDLoadTest, FileWithoutFixesHasNoFixRange) {
   EXPECT_EQ(model.GetLastFixNumber(), -1);
 }
 
+// The fix-number range comes from the metadata; only reading the fixes replaces it with the
+// range of the fixes read, (-1, -1) when the file holds none.
+TEST_F(KVDLoadTest, FixNumberRangeFromMetadataUnlessFixesAreRead) {
+  struct Case {
+    const char* what;
+    uint32_t fixes;  // fixes in the file, numbered from 10
+    uint32_t flags;
+    int32_t first, last;
+  } cases[] = {
+      {"metadata only", 3, 0, 3, 40},
+      {"survey line, history and coverage", 3, 7, 3, 40},
+      {"pings without fixes", 3, kLoadPings, 3, 40},
+      {"fixes read", 3, kLoadFixes, 10, 12},
+      {"everything", 3, kLoadEverything, 10, 12},
+      {"fixes asked for, none in the file", 0, kLoadFixes, -1, -1},
+      {"nothing asked, none in the file", 0, 0, 3, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      KVDFile file;
+      ASSERT_TRUE(file.Open(m_path, KVDFile::kCreate));
+      MetaData meta = SampleMetaData();
+      meta.Header().fixMin = 3;
+      meta.Header().fixMax = 40;
+      ASSERT_TRUE(file.WriteMetaData(meta));
+      for (uint32_t f = 0; f < c.fixes; ++f) {
+        CFixData fix;
+        fix.Set(static_cast<int32_t>(12 - f), 100.0 + f);
+        ASSERT_TRUE(file.AppendFix(fix));
+      }
+      file.Close();
+    }
+    CKVD model;
+    IProgress silent;
+    ASSERT_TRUE(Load(model, m_path, c.flags, silent));
+    EXPECT_EQ(model.GetFirstFixNumber(), c.first);
+    EXPECT_EQ(model.GetLastFixNumber(), c.last);
+  }
+}
+
 // A KVD2 file laid out byte by byte: the GenBin2 header, the index record with three streams,
 // the metadata packet (made by the metadata record's writer), two fix packets and one validated
 // ping whose bodies follow the record tables:
