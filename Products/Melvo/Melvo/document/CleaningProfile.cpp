@@ -12,6 +12,7 @@
 #include "MfcArchive.h"
 #include "PathHelpers.h"
 #include "ReplaceFile.h"
+#include "TextConversion.h"
 
 namespace Vyk::Melvo::Filters {
 
@@ -25,6 +26,35 @@ bool ValueFitsType(int32_t type, const std::vector<uint8_t>& value) {
   if (type == kParamText) return std::find(value.begin(), value.end(), 0) != value.end();
   const int32_t size = ParameterTypeSize(type);
   return size == 0 || value.size() == static_cast<std::size_t>(size);
+}
+
+// The description at the reader's position over `bytes`, with the form it is stored in. 8-bit
+// text that is not UTF-8 is Windows-1252; its five unassigned bytes decode to the control
+// characters of the same value, so that writing it back gives the same bytes.
+std::string ReadDescription(Vyk::Mfc::CArchiveReader& ar, const std::vector<uint8_t>& bytes, ProfileTextForm& form) {
+  const std::size_t at = ar.Position();
+  const bool wide = bytes.size() - at >= 3 && bytes[at] == 0xFF && bytes[at + 1] == 0xFE && bytes[at + 2] == 0xFF;
+  std::string text = ar.ReadStringBytes();  // wide text comes converted to UTF-8
+  if (wide) {
+    form = ProfileTextForm::Wide;
+  } else if (Vyk::Text::IsValidUtf8(text)) {
+    form = ProfileTextForm::Utf8;
+  } else {
+    form = ProfileTextForm::Windows1252;
+    text = Vyk::Text::Cp1252ToUtf8(text, Vyk::Text::Cp1252Unassigned::Control);
+  }
+  return text;
+}
+
+// The Windows-1252 bytes of UTF-8 text, or false when a character has no byte there.
+bool ToWindows1252(const std::string& utf8, std::string& out) {
+  out.clear();
+  for (char16_t unit : Vyk::Text::Utf8ToUtf16(utf8)) {
+    const int byte = Vyk::Text::CodePointToCp1252(unit);  // a surrogate has none
+    if (byte < 0) return false;
+    out.push_back(static_cast<char>(byte));
+  }
+  return true;
 }
 
 }  // namespace
@@ -82,8 +112,10 @@ bool CleaningProfile::LoadFromBytes(const std::vector<uint8_t>& bytes, const std
   Clear();
   description.clear();
   m_lastError.clear();
+  descriptionForm = ProfileTextForm::Utf8;
   std::vector<FilterEntry> loaded;
   std::string text;
+  ProfileTextForm form = ProfileTextForm::Utf8;
   try {
     Vyk::Mfc::CArchiveReader ar(bytes, source);
     char signature[16];
@@ -122,13 +154,14 @@ bool CleaningProfile::LoadFromBytes(const std::vector<uint8_t>& bytes, const std
       }
       if (FindPrototype(entry.classId)) loaded.push_back(std::move(entry));  // unknown filters are dropped
     }
-    text = ar.ReadString();
+    text = ReadDescription(ar, bytes, form);
   } catch (const Vyk::Mfc::CArchiveException& e) {
     m_lastError = e.what();
     return false;
   }
   entries = std::move(loaded);
   description = std::move(text);
+  descriptionForm = form;
   return true;
 }
 
@@ -146,7 +179,12 @@ std::vector<uint8_t> CleaningProfile::ToBytes() const {
       ar.WriteBytes(value.value.data(), value.value.size());
     }
   }
-  ar.WriteString(description);
+  std::string narrow;
+  if (descriptionForm == ProfileTextForm::Wide ||
+      (descriptionForm == ProfileTextForm::Windows1252 && !ToWindows1252(description, narrow)))
+    ar.WriteWideStringUtf8(description);
+  else
+    ar.WriteString(descriptionForm == ProfileTextForm::Windows1252 ? narrow : description);
   return ar.Release();
 }
 

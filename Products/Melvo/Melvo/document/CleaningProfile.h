@@ -9,8 +9,13 @@
 //              N entries: 16 bytes class id (GUID, little-endian layout), uint32 P, then P
 //                         parameter records: int32 type, int32 id, int32 size, size value bytes
 //                         (int32 for types 1 and 4, float for 2, double for 3, characters for 15)
-//              description: an archive string (8-bit written; the wide form is read too)
+//              description: an archive string, 8-bit or wide (the Unicode tag 0xFF 0xFFFE
+//                           before the length, then UTF-16 units)
 //   Bytes after the description are ignored.
+// The description keeps the form it was read in: 8-bit text that is not UTF-8 was written by the
+// family's Windows programs in Windows-1252 and is written back so while every character fits
+// (else in the wide form, which every reader of the format takes); wide text is written wide;
+// anything else (UTF-8, ASCII, a new profile) as UTF-8 bytes.
 // Every count and size is checked against the bytes left, and each value's size against its
 // type (4, 8, or a text terminated within its size); a short or damaged file fails to load
 // with an error naming the file. Entries of unknown classes are dropped.
@@ -37,6 +42,13 @@ struct ParameterValue {
 
   static ParameterValue Integer(int32_t id, int32_t type, int32_t value);
   static ParameterValue Double(int32_t id, double value);
+};
+
+// The form in which a profile's description is stored in its file.
+enum class ProfileTextForm {
+  Utf8,         // 8-bit UTF-8 (ASCII included): this program's own files and new profiles
+  Windows1252,  // 8-bit Windows-1252: written by the family's Windows programs
+  Wide,         // the archive's wide (UTF-16) form
 };
 
 struct FilterEntry {
@@ -106,7 +118,8 @@ class CleaningProfile {
   const std::string& GetLastError() const { return m_lastError; }
 
   std::string path;
-  std::string description;
+  std::string description;  // UTF-8 in memory, whatever its form in the file
+  ProfileTextForm descriptionForm = ProfileTextForm::Utf8;  // as read by the last load
   std::vector<FilterEntry> entries;
 
  private:

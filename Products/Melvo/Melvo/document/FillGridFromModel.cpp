@@ -1,6 +1,7 @@
 #include "FillGridFromModel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "FormatString.h"
@@ -49,8 +50,21 @@ bool EmptyWholeGrid(CVYKGrid& grid) {
 
 }  // namespace
 
+double SmallestCellSizeHolding(const CRealRectPosUp& extent) {
+  // A point may lie the whole span plus one cell (the snap of the origin) from the origin, and
+  // must stay below 1,048,576 cells: c > span / 1,048,575.
+  const double span = std::max(std::fabs(extent.x2 - extent.x1), std::fabs(extent.y1 - extent.y2));
+  const double needed = span / 1048575.0;
+  if (!(needed > 0.0) || !std::isfinite(needed)) return 0.0;
+  const double unit = std::pow(10.0, std::floor(std::log10(needed)) - 1);  // two significant digits
+  double rounded = std::ceil(needed / unit) * unit;
+  if (rounded <= needed) rounded += unit;  // strictly above, whatever the rounding of the division
+  return rounded;
+}
+
 bool FillGridFromModel(CVYKGrid& grid, VYK::ZLD2::CZLD& model, const CRealRectPosUp& area, IProgress* progress,
-                       int valueLayer, int countLayer) {
+                       int valueLayer, int countLayer, int64_t* outside) {
+  if (outside) *outside = 0;
   if (model.IsEmpty()) return true;
   if (!grid.IsLayer(valueLayer) || !grid.IsLayer(countLayer)) return false;
 
@@ -79,9 +93,15 @@ bool FillGridFromModel(CVYKGrid& grid, VYK::ZLD2::CZLD& model, const CRealRectPo
   bool ok = true;
   int64_t visited = 0;
   VYK::ZLD2::SZLDSounding s;
+  // A sounding outside the grid's index range is refused by both writers alike (they share the
+  // origin and the level-0 range); only other refusals are failures.
+  auto add = [](CVYKGridLevelWriter& writer, double x, double y, double value) {
+    const int64_t refused = writer.GetRefusedCount();
+    return writer.Add(x, y, sGridValue{value}) || writer.GetRefusedCount() != refused;
+  };
   for (bool more = iterator.First(s); more; more = iterator.Next(s)) {
-    ok &= counts.Add(s.x, s.y, sGridValue{0.0});
-    if ((s.flags & 0x0001) == 0) ok &= values.Add(s.x, s.y, sGridValue{s.height});
+    ok &= add(counts, s.x, s.y, 0.0);
+    if ((s.flags & 0x0001) == 0) ok &= add(values, s.x, s.y, s.height);
     if (++visited % step == 0 && progress &&
         !progress->Update(ProgressInfo{iterator.GetProgress(), status, title})) {
       values.Finish();
@@ -92,6 +112,7 @@ bool FillGridFromModel(CVYKGrid& grid, VYK::ZLD2::CZLD& model, const CRealRectPo
   ok &= values.Finish();
   ok &= counts.Finish();
   if (!values.RebuildLevels(area, progress)) return false;
+  if (outside) *outside = counts.GetRefusedCount();
   return ok;
 }
 

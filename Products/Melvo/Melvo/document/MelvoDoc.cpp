@@ -507,13 +507,23 @@ bool CMelvoDoc::UpdateZoomGrid(const CRealRectPosUp& rect) {
     area = SnapUpdateRectangle(rect, grid.GetCellSize(4), ox, oy);
   }
   bool ok;
+  int64_t outside = 0;
   try {
-    ok = FillGridFromModel(grid, Model(), area, progress, kValueLayer, kCountLayer);
+    ok = FillGridFromModel(grid, Model(), area, progress, kValueLayer, kCountLayer, &outside);
   } catch (const std::exception& e) {
     Show(e.what(), Ui::MessageKind::Error);
     ok = false;
   }
   ok = grid.FlushPartitions() && ok;
+  // Soundings too far from the grid's origin for its cell size are left out of it; the survey
+  // itself is whole, so it stays open and the user learns how to show them.
+  if (ok && outside > 0) {
+    CRealRectPosUp extent;
+    Model().GetExtents(extent);
+    Show(FormatString(kTextSoundingsOutsideGrid, static_cast<long long>(outside),
+                      SmallestCellSizeHolding(extent)),
+         Ui::MessageKind::Warning);
+  }
   if (rect.IsNull()) {
     progress->AddMessage(kTextUpdatingCountGrid);
     ok = RebuildCountGrid() && ok;

@@ -263,6 +263,10 @@ bool FilterRefraction::SetParameter(int id, const void* data, int size, bool) {
 
 bool FilterRefraction::CorrectedHeight(double x, double y, double z, double tx, double ty, double tz, double depth,
                                        double dc, double& corrected) {
+  // Only a ray that crossed the refractor is bent by it. For a point at or above the refractor
+  // the slant below it (s - L1) would be negative and push the point upwards, often above its own
+  // transducer and beyond what a sounding can store.
+  if (!(z < tz - depth)) return false;
   const double dz = z - tz;
   const double h = std::sqrt((tx - x) * (tx - x) + (ty - y) * (ty - y));
   const double s = std::sqrt(h * h + dz * dz);

@@ -134,7 +134,8 @@ class FilterRefraction : public CMelvoFilterBase {
   bool SetParameter(int id, const void* data, int size, bool interactive) override;
   bool Apply(FilterPoint& p) override;
   // The corrected height of a point at (x, y, z) under a transducer at (tx, ty, tz); false when
-  // the geometry gives no finite answer (the point is then left as it is).
+  // the point lies at or above the refractor (z >= tz - refractorDepth: its ray never crossed
+  // it) or the geometry gives no finite answer. The point is then left as it is.
   static bool CorrectedHeight(double x, double y, double z, double tx, double ty, double tz, double refractorDepth,
                               double velocityCorrection, double& corrected);
 

@@ -46,7 +46,9 @@ bool CCubeAsciiWriter::WriteNode(double x, double y, double depth, double ratio,
   const char s = m_separator;
   std::snprintf(line, sizeof line, "%.2lf%c%.2lf%c%.4f%c%.4f%c%.4f%c%d\r\n", x, s, y, s, depth, s, ratio, s,
                 uncertainty, s, count);
-  return m_estimate->WriteLine(line) || Fail(m_estimate->Error());
+  if (!m_estimate->WriteLine(line)) return Fail(m_estimate->Error());
+  ++m_nodes;
+  return true;
 }
 
 bool CCubeAsciiWriter::WriteHypothesisLine(int file, double depth, double uncertainty, int count) {

@@ -8,6 +8,7 @@
 // Files are created at the first line they get, as temporary files that Commit renames over
 // their targets (Discard removes them), so a failed or stopped export changes no file.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ class CCubeAsciiWriter : public Vyk::CVykCubePointWriter {
   bool Commit();
   void Discard();
   const std::string& Error() const { return m_error; }
+  // The nodes written so far.
+  int64_t NodeCount() const { return m_nodes; }
   // The files written (after Commit).
   const std::vector<std::string>& Files() const { return m_files; }
 
@@ -48,6 +51,7 @@ class CCubeAsciiWriter : public Vyk::CVykCubePointWriter {
   std::unique_ptr<Vyk::Format::CEncodedTextFile> m_estimate;
   std::vector<std::unique_ptr<Vyk::Format::CEncodedTextFile>> m_hypotheses;
   double m_x = 0.0, m_y = 0.0;
+  int64_t m_nodes = 0;
   std::vector<std::string> m_files;
   std::string m_error;
 };

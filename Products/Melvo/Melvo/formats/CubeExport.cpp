@@ -1,6 +1,7 @@
 #include "CubeExport.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "CubeAsciiWriter.h"
 #include "FilterSUCT.h"
@@ -9,6 +10,7 @@
 #include "VYKGrid.h"
 #include "VykCubeGridWriter.h"
 #include "ZLD.h"
+#include "ZLDIterator.h"
 
 namespace Vyk::Melvo::Imports {
 
@@ -43,6 +45,44 @@ bool Prepare(const GridCommandContext& context, const CubeExportSettings& settin
   polygon = context.AreaPolygon(settings.area);
   // An area whose polygon does not exist runs nothing.
   return settings.area == kAreaEntireSurvey || polygon;
+}
+
+// Why no node of the surface received a sounding. The driver takes a sounding only when it is
+// not rejected and both its uncertainties (THU, TVU) are non-zero; the grid export's question
+// may have passed over those without uncertainties too.
+std::string WhyNoNode(VYK::ZLD2::CZLD& model, const CRealPolygon* polygon) {
+  if (!model.IsTpeEnabled()) return "the survey has no uncertainties (its soundings carry quality values)";
+  VYK::ZLD2::CZLDIterator it(model);
+  if (polygon) it.SetPolygon(*polygon, false);
+  int64_t total = 0, rejected = 0, without = 0;
+  VYK::ZLD2::SZLDSounding s;
+  for (bool more = it.First(s); more; more = it.Next(s)) {
+    ++total;
+    if (s.flags & 0x0001) ++rejected;
+    else if (std::fabs(s.tpeH) < 1e-6 || std::fabs(s.tpeV) < 1e-6) ++without;
+  }
+  const char* where = polygon ? "the area" : "the survey";
+  char text[256];
+  if (total == 0) {
+    std::snprintf(text, sizeof text, "%s holds no soundings", where);
+  } else if (without == total) {
+    std::snprintf(text, sizeof text, "%s has no uncertainties", where);
+  } else if (rejected == total) {
+    std::snprintf(text, sizeof text, "every sounding of %s is rejected", where);
+  } else if (rejected + without == total) {
+    std::snprintf(text, sizeof text, "of the %lld soundings of %s, %lld are rejected and %lld have no uncertainties",
+                  static_cast<long long>(total), where, static_cast<long long>(rejected),
+                  static_cast<long long>(without));
+  } else {
+    std::snprintf(text, sizeof text, "none of the %lld soundings of %s reached a node",
+                  static_cast<long long>(total - rejected - without), where);
+  }
+  return text;
+}
+
+// The failure of an export that ran to its end without writing a node.
+std::string NothingWritten(const std::string& path, VYK::ZLD2::CZLD& model, const CRealPolygon* polygon) {
+  return "'" + path + "' was not written: no node received a sounding: " + WhyNoNode(model, polygon) + ".";
 }
 
 }  // namespace
@@ -103,11 +143,18 @@ sGridCommandResult ExportCubeGrid(const GridCommandContext& context, const std::
                 !writer.Error().empty() ? writer.Error() : "'" + path + "': the CUBE export failed or was stopped.");
     return result;
   }
+  // An empty grid is no surface: the target keeps what it held.
+  if (writer.NodeCount() == 0) {
+    replace.Discard();
+    ShowFailure(result, report, NothingWritten(path, *context.model, polygon));
+    return result;
+  }
   if (!replace.Commit()) {
     ShowFailure(result, report, replace.Error());
     return result;
   }
   result.ok = true;
+  result.count = writer.NodeCount();
   return result;
 }
 
@@ -129,11 +176,17 @@ sGridCommandResult ExportCubeText(const GridCommandContext& context, const std::
                 !writer.Error().empty() ? writer.Error() : "'" + path + "': the CUBE export failed or was stopped.");
     return result;
   }
+  if (writer.NodeCount() == 0) {
+    writer.Discard();
+    ShowFailure(result, report, NothingWritten(path, *context.model, polygon));
+    return result;
+  }
   if (!writer.Commit()) {
     ShowFailure(result, report, writer.Error());
     return result;
   }
   result.ok = true;
+  result.count = writer.NodeCount();
   return result;
 }
 

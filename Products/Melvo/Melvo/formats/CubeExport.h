@@ -3,7 +3,8 @@
 // its hypotheses (kind 3), after their dialogs. Both write temporary files that replace their
 // targets only when the whole run succeeded; a failure is reported naming the file, and a stop
 // (the progress, or Yes to the invalid-TPU question of the grid export) leaves every target
-// as it was.
+// as it was. So does a run in which no node received a sounding (no sounding with both
+// uncertainties in the area, for instance): that is reported as a failure saying why.
 
 #include <string>
 

@@ -4,6 +4,10 @@
 // terrain matrix. The cells come from a level of the survey's display grid when its cell size
 // matches and the user agrees (question 242), or from a temporary grid "<target>.tgrd" built
 // from the soundings and removed on every path.
+// Each source has its own cell lattice: a display grid level's cells lie at multiples of the
+// level's cell size from the display grid's origin (the survey's first sounding snapped to the
+// display grid's base cell), the temporary grid's at multiples of the chosen cell size (its
+// origin is its first sounding snapped to that size). The two agree at level 0 only.
 
 #include <string>
 

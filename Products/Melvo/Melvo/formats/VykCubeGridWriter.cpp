@@ -65,7 +65,9 @@ bool CVykCubeGridWriter::WriteNode(double x, double y, double depth, double rati
     return Fail("a node lies beyond the grid's index range.");
   m_grid.GetCellIndex(0, x, y, m_column, m_row, m_cellColumn, m_cellRow);
   const double sum = static_cast<float>(count * depth);  // as the record has always held it
-  return WriteAt(m_cubeLayer, count, sum, ratio, uncertainty);
+  if (!WriteAt(m_cubeLayer, count, sum, ratio, uncertainty)) return false;
+  ++m_nodes;
+  return true;
 }
 
 bool CVykCubeGridWriter::WriteHypotheses(int n, int chosenIndex, const double* depths, const double* uncertainties,

@@ -7,6 +7,7 @@
 // chosen one in layer 0, the others in order in the next layers. End rebuilds levels 1 to 5 of
 // every layer over the area.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ class CVykCubeGridWriter : public Vyk::CVykCubePointWriter {
                        const int* counts) override;
   // Why a call returned false (naming the grid's file).
   const std::string& Error() const { return m_error; }
+  // The nodes written so far.
+  int64_t NodeCount() const { return m_nodes; }
 
   static constexpr const char* kCubeLayer = "Cube";
   static std::string HypothesisLayerName(int i);
@@ -48,6 +51,7 @@ class CVykCubeGridWriter : public Vyk::CVykCubePointWriter {
   std::vector<uint8_t> m_record;
   int32_t m_column = 0, m_row = 0;
   int m_cellColumn = 0, m_cellRow = 0;
+  int64_t m_nodes = 0;
   std::string m_error;
 };
 

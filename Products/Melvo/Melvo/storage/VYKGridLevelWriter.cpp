@@ -49,7 +49,10 @@ bool CVYKGridLevelWriter::Add(double x, double y, const sGridValue& value) {
   // 0..65535 are refused rather than clamped into the edge partition.
   const double qx = (x - m_westOrigin) / m_base, qy = (y - m_southOrigin) / m_base;
   constexpr double kLow = -32768.0 * 32, kHigh = 32768.0 * 32;  // level-0 cells of columns 0..65535
-  if (!(qx >= kLow && qx < kHigh && qy >= kLow && qy < kHigh)) return false;
+  if (!(qx >= kLow && qx < kHigh && qy >= kLow && qy < kHigh)) {
+    ++m_refused;
+    return false;
+  }
   int64_t gx = static_cast<int64_t>(qx), gy = static_cast<int64_t>(qy);  // toward zero, then down
   gx -= qx < static_cast<double>(gx);
   gy -= qy < static_cast<double>(gy);

@@ -31,6 +31,9 @@ class CVYKGridLevelWriter {
   // point lies outside the index range, the layer is not a layer of the grid, or writing the
   // previous cell failed.
   bool Add(double x, double y, const sGridValue& value);
+  // The number of points Add refused because they lie outside the index range (more than
+  // 32768 partitions, 1,048,576 level-0 cells, from the origin).
+  int64_t GetRefusedCount() const { return m_refused; }
   // Writes the pending records. False when any write of this writer failed.
   bool Finish();
   // Rebuilds levels 1 to 5 of the writer's layer inside area (Finish first).
@@ -49,6 +52,7 @@ class CVYKGridLevelWriter {
   int m_layer;
   int m_firstLevel, m_lastLevel;
   bool m_failed = false;
+  int64_t m_refused = 0;
   double m_base = 0, m_westOrigin = 0, m_southOrigin = 0;
   std::array<sPending, kGridLevels> m_pending;
 };

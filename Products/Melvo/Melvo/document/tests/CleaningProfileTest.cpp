@@ -88,6 +88,59 @@ TEST(CleaningProfileFile, ReadsAWideDescription) {
   EXPECT_EQ(profile.description, "N\xC3\xA9o");
 }
 
+// The description keeps the form it was read in. Each case: the description's bytes in a
+// hand-made file (no entries), the text it loads as, an optional new text set before Save, and
+// the description bytes Save must write.
+struct sDescriptionFormCase {
+  const char* name;
+  Bytes stored;
+  const char* loaded;
+  const char* edited;  // null: saved as loaded
+  Bytes written;
+};
+
+class CleaningProfileDescriptionForm : public testing::TestWithParam<sDescriptionFormCase> {};
+
+TEST_P(CleaningProfileDescriptionForm, LoadThenSaveWritesTheExpectedBytes) {
+  const sDescriptionFormCase& c = GetParam();
+  CTempFolder dir;
+  const std::string file = dir.File("p.ryx");
+  Vyk::Test::WriteBytes(file, Cat({kSignature, U32(0), c.stored}));
+  CleaningProfile profile;
+  ASSERT_TRUE(profile.Load(file));
+  EXPECT_EQ(profile.description, c.loaded);
+  if (c.edited) profile.description = c.edited;
+  ASSERT_TRUE(profile.Save());
+  EXPECT_EQ(Vyk::Test::ReadBytes(file), Cat({kSignature, U32(0), c.written}));
+  CleaningProfile again;
+  ASSERT_TRUE(again.Load(file));
+  EXPECT_EQ(again.description, c.edited ? c.edited : c.loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CleaningProfileDescriptionForm,
+    testing::Values(
+        // Windows-1252 "Caf\xE9" (E9 alone is not UTF-8) reads as "Café" and is written back as E9.
+        sDescriptionFormCase{"Windows1252Unchanged", B({4, 'C', 'a', 'f', 0xE9}), "Caf\xC3\xA9", nullptr,
+                             B({4, 'C', 'a', 'f', 0xE9})},
+        // 0x80 is the euro sign; 0x81 is unassigned and still comes back as the same byte.
+        sDescriptionFormCase{"Windows1252EuroAndUnassigned", B({3, 0x80, 0x81, 0xE9}), "\xE2\x82\xAC\xC2\x81\xC3\xA9",
+                             nullptr, B({3, 0x80, 0x81, 0xE9})},
+        // An edit that still fits the code page stays Windows-1252: "é €" is E9 20 80.
+        sDescriptionFormCase{"Windows1252EditThatFits", B({1, 0xE9}), "\xC3\xA9", "\xC3\xA9 \xE2\x82\xAC",
+                             B({3, 0xE9, 0x20, 0x80})},
+        // Omega (U+03A9) has no Windows-1252 byte: the wide form, FF FE FF, 2 units "é", "Ω".
+        sDescriptionFormCase{"Windows1252EditOutsideGoesWide", B({1, 0xE9}), "\xC3\xA9", "\xC3\xA9\xCE\xA9",
+                             B({0xFF, 0xFE, 0xFF, 2, 0xE9, 0x00, 0xA9, 0x03})},
+        // Wide text stays wide.
+        sDescriptionFormCase{"WideUnchanged", B({0xFF, 0xFE, 0xFF, 2, 'N', 0, 0xE9, 0}), "N\xC3\xA9", nullptr,
+                             B({0xFF, 0xFE, 0xFF, 2, 'N', 0, 0xE9, 0})},
+        // UTF-8 text (this program's own files) stays UTF-8.
+        sDescriptionFormCase{"Utf8Unchanged", B({3, 'N', 0xC3, 0xA9}), "N\xC3\xA9", nullptr,
+                             B({3, 'N', 0xC3, 0xA9})},
+        sDescriptionFormCase{"AsciiEditedIsUtf8", B({1, 'N'}), "N", "\xCE\xA9", B({2, 0xCE, 0xA9})}),
+    [](const testing::TestParamInfo<sDescriptionFormCase>& info) { return std::string(info.param.name); });
+
 TEST(CleaningProfileFile, WrongSignatureFails) {
   for (const char* signature : {"VYKMELVOFLTR1.00", "VYKMELVOXLTR2.00", "XYKMELVOFLTR2.00"}) {
     SCOPED_TRACE(signature);

@@ -13,6 +13,7 @@
 #include "FilterFactory.h"
 #include "MelvoDocTestSupport.h"
 #include "MainWindowMessages.h"
+#include "PointFilters.h"
 #include "ProgressDialog.h"
 #include "SmartReader.h"
 #include "SpotSoundingCache.h"
@@ -121,27 +122,36 @@ TEST_F(CleaningRunTest, AFailedSetParameterSkipsItsPassOnly) {
 
 TEST_F(CleaningRunTest, RefractionBehindAClipAsksTheAreaReaderForTransducers) {
   // One ping per sounding (0..99), each with its transducer at (0.5, 0.5), at -1.0 for the first
-  // 50 and -0.5 for the rest: soundings above their transducer are mirrored, the others stay.
+  // 50 and -0.5 for the rest, and a refractor 0.25 below it: soundings below the refractor are
+  // corrected, the others (some above their transducer) stay as they are.
   for (int i = 0; i < 100; ++i) {
     ASSERT_GE(Model().AddPing(0, 0, 0, 0, 0.0, 0.0, 0, 0), 0);
     ASSERT_GE(Model().AddTransducerPosition(0.5, 0.5, i < 50 ? -1.0f : -0.5f), 0);
   }
+  const double depth = 0.25, velocityCorrection = 20.0;
   Add(kFilterClipAbove, {ParameterValue::Double(0xFFFF, 100.0)});
-  Add(kFilterRefraction, {ParameterValue::Double(0x1001, 0.0), ParameterValue::Double(0x1002, 0.0)});
+  Add(kFilterRefraction, {ParameterValue::Double(0x1001, depth), ParameterValue::Double(0x1002, velocityCorrection)});
   ASSERT_TRUE(Run(false));
   VYK::ZLD2::CZLDIterator it(Model());
   VYK::ZLD2::SZLDSounding s;
-  int mirrored = 0;
+  int corrected = 0, moved = 0, aboveTransducer = 0;
   for (bool more = it.First(s); more; more = it.Next(s)) {
+    SCOPED_TRACE(s.ping);
     const double tz = s.ping < 50 ? -1.0 : -0.5;
-    if (s.storedHeight > tz) {
-      EXPECT_NEAR(s.height, tz - (s.storedHeight - tz), 0.006) << s.ping;
-      ++mirrored;
-    } else {
-      EXPECT_NEAR(s.height, s.storedHeight, 0.006) << s.ping;
+    double expected = s.storedHeight;
+    if (s.storedHeight < tz - depth) {
+      ASSERT_TRUE(FilterRefraction::CorrectedHeight(s.x, s.y, s.storedHeight, 0.5, 0.5, tz, depth,
+                                                    velocityCorrection, expected));
+      ++corrected;
+      if (std::fabs(expected - s.storedHeight) > 0.05) ++moved;
     }
+    if (s.storedHeight > tz) ++aboveTransducer;
+    EXPECT_NEAR(s.height, expected, 0.006);
+    EXPECT_LE(s.height, std::max(s.storedHeight, tz - depth) + 0.006) << "no sounding is lifted";
   }
-  EXPECT_GT(mirrored, 10);
+  EXPECT_GT(corrected, 10);
+  EXPECT_GT(moved, 5);
+  EXPECT_GT(aboveTransducer, 10);
 }
 
 TEST_F(CleaningRunTest, AnEmptyProfileFails) {

@@ -50,9 +50,9 @@ std::map<std::pair<double, double>, std::pair<int32_t, double>> Cells(CVYKGrid& 
 
 class FillGridTest : public ::testing::Test {
  protected:
-  // A zoom grid of 1 m cells with the document's two layers.
-  void CreateGrid() {
-    ASSERT_TRUE(m_grid.Create(m_folder.File("survey.zlg"), 1.0, 0));
+  // A zoom grid of 1 m cells (or the size given) with the document's two layers.
+  void CreateGrid(double cellSize = 1.0) {
+    ASSERT_TRUE(m_grid.Create(m_folder.File("survey.zlg"), cellSize, 0));
     ASSERT_TRUE(m_grid.AddLayer("SURVEYDATA", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     ASSERT_TRUE(m_grid.AddLayer("COUNTDATA", {0, 1}));
   }
@@ -194,6 +194,62 @@ TEST_F(FillGridTest, StopRequestedThroughTheProgress) {
   progress.stopAfter = 10;
   EXPECT_FALSE(FillGridFromModel(m_grid, m_model, CRealRectPosUp(), &progress, 0, 1));
   EXPECT_EQ(progress.reports.size(), 10u);
+}
+
+// A grid reaches 1,048,576 level-0 cells either way from its origin: 10,485.76 m at 1 cm. The
+// 8 x 8 soundings near (0, 0) come first and set the origin; three soundings 15 and 20 km away
+// (one rejected) lie beyond the range. The fill completes without them and counts them.
+TEST_F(FillGridTest, SoundingsBeyondTheIndexRangeAreCountedAndLeftOut) {
+  CreateGrid(0.01);
+  CreateModel(8, 8, 0);
+  ASSERT_TRUE(m_model.AddSounding(20000.5, 0.5, -3.0, nullptr, 64, 0, 7, 0));
+  ASSERT_TRUE(m_model.AddSounding(20001.5, 0.5, -3.0, nullptr, 65, 0, 7, 1));
+  ASSERT_TRUE(m_model.AddSounding(0.5, -15000.5, -3.0, nullptr, 66, 0, 7, 0));
+  ASSERT_TRUE(m_model.FlushBlocks());
+  int64_t outside = -1;
+  ASSERT_TRUE(FillGridFromModel(m_grid, m_model, CRealRectPosUp(), nullptr, 0, 1, &outside));
+  double ox = 0, oy = 0;
+  m_grid.GetOrigin(ox, oy);
+  ASSERT_NEAR(ox, 0.5, 0.02) << "the near soundings come first";
+  ASSERT_NEAR(oy, 0.5, 0.02);
+  EXPECT_EQ(outside, 3);
+  // Every near sounding is in both layers.
+  EXPECT_EQ(Cells(m_grid, 0, 0).size(), 64u);
+  int32_t counted = 0;
+  for (const auto& [centre, cell] : Cells(m_grid, 1, 2)) counted += cell.first;
+  EXPECT_EQ(counted, 64);
+  // At the cell size suggested for the survey's extent every sounding fits.
+  CRealRectPosUp extent;
+  m_model.GetExtents(extent);
+  const double suggested = SmallestCellSizeHolding(extent);
+  EXPECT_DOUBLE_EQ(suggested, 0.02);  // span 20001 / 1,048,575 = 0.01907..., up to two digits
+  ASSERT_TRUE(m_grid.Close());
+  CreateGrid(suggested);
+  ASSERT_TRUE(FillGridFromModel(m_grid, m_model, CRealRectPosUp(), nullptr, 0, 1, &outside));
+  EXPECT_EQ(outside, 0);
+  counted = 0;
+  for (const auto& [centre, cell] : Cells(m_grid, 1, 2)) counted += cell.first;
+  EXPECT_EQ(counted, 67);
+}
+
+TEST(FillGridCellSize, SmallestCellSizeHoldingAnExtent) {
+  struct sCase {
+    double width, height, expected;
+  };
+  // Strictly above span / 1,048,575, rounded up to two significant digits.
+  const sCase cases[] = {
+      {20001.0, 10.0, 0.02},            // 0.019075
+      {10.0, 20001.0, 0.02},            // the larger side counts
+      {10485.75, 0.0, 0.011},           // exactly 0.01: one step above
+      {2.0e6, 5.0, 2.0},                // 1.9073...
+      {1.0e7, 1.0, 9.6},                // 9.5367...
+      {0.0, 0.0, 0.0},                  // a single point: any cell size
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    EXPECT_NEAR(SmallestCellSizeHolding(CRealRectPosUp(100.0, 50.0 + c.height, 100.0 + c.width, 50.0)), c.expected,
+                c.expected * 1e-9);
+  }
 }
 
 }  // namespace

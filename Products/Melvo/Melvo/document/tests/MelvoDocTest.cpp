@@ -348,6 +348,57 @@ TEST_F(MelvoDocTest, UpdateZoomGridRefillsAnArea) {
   EXPECT_EQ(values, 0);
 }
 
+// Three soundings 15 and 20 km from the others lie beyond the 1,048,576 cells a 1 cm zoom grid
+// reaches from its origin. The survey opens with the grid of the others and stays open; the
+// user learns how many are left out and which cell size shows them.
+TEST_F(MelvoDocTest, FarSoundingsLeaveTheSurveyOpenAndAreCounted) {
+  Start();
+  const std::string path = File("far.zld");
+  {
+    VYK::ZLD2::CZLD model;
+    ASSERT_TRUE(DocumentTest::FillGrid(model, path, 8, 8));
+    ASSERT_TRUE(model.AddSounding(20000.5, 0.5, -3.0, nullptr, 64, 0, 7, 0));
+    ASSERT_TRUE(model.AddSounding(20001.5, 0.5, -3.0, nullptr, 65, 0, 7, 1));
+    ASSERT_TRUE(model.AddSounding(0.5, -15000.5, -3.0, nullptr, 66, 0, 7, 0));
+    ASSERT_TRUE(model.FlushBlocks());
+    CSurveyReferences references;
+    references.lastUser = {kUser};
+    ASSERT_TRUE(references.Store(model));
+    model.Close();
+  }
+  prompts.cellSizes = {0.01};
+  ASSERT_TRUE(doc->OnOpenDocument(path));
+  EXPECT_TRUE(doc->IsModelOpen());
+  EXPECT_EQ(doc->GetSurveyPath(), path);
+  EXPECT_TRUE(fs::exists(File("far.zlg")));
+  // Extent 20001 x 15008: the smallest cell size holding it is 20001 / 1,048,575 = 0.019...,
+  // shown as 0.02.
+  ASSERT_EQ(ui.Messages().size(), 1u) << testing::PrintToString(Texts());
+  EXPECT_EQ(ui.Messages()[0].kind, Ui::MessageKind::Warning);
+  EXPECT_EQ(ui.Messages()[0].text,
+            "3 soundings lie outside the display grid and are not shown in it: they are more than 1048576 cells "
+            "from its origin.\nRebuild the display grid with a larger cell size (at least 0.02) to show them.");
+  EXPECT_FALSE(Contains(Texts(), CMelvoDoc::kTextFailedGrid));
+  int values = 0;
+  DisplayManagers::VisitGridCells(doc->ZoomGrid(), 0, 0, nullptr, [&](double, double, const uint8_t*, const CVYKGridCodec&) {
+    ++values;
+    return true;
+  });
+  EXPECT_EQ(values, 64);
+
+  // Rebuilt at that cell size, every sounding is in the grid and nothing is said.
+  ui.Clear();
+  prompts.cellSizes = {0.02};
+  ASSERT_TRUE(doc->OnRebuildZoomGrid());
+  EXPECT_TRUE(ui.Messages().empty()) << testing::PrintToString(Texts());
+  values = 0;
+  DisplayManagers::VisitGridCells(doc->ZoomGrid(), 0, 0, nullptr, [&](double, double, const uint8_t*, const CVYKGridCodec&) {
+    ++values;
+    return true;
+  });
+  EXPECT_EQ(values, 66);  // the rejected far sounding counts but has no value
+}
+
 // --- new -----------------------------------------------------------------------------------------------------
 
 TEST_F(MelvoDocTest, NewSurveys) {

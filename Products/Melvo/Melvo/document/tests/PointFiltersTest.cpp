@@ -233,7 +233,7 @@ TEST(PointFilters, RawValueWithItsThreeOptions) {
   }
 }
 
-TEST(PointFilters, RefractionMirrorsAPointAboveItsTransducer) {
+TEST(PointFilters, RefractionCorrectsOnlyPointsBelowTheRefractor) {
   FilterRefraction refraction;
   CListReader input;
   input.transducers[1] = {0.0, 0.0, -1.0f};
@@ -250,20 +250,79 @@ TEST(PointFilters, RefractionMirrorsAPointAboveItsTransducer) {
   EXPECT_NEAR(p.z, -5.0, 1e-9) << "below the transducer: unchanged";
   EXPECT_EQ(p.status, kStatusHeightChanged);
   ASSERT_TRUE(refraction.Next(p));
-  EXPECT_NEAR(p.z, -4.0, 1e-9) << "above: mirrored to tz - |z - tz|";
+  EXPECT_EQ(p.z, 2.0) << "above the transducer, so above a refractor at depth 0: left as it is";
+  EXPECT_EQ(p.status, 0u);
   ASSERT_TRUE(refraction.Next(p));
   EXPECT_EQ(p.z, -5.0) << "no transducer position: left as it is";
   EXPECT_EQ(p.status, 0u);
   ASSERT_TRUE(refraction.Next(p));
-  EXPECT_EQ(p.z, -1.0) << "level with the transducer: no finite answer, left as it is";
+  EXPECT_EQ(p.z, -1.0) << "level with the transducer: at the refractor, left as it is";
   EXPECT_EQ(p.status, 0u);
   EXPECT_FALSE(refraction.Next(p));
 
   // A negative velocity correction at a shallow angle takes the acos argument above 1.
   double corrected = 0.0;
   EXPECT_FALSE(FilterRefraction::CorrectedHeight(100.0, 0.0, -1.5, 0.0, 0.0, -1.0, 0.0, -100.0, corrected));
-  // A refractor depth with a steep ray: a finite answer.
-  ASSERT_TRUE(FilterRefraction::CorrectedHeight(1.0, 0.0, -11.0, 0.0, 0.0, -1.0, 2.0, 10.0, corrected));
-  EXPECT_TRUE(std::isfinite(corrected));
-  EXPECT_LT(corrected, -1.0);
+}
+
+// Transducer at (0, 0, -1), refractor 2 m below it (z = -3), velocity correction 10 m/s.
+TEST(PointFilters, RefractionAtAboveAndBelowTheRefractor) {
+  struct sCase {
+    const char* where;
+    double x, z;
+    bool changed;
+    double expected;
+  };
+  // Below: dz = -10, h = 1, s = sqrt(101), tan(theta) = -10, L1 = sqrt(4 + 0.2^2) = sqrt(4.04),
+  // cos(theta') = (1 / sqrt(101)) * 1490 / 1500, so
+  // z' = -1 - 2 - (sqrt(101) - sqrt(4.04)) * sqrt(1 - (1490 / 1500)^2 / 101) = -11.000531537897...
+  const sCase cases[] = {
+      {"below the refractor", 1.0, -11.0, true, -11.000531537897272},
+      {"at the refractor", 1.0, -3.0, false, -3.0},
+      {"between refractor and transducer", 1.0, -2.0, false, -2.0},
+      {"a shallow ray above the refractor", 40.0, -2.9, false, -2.9},
+      {"above the transducer", 1.0, 5.0, false, 5.0},
+  };
+  FilterRefraction refraction;
+  ASSERT_TRUE(SetDouble(refraction, 0x1001, 2.0));
+  ASSERT_TRUE(SetDouble(refraction, 0x1002, 10.0));
+  CListReader input;
+  input.transducers[1] = {0.0, 0.0, -1.0f};
+  for (const sCase& c : cases) {
+    FilterPoint q = Point(c.z);
+    q.x = c.x;
+    q.pingIndex = 1;
+    input.points.push_back(q);
+  }
+  refraction.Attach(&input);
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.where);
+    FilterPoint p;
+    ASSERT_TRUE(refraction.Next(p));
+    EXPECT_NEAR(p.z, c.expected, 1e-9);
+    EXPECT_EQ(p.status, c.changed ? kStatusHeightChanged : 0u);
+  }
+}
+
+// Whatever the geometry, a corrected point ends at or below the refractor, never above its
+// transducer, and no deeper than its slant range below it.
+TEST(PointFilters, RefractionNeverLiftsAPoint) {
+  const double tz = -1.0;
+  int corrected = 0;
+  for (double depth : {0.0, 0.5, 2.0, 10.0})
+    for (double dc : {-40.0, 0.0, 25.0})
+      for (double x : {0.0, 1e-6, 0.5, 3.0, 30.0, 300.0})
+        for (double z : {6.0, 0.0, -0.99, -1.0, -1.5, -2.9, -3.0, -3.1, -12.0, -40.0}) {
+          double out = 0.0;
+          if (!FilterRefraction::CorrectedHeight(x, 0.0, z, 0.0, 0.0, tz, depth, dc, out)) {
+            EXPECT_FALSE(z < tz - depth && dc == 0.0) << "depth " << depth << " x " << x << " z " << z;
+            continue;
+          }
+          ++corrected;
+          SCOPED_TRACE(testing::Message() << "depth " << depth << " dc " << dc << " x " << x << " z " << z);
+          EXPECT_LT(z, tz - depth);
+          EXPECT_LE(out, tz - depth);
+          EXPECT_GE(out, tz - depth - std::hypot(x, z - tz) - 1e-9);
+        }
+  EXPECT_GT(corrected, 100);
 }

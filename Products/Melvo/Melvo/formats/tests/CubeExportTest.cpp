@@ -234,3 +234,82 @@ TEST_F(CubeExports, TheDriverRunsIntoAGridWriterOfItsOwn) {
   ASSERT_TRUE(RunCubeIntoGrid(cube, model, grid, nullptr));
   EXPECT_TRUE(grid.GetLayerCodec(layer).HoldsData(ReadAt(grid, layer, 1015.5, 5015.5).data()));
 }
+
+namespace {
+
+// A survey of 100 soundings on a 10 m square, all with the given TPEs and flags.
+void FillUniform(CZLD& model, double thu, double tvu, int32_t flags) {
+  for (int i = 0; i < 100; ++i) {
+    uint8_t quality[4];
+    Vyk::LE::Put<uint32_t>(quality, thu == 0.0 && tvu == 0.0 ? 0u : Vyk::Format::ASCII::TpeQualityWord(thu, tvu));
+    ASSERT_TRUE(model.AddSounding(1000.5 + i % 10, 5000.5 + i / 10, -8.5, quality, -1, 0, 0, flags));
+  }
+  ASSERT_TRUE(model.FlushBlocks());
+}
+
+}  // namespace
+
+// An export in which no node received a sounding wrote no data: it fails, says why, and leaves
+// the target as it was (or absent) with no temporary file beside it.
+TEST(CubeExportsWithoutData, NeitherExportReportsSuccessAndTheTargetIsKept) {
+  struct sCase {
+    const char* name;
+    bool qualityModel;
+    double thu, tvu;
+    int32_t flags;
+    const char* why;
+  };
+  const sCase cases[] = {
+      {"no uncertainties", false, 0.0, 0.0, 0, "the survey has no uncertainties"},
+      {"quality model", true, 0.0, 0.0, 0, "the survey has no uncertainties (its soundings carry quality values)"},
+      {"all rejected", false, 0.3, 0.2, 1, "every sounding of the survey is rejected"},
+  };
+  for (const sCase& c : cases) {
+    for (bool grid : {true, false}) {
+      SCOPED_TRACE(testing::Message() << c.name << (grid ? ", grid" : ", text"));
+      CTempFolder folder;
+      Vyk::Ui::CRecordingUserInterface ui;
+      Vyk::Ui::CScopedUserInterface scopedUi{ui};
+      CZLD model;
+      ASSERT_TRUE(c.qualityModel ? model.CreateWithQName(folder.File("survey.zld"), "Q")
+                                 : model.Create(folder.File("survey.zld")));
+      FillUniform(model, c.thu, c.tvu, c.flags);
+      GridCommandContext context;
+      context.model = &model;
+      context.cubeThreads = 1;
+      CubeExportSettings settings;
+      settings.cellSize = 1.0;
+      settings.alternativeHypotheses = 2;
+      const std::string path = folder.File(grid ? "cube.grd" : "cube.cpts");
+      Vyk::Test::WriteText(path, "previous");
+      if (grid) ui.ScriptAnswer(Answer::No);  // continue past the soundings without TPU
+      const sGridCommandResult r = grid ? ExportCubeGrid(context, path, settings) : ExportCubeText(context, path, settings);
+      EXPECT_FALSE(r.ok);
+      EXPECT_FALSE(r.stopped);
+      const std::string expected = "'" + path + "' was not written: no node received a sounding: " + c.why + ".";
+      ASSERT_EQ(r.errors.size(), 1u);
+      EXPECT_EQ(r.errors[0], expected);
+      ASSERT_FALSE(ui.Messages().empty());
+      EXPECT_EQ(ui.Messages().back().text, expected);
+      EXPECT_EQ(ui.Messages().back().kind, Vyk::Ui::MessageKind::Error);
+      EXPECT_EQ(Vyk::Test::ReadText(path), "previous");
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2)  // survey and target
+          << "no temporary or hypothesis file is left";
+    }
+  }
+}
+
+// Inside an area without soundings nothing is written either; the reason names the area.
+TEST_F(CubeExports, AnAreaWithoutSoundingsWritesNothing) {
+  FillSurvey(model, false);
+  CRealPolygon empty;
+  empty.SetRect(0, 0, 10, 10);
+  context.areas[kAreaSelectedPolygon] = empty;
+  settings.area = kAreaSelectedPolygon;
+  const std::string path = folder.File("empty.cpts");
+  const sGridCommandResult r = ExportCubeText(context, path, settings);
+  EXPECT_FALSE(r.ok);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0], "'" + path + "' was not written: no node received a sounding: the area holds no soundings.");
+  EXPECT_FALSE(std::filesystem::exists(path));
+}

@@ -9,12 +9,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "GridFileExport.h"
 #include "GridFileImport.h"
+#include "FillGridFromModel.h"
 #include "GriddedPointsExport.h"
 #include "ImportExportDispatch.h"
 #include "LittleEndian.h"
@@ -219,6 +221,68 @@ TEST_F(GridCommands, ALevelWithinTheToleranceIsOfferedAndNoBuildsATemporaryGridT
   settings.cellSize = 2.0 + 6e-05;
   ASSERT_TRUE(ExportGriddedPoints(context, path, settings, {}).ok);
   EXPECT_TRUE(ui.Messages().empty());
+}
+
+// The two answers to the level question export two cell lattices, each fixed by how its grid
+// gets its origin. The display grid's origin is set when the survey's first sounding is added to
+// it, snapped to its base cell c0 (and kept on every later refill): level L's cells, of size
+// s = F(L) x c0, have their edges at that origin plus multiples of s. The temporary grid of
+// "No" has base cell s and its origin at its first sounding snapped to s: edges at multiples of
+// s. So both agree at level 0 and differ at levels 1 to 4 by (floor(x0 / c0) mod F(L)) x c0 in
+// x (likewise in y) for the first sounding (x0, y0).
+TEST_F(GridCommands, BothAnswersToTheLevelQuestionUseTheLatticeTheirGridsFix) {
+  // The first sounding (2.5, 3.5) gives the display grid of 1 m cells the origin (2, 3).
+  ASSERT_TRUE(model.AddSounding(2.5, 3.5, -5.0, 0));
+  for (int i = 1; i < 60; ++i) ASSERT_TRUE(model.AddSounding(2.5 + (i % 10) * 1.7, 3.5 + (i / 10) * 2.3, -5.0 - i * 0.1, 0));
+  ASSERT_TRUE(model.FlushBlocks());
+  CVYKGrid display;
+  ASSERT_TRUE(display.Create(folder.File("survey.zlg"), 1.0, 0));
+  ASSERT_TRUE(display.AddLayer("SURVEYDATA", kStatistics));
+  ASSERT_TRUE(display.AddLayer("COUNTDATA", {0, 1}));
+  ASSERT_TRUE(Vyk::FillGridFromModel(display, model, CRealRectPosUp(), nullptr, 0, 1));
+  double ox = 0, oy = 0;
+  display.GetOrigin(ox, oy);
+  ASSERT_EQ(ox, 2.0);
+  ASSERT_EQ(oy, 3.0);
+  context.displayGrid = &display;
+
+  struct sCase {
+    int level;
+    double cell;
+    double yesX, yesY;  // cell centres modulo the cell size, from the display grid ("Yes")
+    double noX, noY;    // from the temporary grid ("No")
+  };
+  const sCase cases[] = {
+      {0, 1.0, 0.5, 0.5, 0.5, 0.5},  // (2 + 0.5) mod 1, (3 + 0.5) mod 1: the same lattice
+      {1, 2.0, 1.0, 0.0, 1.0, 1.0},  // (2 + 1) mod 2, (3 + 1) mod 2 against 1, 1
+      {2, 4.0, 0.0, 1.0, 2.0, 2.0},  // (2 + 2) mod 4, (3 + 2) mod 4 against 2, 2
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level);
+    std::map<bool, std::set<std::pair<double, double>>> centres;
+    for (bool yes : {true, false}) {
+      ui.Clear();
+      ui.ScriptAnswer(yes ? Answer::Yes : Answer::No);
+      GriddedPointsSettings settings;
+      settings.cellSize = c.cell;
+      settings.cellCentre = true;
+      const std::string path = folder.File(yes ? "yes.pts" : "no.pts");
+      const sGridCommandResult r = ExportGriddedPoints(context, path, settings, {});
+      ASSERT_TRUE(r.ok);
+      ASSERT_EQ(ui.Messages().size(), 1u) << "the level question";
+      EXPECT_GT(r.count, 0);
+      for (const std::string& line : Lines(Vyk::Test::ReadText(path))) {
+        double x, y, z;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf", &x, &y, &z), 3) << line;
+        EXPECT_DOUBLE_EQ(std::fmod(x, c.cell), yes ? c.yesX : c.noX) << line;
+        EXPECT_DOUBLE_EQ(std::fmod(y, c.cell), yes ? c.yesY : c.noY) << line;
+        centres[yes].insert({x, y});
+      }
+    }
+    if (c.level == 0) {
+      EXPECT_EQ(centres[true], centres[false]);
+    }
+  }
 }
 
 TEST_F(GridCommands, AShallowestSoundingComesBackWithinA256thOfACell) {

@@ -307,12 +307,24 @@ TEST(VYKGridLevelWriter, PointOutsideTheIndexRangeIsRefusedAndWriteFailuresRepor
     ASSERT_TRUE(w.Add(0.0, 0.0, {1.0, 0, 0}));
     EXPECT_FALSE(w.Add(-32.0 * 40000, 0.0, {1.0, 0, 0}));  // clamps to column 0: refused
     EXPECT_FALSE(w.Add(0.0, 1e12, {1.0, 0, 0}));
+    EXPECT_EQ(w.GetRefusedCount(), 2);
     ASSERT_TRUE(w.Finish());
   }
   for (int level = 0; level < kGridLevels; ++level) EXPECT_EQ(grid.GetLevelPartitionCount(0, level), 1);
   EXPECT_EQ(grid.GetPartitions(0, 0)[0]->column, 32768);
-  CVYKGridLevelWriter bad(grid, 3);  // no such layer
+  CVYKGridLevelWriter bad(grid, 3);  // no such layer: refused, but not for its position
   EXPECT_FALSE(bad.Add(0.0, 0.0, {1.0, 0, 0}));
+  EXPECT_EQ(bad.GetRefusedCount(), 0);
+  {
+    // The range is 1,048,576 level-0 cells either way from the origin (0, 0): [-1048576, 1048576).
+    CVYKGridLevelWriter edge(grid, 0, 0);
+    EXPECT_TRUE(edge.Add(1048575.9, 0.0, {1.0, 0, 0}));
+    EXPECT_TRUE(edge.Add(-1048576.0, -1048576.0, {1.0, 0, 0}));
+    EXPECT_FALSE(edge.Add(1048576.0, 0.0, {1.0, 0, 0}));
+    EXPECT_FALSE(edge.Add(0.0, -1048576.1, {1.0, 0, 0}));
+    EXPECT_EQ(edge.GetRefusedCount(), 2);
+    ASSERT_TRUE(edge.Finish());
+  }
   ASSERT_TRUE(grid.Close());
   // On a read-only grid the pending records cannot be written: Finish says so.
   CVYKGrid ro;
