@@ -65,10 +65,11 @@ void reader::Fail() { throw parse_error(m_errorLine, m_errorColumn); }
 
 // expat parses each piece of input through without being stopped; its handlers queue the nodes
 // and read() hands them out one at a time. Stopping expat at every node and resuming it would
-// follow the same order, but expat's suspend and resume paths inside entity expansions are
-// fragile: a document refused for entity amplification while suspended in an entity loses
-// parser memory in libexpat 2.5.0. The queue holds what one 1024-byte piece produces, bounded
-// by expat's own amplification limit (character data joins into one node, see OnCharacterData).
+// give the same order, but libexpat 2.5.0 goes wrong when resumed inside entity expansions: it
+// refused well-formed documents whose nested entities hold markup as "recursive", and lost
+// parser memory on a document refused for entity amplification. The queue holds what one
+// 1024-byte piece of input produces, bounded by expat's amplification guard (character data
+// joins into one node, see OnCharacterData).
 bool reader::read() {
   for (;;) {
     if (!m_pending.empty()) {
