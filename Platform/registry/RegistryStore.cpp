@@ -76,10 +76,9 @@ Status CheckIntact(const std::filesystem::path& file) {
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   sqlite3_extended_result_codes(db, 1);
   std::string fault;
-  int rc = SQLITE_OK;
   sqlite3_stmt* stmt = nullptr;
   // One fault is enough to refuse the file; the check reads every page once.
-  rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
+  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
   if (rc == SQLITE_OK) {
     rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
@@ -87,16 +86,9 @@ Status CheckIntact(const std::filesystem::path& file) {
       if (!text || std::string_view(text) != "ok") fault = CheckFindings(text);
     }
   }
-  if (fault.empty() && rc != SQLITE_ROW) {
-    if (IsDamage(sqlite3_extended_errcode(db))) {
-      fault = sqlite3_errmsg(db);
-    } else {
-      SetLastError("registry database '" + file.string() + "': cannot be checked: " + sqlite3_errmsg(db));
-      sqlite3_finalize(stmt);
-      sqlite3_close_v2(db);
-      return Status::Failure;
-    }
-  }
+  // Other failures (a journal left by a crash that only a writer may roll back, a lock held too
+  // long) say nothing about the bytes: the read-write open deals with them as before.
+  if (fault.empty() && rc != SQLITE_ROW && IsDamage(sqlite3_extended_errcode(db))) fault = sqlite3_errmsg(db);
   sqlite3_finalize(stmt);
   sqlite3_close_v2(db);
   if (fault.empty()) return Status::Success;

@@ -363,6 +363,50 @@ TEST_F(RegistryTest, DamagedDatabaseIsRefusedAndLeftAsItWas) {
   EXPECT_EQ(value.data.size(), 60u);
 }
 
+// A writer that died in the middle of a transaction leaves a journal beside a file whose pages
+// it had begun to change: that is no damage. The next open rolls the transaction back and the
+// database reads as it was before.
+TEST_F(RegistryTest, TransactionLeftByADeadWriterIsRolledBackNotTakenForDamage) {
+  const auto file = m_folder.Folder() / "registry-user.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
+                         " name TEXT NOT NULL, folded TEXT NOT NULL, UNIQUE(parent, folded));"
+                         "CREATE TABLE vals(id INTEGER PRIMARY KEY AUTOINCREMENT, key INTEGER NOT NULL,"
+                         " name TEXT NOT NULL, folded TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
+                         " UNIQUE(key, folded));"
+                         "INSERT INTO keys VALUES(1, 0, 'Software', 'software');"
+                         "PRAGMA application_id = 1448692562; PRAGMA user_version = 1;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A small page cache spills changed pages into the file before the commit that never comes.
+    sqlite3* writer = nullptr;
+    sqlite3_open(file.c_str(), &writer);
+    sqlite3_exec(writer, "PRAGMA cache_size = 1; BEGIN;", nullptr, nullptr, nullptr);
+    for (int i = 0; i < 400; ++i) {
+      const std::string sql = "INSERT INTO keys(parent, name, folded) VALUES(1, 'K" + std::to_string(i) + "', 'k" +
+                              std::to_string(i) + "');";
+      sqlite3_exec(writer, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(std::filesystem::exists(file.string() + "-journal"));
+
+  EXPECT_EQ(CheckDatabase(Root::CurrentUser), Status::Success) << LastErrorText();
+  CKey key;
+  ASSERT_EQ(CKey::Open(Root::CurrentUser, "Software", kRead, key), Status::Success) << LastErrorText();
+  std::vector<std::string> names;
+  EXPECT_EQ(key.EnumSubKeys(names), Status::Success);
+  EXPECT_TRUE(names.empty());
+}
+
 // The stored layout, built by hand: keys(id, parent, name, folded), vals(key, name, folded,
 // type, data), marked by application id "VYKR" and layout version 1.
 TEST_F(RegistryTest, ReadsAHandMadeDatabase) {
