@@ -142,6 +142,10 @@ class CKey {
 Status DeleteTree(Root root, std::string_view path);
 // Whether the key exists.
 bool KeyExists(Root root, std::string_view path);
+// Whether the root's database can be used: Success when it is sound or does not exist yet;
+// otherwise the failure, with LastErrorText naming the file and the fault (damaged, not a
+// registry database, a newer layout). A damaged file is only read, never written.
+Status CheckDatabase(Root root);
 
 // Where each root is kept: VYK_REGISTRY_DIR when set; otherwise the current user's tree in
 // the user settings folder ($XDG_CONFIG_HOME/VYK, by default ~/.config/VYK) and the machine's

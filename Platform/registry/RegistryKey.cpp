@@ -405,4 +405,16 @@ bool KeyExists(Root root, std::string_view path) {
   return CKey::Open(root, path, kQueryValue, key) == Status::Success;
 }
 
+Status CheckDatabase(Root root) {
+  std::shared_ptr<CStore> store;
+  const Status s = CStore::Acquire(DatabasePath(root), false, store);
+  if (s == Status::NotFound) return Status::Success;
+  if (s != Status::Success) return s;
+  if (!store->Damage().empty()) {
+    detail::SetLastError("registry database '" + store->File().string() + "': damaged: " + store->Damage());
+    return Status::Failure;
+  }
+  return Status::Success;
+}
+
 }  // namespace Vyk::Registry

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string_view>
 #include <system_error>
 
 namespace Vyk::Registry::detail {
@@ -38,6 +39,62 @@ std::mutex g_cacheMutex;
 std::map<std::string, std::shared_ptr<CStore>> g_cache;
 
 thread_local std::string t_lastError;
+
+// Whether an error code says the file's bytes are not a sound database.
+bool IsDamage(int code) { return (code & 0xFF) == SQLITE_CORRUPT || (code & 0xFF) == SQLITE_NOTADB; }
+
+// The integrity check's findings on one line, without its "*** in database main ***" heading.
+std::string CheckFindings(const char* text) {
+  if (!text) return "the check gave no answer";
+  std::string out;
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    const auto end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (line.empty() || line.substr(0, 3) == "***") continue;
+    if (!out.empty()) out += "; ";
+    out += line;
+  }
+  return out.empty() ? std::string(text) : out;
+}
+
+// A database file that exists is checked on a read-only connection before any connection that
+// may write opens it. A damaged one is refused whole and left exactly as it is, so that what it
+// still holds can be rescued: a writer would switch its journal, create missing keys in it and
+// let later saves land in it.
+Status CheckIntact(const std::filesystem::path& file) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec || size == 0) return Status::Success;  // absent or new: nothing to lose
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+    // Not even readable: the read-write open that follows reports why.
+    sqlite3_close_v2(db);
+    return Status::Success;
+  }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_extended_result_codes(db, 1);
+  std::string fault;
+  sqlite3_stmt* stmt = nullptr;
+  // One fault is enough to refuse the file; the check reads every page once.
+  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      if (!text || std::string_view(text) != "ok") fault = CheckFindings(text);
+    }
+  }
+  // Other failures (a journal left by a crash that only a writer may roll back, a lock held too
+  // long) say nothing about the bytes: the read-write open deals with them as before.
+  if (fault.empty() && rc != SQLITE_ROW && IsDamage(sqlite3_extended_errcode(db))) fault = sqlite3_errmsg(db);
+  sqlite3_finalize(stmt);
+  sqlite3_close_v2(db);
+  if (fault.empty()) return Status::Success;
+  SetLastError("registry database '" + file.string() + "': damaged: " + fault);
+  return Status::Failure;
+}
 
 bool SameFile(const std::filesystem::path& file, dev_t dev, ino_t ino) {
   struct stat st {};
@@ -96,6 +153,7 @@ Status CStore::Acquire(const std::filesystem::path& file, bool create, std::shar
 }
 
 Status CStore::Open(bool create) {
+  if (Status s = CheckIntact(m_file); s != Status::Success) return s;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
   int rc = sqlite3_open_v2(m_file.c_str(), &m_db, flags, nullptr);
   if (rc != SQLITE_OK) {
@@ -216,6 +274,11 @@ bool CStore::Exec(const char* sql) {
 Status CStore::Fail(const char* what) {
   const int code = sqlite3_extended_errcode(m_db);
   SetLastError("registry database '" + m_file.string() + "': " + what + ": " + sqlite3_errmsg(m_db));
+  if (IsDamage(code)) {
+    // Damage found while in use: from now on the file is neither read nor written.
+    m_damage = sqlite3_errmsg(m_db);
+    SetLastError("registry database '" + m_file.string() + "': damaged: " + m_damage);
+  }
   switch (code & 0xFF) {
     case SQLITE_READONLY:
     case SQLITE_PERM:
@@ -227,6 +290,11 @@ Status CStore::Fail(const char* what) {
 }
 
 CTransaction::CTransaction(CStore& store, bool write) : m_store(store) {
+  if (!store.Damage().empty()) {
+    SetLastError("registry database '" + store.File().string() + "': damaged: " + store.Damage());
+    m_begun = Status::Failure;
+    return;
+  }
   if (write && store.ReadOnly()) {
     SetLastError("registry database '" + store.File().string() + "': read-only");
     m_begun = Status::AccessDenied;

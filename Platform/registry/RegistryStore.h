@@ -9,6 +9,7 @@
 
 #include <map>
 #include <mutex>
+#include <string>
 
 namespace Vyk::Registry::detail {
 
@@ -19,7 +20,8 @@ class CStore {
  public:
   // The store of `file`, opened once per process. With `create`, a missing file (and its
   // folder) is created; without it a missing file gives NotFound. A connection inherited
-  // through fork() is never used: the child opens its own.
+  // through fork() is never used: the child opens its own. A file that is not a sound
+  // database is refused with Failure before anything could write to it.
   static Status Acquire(const std::filesystem::path& file, bool create, std::shared_ptr<CStore>& out);
 
   ~CStore();
@@ -29,6 +31,9 @@ class CStore {
   const std::filesystem::path& File() const { return m_file; }
   pid_t Owner() const { return m_pid; }
   bool ReadOnly() const { return m_readOnly; }
+  // What SQLite said when it found the file damaged while in use; empty while it is sound.
+  // A damaged store begins no more transactions.
+  const std::string& Damage() const { return m_damage; }
   std::mutex& Mutex() { return m_mutex; }
 
   // A prepared statement, reset and with its bindings cleared; null on failure (error set).
@@ -47,6 +52,7 @@ class CStore {
   sqlite3* m_db = nullptr;
   pid_t m_pid = 0;
   bool m_readOnly = false;
+  std::string m_damage;
   dev_t m_dev = 0;
   ino_t m_ino = 0;
   std::mutex m_mutex;

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 using namespace Vyk::Registry;
@@ -297,6 +299,112 @@ TEST_F(RegistryTest, BadDatabaseFilesGiveAClearError) {
     EXPECT_NE(LastErrorText().find(c.message), std::string::npos) << LastErrorText();
     EXPECT_FALSE(KeyExists(Root::CurrentUser, "Software"));
   }
+}
+
+// A database whose pages are damaged is refused before anything writes to it: no key is
+// created, nothing is read, and the file keeps every byte (no journal switch either), so that
+// what it still holds can be rescued. The same file undamaged opens.
+TEST_F(RegistryTest, DamagedDatabaseIsRefusedAndLeftAsItWas) {
+  const auto file = m_folder.Folder() / "registry-user.db";
+  const auto scratch = m_folder.Folder() / "scratch.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(scratch.c_str(), &db), SQLITE_OK);
+  std::string sql =
+      "BEGIN;"
+      "CREATE TABLE keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL, name TEXT NOT NULL,"
+      " folded TEXT NOT NULL, UNIQUE(parent, folded));"
+      "CREATE TABLE vals(id INTEGER PRIMARY KEY AUTOINCREMENT, key INTEGER NOT NULL, name TEXT NOT NULL,"
+      " folded TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(key, folded));"
+      "INSERT INTO keys VALUES(1, 0, 'Software', 'software'), (2, 1, 'VYK', 'vyk');";
+  for (int i = 0; i < 300; ++i)
+    sql += "INSERT INTO vals(key, name, folded, type, data) VALUES(2, 'V" + std::to_string(i) + "', 'v" +
+           std::to_string(i) + "', 3, zeroblob(60));";
+  sql += "COMMIT; PRAGMA application_id = 1448692562; PRAGMA user_version = 1;";
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  std::vector<uint8_t> bytes;
+  {
+    std::ifstream in(scratch, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(bytes.size(), 6u * 4096);
+  auto put = [&](const std::vector<uint8_t>& b) {  // a new file, as another run finds it
+    {
+      std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    }
+    std::filesystem::rename(scratch, file);
+  };
+  auto damaged = bytes;
+  std::fill(damaged.end() - 2 * 4096, damaged.end() - 4096, uint8_t{0xA5});
+  put(damaged);
+
+  CKey key;
+  EXPECT_EQ(CKey::Create(Root::CurrentUser, "Software\\VYK\\New", kAllAccess, key), Status::Failure);
+  EXPECT_NE(LastErrorText().find(file.string()), std::string::npos) << LastErrorText();
+  EXPECT_NE(LastErrorText().find("damaged"), std::string::npos) << LastErrorText();
+  EXPECT_EQ(CKey::Open(Root::CurrentUser, "Software\\VYK", kRead, key), Status::Failure);
+  EXPECT_EQ(CheckDatabase(Root::CurrentUser), Status::Failure);
+  EXPECT_NE(LastErrorText().find("damaged"), std::string::npos) << LastErrorText();
+  std::vector<uint8_t> after;
+  {
+    std::ifstream in(file, std::ios::binary);
+    after.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  EXPECT_TRUE(after == damaged);
+  for (const char* beside : {"-wal", "-journal"})
+    EXPECT_FALSE(std::filesystem::exists(file.string() + beside)) << beside;
+
+  put(bytes);
+  EXPECT_EQ(CheckDatabase(Root::CurrentUser), Status::Success) << LastErrorText();
+  ASSERT_EQ(CKey::Open(Root::CurrentUser, "Software\\VYK", kRead, key), Status::Success) << LastErrorText();
+  sValue value;
+  EXPECT_EQ(key.QueryValue("V299", value), Status::Success);
+  EXPECT_EQ(value.data.size(), 60u);
+}
+
+// A writer that died in the middle of a transaction leaves a journal beside a file whose pages
+// it had begun to change: that is no damage. The next open rolls the transaction back and the
+// database reads as it was before.
+TEST_F(RegistryTest, TransactionLeftByADeadWriterIsRolledBackNotTakenForDamage) {
+  const auto file = m_folder.Folder() / "registry-user.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
+                         " name TEXT NOT NULL, folded TEXT NOT NULL, UNIQUE(parent, folded));"
+                         "CREATE TABLE vals(id INTEGER PRIMARY KEY AUTOINCREMENT, key INTEGER NOT NULL,"
+                         " name TEXT NOT NULL, folded TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
+                         " UNIQUE(key, folded));"
+                         "INSERT INTO keys VALUES(1, 0, 'Software', 'software');"
+                         "PRAGMA application_id = 1448692562; PRAGMA user_version = 1;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A small page cache spills changed pages into the file before the commit that never comes.
+    sqlite3* writer = nullptr;
+    sqlite3_open(file.c_str(), &writer);
+    sqlite3_exec(writer, "PRAGMA cache_size = 1; BEGIN;", nullptr, nullptr, nullptr);
+    for (int i = 0; i < 400; ++i) {
+      const std::string sql = "INSERT INTO keys(parent, name, folded) VALUES(1, 'K" + std::to_string(i) + "', 'k" +
+                              std::to_string(i) + "');";
+      sqlite3_exec(writer, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(std::filesystem::exists(file.string() + "-journal"));
+
+  EXPECT_EQ(CheckDatabase(Root::CurrentUser), Status::Success) << LastErrorText();
+  CKey key;
+  ASSERT_EQ(CKey::Open(Root::CurrentUser, "Software", kRead, key), Status::Success) << LastErrorText();
+  std::vector<std::string> names;
+  EXPECT_EQ(key.EnumSubKeys(names), Status::Success);
+  EXPECT_TRUE(names.empty());
 }
 
 // The stored layout, built by hand: keys(id, parent, name, folded), vals(key, name, folded,

@@ -7,6 +7,8 @@
 
 #include "Logging.h"
 #include "ProcessInstance.h"
+#include "Registry.h"
+#include "UserInterface.h"
 #include "VYKRegistry.h"
 
 namespace Vyk {
@@ -117,6 +119,20 @@ void CMelvoOptions::DestroyInstance() { g_instance.Destroy(); }
 void CMelvoOptions::ReplaceInstance(std::unique_ptr<CMelvoOptions> options) { g_instance.Replace(std::move(options)); }
 
 void CMelvoOptions::Load() {
+  // A settings database that cannot be used (damaged, or not one of ours) is reported and left
+  // exactly as it is, so that the user's old settings can still be rescued from it: the options
+  // take their defaults and nothing is read from or written to it.
+  if (Registry::CheckDatabase(Registry::Root::CurrentUser) != Registry::Status::Success) {
+    const std::string fault = Registry::LastErrorText();
+    sDefaults defaults;
+    VisitKeys(*this, defaults);
+    LogMessage(1, "CMelvoOptions::Load() : %s; the defaults are used", fault.c_str());
+    Ui::Message("The settings cannot be read: " + fault +
+                    ".\nMelvo uses its default options and leaves the settings file as it is, so that the old "
+                    "settings can still be rescued from it.",
+                "Melvo", Ui::MessageKind::Warning);
+    return;
+  }
   CLoader loader;
   VisitKeys(*this, loader);
 }

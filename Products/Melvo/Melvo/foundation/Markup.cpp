@@ -45,16 +45,13 @@ bool CMarkup::FindElem(const std::string& name) {
     m_main = m_doc.root();
     return true;
   }
+  // The search goes on from the main position, which the tree knows the index of: a walk over
+  // all of a parent's children is linear in their number.
   const auto& children = m_doc.at(*m_parent).children;
-  auto it = children.begin();
-  if (m_main) {
-    while (it != children.end() && *it != *m_main) ++it;
-    if (it != children.end()) ++it;
-  }
-  for (; it != children.end(); ++it) {
-    const auto* e = m_doc.as_element(*it);
+  for (std::size_t i = m_main ? m_doc.at(*m_main).position + 1 : 0; i < children.size(); ++i) {
+    const auto* e = m_doc.as_element(children[i]);
     if (e && (name.empty() || e->name == name)) {
-      m_main = *it;
+      m_main = children[i];
       return true;
     }
   }

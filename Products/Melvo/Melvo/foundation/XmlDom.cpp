@@ -1,5 +1,6 @@
 #include "XmlDom.h"
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -39,6 +40,39 @@ void WriteEscaped(std::ostream& out, const std::string& text, bool inAttribute) 
 
 constexpr const char* kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 constexpr std::size_t kMaxDepth = 10000;
+// Written documents indent at most this many levels.
+constexpr std::size_t kMaxIndent = 32;
+
+// Writes the start tag of an element with its attributes, up to and without the closing '>'.
+void WriteStartTag(std::ostream& out, const dom::element_value& e, const std::string& parentNamespace) {
+  out << '<' << e.name;
+  if (e.namespace_uri != parentNamespace) {
+    out << " xmlns=\"";
+    WriteEscaped(out, e.namespace_uri, true);
+    out << '"';
+  }
+  int prefixes = 0;
+  for (const auto& [name, value] : e.attributes) {
+    const auto bar = name.find('|');
+    std::string written = name;
+    if (bar != std::string::npos) {
+      const std::string uri = name.substr(0, bar);
+      const std::string local = name.substr(bar + 1);
+      if (uri == kXmlNamespace) {
+        written = "xml:" + local;
+      } else {
+        const std::string prefix = "ns" + std::to_string(prefixes++);
+        out << " xmlns:" << prefix << "=\"";
+        WriteEscaped(out, uri, true);
+        out << '"';
+        written = prefix + ":" + local;
+      }
+    }
+    out << ' ' << written << "=\"";
+    WriteEscaped(out, value, true);
+    out << '"';
+  }
+}
 
 }  // namespace
 
@@ -61,8 +95,7 @@ void dom::load(reader& input) {
           const node_id id = add_node(open.empty() ? std::nullopt : std::optional<node_id>(open.back()),
                                       std::move(value));
           open.push_back(id);
-          // Writing the tree back recurses once per level; no settings or legend file nests
-          // this deep, so a deeper one is refused rather than risking the stack later.
+          // No settings or legend file nests this deep: a deeper one is refused as damaged.
           if (open.size() > kMaxDepth) throw std::runtime_error("xml::dom: elements nested too deeply");
           break;
         }
@@ -120,19 +153,16 @@ std::string dom::get_text(node_id id) const {
 
 dom::node_id dom::add_node(std::optional<node_id> parent, value_type value, std::optional<node_id> after) {
   const node_id id = m_nodes.size();
+  std::size_t position = 0;
   if (parent) {
     auto& children = m_nodes.at(*parent).children;
-    auto where = children.end();
-    if (after) {
-      for (auto it = children.begin(); it != children.end(); ++it)
-        if (*it == *after) {
-          where = it + 1;
-          break;
-        }
-    }
-    children.insert(where, id);
+    position = children.size();
+    if (after && *after < m_nodes.size() && m_nodes[*after].parent == parent) position = m_nodes[*after].position + 1;
+    children.insert(children.begin() + static_cast<std::ptrdiff_t>(position), id);
+    // The children behind the new one move up by one.
+    for (std::size_t i = position + 1; i < children.size(); ++i) ++m_nodes[children[i]].position;
   }
-  m_nodes.push_back(node{std::move(value), {}, parent});
+  m_nodes.push_back(node{std::move(value), {}, parent, position});
   return id;
 }
 
@@ -156,7 +186,7 @@ void dom::set_attribute(node_id element, const std::string& name, const std::str
 void dom::write(std::ostream& out) const {
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   if (!m_nodes.empty()) {
-    write_node(out, 0, 0, {});
+    write_tree(out, 0);
     out << '\n';
   }
 }
@@ -167,65 +197,65 @@ std::string dom::to_string() const {
   return out.str();
 }
 
-void dom::write_node(std::ostream& out, node_id id, int indent, const std::string& parentNamespace) const {
-  const node& n = m_nodes[id];
-  if (const auto* t = std::get_if<text_value>(&n.value)) {
-    WriteEscaped(out, t->text, false);
-    return;
-  }
-  if (const auto* c = std::get_if<comment_value>(&n.value)) {
-    out << "<!--" << c->text << "-->";
-    return;
-  }
-  if (const auto* p = std::get_if<processing_instruction_value>(&n.value)) {
-    out << "<?" << p->target;
-    if (!p->text.empty()) out << ' ' << p->text;
-    out << "?>";
-    return;
-  }
-  const auto& e = std::get<element_value>(n.value);
-  out << '<' << e.name;
-  if (e.namespace_uri != parentNamespace) {
-    out << " xmlns=\"";
-    WriteEscaped(out, e.namespace_uri, true);
-    out << '"';
-  }
-  int prefixes = 0;
-  for (const auto& [name, value] : e.attributes) {
-    const auto bar = name.find('|');
-    std::string written = name;
-    if (bar != std::string::npos) {
-      const std::string uri = name.substr(0, bar);
-      const std::string local = name.substr(bar + 1);
-      if (uri == kXmlNamespace) {
-        written = "xml:" + local;
-      } else {
-        const std::string prefix = "ns" + std::to_string(prefixes++);
-        out << " xmlns:" << prefix << "=\"";
-        WriteEscaped(out, uri, true);
-        out << '"';
-        written = prefix + ":" + local;
-      }
+// The tree is walked with a stack of the open elements instead of recursion: a document may nest
+// as deep as the reader allows, far deeper than a thread's stack would follow.
+void dom::write_tree(std::ostream& out, node_id top) const {
+  struct sOpen {
+    node_id id;
+    std::size_t next;  // the next child to write
+    bool onlyMarkup;   // indent the children: the element holds no text
+  };
+  std::vector<sOpen> open;
+  // A line break and the indentation of the given depth; beyond kMaxIndent levels every line is
+  // indented alike, so that the layout of a deep document does not grow with the square of its depth.
+  const std::string spaces(2 * kMaxIndent, ' ');
+  auto newLine = [&](std::size_t depth) {
+    out << '\n';
+    out.write(spaces.data(), static_cast<std::streamsize>(2 * std::min(depth, kMaxIndent)));
+  };
+  auto begin = [&](node_id id) {
+    const node& n = m_nodes[id];
+    if (const auto* t = std::get_if<text_value>(&n.value)) {
+      WriteEscaped(out, t->text, false);
+      return;
     }
-    out << ' ' << written << "=\"";
-    WriteEscaped(out, value, true);
-    out << '"';
+    if (const auto* c = std::get_if<comment_value>(&n.value)) {
+      out << "<!--" << c->text << "-->";
+      return;
+    }
+    if (const auto* p = std::get_if<processing_instruction_value>(&n.value)) {
+      out << "<?" << p->target;
+      if (!p->text.empty()) out << ' ' << p->text;
+      out << "?>";
+      return;
+    }
+    static const std::string none;
+    const auto& e = std::get<element_value>(n.value);
+    WriteStartTag(out, e, open.empty() ? none : std::get<element_value>(m_nodes[open.back().id].value).namespace_uri);
+    if (n.children.empty()) {
+      out << "/>";
+      return;
+    }
+    out << '>';
+    // Indent only where no text is held, so that no character of the text changes.
+    bool onlyMarkup = true;
+    for (const node_id child : n.children)
+      if (std::holds_alternative<text_value>(m_nodes[child].value)) onlyMarkup = false;
+    open.push_back({id, 0, onlyMarkup});
+  };
+  begin(top);
+  while (!open.empty()) {
+    sOpen& current = open.back();
+    const node& n = m_nodes[current.id];
+    if (current.next < n.children.size()) {
+      if (current.onlyMarkup) newLine(open.size());
+      begin(n.children[current.next++]);  // may grow the stack: current is not used after it
+    } else {
+      if (current.onlyMarkup) newLine(open.size() - 1);
+      out << "</" << std::get<element_value>(n.value).name << '>';
+      open.pop_back();
+    }
   }
-  if (n.children.empty()) {
-    out << "/>";
-    return;
-  }
-  out << '>';
-  // Indent only where no text is held, so that no character of the text changes.
-  bool onlyMarkup = true;
-  for (const node_id child : n.children)
-    if (std::holds_alternative<text_value>(m_nodes[child].value)) onlyMarkup = false;
-  for (const node_id child : n.children) {
-    if (onlyMarkup) out << '\n' << std::string(static_cast<std::size_t>(indent + 1) * 2, ' ');
-    write_node(out, child, indent + 1, e.namespace_uri);
-  }
-  if (onlyMarkup) out << '\n' << std::string(static_cast<std::size_t>(indent) * 2, ' ');
-  out << "</" << e.name << '>';
 }
 
 }  // namespace Vyk::xml

@@ -43,6 +43,7 @@ class dom {
     value_type value;
     std::vector<node_id> children;
     std::optional<node_id> parent;
+    std::size_t position = 0;  // the node's index in its parent's children (0 for the root)
   };
 
   // Replaces the tree with the document the reader delivers. Runs of character data (expat
@@ -75,13 +76,14 @@ class dom {
   void set_attribute(node_id element, const std::string& name, const std::string& value);
 
   // Writes the document as UTF-8 XML with a declaration. Elements that hold only elements are
-  // indented; an element that holds text is written on one line, so its text stays as it was.
+  // indented (two blanks a level, at most 32 levels deep); an element that holds text is written
+  // on one line, so its text stays as it was. Any depth the reader accepts can be written.
   void write(std::ostream& out) const;
   std::string to_string() const;
 
  private:
   node_id add_node(std::optional<node_id> parent, value_type value, std::optional<node_id> after = std::nullopt);
-  void write_node(std::ostream& out, node_id id, int indent, const std::string& parentNamespace) const;
+  void write_tree(std::ostream& out, node_id top) const;
 
   std::vector<node> m_nodes;
 };

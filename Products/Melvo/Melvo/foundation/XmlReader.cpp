@@ -1,5 +1,8 @@
 #include "XmlReader.h"
 
+// The entity amplification guard is declared only for a library built with DTD support, as
+// Debian's is.
+#define XML_DTD
 #include <expat.h>
 
 #include <cstring>
@@ -9,6 +12,7 @@ namespace Vyk::xml {
 namespace {
 
 constexpr char kSeparator = '|';
+constexpr unsigned long long kAmplificationGuardStart = 1 << 20;
 
 // The two namespace names that the XML Namespaces recommendation reserves for its prefixes.
 constexpr const char* kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
@@ -49,43 +53,38 @@ reader::reader(std::istream& input, const std::string& encoding)
   XML_SetStartNamespaceDeclHandler(m_parser, &reader::OnStartNamespace);
   XML_SetEndNamespaceDeclHandler(m_parser, &reader::OnEndNamespace);
   XML_SetXmlDeclHandler(m_parser, &reader::OnXmlDeclaration);
+  // expat refuses a document whose entities expand more than 100 times its own size, but only
+  // once 8 MiB have been expanded; every node made until then is held (in the queue, in a
+  // tree). No file of ours uses entities that way: the guard starts at 1 MiB.
+  XML_SetBillionLaughsAttackProtectionActivationThreshold(m_parser, kAmplificationGuardStart);
 }
 
 reader::~reader() { XML_ParserFree(m_parser); }
 
-void reader::Fail() {
-  if (!m_failed) {
-    m_failed = true;
-    m_errorLine = static_cast<int>(XML_GetCurrentLineNumber(m_parser));
-    m_errorColumn = static_cast<int>(XML_GetCurrentColumnNumber(m_parser));
-  }
-  throw parse_error(m_errorLine, m_errorColumn);
-}
+void reader::Fail() { throw parse_error(m_errorLine, m_errorColumn); }
 
+// expat parses each piece of input through without being stopped; its handlers queue the nodes
+// and read() hands them out one at a time. Stopping expat at every node and resuming it would
+// give the same order, but libexpat 2.5.0 goes wrong when resumed inside entity expansions: it
+// refused well-formed documents whose nested entities hold markup as "recursive", and lost
+// parser memory on a document refused for entity amplification. The queue holds what one
+// 1024-byte piece of input produces, bounded by expat's amplification guard (character data
+// joins into one node, see OnCharacterData).
 bool reader::read() {
-  if (m_failed) Fail();
   for (;;) {
     if (!m_pending.empty()) {
       m_current = std::move(m_pending.front());
       m_pending.pop_front();
       m_attributeCursor = 0;
+      // Declarations take effect with the element that makes them, not when expat saw them.
+      for (auto& [prefix, uri] : m_current.declarations) m_namespaces[prefix] = std::move(uri);
+      m_current.declarations.clear();
       return true;
     }
     m_current = sNode{};
     m_current.depth = m_depth;
-
-    XML_ParsingStatus status;
-    XML_GetParsingStatus(m_parser, &status);
-    switch (status.parsing) {
-      case XML_SUSPENDED:
-        if (XML_ResumeParser(m_parser) == XML_STATUS_ERROR) Fail();
-        continue;
-      case XML_FINISHED:
-        return false;
-      case XML_INITIALIZED:
-      case XML_PARSING:
-        break;
-    }
+    // A parse error is raised once every node before it has been handed out.
+    if (m_failed) Fail();
     if (m_finalSent) return false;
 
     // Every stream's end is announced to expat exactly once, also when the input's length is a
@@ -97,18 +96,17 @@ bool reader::read() {
                        m_input.peek() == std::char_traits<char>::eof();
     if (m_input.bad()) throw std::runtime_error("xml::reader: the input stream cannot be read");
     m_finalSent = final;
-    if (XML_Parse(m_parser, m_buffer, static_cast<int>(got), final ? XML_TRUE : XML_FALSE) == XML_STATUS_ERROR)
-      Fail();
+    if (XML_Parse(m_parser, m_buffer, static_cast<int>(got), final ? XML_TRUE : XML_FALSE) == XML_STATUS_ERROR) {
+      m_failed = true;
+      m_errorLine = static_cast<int>(XML_GetCurrentLineNumber(m_parser));
+      m_errorColumn = static_cast<int>(XML_GetCurrentColumnNumber(m_parser));
+    }
   }
 }
 
 void reader::Produce(sNode node) {
+  node.declarations.swap(m_declared);
   m_pending.push_back(std::move(node));
-  // One node per step is enough for a pull reader; expat may still deliver a few more from
-  // the same step (they wait in the queue). Stopping an already suspended parser is an error.
-  XML_ParsingStatus status;
-  XML_GetParsingStatus(m_parser, &status);
-  if (status.parsing == XML_PARSING) XML_StopParser(m_parser, XML_TRUE);
 }
 
 void reader::OnStartElement(void* self, const char* name, const char** atts) {
@@ -132,8 +130,19 @@ void reader::OnEndElement(void* self, const char* name) {
 
 void reader::OnCharacterData(void* self, const char* data, int length) {
   auto& r = *static_cast<reader*>(self);
+  const bool blank = IsBlank(data, length);
+  // Pieces of one run of character data that expat delivers from the same input join into one
+  // node: an entity expanded a million times makes one long text, not a million queued nodes.
+  if (!r.m_pending.empty() && r.m_declared.empty()) {
+    sNode& last = r.m_pending.back();
+    if (last.type == text || last.type == whitespace) {
+      last.value.append(data, static_cast<std::size_t>(length));
+      if (!blank) last.type = text;
+      return;
+    }
+  }
   sNode node;
-  node.type = IsBlank(data, length) ? whitespace : text;
+  node.type = blank ? whitespace : text;
   node.value.assign(data, static_cast<std::size_t>(length));
   node.depth = r.m_depth;
   r.Produce(std::move(node));
@@ -162,7 +171,7 @@ void reader::OnStartNamespace(void* self, const char* prefix, const char* uri) {
   auto& r = *static_cast<reader*>(self);
   r.m_lastPrefix = prefix ? prefix : "";
   r.m_lastUri = uri ? uri : "";
-  r.m_namespaces[r.m_lastPrefix] = r.m_lastUri;
+  r.m_declared.emplace_back(r.m_lastPrefix, r.m_lastUri);
 }
 
 void reader::OnEndNamespace(void* self, const char* /*prefix*/) {

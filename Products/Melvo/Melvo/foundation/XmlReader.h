@@ -4,9 +4,10 @@
 // asks for the current node's type, name, value and attributes.
 //
 // Names are namespace-aware: expat splits every qualified name into namespace URI and local
-// name, joined in its callbacks by '|'. Character data may arrive in several pieces (around an
-// entity reference, at a line end, at a buffer boundary); the reader hands them out as they
-// come and the document tree (XmlDom.h) joins them.
+// name, joined in its callbacks by '|'. Character data may arrive in several pieces (at the
+// boundaries of the 1024-byte pieces of input the reader hands expat): the reader joins what
+// expat delivers from one piece of input and hands out the rest as it comes; the document tree
+// (XmlDom.h) joins them all.
 
 #include <cstddef>
 #include <deque>
@@ -71,7 +72,8 @@ class reader {
   reader& operator=(const reader&) = delete;
 
   // Advances to the next node; false at the end of the input. Malformed input throws
-  // parse_error with expat's line and column, also on every later call.
+  // parse_error with expat's line and column once the nodes before the fault have been read,
+  // and on every later call.
   bool read();
 
   node_kind node_type() const { return m_current.type; }
@@ -105,6 +107,9 @@ class reader {
     std::string value;
     attribute_list attributes;
     int depth = 0;
+    // Namespace declarations (prefix, URI) made by this node, entered into the prefix map
+    // when the node becomes current.
+    std::vector<std::pair<std::string, std::string>> declarations;
   };
 
   static void OnStartElement(void* self, const char* name, const char** atts);
@@ -127,9 +132,10 @@ class reader {
   int m_errorLine = 0;
   int m_errorColumn = 0;
 
-  // Nodes made by the handlers and not yet handed out: expat may call further handlers after
-  // one stops it (the end of an empty element, more pieces of character data).
+  // Nodes made by the handlers from the last piece of input and not yet handed out.
   std::deque<sNode> m_pending;
+  // Declarations seen since the last node was made; they belong to the next element.
+  std::vector<std::pair<std::string, std::string>> m_declared;
   sNode m_current;
   std::size_t m_attributeCursor = 0;
   int m_depth = 0;

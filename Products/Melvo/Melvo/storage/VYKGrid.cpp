@@ -228,6 +228,15 @@ void CVYKGrid::ReadHeader() {
   if (!(m_settings.baseCellSize > 0.0) || !std::isfinite(m_settings.baseCellSize) ||
       !std::isfinite(m_settings.originX) || !std::isfinite(m_settings.originY))
     Corrupt("the settings block holds an invalid origin or base cell size");
+  // The level-0 extent bounds every walk over a grid without level-0 partitions: an index
+  // outside 0..65535 or a first beyond its last would make the walk's cell counts overflow.
+  const sSettingsBlock& g = m_settings;
+  auto index = [](int32_t v) { return v >= 0 && v <= kMaxIndex; };
+  if (!index(g.minColumn) || !index(g.maxColumn) || !index(g.minRow) || !index(g.maxRow) ||
+      g.minColumn > g.maxColumn || g.minRow > g.maxRow)
+    Corrupt("the settings block holds an invalid level-0 extent (columns " + std::to_string(g.minColumn) + " to " +
+            std::to_string(g.maxColumn) + ", rows " + std::to_string(g.minRow) + " to " + std::to_string(g.maxRow) +
+            "; 0 to 65535 allowed, first not beyond last)");
   const int64_t length = m_file.GetLength();
   for (int k = 0; k < kSectionCount; ++k) {
     const sSectionEntry& s = m_header.sections[k];

@@ -1,9 +1,11 @@
 #include "MelvoOptions.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -13,6 +15,8 @@
 #include "DockState.h"
 #include "Registry.h"
 #include "ScopedRegistryFolder.h"
+#include "TempFolder.h"
+#include "UserInterface.h"
 #include "VYKRegistry.h"
 
 using namespace Vyk;
@@ -329,4 +333,119 @@ TEST_F(MelvoOptionsTest, BarStateAndKeyExists) {
   CVYKRegistry programKey(CMelvoOptions::kProgramName, kProductMelvo, kAreaNone);
   EXPECT_TRUE(CMelvoOptions::KeyExists("Settings"));
   EXPECT_FALSE(CMelvoOptions::KeyExists("Nothing"));
+}
+
+namespace {
+
+// A user settings database laid out by hand in the registry's stored form (tables keys and
+// vals, application id "VYKR", layout version 1, rollback journal), holding the options'
+// "Global" key with two values and, under "Old\Settings", enough other values to fill several
+// pages.
+std::vector<uint8_t> HandMadeSettingsDatabase(const std::filesystem::path& scratch) {
+  std::filesystem::remove(scratch);
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(scratch.c_str(), &db), SQLITE_OK);
+  std::string sql =
+      "BEGIN;"
+      "CREATE TABLE keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL, name TEXT NOT NULL,"
+      " folded TEXT NOT NULL, UNIQUE(parent, folded));"
+      "CREATE TABLE vals(id INTEGER PRIMARY KEY AUTOINCREMENT, key INTEGER NOT NULL, name TEXT NOT NULL,"
+      " folded TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(key, folded));"
+      "INSERT INTO keys VALUES(1, 0, 'Software', 'software'), (2, 1, 'VYK', 'vyk'), (3, 2, 'Melvo', 'melvo'),"
+      " (4, 3, '2.0', '2.0'), (5, 4, 'Melvo', 'melvo'), (6, 5, 'Global', 'global'), (7, 6, 'Settings', 'settings'),"
+      " (8, 5, 'Old', 'old'), (9, 8, 'Settings', 'settings');"
+      "INSERT INTO vals(key, name, folded, type, data) VALUES"
+      " (7, 'KVDPath', 'kvdpath', 1, x'2F6F6C642F6B766400'), (7, 'ToolbarButtonSize', 'toolbarbuttonsize', 4, x'02000000');";
+  for (int i = 0; i < 300; ++i)
+    sql += "INSERT INTO vals(key, name, folded, type, data) VALUES(9, 'Value" + std::to_string(i) + "', 'value" +
+           std::to_string(i) + "', 1, zeroblob(60));";
+  sql += "COMMIT; PRAGMA application_id = 1448692562; PRAGMA user_version = 1;";
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  return Vyk::Test::ReadBytes(scratch.string());
+}
+
+// The options whose values differ from the defaults, as "section/name=value " each.
+std::string NotAtTheDefault(const CMelvoOptions& options) {
+  const auto defaults = Collect(CMelvoOptions());
+  std::string out;
+  for (const auto& [key, value] : Collect(options))
+    if (defaults.at(key) != value) out += key + "=" + value + " ";
+  return out;
+}
+
+// Puts the bytes in place as a new file (as another run of the program finds it).
+void PutFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+  const auto temporary = file.string() + ".new";
+  Vyk::Test::WriteBytes(temporary, bytes);
+  std::filesystem::rename(temporary, file);
+}
+
+}  // namespace
+
+// The hand-made database is read as it stands: the test below damages it.
+TEST_F(MelvoOptionsTest, HandMadeSettingsDatabaseIsRead) {
+  const auto file = m_registry.Folder() / "registry-user.db";
+  PutFile(file, HandMadeSettingsDatabase(m_registry.Folder() / "scratch.db"));
+  Ui::CRecordingUserInterface ui;
+  Ui::CScopedUserInterface scoped(ui);
+  CMelvoOptions options;
+  options.Load();
+  EXPECT_EQ(options.KVDPath, "/old/kvd");
+  EXPECT_EQ(options.ToolbarButtonSize, 2);
+  EXPECT_TRUE(ui.Messages().empty());
+}
+
+// A damaged settings database is reported and left exactly as it was, by the load and by a
+// later save, so that the user's old settings can still be rescued from it; the options in
+// memory are the defaults.
+TEST_F(MelvoOptionsTest, DamagedSettingsDatabaseIsReportedAndLeftAsItWas) {
+  struct sCase {
+    const char* name;
+    void (*damage)(std::vector<uint8_t>&);
+    const char* what;  // in the report
+  };
+  constexpr std::size_t kPage = 4096;
+  const sCase cases[] = {
+      {"a page of values overwritten",
+       [](std::vector<uint8_t>& b) { std::fill(b.end() - 2 * kPage, b.end() - kPage, uint8_t{0xA5}); }, "damaged"},
+      {"the first value page overwritten",
+       [](std::vector<uint8_t>& b) { std::fill(b.begin() + 4 * kPage + 8, b.begin() + 5 * kPage, uint8_t{0x11}); },
+       "damaged"},
+      {"cut short by two pages", [](std::vector<uint8_t>& b) { b.resize(b.size() - 2 * kPage); }, "damaged"},
+      {"header overwritten", [](std::vector<uint8_t>& b) { std::fill(b.begin(), b.begin() + 16, uint8_t{'x'}); },
+       "not a database"},
+  };
+  const auto file = m_registry.Folder() / "registry-user.db";
+  const auto good = HandMadeSettingsDatabase(m_registry.Folder() / "scratch.db");
+  ASSERT_GE(good.size(), 8 * kPage);
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto bytes = good;
+    c.damage(bytes);
+    PutFile(file, bytes);
+    Ui::CRecordingUserInterface ui;
+    Ui::CScopedUserInterface scoped(ui);
+
+    CMelvoOptions options;
+    options.KVDPath = "/changed";
+    options.Load();
+    EXPECT_EQ(NotAtTheDefault(options), "");
+
+    const auto shown = ui.Messages();
+    EXPECT_EQ(shown.size(), 1u);
+    if (!shown.empty()) {
+      EXPECT_EQ(shown[0].kind, Ui::MessageKind::Warning);
+      EXPECT_NE(shown[0].text.find(file.string()), std::string::npos) << shown[0].text;
+      EXPECT_NE(shown[0].text.find(c.what), std::string::npos) << shown[0].text;
+    }
+
+    options.KVDPath = "/new/kvd";
+    options.Save();
+    CMelvoOptions::DestroyInstance();
+    EXPECT_EQ(CMelvoOptions::GetInstance().KVDPath, "");
+    EXPECT_EQ(Vyk::Test::ReadBytes(file.string()), bytes);
+    for (const char* beside : {"-wal", "-journal"})
+      EXPECT_FALSE(std::filesystem::exists(file.string() + beside)) << beside;
+  }
 }

@@ -1,6 +1,7 @@
 // The XML pull reader and the document tree built from it.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <random>
 #include <sstream>
@@ -140,6 +141,123 @@ TEST(XmlReader, UnclosedDocumentOfExactlyOneBufferIsAnError) {
   EXPECT_EQ(ok.get_text(ok.root()).size(), 2048u - 7);
 }
 
+// Nodes that precede a fault are handed out first, in order; the error follows them.
+TEST(XmlReader, NodesBeforeAFaultComeBeforeTheError) {
+  std::istringstream in("<a><b/>text<!--c--></x>");
+  reader r(in);
+  std::vector<sSeen> seen;
+  EXPECT_THROW(
+      {
+        while (r.read()) seen.push_back({r.node_type(), r.get_name(), r.get_value(), r.depth()});
+      },
+      reader::parse_error);
+  const std::vector<sSeen> expected = {
+      {element, "a", "", 1}, {element, "b", "", 2}, {end_element, "b", "", 1},
+      {text, "", "text", 1}, {comment, "", "c", 1},
+  };
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(r.node_type(), none);
+  EXPECT_THROW(r.read(), reader::parse_error);
+}
+
+// A prefix declared again and again within one buffer of input: each element sees its own
+// declaration, never one made further on.
+TEST(XmlReader, NamespaceDeclarationsTakeEffectWithTheirElement) {
+  std::string doc = "<r xmlns:p=\"urn:0\">";
+  for (int i = 1; i <= 40; ++i) doc += "<p:e xmlns:p=\"urn:" + std::to_string(i) + "\"/>";
+  doc += "</r>";
+  ASSERT_LT(doc.size(), 1024u);
+  std::istringstream in(doc);
+  reader r(in);
+  ASSERT_TRUE(r.read());
+  EXPECT_EQ(r.lookup_namespace("p"), "urn:0");
+  for (int i = 1; i <= 40; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(r.read());
+    ASSERT_EQ(r.node_type(), element);
+    EXPECT_EQ(r.get_namespace_uri(), "urn:" + std::to_string(i));
+    EXPECT_EQ(r.lookup_namespace("p"), "urn:" + std::to_string(i));
+    ASSERT_TRUE(r.read());
+    EXPECT_EQ(r.node_type(), end_element);
+  }
+}
+
+// Entities that hold markup and other entities expand in document order.
+TEST(XmlDom, NestedEntitiesExpandInOrder) {
+  const dom d = Load(
+      "<!DOCTYPE r [<!ENTITY a \"x<i/>y\"><!ENTITY b \"1&a;2&a;3\">]>"
+      "<r>&b;z</r>");
+  const auto& kids = d.at(d.root()).children;
+  ASSERT_EQ(kids.size(), 5u);
+  const char* texts[] = {"1x", nullptr, "y2x", nullptr, "y3z"};
+  for (std::size_t k = 0; k < kids.size(); ++k) {
+    SCOPED_TRACE(k);
+    if (texts[k]) EXPECT_EQ(std::get<dom::text_value>(d.at(kids[k]).value).text, texts[k]);
+    else EXPECT_EQ(d.as_element(kids[k])->name, "i");
+  }
+}
+
+// Nine levels of entities, each holding ten references to the one below, the lowest holding
+// the given text, referred to once in the root on line 14 at column 8.
+std::string EntityBomb(const std::string& lowest, int levels = 9) {
+  std::string doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [\n<!ENTITY e0 \"" + lowest + "\">\n";
+  for (int level = 1; level <= levels; ++level) {
+    doc += "<!ENTITY e" + std::to_string(level) + " \"";
+    for (int k = 0; k < 10; ++k) doc += "&e" + std::to_string(level - 1) + ";";
+    doc += "\">\n";
+  }
+  for (int level = levels; level < 9; ++level) doc += "\n";
+  return doc + "]>\n<r>text &e" + std::to_string(levels) + ";</r>\n";
+}
+
+// Nested entities that hold markup are read whole. (Stopping expat at every node and resuming
+// it inside the entities refused this well-formed document as "recursive".)
+TEST(XmlDom, ThreeLevelsOfEntitiesHoldingMarkupAreRead) {
+  const dom d = Load(EntityBomb("<i/>", 3));
+  EXPECT_EQ(d.at(d.root()).children.size(), 1001u);  // the text, then 1000 elements
+  EXPECT_EQ(d.get_text(d.root()), "text ");
+}
+
+// Documents whose entities expand a thousand million times are refused where the expansion
+// starts, holding little on the way, and the parser's memory is freed with the reader: the
+// sanitizer build's leak check at exit watches these (stopping expat at every node lost memory
+// inside it here).
+TEST(XmlReader, EntityAmplificationIsRefusedWithoutLeaking) {
+  struct sCase {
+    const char* name;
+    const char* lowest;
+  };
+  for (const sCase& c : {sCase{"text", "lol"}, sCase{"markup", "<i/>"}}) {
+    SCOPED_TRACE(c.name);
+    const std::string doc = EntityBomb(c.lowest);
+    {
+      std::istringstream in(doc);
+      reader r(in);
+      dom d;
+      try {
+        d.load(r);
+        ADD_FAILURE() << "expanded";
+      } catch (const reader::parse_error& e) {
+        EXPECT_EQ(e.line(), 14);
+        EXPECT_EQ(e.column(), 8);  // the reference &e9;
+      }
+    }
+    std::istringstream in(doc);
+    reader r(in);
+    std::size_t nodes = 0;
+    EXPECT_THROW(
+        {
+          while (r.read()) {
+            if (nodes++ == 1) {
+              EXPECT_EQ(r.get_name(), "r");
+            }
+          }
+        },
+        reader::parse_error);
+    EXPECT_LT(nodes, 300000u);
+  }
+}
+
 TEST(XmlReader, EmptyInputIsAnError) { EXPECT_THROW(ReadAll(""), reader::parse_error); }
 
 TEST(XmlDom, MixedContentKeepsOrderAndGetTextJoinsTexts) {
@@ -191,6 +309,55 @@ TEST(XmlDom, AbsurdNestingIsRefusedAndTheOldTreeStays) {
   reader r(in);
   EXPECT_THROW(d.load(r), std::runtime_error);
   EXPECT_EQ(d.as_element(d.root())->name, "old");
+}
+
+// Runs the body on a thread with a 1 MB stack, where a walk that recursed once per level of a
+// deep document would overflow.
+void OnSmallStack(void (*body)()) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 1 << 20), 0);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attributes,
+                [](void* f) -> void* {
+                  reinterpret_cast<void (*)()>(f)();
+                  return nullptr;
+                },
+                reinterpret_cast<void*>(body)),
+            0);
+  pthread_attr_destroy(&attributes);
+  ASSERT_EQ(pthread_join(thread, nullptr), 0);
+}
+
+// The deepest document the reader accepts is read, written, copied and read back.
+TEST(XmlDom, DeepestAcceptedDocumentIsWrittenBackOnASmallStack) {
+  OnSmallStack([] {
+    constexpr int kDepth = 10000;
+    std::string deep;
+    for (int i = 0; i < kDepth; ++i) deep += "<a n=\"" + std::to_string(i) + "\">";
+    deep += "<!--c-->";
+    for (int i = 0; i < kDepth; ++i) deep += "</a>";
+    const dom d = Load(deep);
+    ASSERT_EQ(d.size(), static_cast<std::size_t>(kDepth) + 1);
+    const std::string written = d.to_string();
+    // Indentation stops growing 32 levels down, so the text grows with the depth, not its square.
+    EXPECT_LT(written.size(), 2u * kDepth * (64 + 20));
+    EXPECT_NE(written.find("\n" + std::string(64, ' ') + "<a n=\"9999\">"), std::string::npos);
+    EXPECT_EQ(written.find(std::string(65, ' ')), std::string::npos);
+    const dom copy = d;
+    const dom back = Load(written);
+    ASSERT_EQ(back.size(), d.size());
+    dom::node_id id = back.root();
+    for (int level = 0; level < kDepth; ++level) {
+      ASSERT_EQ(back.as_element(id)->attributes.at("n"), std::to_string(level));
+      ASSERT_EQ(back.at(id).children.size(), 1u);
+      id = back.at(id).children.front();
+    }
+    EXPECT_EQ(std::get<dom::comment_value>(back.at(id).value).text, "c");
+    EXPECT_EQ(back.to_string(), written);
+    EXPECT_EQ(copy.to_string(), written);
+  });
 }
 
 TEST(XmlDom, EmptyTreeHasNoRoot) {

@@ -10,6 +10,7 @@
 #include "UserInterface.h"
 #include "VYKGrid.h"
 #include "VYKGridFile.h"
+#include "VYKGridIterator.h"
 #include "VYKGridTestSupport.h"
 
 using namespace Vyk;
@@ -235,6 +236,94 @@ TEST(VYKGridFileCorrupt, DamagedStructuresAreRefusedNamingTheFile) {
       EXPECT_NE(grid.GetLastError().find(c.expected), std::string::npos) << grid.GetLastError();
     }
     EXPECT_EQ(ReadBytes(path), bytes);  // nothing written
+  }
+}
+
+// A grid without level-0 partitions is walked over the extent its settings block keeps at
+// offsets 228 to 243 (smallest and largest column, smallest and largest row). Indices outside
+// 0..65535 or a first beyond its last are damage: refused at open, naming the file.
+TEST(VYKGridFileCorrupt, EmptyGridWithDamagedExtentIsRefused) {
+  struct Case {
+    const char* name;
+    int32_t minColumn, maxColumn, minRow, maxRow;
+  };
+  constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+  const Case cases[] = {
+      {"extreme columns", kMin, kMax, 32768, 32768},
+      {"extreme rows", 32768, 32768, kMin, kMax},
+      {"all extreme", kMin, kMax, kMin, kMax},
+      {"negative first column", -1, 32768, 32768, 32768},
+      {"last column 65536", 32768, 65536, 32768, 32768},
+      {"negative first row", 32768, 32768, -5, 32768},
+      {"last row past the range", 32768, 32768, 32768, 1 << 20},
+      {"columns reversed", 40000, 30000, 32768, 32768},
+      {"rows reversed", 32768, 32768, 32769, 32768},
+      {"all zero but reversed rows", 0, 0, 1, 0},
+  };
+  CTempFolder dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File("extent.grd");
+    auto bytes = EmptyGridBytes(1.0);
+    Put<int32_t>(bytes, 228, c.minColumn);
+    Put<int32_t>(bytes, 232, c.maxColumn);
+    Put<int32_t>(bytes, 236, c.minRow);
+    Put<int32_t>(bytes, 240, c.maxRow);
+    WriteBytes(path, bytes);
+    for (bool readOnly : {true, false}) {
+      CVYKGrid grid;
+      EXPECT_FALSE(grid.Open(path, readOnly));
+      EXPECT_FALSE(grid.IsOpen());
+      EXPECT_NE(grid.GetLastError().find(path), std::string::npos) << grid.GetLastError();
+      EXPECT_NE(grid.GetLastError().find("level-0 extent"), std::string::npos) << grid.GetLastError();
+    }
+    EXPECT_EQ(ReadBytes(path), bytes);  // nothing written
+  }
+}
+
+// Extents inside the index range open, and walks over them stay bounded: the new grid's own
+// extent (one partition at 32768) and the widest one the range allows.
+TEST(VYKGridFileCorrupt, EmptyGridWithValidExtentOpensAndWalks) {
+  struct Case {
+    const char* name;
+    int32_t minColumn, maxColumn, minRow, maxRow;
+    int columns, rows;  // cells of a level-0 walk that does not skip missing partitions
+  };
+  const Case cases[] = {
+      {"new grid", 32768, 32768, 32768, 32768, 32, 32},
+      {"one corner", 0, 0, 65535, 65535, 32, 32},
+      {"whole index range", 0, 65535, 0, 65535, 65536 * 32, 65536 * 32},
+  };
+  CTempFolder dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File("empty.grd");
+    auto bytes = EmptyGridBytes(1.0);
+    Put<int32_t>(bytes, 228, c.minColumn);
+    Put<int32_t>(bytes, 232, c.maxColumn);
+    Put<int32_t>(bytes, 236, c.minRow);
+    Put<int32_t>(bytes, 240, c.maxRow);
+    WriteBytes(path, bytes);
+    CVYKGrid grid;
+    ASSERT_TRUE(grid.Open(path, true)) << grid.GetLastError();
+    int32_t minColumn, maxColumn, minRow, maxRow;
+    grid.GetLevel0Extent(minColumn, maxColumn, minRow, maxRow);
+    EXPECT_EQ(minColumn, c.minColumn);
+    EXPECT_EQ(maxRow, c.maxRow);
+    for (int level = 0; level < kGridLevels; ++level) {
+      CVYKGridIterator walk(grid);
+      walk.Start(level, false, true);  // nothing exists: the walk ends at once
+      int column, row;
+      EXPECT_FALSE(walk.First(column, row));
+    }
+    CVYKGridIterator walk(grid);
+    walk.Start(0, true, false);
+    EXPECT_EQ(walk.GetTotalColumns(), c.columns);
+    EXPECT_EQ(walk.GetTotalRows(), c.rows);
+    int column, row;
+    ASSERT_TRUE(walk.First(column, row));
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(row, c.rows - 1);  // top-down: the last row first
   }
 }
 
