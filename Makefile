@@ -1,12 +1,15 @@
 # The two everyday commands: `make run` and `make test`. `make test-asan` runs every test again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, in its own build folder.
+# `make run` builds only what it runs (the program, its plug-ins and libraries, the sample-survey
+# tool); `make test` and `make build` build everything, tests and benchmarks included.
+# JOBS=n compiles n files at a time (default: every processor).
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 SAMPLE ?= $(BUILD_DIR)/sample/sample.zld
 
-.PHONY: all deps configure build run test test-asan bench clean
+.PHONY: all deps configure build build-run run test test-asan bench clean
 
 all: build
 
@@ -21,12 +24,15 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+build-run: configure
+	cmake --build $(BUILD_DIR) --target melvo_run_deps -j $(JOBS)
+
 # The sample survey is generated once into the build folder (about 200,000 soundings).
-$(BUILD_DIR)/sample/sample.zld: | build
+$(BUILD_DIR)/sample/sample.zld: | build-run
 	mkdir -p $(BUILD_DIR)/sample
 	$(BUILD_DIR)/bin/make_sample_survey $@
 
-run: build $(SAMPLE)
+run: build-run $(SAMPLE)
 	$(BUILD_DIR)/bin/Melvo $(SAMPLE)
 
 test: build

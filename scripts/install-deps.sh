@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Melvo needs to build, test and benchmark.
 # Quick when everything is present: apt-get update runs only when something is missing.
+#
+# A fresh machine often runs another apt at start (unattended upgrades, the cloud set-up): then
+# this script waits for the package manager's locks, up to MELVO_APT_WAIT seconds (600), instead
+# of failing at once with "Could not get lock".
 set -euo pipefail
 
 packages=(
@@ -25,9 +29,43 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-echo "install-deps: installing ${missing[*]}"
+wait_seconds=${MELVO_APT_WAIT:-600}
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# Runs apt-get with its arguments. apt-get waits for the dpkg lock by itself (DPkg::Lock::Timeout);
+# the package lists' lock (apt-get update) and the download folder's lock it does not wait for,
+# so a run that fails on a lock is started again every few seconds until the time is up. Messages
+# in English, so the lock failure is recognised whatever the user's language.
+lock_failure="Could not get lock|Unable to lock|Unable to acquire the dpkg frontend lock"
+apt_get() {
+  local log status waited=0
+  log=$(mktemp)
+  while :; do
+    set +e
+    LC_ALL=C LANGUAGE=C $SUDO apt-get -o DPkg::Lock::Timeout="$wait_seconds" "$@" 2>&1 | tee "$log" |
+      grep --line-buffered -vE "$lock_failure"
+    status=${PIPESTATUS[0]}
+    set -e
+    if [ "$status" -eq 0 ] || ! grep -qE "$lock_failure" "$log"; then
+      rm -f "$log"
+      return "$status"
+    fi
+    if [ "$waited" -ge "$wait_seconds" ]; then
+      grep -E "$lock_failure" "$log" >&2
+      echo "install-deps: the package manager is still busy after ${wait_seconds} s; run 'make' again later" >&2
+      rm -f "$log"
+      return "$status"
+    fi
+    if [ "$waited" -eq 0 ]; then
+      echo "install-deps: another package manager is running; waiting up to ${wait_seconds} s for it to finish"
+    fi
+    sleep 5
+    waited=$((waited + 5))
+  done
+}
+
+echo "install-deps: installing ${missing[*]}"
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,6 +1,6 @@
 // The helpers every test program relies on: a temporary folder that leaves nothing behind,
-// environment variables put back as they were, and the shared fixtures folder found both under
-// CTest and by hand.
+// environment variables put back as they were, the shared fixtures folder found both under
+// CTest and by hand, and the names of parameterised cases.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,6 +13,7 @@
 #include "ScopedEnvironment.h"
 #include "TempFolder.h"
 #include "TestData.h"
+#include "TestNames.h"
 
 namespace fs = std::filesystem;
 using namespace Vyk::Test;
@@ -67,4 +68,24 @@ TEST(TestData, FixturesFolderFoundUnderCTestAndByHand) {
   CScopedEnvironment env;
   env.Set("MELVO_TESTDATA_DIR", nullptr);  // a test program started by hand
   EXPECT_TRUE(fs::is_regular_file(TestDataFile("README.md"))) << TestDataFile("README.md");
+}
+
+TEST(TestNames, DescriptionsBecomeNamesGTestAccepts) {
+  const struct {
+    const char* text;
+    const char* name;
+  } cases[] = {
+      {"far, density", "far_density"},
+      {"327.675 m exceeds before rounding", "327_675_m_exceeds_before_rounding"},
+      {"-0.5 m", "0_5_m"},
+      {"both missing, No: default", "both_missing_No_default"},
+      {"Nmea", "Nmea"},
+      {"", "unnamed"},
+      {" ,;", "unnamed"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TestName(c.text), c.name) << c.text;
+  struct Case {
+    const char* name;
+  };
+  EXPECT_EQ(NameOfCase()(::testing::TestParamInfo<Case>(Case{"near, density"}, 3)), "near_density");
 }

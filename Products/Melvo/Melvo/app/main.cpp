@@ -5,8 +5,10 @@
 // reads every sounding, says what it holds, and says that the window does not exist yet. A
 // survey that cannot be opened or is damaged is named with the reason (missing, permission
 // denied, locked by another writer, not a terrain model, or the fault found), and Melvo ends
-// with status 1.
+// with status 1. `Melvo --version` prints the program's version, `Melvo --help` the usage
+// (CommandLine.h).
 
+#include "CommandLine.h"
 #include "CrashHandler.h"
 #include "FileException.h"
 #include "ModuleVersion.h"
@@ -15,7 +17,6 @@
 #include "ZLDIterator.h"
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <string>
 
@@ -23,7 +24,7 @@ VYK_MODULE_VERSION(2, 0, 0, 0, "Melvo survey cleaning");
 
 namespace {
 
-constexpr const char* kUsage = "usage: Melvo <survey.zld>   (or Melvo --help)\n";
+constexpr const char* kUsage = "usage: Melvo [--] <survey.zld>   (or Melvo --help, Melvo --version)\n";
 
 int Refuse(const std::string& path, const std::string& reason) {
   std::fprintf(stderr, "Melvo: %s: %s\n", path.c_str(), reason.c_str());
@@ -77,15 +78,29 @@ int main(int argc, char** argv) {
   // First of all, so that a failure anywhere later leaves a crash log and dump.
   Vyk::InstallCrashHandler("Melvo", "Melvo");
 
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::printf("%s", kUsage);
-    std::printf("Opens the survey read-only, reads every sounding and says what it holds.\n");
-    return 0;
-  }
-  if (argc != 2) {
-    if (argc > 2) std::fprintf(stderr, "Melvo: one survey at a time (%d arguments given)\n", argc - 1);
-    std::fprintf(stderr, "%s", kUsage);
-    return 2;
+  const Vyk::sCommandLine line = Vyk::ParseCommandLine(argc, argv);
+  switch (line.action) {
+    case Vyk::sCommandLine::Action::Help:
+      std::printf("%s", kUsage);
+      std::printf("Opens the survey read-only, reads every sounding and says what it holds.\n");
+      std::printf("  --help, -h   this text\n  --version    the program's version\n");
+      std::printf("  --           ends the options: a survey whose name starts with '-' follows it\n");
+      return 0;
+    case Vyk::sCommandLine::Action::Version: {
+      Vyk::DynLib::sModuleVersion version;
+      if (!Vyk::DynLib::DecodeModuleVersion(&VykModuleVersion, sizeof VykModuleVersion, version)) {
+        std::fprintf(stderr, "Melvo: the program's version record is damaged\n");
+        return 1;
+      }
+      std::printf("%s\n", Vyk::VersionText(version).c_str());
+      return 0;
+    }
+    case Vyk::sCommandLine::Action::Error:
+      if (!line.error.empty()) std::fprintf(stderr, "Melvo: %s\n", line.error.c_str());
+      std::fprintf(stderr, "%s", kUsage);
+      return 2;
+    case Vyk::sCommandLine::Action::Describe:
+      break;
   }
 
   // The import plug-ins of the program's folder stay loaded for the whole run.
@@ -98,9 +113,9 @@ int main(int argc, char** argv) {
 
   int status = 0;
   try {
-    status = DescribeSurvey(argv[1]);
+    status = DescribeSurvey(line.path);
   } catch (const std::exception& e) {
-    status = Refuse(argv[1], e.what());
+    status = Refuse(line.path, e.what());
   }
   std::printf("Melvo: the program window is not built yet.\n");
   return status;

@@ -291,8 +291,10 @@ void CMelvoDoc::CreateManagers() {
   m_featureManager = std::make_unique<DisplayManagers::CFeatureManager>();
   m_managerControl.Add(m_chartManager.get());
   m_managerControl.Add(m_featureManager.get());
+  // A chart folder that was set but is gone is reported at once; with none set (a fresh
+  // installation) nothing is said: charts are not asked for yet.
   const std::string chartFolder = DisplayManagers::CTabrinData::Instance().GetChartFolder();
-  if (!IsDirectory(chartFolder)) Show(FormatString(kTextBnxFolder, chartFolder.c_str()));
+  if (!chartFolder.empty() && !IsDirectory(chartFolder)) Show(FormatString(kTextBnxFolder, chartFolder.c_str()));
   m_wdxCadManager = std::make_unique<DisplayManagers::CCadManager>(&m_wdxSet);
   m_proCadManager = std::make_unique<DisplayManagers::CCadManager>(&m_proSet);
   m_colourScaleManager = std::make_unique<DisplayManagers::CColorScaleManager>(&m_colourScaleSettings);
@@ -643,7 +645,12 @@ bool CMelvoDoc::CheckGeodeticDatabase() {
   else
     chosen = !survey.empty() && surveyExists ? survey : project;
 
-  if (!FileFound(chosen)) {
+  if (chosen.empty()) {
+    // No database was ever chosen (a fresh installation): the default one when it is installed,
+    // else none; nothing to report.
+    const std::string fallback = (fs::path(DataDirectory()) / kDefaultDatabase).string();
+    if (Exists(fallback)) chosen = fallback;
+  } else if (!FileFound(chosen)) {
     const std::string text = FormatString(kTextDatabaseMissing, chosen.c_str());
     chosen = (fs::path(DataDirectory()) / kDefaultDatabase).string();
     options.GeodeticDatabasePath = chosen;

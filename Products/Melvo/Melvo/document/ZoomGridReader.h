@@ -1,8 +1,8 @@
 #pragma once
 // The zoom grid as the point buffer and the document data read it: the cells of one level
-// inside a rectangle, with one of the grid reader's value selectors. The grid files come with
-// their own subsystem, which implements this interface over the grid manager's file; until then
-// CUnavailableZoomGrid answers that no grid can be read.
+// inside a rectangle, with one of the grid reader's value selectors. CZoomGridFileReader reads
+// the open survey's grid file (ZoomGridFileReader.h); CUnavailableZoomGrid stands in where no
+// grid is given (a point-load worker made without one) and answers that there is none.
 
 #include <functional>
 #include <string>
@@ -24,7 +24,7 @@ class CUnavailableZoomGrid : public IZoomGridReader {
  public:
   bool ReadCells(int, int, double, double, double, double, const std::function<bool(double, double, double)>&,
                  std::string& error) override {
-    error = "Zoom grid files cannot be read yet.";
+    error = "No zoom grid is open.";
     return false;
   }
 };

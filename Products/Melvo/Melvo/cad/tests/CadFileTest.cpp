@@ -45,10 +45,10 @@ TEST(CadFile, RefusesDamagedFilesNamingThem) {
   cases.push_back({"wrong magic", {'X', 'Y', 'K', 'C', 'A', 'D', '0', '1', 0, 0, 0, 0}});
   for (std::size_t cut : {4u, 10u, 14u, 17u, 30u}) cases.push_back({"truncated", {good.begin(), good.begin() + cut}});
   auto huge = good;
-  Vyk::LE::Put<uint32_t>(huge.data() + 8, 0xFFFFFFFFu);
+  Vyk::LE::Put<uint32_t>(&huge.at(8), 0xFFFFFFFFu);
   cases.push_back({"absurd polyline count", huge});
   auto hugePoints = good;
-  Vyk::LE::Put<uint32_t>(hugePoints.data() + 17, 0x7FFFFFFFu);
+  Vyk::LE::Put<uint32_t>(&hugePoints.at(17), 0x7FFFFFFFu);
   cases.push_back({"absurd point count", hugePoints});
   auto trailing = good;
   trailing.push_back(0);

@@ -14,6 +14,7 @@
 #include "AreaRepair.h"
 #include "DocumentTestSupport.h"
 #include "TempFolder.h"
+#include "TestNames.h"
 #include "ZLD.h"
 #include "ZLDIterator.h"
 
@@ -28,6 +29,8 @@ struct GeometryCase {
   double cell;
   int halfWindow;
 };
+
+void PrintTo(const GeometryCase& c, std::ostream* os) { *os << "radius " << c.radius << ", accuracy " << c.accuracy; }
 
 class AreaRepairGeometry : public ::testing::TestWithParam<GeometryCase> {};
 
@@ -48,7 +51,12 @@ INSTANTIATE_TEST_SUITE_P(Table, AreaRepairGeometry,
                                            GeometryCase{29.9, 3, 1.0, 30},
                                            GeometryCase{30.0, 0, 3.0, 10},
                                            GeometryCase{30.0, 4, 0.4, 75},
-                                           GeometryCase{100.0, 2, 100.0 / 38, 38}));
+                                           GeometryCase{100.0, 2, 100.0 / 38, 38}),
+                         [](const auto& info) {
+                           const long dm = std::lround(info.param.radius * 10);
+                           return "radius_" + std::to_string(dm / 10) + "_" + std::to_string(dm % 10) + "_accuracy_" +
+                                  std::to_string(info.param.accuracy);
+                         });
 
 // A small survey: soundings at the given positions and heights, written and reopened.
 struct Survey {
@@ -92,6 +100,8 @@ struct MeanCase {
   double expected;
 };
 
+void PrintTo(const MeanCase& c, std::ostream* os) { *os << c.name; }
+
 class AreaRepairMeans : public ::testing::TestWithParam<MeanCase> {};
 
 TEST_P(AreaRepairMeans, WeightedMeanOfTheCellsAround) {
@@ -122,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MeanCase{"average, density", 0, true, (2.0 + 1.0 + 9.0) / 5.0},
                       MeanCase{"near", 1, false, (11 * 2.0 + kNearSide * (1.0 + 3.0)) / (11 + 2 * kNearSide)},
                       MeanCase{"far", 2, false, (1 * 2.0 + 8.5 * (1.0 + 3.0)) / (1 + 2 * 8.5)},
-                      MeanCase{"far, density", 2, true, (1 * 2.0 + 8.5 * (1.0 + 9.0)) / (1 + 8.5 * 4)}));
+                      MeanCase{"far, density", 2, true, (1 * 2.0 + 8.5 * (1.0 + 9.0)) / (1 + 8.5 * 4)}),
+    Vyk::Test::NameOfCase());
 
 TEST(AreaRepair, CellAtExactlyTheRadiusIsUsedOneBeyondIsNot) {
   // Stored positions are exact only on the corners of the model's root squares (multiples of
@@ -227,7 +238,9 @@ TEST(AreaRepair, CellFileThatCannotBeMadeFailsCleanly) {
     const bool ok = repair.Run();
     EXPECT_EQ(repair.GetCellFileSize(), repair.GetColumns() * repair.GetRows() * 16);
     EXPECT_GT(repair.GetCellFileSize(), int64_t{1} << 32);
-    if (!ok) EXPECT_NEAR(s.HeightAt(kP, kP), 2.0, 0.006);
+    if (!ok) {
+      EXPECT_NEAR(s.HeightAt(kP, kP), 2.0, 0.006);
+    }
     EXPECT_FALSE(s.CellFileExists());
   }
 }

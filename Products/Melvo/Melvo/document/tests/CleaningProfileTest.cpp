@@ -182,7 +182,9 @@ TEST(CleaningProfileFile, TruncatedAndCorruptedFilesNeverCrash) {
   for (std::size_t cut = 0; cut < good.size(); ++cut) {
     CleaningProfile profile;
     EXPECT_FALSE(profile.LoadFromBytes(Bytes(good.begin(), good.begin() + cut), "cut")) << cut;
-    if (cut < descriptionStart) EXPECT_NE(profile.GetLastError().find("cut"), std::string::npos) << cut;
+    if (cut < descriptionStart) {
+      EXPECT_NE(profile.GetLastError().find("cut"), std::string::npos) << cut;
+    }
   }
   // Every byte flipped to each of a few values: a load answers, never throws.
   for (std::size_t at = 0; at < good.size(); ++at) {

@@ -98,7 +98,9 @@ TEST_F(CleaningRunTest, HeightsChangeOnlyWhereAFilterSaysSo) {
   for (bool more = it.First(s); more; more = it.Next(s)) EXPECT_EQ(s.height, s.storedHeight);
 }
 
-TEST_F(CleaningRunTest, SplineBetweenTwoClipsRunsInThreePassesAndAPendingFilterFailsTheRun) {
+TEST_F(CleaningRunTest, SplineBetweenTwoClipsRunsInThreePassesAndFailsTheRunWithoutAZoomGrid) {
+  // The fixture's document has no zoom grid, which the surface spline divides the area by: its
+  // pass fails, the clips around it still run.
   Add(kFilterClipBelow, {ParameterValue::Double(0xFFFF, -1.05)});
   Add(kFilterSurfaceSpline, {ParameterValue::Integer(0x1000, kParamChoice, 2), ParameterValue::Double(0x1001, 0.0)});
   Add(kFilterClipAbove, {ParameterValue::Double(0xFFFF, -0.15)});

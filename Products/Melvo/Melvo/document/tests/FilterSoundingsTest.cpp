@@ -140,10 +140,12 @@ TEST(SpotPhase, PhaseOneSpacingAndMarks) {
         ASSERT_GE(std::hypot(spots[i]->x - spots[j]->x, spots[i]->y - spots[j]->y), 0.5 * std::min(spacing(spots[i]->z), spacing(spots[j]->z)))
             << i << " " << j;
     // Sorted by section, then index.
-    for (std::size_t i = 1; i < changes.size(); ++i)
-      if (!(changes[i].flags & 0x0800) && !(changes[i - 1].flags & 0x0800))
+    for (std::size_t i = 1; i < changes.size(); ++i) {
+      if (!(changes[i].flags & 0x0800) && !(changes[i - 1].flags & 0x0800)) {
         EXPECT_TRUE(changes[i - 1].sectionId < changes[i].sectionId ||
                     (changes[i - 1].sectionId == changes[i].sectionId && changes[i - 1].index < changes[i].index));
+      }
+    }
     (void)r;
   }
 }
@@ -285,7 +287,9 @@ TEST_F(SpotFixture, FilterRunKeepsGoldenAndNeverMarksRejected) {
   CZLDIterator it(Model());
   SZLDSounding s;
   for (bool more = it.First(s); more; more = it.Next(s)) {
-    if (s.flags & 0x0001) EXPECT_FALSE(s.flags & 0x0200);
+    if (s.flags & 0x0001) {
+      EXPECT_FALSE(s.flags & 0x0200);
+    }
     if (s.flags & 0x1000) {
       ++golden;
       EXPECT_TRUE(s.flags & 0x0200);

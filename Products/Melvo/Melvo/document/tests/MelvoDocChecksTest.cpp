@@ -7,6 +7,7 @@
 #include "FormatString.h"
 #include "MelvoDoc.h"
 #include "MelvoDocTestSupport.h"
+#include "TestNames.h"
 
 using namespace Vyk;
 using DocumentTest::CDocumentFixture;
@@ -122,6 +123,8 @@ struct GeodeticCase {
   const char* chosen;   // "survey", "project", "default", "other"
 };
 
+void PrintTo(const GeodeticCase& c, std::ostream* os) { *os << c.what; }
+
 class GeodeticTest : public MelvoDocChecksTest, public ::testing::WithParamInterface<GeodeticCase> {
  protected:
   std::string Name(const std::string& spec) {
@@ -180,6 +183,6 @@ INSTANTIATE_TEST_SUITE_P(
         GeodeticCase{"both missing, Yes: settings", "", "!lost.db", false, {Answer::Yes}, false, true, "other"},
         GeodeticCase{"relative names from the data folder", "rel.db", "project.db", false, {Answer::No}, true, false,
                      "survey"}),
-    [](const ::testing::TestParamInfo<GeodeticCase>& info) { return "Case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<GeodeticCase>& info) { return Vyk::Test::TestName(info.param.what); });
 
 }  // namespace

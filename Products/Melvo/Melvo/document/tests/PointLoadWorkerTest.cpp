@@ -242,7 +242,7 @@ TEST_F(PointLoadWorkerTest, GridKindsWithoutGridFilesSayItAndLoadNothing) {
   worker.RequestPointLoad(Rectangle(0, 0, 10, 10), CPointLoadWorker::kGridMean, 100, 0);
   worker.WaitUntilIdle();
   EXPECT_EQ(m_buffer.PointCount(), 0);
-  EXPECT_EQ(m_messages.MessageBoxes(), std::vector<std::string>{"Zoom grid files cannot be read yet."});
+  EXPECT_EQ(m_messages.MessageBoxes(), std::vector<std::string>{"No zoom grid is open."});
   EXPECT_EQ(m_messages.MessagesWithoutProgress().back(), (Msg{2666, 0, 0}));
 }
 

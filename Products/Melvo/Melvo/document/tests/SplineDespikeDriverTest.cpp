@@ -45,7 +45,9 @@ class SplineDespikeDriverTest : public ::testing::Test {
   void Build() {
     spikes.clear();
     ASSERT_TRUE(DespikeTest::BuildSurvey(model, dir.File("s.zld"), survey, &spikes));
-    if (!grid.IsOpen()) ASSERT_TRUE(DespikeTest::BuildCountGrid(grid, dir.File("s.zlg"), model));
+    if (!grid.IsOpen()) {
+      ASSERT_TRUE(DespikeTest::BuildCountGrid(grid, dir.File("s.zlg"), model));
+    }
   }
   void SetUp() override { Build(); }
 
@@ -132,7 +134,9 @@ TEST_F(SplineDespikeDriverTest, AnAreaLimitsWhatIsLoadedAndFlagged) {
   for (bool more = it.First(s); more; more = it.Next(s)) {
     const bool in = area.Contains(s.x, s.y);
     inside += in;
-    if (!in) EXPECT_FALSE(s.flags & 1) << s.x << ", " << s.y;
+    if (!in) {
+      EXPECT_FALSE(s.flags & 1) << s.x << ", " << s.y;
+    }
   }
   // Only the partitions meeting the area were read: far fewer soundings than the survey holds.
   EXPECT_EQ(driver.GetStatistics().loaded, inside);

@@ -190,7 +190,9 @@ TEST_F(SplineFilterFixture, VerticalFilterDespikesEachCellAndHandsItOutBackwards
       EXPECT_EQ(p.status, k == 0 ? kStatusLastOfCell : 0u) << k;
       EXPECT_EQ((p.flags & 1) != 0, expected[static_cast<std::size_t>(k)]) << k;
       // Whole cell read before the first point goes out.
-      if (k == static_cast<int>(cell->size()) - 1) EXPECT_EQ(reader.next, cell == &first ? 90u : 390u);
+      if (k == static_cast<int>(cell->size()) - 1) {
+        EXPECT_EQ(reader.next, cell == &first ? 90u : 390u);
+      }
     }
   }
   FilterPoint p;

@@ -178,7 +178,9 @@ TEST(GreedyTin, DuplicatesAndCollinearSoundingsAreTriangulatedOrKept) {
   }
   EXPECT_EQ(kept, 50);  // one of each pair
   const int last = static_cast<int>(v.size()) - 1;
-  if (tin.State(last - 1) == CGreedyTin::kAccepted) EXPECT_EQ(tin.State(last), CGreedyTin::kKept);
+  if (tin.State(last - 1) == CGreedyTin::kAccepted) {
+    EXPECT_EQ(tin.State(last), CGreedyTin::kKept);
+  }
   const auto& tv = tin.Vertices();
   for (const auto& t : tin.Triangles()) {
     const auto &a = tv[t.v[0]], &b = tv[t.v[1]], &c = tv[t.v[2]];
@@ -223,7 +225,9 @@ TEST(GreedyTin, LatticeWithManyDuplicatesAndCollinearSoundingsStaysSound) {
       EXPECT_TRUE(std::isfinite(t.a) && std::isfinite(t.b));
     }
     for (int i = 0; i < static_cast<int>(tin.SoundingCount()); ++i) {
-      if (tin.State(i) == CGreedyTin::kKept) EXPECT_TRUE(inserted.count({tv[i].x, tv[i].y}));
+      if (tin.State(i) == CGreedyTin::kKept) {
+        EXPECT_TRUE(inserted.count({tv[i].x, tv[i].y}));
+      }
       if (tin.State(i) != CGreedyTin::kPending) continue;
       EXPECT_FALSE(inserted.count({tv[i].x, tv[i].y})) << i;
     }
@@ -264,7 +268,9 @@ struct ModelFixture : ::testing::Test {
     SZLDSounding s;
     for (bool more = it.First(s); more; more = it.Next(s)) {
       n += s.flags & 1;
-      if (s.flags & 0x0200) EXPECT_FALSE(s.flags & 1);
+      if (s.flags & 0x0200) {
+        EXPECT_FALSE(s.flags & 1);
+      }
     }
     return n;
   }

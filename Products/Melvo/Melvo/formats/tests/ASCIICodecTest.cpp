@@ -119,6 +119,8 @@ struct TokenCase {
   double expected;  // NaN: nothing stored
 };
 
+void PrintTo(const TokenCase& c, std::ostream* os) { *os << c.name; }
+
 class DecodeToken : public ::testing::TestWithParam<TokenCase> {};
 
 TEST_P(DecodeToken, GivesTheValue) {

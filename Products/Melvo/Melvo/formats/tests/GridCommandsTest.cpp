@@ -517,7 +517,7 @@ TEST_F(GridCommands, TheSurveysOwnGridsAreRefusedAsTargets) {
 
 TEST_F(GridCommands, AFileThatIsNotAGridAsksBeforeItIsReplaced) {
   // A text file, and text under a grid's name.
-  for (const std::string& name : {"notes.txt", "notes.grd"}) {
+  for (const char* name : {"notes.txt", "notes.grd"}) {
     SCOPED_TRACE(name);
     ui.Clear();
     const std::string path = folder.File(name);

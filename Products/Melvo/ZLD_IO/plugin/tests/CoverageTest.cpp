@@ -15,7 +15,7 @@ using namespace Vyk::KVD2;
 
 namespace {
 
-CoveragePolygon HullOf(std::initializer_list<sCoveragePoint> points) {
+[[maybe_unused]] CoveragePolygon HullOf(std::initializer_list<sCoveragePoint> points) {
   CoverageHull hull;
   for (const auto& p : points) hull.AddPoint(p.x, p.y);
   return hull.Vertices();

@@ -118,6 +118,8 @@ struct sImportCase {
   int lineFiles;
 };
 
+void PrintTo(const sImportCase& c, std::ostream* os) { *os << c.name; }
+
 class KvdImportCases : public ::testing::TestWithParam<sImportCase> {};
 
 TEST_P(KvdImportCases, ReachesTheModel) {

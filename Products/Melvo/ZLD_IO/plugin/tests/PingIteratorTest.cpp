@@ -56,8 +56,12 @@ void WriteFile(const std::string& path, const std::vector<sPingPlan>& plan, int 
     }
     ping.RawFootprints().List().push_back(RawFootprint());
     ASSERT_TRUE(file.AppendPingRecord(system, 2, ping, KVDFile::kPingValidated));
-    if (p.tpu) ASSERT_TRUE(file.AppendPingRecord(system, 2, ping, KVDFile::kPingTpu));
-    if (p.raw) ASSERT_TRUE(file.AppendPingRecord(system, 2, ping, KVDFile::kPingRaw));
+    if (p.tpu) {
+      ASSERT_TRUE(file.AppendPingRecord(system, 2, ping, KVDFile::kPingTpu));
+    }
+    if (p.raw) {
+      ASSERT_TRUE(file.AppendPingRecord(system, 2, ping, KVDFile::kPingRaw));
+    }
   }
   file.Close();
 }

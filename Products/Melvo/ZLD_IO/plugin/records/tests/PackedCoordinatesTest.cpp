@@ -7,6 +7,7 @@
 
 #include "ByteVectorArchive.h"
 #include "RecordFields.h"
+#include "TestNames.h"
 
 using namespace Vyk::KVD2;
 
@@ -52,7 +53,8 @@ TEST_P(PackCase, PacksAsTheTableSays) {
   EXPECT_EQ(r.mode, c.mode);
 }
 
-INSTANTIATE_TEST_SUITE_P(PackedCoordinates, PackCase, testing::ValuesIn(kPackCases));
+INSTANTIATE_TEST_SUITE_P(PackedCoordinates, PackCase, testing::ValuesIn(kPackCases),
+                         [](const auto& info) { return Vyk::Test::TestName(info.param.what); });
 
 }  // namespace
 

@@ -1,0 +1,52 @@
+#include "CommandLine.h"
+
+#include <cstring>
+
+namespace Vyk {
+
+sCommandLine ParseCommandLine(int argc, const char* const* argv) {
+  sCommandLine line;
+  int files = 0;
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (options && arg[0] == '-' && arg[1] != 0) {
+      if (std::strcmp(arg, "--") == 0) {
+        options = false;
+      } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+        return {sCommandLine::Action::Help, {}, {}};
+      } else if (std::strcmp(arg, "--version") == 0) {
+        return {sCommandLine::Action::Version, {}, {}};
+      } else {
+        return {sCommandLine::Action::Error, {}, std::string("unknown option ") + arg};
+      }
+      continue;
+    }
+    if (++files == 1) line.path = arg;
+  }
+  if (files > 1) {
+    line.path.clear();
+    line.error = "one survey at a time (" + std::to_string(files) + " given)";
+  } else if (files == 1) {
+    line.action = sCommandLine::Action::Describe;
+  }
+  return line;
+}
+
+namespace {
+// A text field of the record (NUL-terminated within the field, or filling it).
+template <std::size_t N>
+std::string Field(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+}  // namespace
+
+std::string VersionText(const DynLib::sModuleVersion& version) {
+  std::string text = Field(version.productName);
+  for (int i = 0; i < 4; ++i) text += (i == 0 ? " " : ".") + std::to_string(version.fileVersion[i]);
+  const std::string description = Field(version.fileDescription);
+  if (!description.empty()) text += " (" + description + ")";
+  return text;
+}
+
+}  // namespace Vyk

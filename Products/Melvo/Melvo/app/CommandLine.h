@@ -1,0 +1,32 @@
+#pragma once
+// Melvo's command line: options first, then the one survey to open.
+//
+//   Melvo [options] [--] <survey.zld>
+//     --help, -h   the usage and what the program does
+//     --version    the program's version, from its module version record
+//     --           ends the options: what follows is a file name, even when it starts with '-'
+//
+// The arguments are read from left to right; the first --help or --version decides (the rest
+// is not looked at). An unknown option is an error, so a mistyped option is never opened as a
+// survey; a file whose name starts with '-' is named after "--".
+
+#include <string>
+
+#include "ModuleVersion.h"
+
+namespace Vyk {
+
+struct sCommandLine {
+  enum class Action { Describe, Help, Version, Error };
+  Action action = Action::Error;
+  std::string path;   // Describe: the survey
+  std::string error;  // Error: what is wrong, without the usage (empty: the survey is missing)
+};
+
+sCommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// "Melvo 2.0.0.0 (Melvo survey cleaning)": the product name, the file version and the
+// description of a module's version record.
+std::string VersionText(const DynLib::sModuleVersion& version);
+
+}  // namespace Vyk
