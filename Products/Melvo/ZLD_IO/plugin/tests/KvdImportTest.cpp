@@ -309,7 +309,7 @@ TEST(KvdImport, TpeModelCarriesTheScaledErrors) {
   tpe.SetErrorBudget(kvd.GetSystem(0)->GetErrorBudget().data());
   const auto in = ping.GetTpuInput().Decode();
   const double values[6] = {in.soundVelocity, in.horizontalTpu, in.verticalTpu, in.roll, in.pitch, in.heading};
-  for (int k = 0; k < 6; ++k) tpe.SetTpuInputEntry(k + 1, values[k]);
+  for (int k = 0; k < 6; ++k) tpe.SetTpuInputInternal(k + 1, values[k]);  // angles in radians
   tpe.Invalidate();
   const sMetres offset = ping.GetRawFootprintOffset(0);
   tpe.Compute(offset.x, offset.y, offset.z);
