@@ -124,8 +124,11 @@ void CTransducer::RebuildIndexes() {
   m_pingMap.clear();
   m_beamSet.clear();
   for (std::size_t i = 0; i < m_pings.size(); ++i) {
-    m_pingMap[m_pings[i].GetPingID()] = static_cast<int32_t>(i);
-    for (const Footprint& f : m_pings[i].Footprints()) m_beamSet.insert(f.beamID);
+    // Pings usually come in ascending ID order: the end is then the right place at once. The
+    // last ping of an ID wins, as with m_pingMap[id] = i.
+    m_pingMap.insert_or_assign(m_pingMap.end(), m_pings[i].GetPingID(), static_cast<int32_t>(i));
+    const std::vector<Footprint>& footprints = m_pings[i].Footprints();
+    m_beamSet.InsertBeamIDs(footprints.data(), footprints.size());
   }
   m_beamList.clear();
   m_beamMap.clear();
