@@ -13,6 +13,7 @@
 #include "MetaData.h"
 #include "OlderArchiveLoad.h"
 #include "Ping.h"
+#include "Transducer.h"
 
 namespace Vyk::KVD2 {
 
@@ -42,6 +43,7 @@ struct sPingLookup {
   std::unordered_map<uint32_t, std::vector<uint32_t>> byID;
   uint32_t decoded = 0;
   uint32_t indexed = 0;  // slots entered in byID
+  CBeamIdSet beams;      // the beam IDs of the decoded pings
 };
 
 class CReadProgress {
@@ -250,7 +252,9 @@ bool ReadFile(CKVD& model, KVDFile& file, uint32_t flags, IProgress& progress, s
           CPing& ping = pings[route.counter];
           ping.SetIndexSuppression(!prepare);
           if (it.ReadObject(&ping)) {
-            ++lookups[route.transducer].decoded;
+            sPingLookup& lookup = lookups[route.transducer];
+            ++lookup.decoded;
+            lookup.beams.InsertBeamIDs(ping.Footprints().data(), ping.Footprints().size());
             placed = true;
             ++route.counter;
           }
@@ -289,7 +293,7 @@ bool ReadFile(CKVD& model, KVDFile& file, uint32_t flags, IProgress& progress, s
       case kStreamValidatedPings:
         route.transducer->Pings().resize(route.counter);
         route.transducer->NumberPings();
-        route.transducer->RebuildIndexes();
+        route.transducer->RebuildIndexes(lookups[route.transducer].beams);
         break;
       default:
         break;

@@ -67,6 +67,8 @@ class CPing : public ISerializable {
   ~CPing() override = default;
   CPing(const CPing&) = default;
   CPing& operator=(const CPing&) = default;
+  CPing(CPing&&) noexcept = default;
+  CPing& operator=(CPing&&) noexcept = default;
 
   // Form 0 or 7: version 7; form 5: version 5; another form raises error 7 "KVD PING".
   void Save(IArchive& archive, int32_t form) const override;

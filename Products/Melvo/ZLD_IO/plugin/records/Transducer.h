@@ -76,6 +76,9 @@ class CTransducer : public ISerializable {
 
   void NumberPings();
   void RebuildIndexes();
+  // The same with the beam IDs of the pings already gathered by the caller (a reader that saw
+  // every footprint as it decoded it), so the footprints are not walked again.
+  void RebuildIndexes(const CBeamIdSet& pingBeams);
   void MergeBeamList(const std::vector<sBeamEntry>& entries);
   void AddPingBeams(const CPing* ping);
   int32_t SetBeamFlag(int16_t beam, uint8_t flag);
