@@ -165,12 +165,17 @@ void CPing::SetSourceFootprintPosition(std::size_t index, double x, double y, do
 
 void CPing::RebuildBeamIndex() {
   const std::size_t n = m_footprints.size();
-  m_beamIndex.resize(n);
-  std::iota(m_beamIndex.begin(), m_beamIndex.end(), 0u);
   bool ascending = true;
   for (std::size_t i = 1; i < n && ascending; ++i)
     ascending = m_footprints[i - 1].BeamKey() < m_footprints[i].BeamKey();
-  if (ascending) return;  // the usual case: one footprint per beam, in beam order
+  if (ascending) {  // the usual case: one footprint per beam, in beam order
+    m_beamIndex.clear();
+    m_ascendingBeams = static_cast<uint32_t>(n);
+    return;
+  }
+  m_ascendingBeams = 0;
+  m_beamIndex.resize(n);
+  std::iota(m_beamIndex.begin(), m_beamIndex.end(), 0u);
   std::stable_sort(m_beamIndex.begin(), m_beamIndex.end(), [this](uint32_t a, uint32_t b) {
     return m_footprints[a].BeamKey() < m_footprints[b].BeamKey();
   });
@@ -183,7 +188,21 @@ void CPing::RebuildBeamIndex() {
   m_beamIndex.resize(out);
 }
 
+void CPing::MaterialiseBeamIndex() {
+  if (m_ascendingBeams == 0) return;
+  m_beamIndex.resize(m_ascendingBeams);
+  std::iota(m_beamIndex.begin(), m_beamIndex.end(), 0u);
+  m_ascendingBeams = 0;
+}
+
 int32_t CPing::FindBeam(uint16_t beam) const {
+  if (m_ascendingBeams > 0) {
+    const auto end = m_footprints.begin() + std::min<std::size_t>(m_ascendingBeams, m_footprints.size());
+    const auto it = std::lower_bound(m_footprints.begin(), end, beam,
+                                     [](const Footprint& f, uint16_t b) { return f.BeamKey() < b; });
+    if (it == end || it->BeamKey() != beam) return -1;
+    return static_cast<int32_t>(it - m_footprints.begin());
+  }
   const auto it = std::lower_bound(m_beamIndex.begin(), m_beamIndex.end(), beam,
                                    [this](uint32_t i, uint16_t b) { return m_footprints[i].BeamKey() < b; });
   if (it == m_beamIndex.end() || m_footprints[*it].BeamKey() != beam) return -1;
@@ -445,6 +464,7 @@ void CPing::MergeFootprints(CPing* other, bool takeTime) {
     m_raw.List().push_back(r);
     // Enter the new footprint in the index: it replaces an earlier footprint of its beam.
     const uint32_t index = static_cast<uint32_t>(m_footprints.size() - 1);
+    MaterialiseBeamIndex();
     const auto it = std::lower_bound(m_beamIndex.begin(), m_beamIndex.end(), f.BeamKey(),
                                      [this](uint32_t k, uint16_t b) { return m_footprints[k].BeamKey() < b; });
     if (it != m_beamIndex.end() && m_footprints[*it].BeamKey() == f.BeamKey()) *it = index;
@@ -504,6 +524,7 @@ void CPing::Reset() {
   m_origins.clear();
   m_markCounter = 0;
   m_beamIndex.clear();
+  m_ascendingBeams = 0;
   m_tpuInput = TpuInput();
   m_node = nullptr;
   m_sourceInfo.Clear();
@@ -520,6 +541,8 @@ bool CPing::operator==(const CPing& o) const {
     return false;
   if (m_footprints != o.m_footprints || m_raw != o.m_raw || m_origins != o.m_origins) return false;
   for (uint32_t index : m_beamIndex)
+    if (o.FindBeam(m_footprints[index].BeamKey()) != static_cast<int32_t>(index)) return false;
+  for (uint32_t index = 0; index < m_ascendingBeams && index < m_footprints.size(); ++index)
     if (o.FindBeam(m_footprints[index].BeamKey()) != static_cast<int32_t>(index)) return false;
   if (m_tpuInput != o.m_tpuInput || m_sourceInfo != o.m_sourceInfo) return false;
   if ((m_node == nullptr) != (o.m_node == nullptr)) return false;

@@ -184,6 +184,8 @@ class CPing : public ISerializable {
   void ReadCombinedRecords(IArchive& archive);
   sMetres OriginOf(std::size_t index) const;
   void StoreOffset(Footprint& f, const sMetres& offset, bool verticalOnly);
+  // Stores the beam index of the ascending case as a list, before it is changed entry by entry.
+  void MaterialiseBeamIndex();
 
   bool m_suppressIndex = false;
   sPingHeader m_h;
@@ -192,8 +194,11 @@ class CPing : public ISerializable {
   CTpuContainer m_tpu;
   std::vector<FootprintOrigin> m_origins;
   int16_t m_markCounter = 0;
-  // Footprint indices ordered by beam ID, one per beam ID: the last footprint with that ID.
+  // Footprint indices ordered by beam ID, one per beam ID: the last footprint with that ID. In
+  // the usual case (one footprint per beam, in ascending beam order) the index would be 0, 1,
+  // ..., n - 1: it is then not stored, m_beamIndex stays empty and m_ascendingBeams holds n.
   std::vector<uint32_t> m_beamIndex;
+  uint32_t m_ascendingBeams = 0;
   TpuInput m_tpuInput;
   const CKVDNodeData* m_node = nullptr;
   FootPrintInfo::Container m_sourceInfo;
