@@ -15,7 +15,6 @@ namespace {
 
 sMetres Add(const sMetres& a, const sMetres& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 sMetres Sub(const sMetres& a, const sMetres& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-sMetres ToMetres(const std::array<double, 3>& a) { return {a[0], a[1], a[2]}; }
 
 // Centimetres of a height difference for the vertical-only form, kept within what the 16-bit
 // form can hold (y = c / 32767 must fit 16 bits).
@@ -45,16 +44,6 @@ void CPing::AddFootprint(const Footprint& footprint) {
 
 // --- positions -----------------------------------------------------------------------------
 
-sMetres CPing::GetRawPosition() const {
-  const sMetres p = ToMetres(m_h.rawPosition);
-  return m_node ? Add(p, m_node->GetRawPosition()) : p;
-}
-
-sMetres CPing::GetPosition() const {
-  const sMetres p = ToMetres(m_h.validatedPosition);
-  return m_node ? Add(p, m_node->GetPosition()) : p;
-}
-
 void CPing::SetPosition(uint32_t which, double x, double y, double z) {
   if (which & kRaw) {
     const sMetres n = m_node ? m_node->GetRawPosition() : sMetres{};
@@ -72,28 +61,6 @@ double CPing::GetHeading(int32_t index) const {
   if (index >= 0 && static_cast<std::size_t>(index) < m_origins.size())
     return m_origins[index].heading * kAngle16ToDegrees;
   return m_tpuInput.HeadingRadians() * RadiansToDegrees;
-}
-
-sMetres CPing::OriginOf(std::size_t index) const {
-  return index < m_origins.size() ? m_origins[index].Metres() : sMetres{};
-}
-
-sMetres CPing::GetFootprintOffset(std::size_t index) const {
-  const Footprint& f = m_footprints[index];
-  return UnpackCoordinates(f.x, f.y, f.z, f.status);
-}
-
-sMetres CPing::GetRawFootprintOffset(std::size_t index) const {
-  const RawFootprint& r = m_raw.GetAt(index);
-  return UnpackCoordinates(r.x, r.y, r.z, ResolutionCodeToMode(r.code));
-}
-
-sMetres CPing::GetFootprintPosition(std::size_t index) const {
-  return Add(Add(GetPosition(), OriginOf(index)), GetFootprintOffset(index));
-}
-
-sMetres CPing::GetSourceFootprintPosition(std::size_t index) const {
-  return Add(Add(GetRawPosition(), OriginOf(index)), GetRawFootprintOffset(index));
 }
 
 bool CPing::GetFootprintPositionByBeam(uint16_t beam, sMetres& out) const {

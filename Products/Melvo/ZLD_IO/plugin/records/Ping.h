@@ -204,4 +204,43 @@ class CPing : public ISerializable {
   FootPrintInfo::Container m_sourceInfo;
 };
 
+// The position accessors run once or more for every footprint of a survey: inline.
+
+namespace PingDetail {
+inline sMetres Add(const sMetres& a, const sMetres& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline sMetres ToMetres(const std::array<double, 3>& a) { return {a[0], a[1], a[2]}; }
+}  // namespace PingDetail
+
+inline sMetres CPing::GetRawPosition() const {
+  const sMetres p = PingDetail::ToMetres(m_h.rawPosition);
+  return m_node ? PingDetail::Add(p, m_node->GetRawPosition()) : p;
+}
+
+inline sMetres CPing::GetPosition() const {
+  const sMetres p = PingDetail::ToMetres(m_h.validatedPosition);
+  return m_node ? PingDetail::Add(p, m_node->GetPosition()) : p;
+}
+
+inline sMetres CPing::OriginOf(std::size_t index) const {
+  return index < m_origins.size() ? m_origins[index].Metres() : sMetres{};
+}
+
+inline sMetres CPing::GetFootprintOffset(std::size_t index) const {
+  const Footprint& f = m_footprints[index];
+  return UnpackCoordinates(f.x, f.y, f.z, f.status);
+}
+
+inline sMetres CPing::GetRawFootprintOffset(std::size_t index) const {
+  const RawFootprint& r = m_raw.GetAt(index);
+  return UnpackCoordinates(r.x, r.y, r.z, ResolutionCodeToMode(r.code));
+}
+
+inline sMetres CPing::GetFootprintPosition(std::size_t index) const {
+  return PingDetail::Add(PingDetail::Add(GetPosition(), OriginOf(index)), GetFootprintOffset(index));
+}
+
+inline sMetres CPing::GetSourceFootprintPosition(std::size_t index) const {
+  return PingDetail::Add(PingDetail::Add(GetRawPosition(), OriginOf(index)), GetRawFootprintOffset(index));
+}
+
 }  // namespace Vyk::KVD2
