@@ -335,7 +335,9 @@ TEST(KvdImport, TpeCentimetresSaturate) {
     int16_t expected;
   } cases[] = {{0.0, 0},        {0.129, 12},        {-0.129, -12},        {327.67, 32767},
                {327.68, 32767}, {1e9, 32767},       {-999.0 * 2.44774794454, -32768},
-               {-327.68, -32768}, {std::numeric_limits<double>::quiet_NaN(), -32768}};
+               {-327.68, -32768}, {std::numeric_limits<double>::quiet_NaN(), -32768},
+               {0.999, 99},     {-0.009, 0},        {327.665, 32766},     {-327.675, -32767},
+               {std::numeric_limits<double>::infinity(), 32767}, {-std::numeric_limits<double>::infinity(), -32768}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.metres);
     EXPECT_EQ(TpeCentimetres(c.metres), c.expected);
