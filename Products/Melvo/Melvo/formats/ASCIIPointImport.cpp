@@ -24,8 +24,10 @@ std::string Formatted(const char* pattern, auto... args) {
   return buffer;
 }
 
+// To the nearest hundredth: the decimal text "0.29" reads as 0.28999..., which truncation would
+// store as 28.
 int16_t Hundredths(double value) {
-  const double h = std::trunc(value * 100.0);
+  const double h = std::round(value * 100.0);
   if (!(h == h)) return 0;
   return static_cast<int16_t>(std::clamp(h, -32767.0, 32767.0));
 }

@@ -52,8 +52,9 @@ sImportFileResult ImportAsciiFile(VYK::ZLD2::CZLD& model, const std::string& pat
 int64_t ImportAscii(VYK::ZLD2::CZLD& model, const AsciiImportSettings& settings, IProgress& progress,
                     const std::function<void()>& updateZoomGrid = {});
 
-// The quality word of an imported point: THU and TVU in hundredths, each clamped to 16 bits
-// (low half THU, high half TVU), or the bits of the single-precision Q value.
+// The quality word of an imported point: THU and TVU in hundredths, each rounded to the nearest
+// hundredth (halves away from zero) and clamped to +-32767 (low half THU, high half TVU, each a
+// signed 16-bit value; not a number counts 0), or the bits of the single-precision Q value.
 uint32_t TpeQualityWord(double thu, double tvu);
 uint32_t QQualityWord(double q);
 // The name of the model's quality value for messages ("Q value" when it has none).

@@ -18,7 +18,9 @@ void CFootprintTpe::SetPing(const CPing& ping) {
   const auto input = ping.GetTpuInput().Decode();
   const double values[6] = {input.soundVelocity, input.horizontalTpu, input.verticalTpu,
                             input.roll,          input.pitch,         input.heading};
-  for (int k = 0; k < 6; ++k) m_model.SetTpuInputEntry(k + 1, values[k]);
+  // The decoded angles are radians already: they go in as they are, not through
+  // SetTpuInputEntry, which takes degrees.
+  for (int k = 0; k < 6; ++k) m_model.SetTpuInputInternal(k + 1, values[k]);
   m_model.Invalidate();
 }
 

@@ -17,7 +17,8 @@ class CFootprintTpe {
   CFootprintTpe();
   // Selects model 2 and takes the system's 17 error-budget entries.
   void SetSystem(const CSystem& system);
-  // Takes the ping's decoded TPU input as entries 1 to 6 and invalidates the model.
+  // Takes the ping's decoded TPU input as entries 1 to 6, as it is (the angles in radians), and
+  // invalidates the model.
   void SetPing(const CPing& ping);
   // The horizontal (2 dimensions) and vertical (1 dimension) TPE of footprint f at 95 %; a
   // negative variance gives -999 before the scaling.

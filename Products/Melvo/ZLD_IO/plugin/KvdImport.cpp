@@ -21,10 +21,11 @@ constexpr int32_t kRejectValue = 0x101;
 }  // namespace
 
 int16_t TpeCentimetres(double metres) {
-  double centimetres = std::trunc(metres * 100.0);
-  if (std::isnan(centimetres)) return std::numeric_limits<int16_t>::min();
-  if (centimetres <= std::numeric_limits<int16_t>::min()) return std::numeric_limits<int16_t>::min();
-  if (centimetres >= std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
+  // Truncated toward zero by the conversion itself: a value cuts to -32768 or below exactly when
+  // it is -32768 or below, and to 32767 or above exactly when it is 32767 or above.
+  const double centimetres = metres * 100.0;
+  if (std::isnan(centimetres) || centimetres <= -32768.0) return std::numeric_limits<int16_t>::min();
+  if (centimetres >= 32767.0) return std::numeric_limits<int16_t>::max();
   return static_cast<int16_t>(centimetres);
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "ASCIIPointExport.h"
@@ -120,6 +121,60 @@ TEST(ASCIIPointImport, AddsALineFileOfPseudoDevicesAndPassesOverBadLines) {
   EXPECT_EQ(byX[10030].quality, static_cast<uint16_t>(-32767) | (150u << 16));
   EXPECT_EQ(byX[10010].quality, 0u);
   EXPECT_EQ(byX[10005].ping, 0);
+}
+
+// THU and TVU as the text gives them, stored in hundredths rounded to the nearest: "0.29" reads
+// as 0.28999... and was stored as 28 when cut. The halves are signed 16-bit values, so a
+// negative value keeps its sign (-0.01 is the word 65535) and values beyond +-327.67 are clamped.
+TEST(ASCIIPointImport, TpuTextIsRoundedToTheNearestHundredth) {
+  const struct {
+    const char* name;
+    const char* thu;
+    const char* tvu;
+    int16_t hundredthsH, hundredthsV;
+  } cases[] = {
+      {"cut below by the binary form", "0.29", "0.57", 29, 57},
+      {"zero", "0", "0.000", 0, 0},
+      {"nearest up and down", "0.996", "1.234", 100, 123},
+      {"below half a hundredth", "0.004", "-0.004", 0, 0},
+      {"large", "150.004", "327.67", 15000, 32767},
+      {"negative", "-0.29", "-0.01", -29, -1},
+      {"beyond the stored type", "327.68", "-1e6", 32767, -32767},
+      {"far beyond", "1e300", "-327.675", 32767, -32767},
+  };
+  CTempFolder folder;
+  Vyk::Ui::CRecordingUserInterface ui;
+  Vyk::Ui::CScopedUserInterface scoped(ui);
+  CZLD model;
+  ASSERT_TRUE(model.Create(folder.File("m.zld")));
+  std::string text;
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    text += std::to_string(1000 + 10 * i) + ",2000,-3," + cases[i].thu + "," + cases[i].tvu + "\n";
+  const std::string file = folder.File("tpu.txt");
+  Vyk::Test::WriteText(file, text);
+  AsciiImportSettings settings;
+  settings.files = {file};
+  settings.layout = Layout({Field(1, kEasting, kReal), Field(2, kNorthing, kReal), Field(3, kHeight, kReal),
+                            Field(4, kTHU, kReal), Field(5, kTVU, kReal)});
+  CProgressLines progress;
+  ASSERT_EQ(ImportAscii(model, settings, progress), static_cast<int64_t>(std::size(cases)));
+
+  std::map<long, VYK::ZLD2::SZLDSounding> byX;
+  VYK::ZLD2::CZLDIterator it(model);
+  VYK::ZLD2::SZLDSounding s;
+  for (bool more = it.First(s); more; more = it.Next(s)) byX[std::lround(s.x)] = s;
+  ASSERT_EQ(byX.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const uint32_t word = static_cast<uint16_t>(c.hundredthsH) | (uint32_t{static_cast<uint16_t>(c.hundredthsV)} << 16);
+    EXPECT_EQ(TpeQualityWord(std::stod(c.thu), std::stod(c.tvu)), word);
+    const VYK::ZLD2::SZLDSounding& got = byX[static_cast<long>(1000 + 10 * i)];
+    EXPECT_EQ(got.quality, word);
+    EXPECT_DOUBLE_EQ(got.tpeH, c.hundredthsH / 100.0);
+    EXPECT_DOUBLE_EQ(got.tpeV, c.hundredthsV / 100.0);
+  }
+  EXPECT_EQ(TpeQualityWord(std::nan(""), -std::numeric_limits<double>::infinity()), 0u | (0x8001u << 16));
 }
 
 TEST(ASCIIPointImport, QualityWordsAreaAndGeographicLayouts) {

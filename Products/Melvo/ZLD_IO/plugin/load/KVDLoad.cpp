@@ -13,6 +13,7 @@
 #include "MetaData.h"
 #include "OlderArchiveLoad.h"
 #include "Ping.h"
+#include "Transducer.h"
 
 namespace Vyk::KVD2 {
 
@@ -35,10 +36,14 @@ struct sRoute {
   uint32_t seen = 0;     // records met
 };
 
-// Per transducer: the pings decoded so far by ping ID, so raw and TPU records find their ping.
+// Per transducer: the pings decoded so far (the slots 0 .. decoded - 1) by ping ID, so raw and
+// TPU records find their ping. The index is filled only when a record does not belong to the
+// ping at its route's position, which in a file written in ping order never happens.
 struct sPingLookup {
   std::unordered_map<uint32_t, std::vector<uint32_t>> byID;
   uint32_t decoded = 0;
+  uint32_t indexed = 0;  // slots entered in byID
+  CBeamIdSet beams;      // the beam IDs of the decoded pings
 };
 
 class CReadProgress {
@@ -83,14 +88,22 @@ template <class Part>
 bool PlaceOnPing(sRoute& route, sPingLookup& lookup, Part& part, Part& (*slot)(CPing&)) {
   std::vector<CPing>& pings = route.transducer->Pings();
   uint32_t target = route.counter;
-  auto it = lookup.byID.find(part.GetPingID());
-  if (it != lookup.byID.end()) {
-    const auto& indices = it->second;
-    for (auto at = std::lower_bound(indices.begin(), indices.end(), route.counter); at != indices.end(); ++at)
-      if (pings[*at].GetTimeSeconds() == part.GetTimeSeconds()) {
-        target = *at;
-        break;
-      }
+  // The ping at the route's position, when it carries the ID and time, is the first such ping
+  // from there on.
+  const bool here = target < lookup.decoded && pings[target].GetPingID() == part.GetPingID() &&
+                    pings[target].GetTimeSeconds() == part.GetTimeSeconds();
+  if (!here) {
+    for (; lookup.indexed < lookup.decoded; ++lookup.indexed)
+      lookup.byID[pings[lookup.indexed].GetPingID()].push_back(lookup.indexed);
+    auto it = lookup.byID.find(part.GetPingID());
+    if (it != lookup.byID.end()) {
+      const auto& indices = it->second;
+      for (auto at = std::lower_bound(indices.begin(), indices.end(), route.counter); at != indices.end(); ++at)
+        if (pings[*at].GetTimeSeconds() == part.GetTimeSeconds()) {
+          target = *at;
+          break;
+        }
+    }
   }
   if (target >= pings.size()) return false;
   slot(pings[target]) = std::move(part);
@@ -241,8 +254,8 @@ bool ReadFile(CKVD& model, KVDFile& file, uint32_t flags, IProgress& progress, s
           ping.SetIndexSuppression(!prepare);
           if (it.ReadObject(&ping)) {
             sPingLookup& lookup = lookups[route.transducer];
-            lookup.byID[ping.GetPingID()].push_back(route.counter);
             ++lookup.decoded;
+            lookup.beams.InsertBeamIDs(ping.Footprints().data(), ping.Footprints().size());
             placed = true;
             ++route.counter;
           }
@@ -290,7 +303,7 @@ bool ReadFile(CKVD& model, KVDFile& file, uint32_t flags, IProgress& progress, s
       case kStreamValidatedPings:
         route.transducer->Pings().resize(route.counter);
         route.transducer->NumberPings();
-        route.transducer->RebuildIndexes();
+        route.transducer->RebuildIndexes(lookups[route.transducer].beams);
         break;
       default:
         break;

@@ -47,6 +47,8 @@ class Container : public ISerializable {
   ~Container() override = default;
   Container(const Container&) = default;
   Container& operator=(const Container&) = default;
+  Container(Container&&) noexcept = default;
+  Container& operator=(Container&&) noexcept = default;
 
   void Save(IArchive& archive, int32_t form) const override;
   // Version 1 only; another raises error 7 "KVD PIPE MARKER SOURCE INFO" with the container

@@ -1,7 +1,8 @@
 #pragma once
 // The per-footprint records of a ping, laid out to stay small in memory: a validated footprint
-// takes 24 bytes, a raw footprint 20, a footprint origin 10. None of them is ever copied to or
-// from a file as a struct: the ping's readers and writers encode every field little-endian.
+// takes 21 bytes, a raw footprint 17, a footprint origin 10 (a survey holds tens of millions of
+// each, so the first two are packed without padding). None of them is ever copied to or from a
+// file as a struct: the ping's readers and writers encode every field little-endian.
 
 #include <array>
 #include <cstdint>
@@ -12,7 +13,7 @@ namespace Vyk::KVD2 {
 
 // The validated sounding of one beam: a 16-bit packed offset from the ping's validated position
 // plus the footprint origin, in the footprint's own mode (the mode bits of its status).
-struct Footprint {
+struct [[gnu::packed]] Footprint {
   int16_t beamID = 0;  // used as an unsigned 16-bit key
   int16_t x = 0;
   int16_t y = 0;
@@ -28,12 +29,12 @@ struct Footprint {
   bool HasFlags8A000() const { return (status & (0x2000u | 0x8000u | 0x80000u)) != 0; }
   bool operator==(const Footprint&) const = default;
 };
-static_assert(sizeof(Footprint) == 24);
+static_assert(sizeof(Footprint) == 21);
 
 // The raw measurement of one beam: a 16-bit packed offset from the ping's raw position plus the
 // footprint origin, its mode as a resolution code, and three 16-bit angles
 // (x 0.005494505494 degrees) and the one-way travel time in 1e-7 s.
-struct RawFootprint {
+struct [[gnu::packed]] RawFootprint {
   int16_t x = 0;
   int16_t y = 0;
   int16_t z = 0;
@@ -45,7 +46,7 @@ struct RawFootprint {
 
   bool operator==(const RawFootprint&) const = default;
 };
-static_assert(sizeof(RawFootprint) == 20);
+static_assert(sizeof(RawFootprint) == 17);
 
 // Offset of a footprint's origin from the ping position in centimetres, a value carried as it
 // is, and the heading at the footprint as an unsigned 16-bit angle.

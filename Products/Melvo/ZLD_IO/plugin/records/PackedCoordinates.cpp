@@ -65,18 +65,6 @@ sPackResult PackCoordinates(double x, double y, double z, uint32_t startMode, in
   return r;
 }
 
-sMetres UnpackCoordinates(int32_t x, int32_t y, int32_t z, uint32_t mode) {
-  switch (mode & kModeMask) {
-    case kModeMillimetres: return {x * 0.001, y * 0.001, z * 0.001};
-    case kModeCentimetres: return {x * 0.01, y * 0.01, z * 0.01};
-    case kModeDecimetres: return {x * 0.1, y * 0.1, z * 0.1};
-    case kModeMetres: return {static_cast<double>(x), static_cast<double>(y), static_cast<double>(z)};
-    case kModeVerticalOnly:
-      return {x * 0.01, 0.0, (static_cast<double>(z) + static_cast<double>(y) * 32767.0) * 0.01};
-    default: return {0.0, 0.0, 0.0};
-  }
-}
-
 sPackedTriple PackVerticalOnly(int32_t centimetres) { return {0, centimetres / 32767, centimetres % 32767}; }
 
 uint8_t ModeToResolutionCode(uint32_t status) {
@@ -87,16 +75,6 @@ uint8_t ModeToResolutionCode(uint32_t status) {
     case kModeMetres: return 4;
     case kModeVerticalOnly: return 5;
     default: return 2;
-  }
-}
-
-uint32_t ResolutionCodeToMode(uint8_t code) {
-  switch (code) {
-    case 1: return kModeMillimetres;
-    case 3: return kModeDecimetres;
-    case 4: return kModeMetres;
-    case 5: return kModeVerticalOnly;
-    default: return kModeCentimetres;
   }
 }
 

@@ -64,14 +64,33 @@ struct sPackResult {
 // Packs a metre triple starting from `startMode` with the limit `limit`. A value that is not
 // finite counts as beyond the limit: it ends in metres, clamped (NaN packs as 0).
 sPackResult PackCoordinates(double x, double y, double z, uint32_t startMode, int32_t limit);
-// Unpacks by the mode bits of `mode` (other bits are ignored).
-sMetres UnpackCoordinates(int32_t x, int32_t y, int32_t z, uint32_t mode);
+// Unpacks by the mode bits of `mode` (other bits are ignored). Inline: it runs for every
+// footprint position asked for.
+inline sMetres UnpackCoordinates(int32_t x, int32_t y, int32_t z, uint32_t mode) {
+  switch (mode & kModeMask) {
+    case kModeMillimetres: return {x * 0.001, y * 0.001, z * 0.001};
+    case kModeCentimetres: return {x * 0.01, y * 0.01, z * 0.01};
+    case kModeDecimetres: return {x * 0.1, y * 0.1, z * 0.1};
+    case kModeMetres: return {static_cast<double>(x), static_cast<double>(y), static_cast<double>(z)};
+    case kModeVerticalOnly:
+      return {x * 0.01, 0.0, (static_cast<double>(z) + static_cast<double>(y) * 32767.0) * 0.01};
+    default: return {0.0, 0.0, 0.0};
+  }
+}
 inline sMetres UnpackCoordinates(const sPackedTriple& t, uint32_t mode) { return UnpackCoordinates(t.x, t.y, t.z, mode); }
 // (0, c / 32767, c % 32767), truncated toward zero; the caller sets the vertical-only mode.
 sPackedTriple PackVerticalOnly(int32_t centimetres);
 
 uint8_t ModeToResolutionCode(uint32_t status);
-uint32_t ResolutionCodeToMode(uint8_t code);
+inline uint32_t ResolutionCodeToMode(uint8_t code) {
+  switch (code) {
+    case 1: return kModeMillimetres;
+    case 3: return kModeDecimetres;
+    case 4: return kModeMetres;
+    case 5: return kModeVerticalOnly;
+    default: return kModeCentimetres;
+  }
+}
 
 // Coarseness of a packing mode: millimetres 0, centimetres 1, decimetres 2, and 3 for metres
 // and every mode that packs as from metres.

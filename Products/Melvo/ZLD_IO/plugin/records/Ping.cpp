@@ -15,7 +15,6 @@ namespace {
 
 sMetres Add(const sMetres& a, const sMetres& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 sMetres Sub(const sMetres& a, const sMetres& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-sMetres ToMetres(const std::array<double, 3>& a) { return {a[0], a[1], a[2]}; }
 
 // Centimetres of a height difference for the vertical-only form, kept within what the 16-bit
 // form can hold (y = c / 32767 must fit 16 bits).
@@ -45,16 +44,6 @@ void CPing::AddFootprint(const Footprint& footprint) {
 
 // --- positions -----------------------------------------------------------------------------
 
-sMetres CPing::GetRawPosition() const {
-  const sMetres p = ToMetres(m_h.rawPosition);
-  return m_node ? Add(p, m_node->GetRawPosition()) : p;
-}
-
-sMetres CPing::GetPosition() const {
-  const sMetres p = ToMetres(m_h.validatedPosition);
-  return m_node ? Add(p, m_node->GetPosition()) : p;
-}
-
 void CPing::SetPosition(uint32_t which, double x, double y, double z) {
   if (which & kRaw) {
     const sMetres n = m_node ? m_node->GetRawPosition() : sMetres{};
@@ -72,28 +61,6 @@ double CPing::GetHeading(int32_t index) const {
   if (index >= 0 && static_cast<std::size_t>(index) < m_origins.size())
     return m_origins[index].heading * kAngle16ToDegrees;
   return m_tpuInput.HeadingRadians() * RadiansToDegrees;
-}
-
-sMetres CPing::OriginOf(std::size_t index) const {
-  return index < m_origins.size() ? m_origins[index].Metres() : sMetres{};
-}
-
-sMetres CPing::GetFootprintOffset(std::size_t index) const {
-  const Footprint& f = m_footprints[index];
-  return UnpackCoordinates(f.x, f.y, f.z, f.status);
-}
-
-sMetres CPing::GetRawFootprintOffset(std::size_t index) const {
-  const RawFootprint& r = m_raw.GetAt(index);
-  return UnpackCoordinates(r.x, r.y, r.z, ResolutionCodeToMode(r.code));
-}
-
-sMetres CPing::GetFootprintPosition(std::size_t index) const {
-  return Add(Add(GetPosition(), OriginOf(index)), GetFootprintOffset(index));
-}
-
-sMetres CPing::GetSourceFootprintPosition(std::size_t index) const {
-  return Add(Add(GetRawPosition(), OriginOf(index)), GetRawFootprintOffset(index));
 }
 
 bool CPing::GetFootprintPositionByBeam(uint16_t beam, sMetres& out) const {
@@ -165,12 +132,17 @@ void CPing::SetSourceFootprintPosition(std::size_t index, double x, double y, do
 
 void CPing::RebuildBeamIndex() {
   const std::size_t n = m_footprints.size();
-  m_beamIndex.resize(n);
-  std::iota(m_beamIndex.begin(), m_beamIndex.end(), 0u);
   bool ascending = true;
   for (std::size_t i = 1; i < n && ascending; ++i)
     ascending = m_footprints[i - 1].BeamKey() < m_footprints[i].BeamKey();
-  if (ascending) return;  // the usual case: one footprint per beam, in beam order
+  if (ascending) {  // the usual case: one footprint per beam, in beam order
+    m_beamIndex.clear();
+    m_ascendingBeams = static_cast<uint32_t>(n);
+    return;
+  }
+  m_ascendingBeams = 0;
+  m_beamIndex.resize(n);
+  std::iota(m_beamIndex.begin(), m_beamIndex.end(), 0u);
   std::stable_sort(m_beamIndex.begin(), m_beamIndex.end(), [this](uint32_t a, uint32_t b) {
     return m_footprints[a].BeamKey() < m_footprints[b].BeamKey();
   });
@@ -183,7 +155,21 @@ void CPing::RebuildBeamIndex() {
   m_beamIndex.resize(out);
 }
 
+void CPing::MaterialiseBeamIndex() {
+  if (m_ascendingBeams == 0) return;
+  m_beamIndex.resize(m_ascendingBeams);
+  std::iota(m_beamIndex.begin(), m_beamIndex.end(), 0u);
+  m_ascendingBeams = 0;
+}
+
 int32_t CPing::FindBeam(uint16_t beam) const {
+  if (m_ascendingBeams > 0) {
+    const auto end = m_footprints.begin() + std::min<std::size_t>(m_ascendingBeams, m_footprints.size());
+    const auto it = std::lower_bound(m_footprints.begin(), end, beam,
+                                     [](const Footprint& f, uint16_t b) { return f.BeamKey() < b; });
+    if (it == end || it->BeamKey() != beam) return -1;
+    return static_cast<int32_t>(it - m_footprints.begin());
+  }
   const auto it = std::lower_bound(m_beamIndex.begin(), m_beamIndex.end(), beam,
                                    [this](uint32_t i, uint16_t b) { return m_footprints[i].BeamKey() < b; });
   if (it == m_beamIndex.end() || m_footprints[*it].BeamKey() != beam) return -1;
@@ -445,6 +431,7 @@ void CPing::MergeFootprints(CPing* other, bool takeTime) {
     m_raw.List().push_back(r);
     // Enter the new footprint in the index: it replaces an earlier footprint of its beam.
     const uint32_t index = static_cast<uint32_t>(m_footprints.size() - 1);
+    MaterialiseBeamIndex();
     const auto it = std::lower_bound(m_beamIndex.begin(), m_beamIndex.end(), f.BeamKey(),
                                      [this](uint32_t k, uint16_t b) { return m_footprints[k].BeamKey() < b; });
     if (it != m_beamIndex.end() && m_footprints[*it].BeamKey() == f.BeamKey()) *it = index;
@@ -504,6 +491,7 @@ void CPing::Reset() {
   m_origins.clear();
   m_markCounter = 0;
   m_beamIndex.clear();
+  m_ascendingBeams = 0;
   m_tpuInput = TpuInput();
   m_node = nullptr;
   m_sourceInfo.Clear();
@@ -520,6 +508,8 @@ bool CPing::operator==(const CPing& o) const {
     return false;
   if (m_footprints != o.m_footprints || m_raw != o.m_raw || m_origins != o.m_origins) return false;
   for (uint32_t index : m_beamIndex)
+    if (o.FindBeam(m_footprints[index].BeamKey()) != static_cast<int32_t>(index)) return false;
+  for (uint32_t index = 0; index < m_ascendingBeams && index < m_footprints.size(); ++index)
     if (o.FindBeam(m_footprints[index].BeamKey()) != static_cast<int32_t>(index)) return false;
   if (m_tpuInput != o.m_tpuInput || m_sourceInfo != o.m_sourceInfo) return false;
   if ((m_node == nullptr) != (o.m_node == nullptr)) return false;

@@ -67,6 +67,8 @@ class CPing : public ISerializable {
   ~CPing() override = default;
   CPing(const CPing&) = default;
   CPing& operator=(const CPing&) = default;
+  CPing(CPing&&) noexcept = default;
+  CPing& operator=(CPing&&) noexcept = default;
 
   // Form 0 or 7: version 7; form 5: version 5; another form raises error 7 "KVD PING".
   void Save(IArchive& archive, int32_t form) const override;
@@ -182,6 +184,8 @@ class CPing : public ISerializable {
   void ReadCombinedRecords(IArchive& archive);
   sMetres OriginOf(std::size_t index) const;
   void StoreOffset(Footprint& f, const sMetres& offset, bool verticalOnly);
+  // Stores the beam index of the ascending case as a list, before it is changed entry by entry.
+  void MaterialiseBeamIndex();
 
   bool m_suppressIndex = false;
   sPingHeader m_h;
@@ -190,11 +194,53 @@ class CPing : public ISerializable {
   CTpuContainer m_tpu;
   std::vector<FootprintOrigin> m_origins;
   int16_t m_markCounter = 0;
-  // Footprint indices ordered by beam ID, one per beam ID: the last footprint with that ID.
+  // Footprint indices ordered by beam ID, one per beam ID: the last footprint with that ID. In
+  // the usual case (one footprint per beam, in ascending beam order) the index would be 0, 1,
+  // ..., n - 1: it is then not stored, m_beamIndex stays empty and m_ascendingBeams holds n.
   std::vector<uint32_t> m_beamIndex;
+  uint32_t m_ascendingBeams = 0;
   TpuInput m_tpuInput;
   const CKVDNodeData* m_node = nullptr;
   FootPrintInfo::Container m_sourceInfo;
 };
+
+// The position accessors run once or more for every footprint of a survey: inline.
+
+namespace PingDetail {
+inline sMetres Add(const sMetres& a, const sMetres& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline sMetres ToMetres(const std::array<double, 3>& a) { return {a[0], a[1], a[2]}; }
+}  // namespace PingDetail
+
+inline sMetres CPing::GetRawPosition() const {
+  const sMetres p = PingDetail::ToMetres(m_h.rawPosition);
+  return m_node ? PingDetail::Add(p, m_node->GetRawPosition()) : p;
+}
+
+inline sMetres CPing::GetPosition() const {
+  const sMetres p = PingDetail::ToMetres(m_h.validatedPosition);
+  return m_node ? PingDetail::Add(p, m_node->GetPosition()) : p;
+}
+
+inline sMetres CPing::OriginOf(std::size_t index) const {
+  return index < m_origins.size() ? m_origins[index].Metres() : sMetres{};
+}
+
+inline sMetres CPing::GetFootprintOffset(std::size_t index) const {
+  const Footprint& f = m_footprints[index];
+  return UnpackCoordinates(f.x, f.y, f.z, f.status);
+}
+
+inline sMetres CPing::GetRawFootprintOffset(std::size_t index) const {
+  const RawFootprint& r = m_raw.GetAt(index);
+  return UnpackCoordinates(r.x, r.y, r.z, ResolutionCodeToMode(r.code));
+}
+
+inline sMetres CPing::GetFootprintPosition(std::size_t index) const {
+  return PingDetail::Add(PingDetail::Add(GetPosition(), OriginOf(index)), GetFootprintOffset(index));
+}
+
+inline sMetres CPing::GetSourceFootprintPosition(std::size_t index) const {
+  return PingDetail::Add(PingDetail::Add(GetRawPosition(), OriginOf(index)), GetRawFootprintOffset(index));
+}
 
 }  // namespace Vyk::KVD2

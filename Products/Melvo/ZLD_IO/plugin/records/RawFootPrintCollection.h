@@ -27,6 +27,8 @@ class CRawFootPrintCollection : public ISerializable {
   ~CRawFootPrintCollection() override = default;
   CRawFootPrintCollection(const CRawFootPrintCollection&) = default;
   CRawFootPrintCollection& operator=(const CRawFootPrintCollection&) = default;
+  CRawFootPrintCollection(CRawFootPrintCollection&&) noexcept = default;
+  CRawFootPrintCollection& operator=(CRawFootPrintCollection&&) noexcept = default;
 
   void Save(IArchive& archive, int32_t form) const override;
   void Load(IArchive& archive) override;

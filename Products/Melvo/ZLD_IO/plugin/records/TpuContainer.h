@@ -27,6 +27,8 @@ class CTpuContainer : public ISerializable {
   ~CTpuContainer() override = default;
   CTpuContainer(const CTpuContainer&) = default;
   CTpuContainer& operator=(const CTpuContainer&) = default;
+  CTpuContainer(CTpuContainer&&) noexcept = default;
+  CTpuContainer& operator=(CTpuContainer&&) noexcept = default;
 
   void Save(IArchive& archive, int32_t form) const override;
   // Version 1 only; another version, a scale of 0 or an impossible count raise error 7

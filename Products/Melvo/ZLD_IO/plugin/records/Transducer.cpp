@@ -121,17 +121,23 @@ void CTransducer::NumberPings() {
 }
 
 void CTransducer::RebuildIndexes() {
+  CBeamIdSet beams;
+  for (const CPing& ping : m_pings) beams.InsertBeamIDs(ping.Footprints().data(), ping.Footprints().size());
+  RebuildIndexes(beams);
+}
+
+void CTransducer::RebuildIndexes(const CBeamIdSet& pingBeams) {
   m_pingMap.clear();
-  m_beamSet.clear();
-  for (std::size_t i = 0; i < m_pings.size(); ++i) {
-    m_pingMap[m_pings[i].GetPingID()] = static_cast<int32_t>(i);
-    for (const Footprint& f : m_pings[i].Footprints()) m_beamSet.insert(f.beamID);
-  }
+  // Pings usually come in ascending ID order: the end is then the right place at once. The last
+  // ping of an ID wins, as with m_pingMap[id] = i.
+  for (std::size_t i = 0; i < m_pings.size(); ++i)
+    m_pingMap.insert_or_assign(m_pingMap.end(), m_pings[i].GetPingID(), static_cast<int32_t>(i));
+  m_beamSet = pingBeams;
   m_beamList.clear();
   m_beamMap.clear();
   m_beamList.reserve(m_beamSet.size());
   for (int16_t beam : m_beamSet) {
-    m_beamMap[beam] = static_cast<int32_t>(m_beamList.size());
+    m_beamMap.emplace_hint(m_beamMap.end(), beam, static_cast<int32_t>(m_beamList.size()));
     m_beamList.push_back({beam, 0});
   }
 }

@@ -20,10 +20,10 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <vector>
 
 #include "Archive.h"
+#include "BeamIdSet.h"
 #include "Ping.h"
 #include "VYKTime.h"
 
@@ -76,6 +76,9 @@ class CTransducer : public ISerializable {
 
   void NumberPings();
   void RebuildIndexes();
+  // The same with the beam IDs of the pings already gathered by the caller (a reader that saw
+  // every footprint as it decoded it), so the footprints are not walked again.
+  void RebuildIndexes(const CBeamIdSet& pingBeams);
   void MergeBeamList(const std::vector<sBeamEntry>& entries);
   void AddPingBeams(const CPing* ping);
   int32_t SetBeamFlag(int16_t beam, uint8_t flag);
@@ -106,7 +109,8 @@ class CTransducer : public ISerializable {
   const std::vector<sBeamEntry>& BeamList() const { return m_beamList; }
   const std::map<int16_t, int32_t>& BeamMap() const { return m_beamMap; }
   const std::map<uint32_t, int32_t>& PingMap() const { return m_pingMap; }
-  const std::set<int16_t>& BeamSet() const { return m_beamSet; }
+  // Every beam ID of the beam list, in ascending signed order.
+  const CBeamIdSet& BeamSet() const { return m_beamSet; }
   CSystem* GetSystem() const { return m_system; }
   void SetSystem(CSystem* system) { m_system = system; }
 
@@ -119,7 +123,7 @@ class CTransducer : public ISerializable {
   std::map<int16_t, int32_t> m_beamMap;
   std::map<uint32_t, int32_t> m_pingMap;
   CSystem* m_system = nullptr;  // not owned
-  std::set<int16_t> m_beamSet;
+  CBeamIdSet m_beamSet;
 };
 
 }  // namespace Vyk::KVD2

@@ -311,7 +311,7 @@ TEST(KvdImport, TpeModelCarriesTheScaledErrors) {
   tpe.SetErrorBudget(kvd.GetSystem(0)->GetErrorBudget().data());
   const auto in = ping.GetTpuInput().Decode();
   const double values[6] = {in.soundVelocity, in.horizontalTpu, in.verticalTpu, in.roll, in.pitch, in.heading};
-  for (int k = 0; k < 6; ++k) tpe.SetTpuInputEntry(k + 1, values[k]);
+  for (int k = 0; k < 6; ++k) tpe.SetTpuInputInternal(k + 1, values[k]);  // angles in radians
   tpe.Invalidate();
   const sMetres offset = ping.GetRawFootprintOffset(0);
   tpe.Compute(offset.x, offset.y, offset.z);
@@ -337,7 +337,9 @@ TEST(KvdImport, TpeCentimetresSaturate) {
     int16_t expected;
   } cases[] = {{0.0, 0},        {0.129, 12},        {-0.129, -12},        {327.67, 32767},
                {327.68, 32767}, {1e9, 32767},       {-999.0 * 2.44774794454, -32768},
-               {-327.68, -32768}, {std::numeric_limits<double>::quiet_NaN(), -32768}};
+               {-327.68, -32768}, {std::numeric_limits<double>::quiet_NaN(), -32768},
+               {0.999, 99},     {-0.009, 0},        {327.665, 32766},     {-327.675, -32767},
+               {std::numeric_limits<double>::infinity(), 32767}, {-std::numeric_limits<double>::infinity(), -32768}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.metres);
     EXPECT_EQ(TpeCentimetres(c.metres), c.expected);

@@ -220,6 +220,30 @@ TEST(Ping, DepthsOverFootprints) {
   EXPECT_EQ(CPing().GetMeanDepth(), 0.0);
 }
 
+// One footprint per beam in ascending key order (the usual ping): found by position, a missing
+// beam between or beyond the keys is absent, and a merge that appends keeps every beam found.
+TEST(Ping, AscendingBeamsAreFoundWithoutAStoredIndex) {
+  CPing p = PingWithBeams({0, 3, 7, -1});  // -1 is key 65535, the largest
+  EXPECT_EQ(p.FindBeam(0), 0);
+  EXPECT_EQ(p.FindBeam(7), 2);
+  EXPECT_EQ(p.FindBeam(65535), 3);
+  for (uint16_t missing : {1, 4, 8, 65534}) EXPECT_EQ(p.FindBeam(missing), -1) << missing;
+  const CPing copy = p;
+  EXPECT_TRUE(copy == p);
+
+  CPing other = PingWithBeams({3, 5});
+  p.MergeFootprints(&other, false);
+  ASSERT_EQ(p.GetFootprintCount(), 5u);
+  EXPECT_EQ(p.FindBeam(0), 0);
+  EXPECT_EQ(p.FindBeam(3), 1);
+  EXPECT_EQ(p.FindBeam(5), 4);
+  EXPECT_EQ(p.FindBeam(65535), 3);
+  EXPECT_FALSE(copy == p);
+  p.RebuildBeamIndex();  // no longer ascending: a stored index
+  EXPECT_EQ(p.FindBeam(5), 4);
+  EXPECT_EQ(p.FindBeam(65535), 3);
+}
+
 TEST(Ping, MergeReplacesKnownBeamsAndAppendsNewOnes) {
   CPing mine = PingWithBeams({1, 2});
   CPing other = PingWithBeams({2, 3});

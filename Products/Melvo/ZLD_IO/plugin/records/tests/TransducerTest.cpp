@@ -246,3 +246,39 @@ TEST(Transducer, CopyHeaderEqualityAndReset) {
   EXPECT_EQ(t, CTransducer());
   EXPECT_TRUE(t.PingMap().empty());
 }
+
+// The beam IDs of the pings in ascending signed order, as an ordered set of int16_t gives them:
+// negative IDs (beam keys above 32767) first, both ends of the range included, duplicates once.
+TEST(Transducer, BeamSetIsOrderedBySignedBeamID) {
+  CTransducer t;
+  t.Pings() = {PingAt(1, 0, 0, 0, true, {7, -1, 32767}), PingAt(2, 1, 0, 0, true, {-32768, 7, 0, -300})};
+  t.RebuildIndexes();
+  const std::vector<int16_t> expected = {-32768, -300, -1, 0, 7, 32767};
+  EXPECT_EQ(std::vector<int16_t>(t.BeamSet().begin(), t.BeamSet().end()), expected);
+  EXPECT_EQ(t.BeamSet().size(), expected.size());
+  std::vector<sBeamEntry> list;
+  for (int16_t id : expected) list.push_back({id, 0});
+  EXPECT_EQ(t.BeamList(), list);
+  EXPECT_EQ(t.BeamMap().at(-300), 1);
+  EXPECT_EQ(t.BeamMap().at(32767), 5);
+  for (int16_t id : {int16_t{-32767}, int16_t{1}, int16_t{32766}}) EXPECT_EQ(t.BeamSet().count(id), 0u) << id;
+
+  CBeamIdSet set;
+  EXPECT_TRUE(set.empty());
+  EXPECT_TRUE(set.begin() == set.end());
+  EXPECT_TRUE(set.insert(-5).second);
+  EXPECT_FALSE(set.insert(-5).second);
+  EXPECT_EQ(*set.insert(40).first, 40);
+  EXPECT_EQ(set.size(), 2u);
+  EXPECT_EQ(*set.find(-5), -5);
+  EXPECT_TRUE(set.find(6) == set.end());
+  CBeamIdSet other;
+  other.insert(40);
+  EXPECT_FALSE(set == other);
+  EXPECT_EQ(set.erase(-5), 1u);
+  EXPECT_EQ(set.erase(-5), 0u);
+  EXPECT_TRUE(set == other);
+  set.clear();
+  EXPECT_TRUE(set.empty());
+  EXPECT_TRUE(set.begin() == set.end());
+}
