@@ -1,12 +1,14 @@
 #include "ColorLegendFile.h"
 
 #include <cctype>
+#include <optional>
+#include <utility>
 
-#include "FormatString.h"
 #include "Logging.h"
 #include "QMarkup.h"
 #include "ReplaceFile.h"
 #include "StringHelpers.h"
+#include "XmlDom.h"
 
 namespace Vyk::Color {
 
@@ -46,20 +48,6 @@ void ReadChoice(const std::string& text, std::initializer_list<const char*> name
     }
     ++index;
   }
-}
-
-std::string XmlEscape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 const char* Choice(int32_t value, std::initializer_list<const char*> names) {
@@ -119,25 +107,35 @@ bool CColorLegendFile::Load(const std::string& path) {
 }
 
 std::string CColorLegendFile::Text(const CColorLegend& l) {
-  auto rgb = [](uint32_t c) {
-    return Vyk::FormatString("R=\"%u\" G=\"%u\" B=\"%u\"", c & 0xFFu, (c >> 8) & 0xFFu, (c >> 16) & 0xFFu);
+  Vyk::xml::dom doc;
+  const auto root = doc.add_element(std::nullopt, "COLORLEGEND");
+  doc.set_attribute(root, "Version", std::to_string(l.version));
+  auto element = [&](const char* name, std::initializer_list<std::pair<const char*, std::string>> attributes) {
+    const auto id = doc.add_element(root, name);
+    for (const auto& [attribute, value] : attributes) doc.set_attribute(id, attribute, value);
   };
-  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  text += Vyk::FormatString("<COLORLEGEND Version=\"%d\">\n", l.version);
-  text += Vyk::FormatString("  <SEGMENT SIZE=\"%s\"/>\n", Choice(l.segmentSizeMode, {"AUTO", "SPREAD"}));
-  text += Vyk::FormatString("  <BACKGROUND SHOW=\"%s\" %s/>\n", l.backgroundShown ? "TRUE" : "FALSE",
-                            rgb(l.backgroundColor).c_str());
-  text += Vyk::FormatString("  <TEXT SHOW=\"%s\" %s OFFSET=\"%d\" ALIGN=\"%s\" COLORMODE=\"%s\"/>\n",
-                            l.textShown ? "TRUE" : "FALSE", rgb(l.textColor).c_str(), l.textOffset,
-                            Choice(l.textAlign, {"LEFT", "CENTER", "RIGHT"}),
-                            Choice(l.textColorMode, {"SINGLE", "SEGMENT", "INVERSE_SEGMENT"}));
-  text += "  <FONT TYPE=\"" + XmlEscape(l.font.Face()) + "\"";
-  text += Vyk::FormatString(" HEIGHT=\"%d\" BOLD=\"%s\"/>\n", l.font.height, l.font.weight >= 700 ? "TRUE" : "FALSE");
-  text += Vyk::FormatString("  <DIMENSIONS WIDTH=\"%d\" HEIGHT=\"%d\"/>\n", l.width, l.height);
-  text += Vyk::FormatString("  <MARGINS LEFT=\"%d\" RIGHT=\"%d\" TOP=\"%d\" BOTTOM=\"%d\" SPACE=\"%d\"/>\n", l.marginLeft,
-                            l.marginRight, l.marginTop, l.marginBottom, l.space);
-  text += "</COLORLEGEND>\n";
-  return text;
+  auto byte = [](uint32_t color, int shift) { return std::to_string((color >> shift) & 0xFFu); };
+  auto flag = [](bool on) { return std::string(on ? "TRUE" : "FALSE"); };
+  element("SEGMENT", {{"SIZE", Choice(l.segmentSizeMode, {"AUTO", "SPREAD"})}});
+  element("BACKGROUND", {{"SHOW", flag(l.backgroundShown)},
+                         {"R", byte(l.backgroundColor, 0)},
+                         {"G", byte(l.backgroundColor, 8)},
+                         {"B", byte(l.backgroundColor, 16)}});
+  element("TEXT", {{"SHOW", flag(l.textShown)},
+                   {"R", byte(l.textColor, 0)},
+                   {"G", byte(l.textColor, 8)},
+                   {"B", byte(l.textColor, 16)},
+                   {"OFFSET", std::to_string(l.textOffset)},
+                   {"ALIGN", Choice(l.textAlign, {"LEFT", "CENTER", "RIGHT"})},
+                   {"COLORMODE", Choice(l.textColorMode, {"SINGLE", "SEGMENT", "INVERSE_SEGMENT"})}});
+  element("FONT", {{"TYPE", l.font.Face()}, {"HEIGHT", std::to_string(l.font.height)}, {"BOLD", flag(l.font.weight >= 700)}});
+  element("DIMENSIONS", {{"WIDTH", std::to_string(l.width)}, {"HEIGHT", std::to_string(l.height)}});
+  element("MARGINS", {{"LEFT", std::to_string(l.marginLeft)},
+                      {"RIGHT", std::to_string(l.marginRight)},
+                      {"TOP", std::to_string(l.marginTop)},
+                      {"BOTTOM", std::to_string(l.marginBottom)},
+                      {"SPACE", std::to_string(l.space)}});
+  return doc.to_string();
 }
 
 bool CColorLegendFile::Save(const std::string& path) {

@@ -38,7 +38,8 @@ class CColorLegendFile {
   // the target. False, with Error() naming the file, when it cannot be written.
   bool Save(const std::string& path);
 
-  // The document Save writes (UTF-8, "\n" line ends).
+  // The document Save writes: UTF-8, "\n" line ends, one element a line indented by two
+  // spaces, attributes in the order of their names.
   static std::string Text(const CColorLegend& legend);
 
   const std::string& Error() const { return m_error; }

@@ -158,11 +158,11 @@ TEST_F(ColorLegendFiles, WrittenLegendBytes) {
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<COLORLEGEND Version=\"20060531\">\n"
             "  <SEGMENT SIZE=\"AUTO\"/>\n"
-            "  <BACKGROUND SHOW=\"FALSE\" R=\"0\" G=\"0\" B=\"0\"/>\n"
-            "  <TEXT SHOW=\"TRUE\" R=\"255\" G=\"255\" B=\"255\" OFFSET=\"20\" ALIGN=\"CENTER\" COLORMODE=\"INVERSE_SEGMENT\"/>\n"
-            "  <FONT TYPE=\"Arial\" HEIGHT=\"12\" BOLD=\"FALSE\"/>\n"
-            "  <DIMENSIONS WIDTH=\"40\" HEIGHT=\"300\"/>\n"
-            "  <MARGINS LEFT=\"0\" RIGHT=\"0\" TOP=\"0\" BOTTOM=\"0\" SPACE=\"0\"/>\n"
+            "  <BACKGROUND B=\"0\" G=\"0\" R=\"0\" SHOW=\"FALSE\"/>\n"
+            "  <TEXT ALIGN=\"CENTER\" B=\"255\" COLORMODE=\"INVERSE_SEGMENT\" G=\"255\" OFFSET=\"20\" R=\"255\" SHOW=\"TRUE\"/>\n"
+            "  <FONT BOLD=\"FALSE\" HEIGHT=\"12\" TYPE=\"Arial\"/>\n"
+            "  <DIMENSIONS HEIGHT=\"300\" WIDTH=\"40\"/>\n"
+            "  <MARGINS BOTTOM=\"0\" LEFT=\"0\" RIGHT=\"0\" SPACE=\"0\" TOP=\"0\"/>\n"
             "</COLORLEGEND>\n");
 
   CColorLegend shaped;
@@ -187,11 +187,11 @@ TEST_F(ColorLegendFiles, WrittenLegendBytes) {
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<COLORLEGEND Version=\"20060531\">\n"
             "  <SEGMENT SIZE=\"SPREAD\"/>\n"
-            "  <BACKGROUND SHOW=\"TRUE\" R=\"12\" G=\"11\" B=\"10\"/>\n"
-            "  <TEXT SHOW=\"FALSE\" R=\"128\" G=\"0\" B=\"0\" OFFSET=\"-3\" ALIGN=\"LEFT\" COLORMODE=\"SINGLE\"/>\n"
-            "  <FONT TYPE=\"A&amp;B &quot;&lt;Sans&gt;&quot;\" HEIGHT=\"10\" BOLD=\"TRUE\"/>\n"
-            "  <DIMENSIONS WIDTH=\"30\" HEIGHT=\"200\"/>\n"
-            "  <MARGINS LEFT=\"1\" RIGHT=\"2\" TOP=\"3\" BOTTOM=\"4\" SPACE=\"5\"/>\n"
+            "  <BACKGROUND B=\"10\" G=\"11\" R=\"12\" SHOW=\"TRUE\"/>\n"
+            "  <TEXT ALIGN=\"LEFT\" B=\"0\" COLORMODE=\"SINGLE\" G=\"0\" OFFSET=\"-3\" R=\"128\" SHOW=\"FALSE\"/>\n"
+            "  <FONT BOLD=\"TRUE\" HEIGHT=\"10\" TYPE=\"A&amp;B &quot;&lt;Sans&gt;&quot;\"/>\n"
+            "  <DIMENSIONS HEIGHT=\"200\" WIDTH=\"30\"/>\n"
+            "  <MARGINS BOTTOM=\"4\" LEFT=\"1\" RIGHT=\"2\" SPACE=\"5\" TOP=\"3\"/>\n"
             "</COLORLEGEND>\n");
   // Our reader takes back every field the file holds.
   ASSERT_TRUE(Load("written.xml", Vyk::Test::ReadText(path))) << error;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ColorMapFile.h"
+#include "ColorTestSupport.h"
 #include "ColorValueMapping.h"
 #include "GridManager.h"
 #include "Logging.h"
@@ -21,18 +22,10 @@ using Vyk::colormap::segment;
 
 namespace {
 
-constexpr RGB kRed{255, 0, 0};
-constexpr RGB kGreen{0, 255, 0};
-constexpr RGB kBlue{0, 0, 255};
-
-segment Segment(double from, RGB fromColor, double to, RGB toColor) {
-  segment s;
-  s.fromValue = from;
-  s.toValue = to;
-  s.fromColor = fromColor;
-  s.toColor = toColor;
-  return s;
-}
+using ColorTest::kBlue;
+using ColorTest::kGreen;
+using ColorTest::kRed;
+using ColorTest::Segment;
 
 class ColorMapFiles : public ::testing::Test {
  protected:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ColorScaleBar.h"
+#include "ColorTestSupport.h"
 
 using namespace Vyk::Color;
 using Vyk::colormap::colormap;
@@ -16,24 +17,16 @@ using Vyk::colormap::segment;
 
 namespace {
 
-constexpr RGB kRed{255, 0, 0};
-constexpr RGB kGreen{0, 255, 0};
-constexpr RGB kBlue{0, 0, 255};
+using ColorTest::kBlue;
+using ColorTest::kGreen;
+using ColorTest::kRed;
+using ColorTest::Segment;
 
 colormap Map(std::initializer_list<segment> segments) {
   colormap map;
   for (const segment& s : segments) map.AddSegment(s);
   map.ComputeSlopes();
   return map;
-}
-
-segment Segment(double from, RGB fromColor, double to, RGB toColor) {
-  segment s;
-  s.fromValue = from;
-  s.toValue = to;
-  s.fromColor = fromColor;
-  s.toColor = toColor;
-  return s;
 }
 
 // Three segments of unequal spans: 0..10, 10..20, 20..50.
