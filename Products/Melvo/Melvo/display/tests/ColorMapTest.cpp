@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <locale>
 #include <string>
 #include <vector>
@@ -319,6 +320,8 @@ TEST_F(ColorMapFiles, CorruptFilesAreRefusedNamingTheFile) {
   colormapfile missing(map);
   EXPECT_FALSE(missing.Load(folder.File("missing.clr")));
   EXPECT_FALSE(missing.Load(folder.Path().string() + "/.xml"));
+  std::filesystem::create_directory(folder.File("folder.clr"));
+  EXPECT_FALSE(missing.Load(folder.File("folder.clr")));
   Vyk::LogShutdown();
   Vyk::SetLogMessageFlags(0);
   const std::string logged = Vyk::Test::ReadText(log);
