@@ -23,10 +23,7 @@ using Vyk::colormap::segment;
 
 namespace {
 
-using ColorTest::kBlue;
-using ColorTest::kGreen;
-using ColorTest::kRed;
-using ColorTest::Segment;
+using namespace ColorTest;
 
 class ColorMapFiles : public ::testing::Test {
  protected:

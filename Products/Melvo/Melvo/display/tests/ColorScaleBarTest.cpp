@@ -17,10 +17,7 @@ using Vyk::colormap::segment;
 
 namespace {
 
-using ColorTest::kBlue;
-using ColorTest::kGreen;
-using ColorTest::kRed;
-using ColorTest::Segment;
+using namespace ColorTest;
 
 colormap Map(std::initializer_list<segment> segments) {
   colormap map;
