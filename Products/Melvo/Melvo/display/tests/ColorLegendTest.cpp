@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,30 @@ TEST_F(ColorLegendFiles, CorruptLegendsAreRefusedNamingTheFile) {
     legend = start;
     EXPECT_FALSE(Load("cut.xml", good.substr(0, length)));
     EXPECT_EQ(legend, start);
+  }
+
+  // Random edits (fixed seed): every read ends; a refusal leaves the legend and names the file.
+  const std::string alphabet = "<>/\"= \n0123456789-TRUEFALSEAUTOSPREADCOLORLEGEND\xC3\x84\xE2\x82\xAC";
+  std::mt19937 random(20261218);
+  for (int round = 0; round < 300; ++round) {
+    std::string text = good;
+    const int edits = 1 + static_cast<int>(random() % 6);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+      const std::size_t at = random() % text.size();
+      const char c = alphabet[random() % alphabet.size()];
+      switch (random() % 3) {
+        case 0: text[at] = c; break;
+        case 1: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), c); break;
+        default: text.erase(at, 1 + random() % 8); break;
+      }
+    }
+    SCOPED_TRACE(text);
+    legend = start;
+    if (!Load("edited.xml", text)) {
+      EXPECT_EQ(legend, start);
+      EXPECT_NE(error.find(folder.File("edited.xml")), std::string::npos);
+    }
+    EXPECT_EQ(legend.font.faceName[31], '\0');
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <locale>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -341,6 +342,36 @@ TEST_F(ColorMapFiles, CorruptFilesAreRefusedNamingTheFile) {
   }
   ASSERT_TRUE(Load("good.xml", good)) << error;
   EXPECT_EQ(map.Segments()[0].fromValue, 0);
+}
+
+// Random edits of good files (fixed seed): every read ends, with a sorted map, and a refusal
+// names the file.
+TEST_F(ColorMapFiles, RandomlyEditedFilesNeverBreakTheReader) {
+  const std::string xml = R"(<COLORMAP VERSION="3"><SEGMENT><FROM VALUE="5" R="1" G="2" B="3"/><TO VALUE="6" R="4" G="5" B="6"/></SEGMENT></COLORMAP>)";
+  const std::string clr = "0 255 0 0 10 0 0 255\n! note\n10 0 0 255 -20.5e1 0 255 0\n";
+  const std::string alphabet = "<>/\"=! \n\t0123456789.-+eE#SEGMENTFROMVALUERGB\xC3\x84";
+  std::mt19937 random(20261218);
+  for (int round = 0; round < 400; ++round) {
+    const bool isXml = round % 2 == 0;
+    std::string text = isXml ? xml : clr;
+    const int edits = 1 + static_cast<int>(random() % 6);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+      const std::size_t at = random() % text.size();
+      const char c = alphabet[random() % alphabet.size()];
+      switch (random() % 3) {
+        case 0: text[at] = c; break;
+        case 1: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), c); break;
+        default: text.erase(at, 1 + random() % 8); break;
+      }
+    }
+    SCOPED_TRACE(text);
+    const char* name = isXml ? "edited.xml" : "edited.clr";
+    if (!Load(name, text)) {
+      EXPECT_NE(error.find(folder.File(name)), std::string::npos) << error;
+    }
+    for (std::size_t i = 1; i < map.Segments().size(); ++i)
+      EXPECT_LE(map.Segments()[i - 1].fromValue, map.Segments()[i].fromValue);
+  }
 }
 
 }  // namespace
