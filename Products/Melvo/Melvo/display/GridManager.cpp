@@ -3,8 +3,19 @@
 #include <algorithm>
 
 #include "ChartDatumTransform.h"
+#include "ColorMapFile.h"
 
 namespace Vyk::DisplayManagers {
+
+bool CGridManager::SetColorMap(const std::string& path, bool mapping, double minimum, double maximum, bool reverse) {
+  Vyk::colormap::colormap read;
+  if (!Vyk::colormap::colormapfile(read).Load(path)) return false;
+  m_colorMap = reverse ? read.Reversed() : read;
+  m_rangeMinimum = minimum;
+  m_rangeMaximum = maximum;
+  m_mapping = mapping;
+  return true;
+}
 
 int CGridManager::Slot(int kind) {
   for (int i = 0; i < 6; ++i)

@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
+#include "ColorMap.h"
 #include "DisplayManagers.h"
 #include "VYKGrid.h"
 
@@ -56,6 +58,15 @@ class CGridManager : public CLayeredManager {
   const sGridValueRanges& ValueRanges() const { return m_ranges; }
   int UpdateCount() const { return m_updates; }
 
+  // Reads the colour map file and, when that succeeds, makes it the grid's colour map (its
+  // reversed copy with reverse), stretched over minimum..maximum when mapping is set. A file
+  // that cannot be read keeps the previous map, range and switch; the result says which.
+  bool SetColorMap(const std::string& path, bool mapping, double minimum, double maximum, bool reverse);
+  const Vyk::colormap::colormap& ColorMap() const { return m_colorMap; }
+  double RangeMinimum() const { return m_rangeMinimum; }
+  double RangeMaximum() const { return m_rangeMaximum; }
+  bool IsMapping() const { return m_mapping; }
+
   // Extent of the grid and the pan flag the views use.
   double extent[4] = {0, 0, 0, 0};
   bool panApplied = true;
@@ -66,6 +77,10 @@ class CGridManager : public CLayeredManager {
   Vyk::CVYKGrid m_grid;
   std::array<CChartDatumTransform*, 6> m_transforms{};
   sGridValueRanges m_ranges;
+  Vyk::colormap::colormap m_colorMap;
+  double m_rangeMinimum = 0;
+  double m_rangeMaximum = 0;
+  bool m_mapping = false;
   int m_updates = 0;
 };
 

@@ -1,10 +1,6 @@
 #include "Overlays.h"
 
-#include <cstdio>
 #include <utility>
-
-#include "PathHelpers.h"
-#include "ReplaceFile.h"
 
 namespace Vyk::DisplayManagers {
 
@@ -85,37 +81,6 @@ bool CCadData::IsShown(const std::string& key) const {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   auto it = m_layers.find(key);
   return it != m_layers.end() && it->second.shown;
-}
-
-namespace {
-std::string XmlEscape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-}  // namespace
-
-bool WriteDredgingLegend(const std::string& folder, const std::string& colourMap,
-                         const std::vector<sLegendRange>& ranges, std::string& written, std::string& error) {
-  written = Vyk::JoinPath(folder, "legend_dredging.xml");
-  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<legend colormap=\"" + XmlEscape(colourMap) + "\">\n";
-  char line[200];
-  for (std::size_t i = 0; i < ranges.size(); ++i) {
-    // %.17g keeps every double exactly; the "C" locale is the program's numeric locale.
-    std::snprintf(line, sizeof line, "  <range index=\"%zu\" lower=\"%.17g\" upper=\"%.17g\" flag=\"%d\"/>\n", i,
-                  ranges[i].lower, ranges[i].upper, ranges[i].flag ? 1 : 0);
-    text += line;
-  }
-  text += "</legend>\n";
-  return Vyk::ReplaceFileContent(written, text, error) == Vyk::FileIoResult::Ok;
 }
 
 }  // namespace Vyk::DisplayManagers

@@ -1,7 +1,7 @@
 #pragma once
 // The overlay state of the 2-D views: the GeoTIFF images to draw with their manager, the CAD
-// overlay sets with their managers, the colour-scale legend with its manager, and the settings
-// of the spot-sounding layer.
+// overlay sets with their managers, and the settings of the spot-sounding layer. The colour
+// scale manager has its own header, included here for the document.
 
 #include <cstdint>
 #include <map>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CadFile.h"
+#include "ColorScaleManager.h"
 #include "DisplayManagers.h"
 
 class CChartDatumTransform;
@@ -112,47 +113,6 @@ class CCadManager : public CLayeredManager {
  private:
   CCadData* m_data;
 };
-
-// --- colour scale -------------------------------------------------------------------------------------
-
-struct sLegendRange {
-  double lower = 0.0;
-  double upper = 0.0;
-  bool flag = false;
-  bool operator==(const sLegendRange&) const = default;
-};
-
-// The legend the colour-scale manager draws.
-struct ColourScaleSettings {
-  std::string legendFile;  // the legend file written for it, empty when none
-  std::string colourMap;   // the colour map the legend was built from
-  std::vector<sLegendRange> ranges;
-};
-
-class CColorScaleManager : public CLayeredManager {
- public:
-  explicit CColorScaleManager(ColourScaleSettings* settings) : CLayeredManager(11), m_settings(settings) {}
-  const char* KindName() const override { return "colourscale"; }
-  // Takes the dredging legend written at path.
-  void SetLegend(const std::string& path) {
-    m_legend = path;
-    ++m_legendCount;
-  }
-  const std::string& Legend() const { return m_legend; }
-  int LegendCount() const { return m_legendCount; }
-  ColourScaleSettings* Settings() const { return m_settings; }
-
- private:
-  ColourScaleSettings* m_settings;
-  std::string m_legend;
-  int m_legendCount = 0;
-};
-
-// Writes the dredging legend "legend_dredging.xml" in `folder` from the colour map and the
-// level ranges (through a temporary file). False, `error` naming the file, when it cannot be
-// written. The path written is returned in `written`.
-bool WriteDredgingLegend(const std::string& folder, const std::string& colourMap,
-                         const std::vector<sLegendRange>& ranges, std::string& written, std::string& error);
 
 }  // namespace Vyk::DisplayManagers
 

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "ChartDatumTransform.h"
+#include "ColorLegendFile.h"
 #include "DataFolders.h"
 #include "FileException.h"
 #include "FillGridFromModel.h"
@@ -782,15 +783,31 @@ void CMelvoDoc::ApplyDredgingLegend() {
   const int property = std::clamp<int>(options.ZoomGridProperty, 0, CMelvoOptions::kLevelRangeCount - 1);
   const sLevelRange& current = options.LevelRanges[static_cast<std::size_t>(property)];
   if (current.minimum == current.maximum) return;
-  std::vector<DisplayManagers::sLegendRange> ranges;
-  for (const auto& range : options.LevelRanges) ranges.push_back({range.minimum, range.maximum, range.swap});
   const std::string path = ResolveDataPath(colourMap);
-  std::string written, error;
-  if (!DisplayManagers::WriteDredgingLegend(GetFolder(path, true), path, ranges, written, error)) return;
-  m_colourScaleSettings.legendFile = written;
-  m_colourScaleSettings.colourMap = path;
-  m_colourScaleSettings.ranges = ranges;
-  if (m_colourScaleManager) m_colourScaleManager->SetLegend(written);
+
+  // The legend file beside the colour map: the look it already has, else that of a new legend.
+  // A legend that cannot be written is logged; the bar then takes the look of a new legend.
+  const std::string legendPath = JoinPath(GetFolder(path, true), "legend_dredging.xml");
+  Vyk::Color::CColorLegend legend;
+  Vyk::Color::CColorLegendFile legendFile(legend);
+  if (FileFound(legendPath) && !legendFile.Load(legendPath)) legend = Vyk::Color::CColorLegend();
+  legendFile.Save(legendPath);
+
+  // Entry 0: the map stretched over the level range of each value kind.
+  DisplayManagers::CColorScaleSettings::Entry& entry = m_colourScaleSettings.entries[0];
+  entry.rangeMode = 1;
+  entry.colorMapFile = path;
+  entry.legendFile = legendPath;
+  entry.colorAboveRange = static_cast<uint32_t>(options.GridManagerOverflowColor);
+  entry.colorBelowRange = static_cast<uint32_t>(options.GridManagerUnderflowColor);
+  entry.ranges.clear();
+  for (int kind = 0; kind < CMelvoOptions::kLevelRangeCount; ++kind) {
+    const sLevelRange& range = options.LevelRanges[static_cast<std::size_t>(kind)];
+    entry.ranges[kind] = {range.minimum, range.maximum, range.swap};
+  }
+  m_colourScaleSettings.currentKind = property;
+  if (m_colourScaleManager) m_colourScaleManager->LoadColorFiles();
+  m_gridManager.SetColorMap(path, true, current.minimum, current.maximum, current.swap);
 }
 
 bool CMelvoDoc::GridToWorld(double x, double y, double height, double& worldX, double& worldY,

@@ -208,7 +208,7 @@ class CMelvoDoc {
   DisplayManagers::CCadData& WdxSet() { return m_wdxSet; }
   DisplayManagers::CCadData& ProSet() { return m_proSet; }
   DisplayManagers::CGeoTiffSettings& GeoTiffSettings() { return m_geoTiffSettings; }
-  DisplayManagers::ColourScaleSettings& ColourScale() { return m_colourScaleSettings; }
+  DisplayManagers::CColorScaleSettings& ColourScale() { return m_colourScaleSettings; }
   CVYKGrid& CountGrid() { return m_countGrid; }
   CVYKGrid& ZoomGrid() { return m_gridManager.Grid(); }
 
@@ -249,7 +249,7 @@ class CMelvoDoc {
   std::unique_ptr<DisplayManagers::CCadManager> m_wdxCadManager;
   std::unique_ptr<DisplayManagers::CCadManager> m_proCadManager;
   std::unique_ptr<DisplayManagers::CColorScaleManager> m_colourScaleManager;
-  DisplayManagers::ColourScaleSettings m_colourScaleSettings;
+  DisplayManagers::CColorScaleSettings m_colourScaleSettings;
   DisplayManagers::CGeoTiffSettings m_geoTiffSettings;
   bool m_started = false;
   std::unique_ptr<DisplayManagers::CTabrinManager> m_chartManager;

@@ -4,9 +4,9 @@
 
 namespace Vyk::Color {
 
-std::string IColorScaleLabel::IntegerLabel(int value) const { return FormatString("%d", value); }
+std::string IColorScaleLabel::FormatInt(int value) const { return FormatString("%d", value); }
 
-std::string IColorScaleLabel::ValueLabel(double value) const {
+std::string IColorScaleLabel::Format(double value) const {
   const std::string format = FormatString("%%.%dlf", m_decimals < 0 ? 0 : m_decimals);
   return FormatString(format.c_str(), value);
 }

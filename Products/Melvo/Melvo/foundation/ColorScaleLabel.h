@@ -9,9 +9,9 @@ namespace Vyk::Color {
 class IColorScaleLabel {
  public:
   virtual ~IColorScaleLabel() = default;
-  virtual std::string IntegerLabel(int value) const;
+  virtual std::string FormatInt(int value) const;
   // "%.<n>lf" with n the decimal count (a negative count is taken as 0).
-  virtual std::string ValueLabel(double value) const;
+  virtual std::string Format(double value) const;
 
   void SetDecimals(int decimals) { m_decimals = decimals; }
   int Decimals() const { return m_decimals; }

@@ -35,7 +35,7 @@ TEST(Managers, LayerNumbers) {
   EXPECT_EQ(cad.GetLayerNumber(), 9);
   EXPECT_TRUE(cad.SetLayerNumber(12));
   EXPECT_EQ(cad.GetLayerNumber(), 12);
-  ColourScaleSettings settings;
+  CColorScaleSettings settings;
   CColorScaleManager scale(&settings);
   EXPECT_EQ(scale.GetLayerNumber(), 11);
   Vyk::CSoundingMgr sounding;
@@ -120,20 +120,6 @@ TEST(CadData, KeyedLayersCopyAndSwitch) {
   EXPECT_TRUE(copy.IsShown("z/b.dxf"));
   EXPECT_TRUE(data.Remove("a.wdx"));
   EXPECT_EQ(copy.Count(), 2u);
-}
-
-TEST(ColourScale, DredgingLegendFile) {
-  Vyk::Test::CTempFolder folder;
-  std::string written, error;
-  ASSERT_TRUE(WriteDredgingLegend(folder.Path().string(), "map<1>.clr", {{0.0, 2.5, true}, {-1.0, 1e-3, false}},
-                                  written, error))
-      << error;
-  EXPECT_EQ(written, folder.File("legend_dredging.xml"));
-  const auto bytes = Vyk::Test::ReadBytes(written);
-  EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<legend colormap=\"map&lt;1&gt;.clr\">\n"
-            "  <range index=\"0\" lower=\"0\" upper=\"2.5\" flag=\"1\"/>\n"
-            "  <range index=\"1\" lower=\"-1\" upper=\"0.001\" flag=\"0\"/>\n</legend>\n");
 }
 
 }  // namespace

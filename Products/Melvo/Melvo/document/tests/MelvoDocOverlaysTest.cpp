@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "ColorLegendFile.h"
 #include "MelvoChartDatumTransform.h"
 #include "MelvoDoc.h"
 #include "MelvoDocTestSupport.h"
@@ -103,18 +104,46 @@ TEST_F(MelvoDocOverlaysTest, ApplyOptionsAndTheDredgingLegend) {
   EXPECT_EQ(Hints(), std::vector<int>{8});
   EXPECT_FALSE(fs::exists(File("maps/legend_dredging.xml")));  // no colour map file yet
 
-  Vyk::Test::WriteBytes(File("maps/depth.clr"), {1});
+  Vyk::Test::WriteText(File("maps/depth.clr"), "0 255 0 0 10 0 0 255\n");
   options.ZoomGridProperty = 2;
   options.LevelRanges[2].minimum = options.LevelRanges[2].maximum = 4.0;
   doc->ApplyOptions();
   EXPECT_FALSE(fs::exists(File("maps/legend_dredging.xml")));  // the current range is empty
 
   options.LevelRanges[2].maximum = 6.0;
+  options.LevelRanges[2].swap = true;
+  options.GridManagerOverflowColor = 0x123456;
+  options.GridManagerUnderflowColor = 0x654321;
   doc->ApplyOptions();
-  EXPECT_TRUE(fs::exists(File("maps/legend_dredging.xml")));
-  EXPECT_EQ(doc->ColourScaleManager()->Legend(), File("maps/legend_dredging.xml"));
-  ASSERT_EQ(doc->ColourScale().ranges.size(), 9u);
-  EXPECT_EQ(doc->ColourScale().ranges[2], (DisplayManagers::sLegendRange{4.0, 6.0, options.LevelRanges[2].swap}));
+  // The legend beside the colour map, a new legend's look; entry 0 holds every kind's range.
+  EXPECT_EQ(Vyk::Test::ReadText(File("maps/legend_dredging.xml")), Vyk::Color::CColorLegendFile::Text({}));
+  const DisplayManagers::CColorScaleSettings& settings = doc->ColourScale();
+  const auto& entry = settings.entries.at(0);
+  EXPECT_EQ(entry.rangeMode, 1);
+  EXPECT_EQ(entry.colorMapFile, File("maps/depth.clr"));
+  EXPECT_EQ(entry.legendFile, File("maps/legend_dredging.xml"));
+  EXPECT_EQ(entry.colorAboveRange, 0x123456u);
+  EXPECT_EQ(entry.colorBelowRange, 0x654321u);
+  ASSERT_EQ(entry.ranges.size(), 9u);
+  EXPECT_EQ(entry.ranges.at(2), (DisplayManagers::CColorScaleSettings::KindRange{4.0, 6.0, true}));
+  EXPECT_EQ(entry.ranges.at(8).maximum, options.LevelRanges[8].maximum);
+  EXPECT_EQ(settings.currentKind, 2);
+  // Both the colour bar and the grid took the map; the grid reversed it for the swapped range.
+  ASSERT_EQ(doc->ColourScaleManager()->ColorMap().Segments().size(), 1u);
+  DisplayManagers::CGridManager& grid = doc->GridManager();
+  ASSERT_EQ(grid.ColorMap().Segments().size(), 1u);
+  EXPECT_EQ(grid.ColorMap().Segments()[0].fromColor, (Vyk::colormap::RGB{0, 0, 255}));
+  EXPECT_TRUE(grid.IsMapping());
+  EXPECT_EQ(grid.RangeMinimum(), 4.0);
+  EXPECT_EQ(grid.RangeMaximum(), 6.0);
+
+  // A legend the user shaped keeps its look when the options are applied again.
+  Vyk::Color::CColorLegend shaped;
+  shaped.segmentSizeMode = Vyk::Color::CColorLegend::kSizeSpread;
+  shaped.height = 200;
+  ASSERT_TRUE(Vyk::Color::CColorLegendFile(shaped).Save(File("maps/legend_dredging.xml")));
+  doc->ApplyOptions();
+  EXPECT_EQ(doc->ColourScaleManager()->Legend(), shaped);
 }
 
 TEST_F(MelvoDocOverlaysTest, PointLoadRequestsNeedSoundings) {

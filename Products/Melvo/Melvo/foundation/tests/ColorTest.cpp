@@ -192,14 +192,14 @@ TEST(ColorMapLookupTable, FixedLeadingEntries) {
 
 TEST(ColorScaleLabel, Formats) {
   IColorScaleLabel label;
-  EXPECT_EQ(label.IntegerLabel(-42), "-42");
-  EXPECT_EQ(label.ValueLabel(3.14159), "3.1");
+  EXPECT_EQ(label.FormatInt(-42), "-42");
+  EXPECT_EQ(label.Format(3.14159), "3.1");
   label.SetDecimals(3);
-  EXPECT_EQ(label.ValueLabel(-0.5), "-0.500");
+  EXPECT_EQ(label.Format(-0.5), "-0.500");
   label.SetDecimals(0);
-  EXPECT_EQ(label.ValueLabel(2.5), "2");
+  EXPECT_EQ(label.Format(2.5), "2");
   label.SetDecimals(-2);
-  EXPECT_EQ(label.ValueLabel(7.25), "7");
+  EXPECT_EQ(label.Format(7.25), "7");
 }
 
 }  // namespace
