@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <locale>
 
 #include "VYKTime.h"
 
@@ -68,7 +69,9 @@ void CCycloneHeader::Begin(std::ostream& out, const CLayout&) { out << std::stri
 
 void CCycloneHeader::Finish(std::ostream& out, const CLayout&) {
   out.seekp(0);
-  out << m_count;
+  // Digits only, whatever locale the stream carries (a grouping one would write "1.234").
+  const std::string digits = std::to_string(m_count);
+  out.write(digits.data(), static_cast<std::streamsize>(digits.size()));
 }
 
 CEncoder::CEncoder(const std::string& fileName, const CLayout& layout, IEncodeHeader& header)
@@ -80,6 +83,7 @@ CEncoder::CEncoder(const std::string& fileName, const CLayout& layout, IEncodeHe
   }
   m_streamBuffer = std::make_unique<char[]>(kStreamBuffer);
   m_stream.rdbuf()->pubsetbuf(m_streamBuffer.get(), kStreamBuffer);
+  m_stream.imbue(std::locale::classic());
   m_stream.open(m_target->TempPath(), std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
   if (!m_stream.is_open()) {
     Fail("Cannot create");
