@@ -125,7 +125,9 @@ void ReferenceRepair(CZLD& model, const CRealPolygon& area, double r, int method
         S += f * v;
       }
     }
-    if (W > 0.9) ASSERT_TRUE(model.SetFlagsAndHeight(s.sectionId, s.index, s.flags, S / W));
+    if (W > 0.9) {
+      ASSERT_TRUE(model.SetFlagsAndHeight(s.sectionId, s.index, s.flags, S / W));
+    }
   }
 }
 
