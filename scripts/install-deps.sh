@@ -16,7 +16,18 @@ packages=(
   liblapack-dev
   proj-bin
   libcgal-dev
+  locales  # the de_DE.UTF-8 locale of the tests that numbers in files do not follow the locale
 )
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+# Generated once; the tests that need it skip with a message without it.
+generate_test_locale() {
+  if locale -a 2>/dev/null | grep -qiE '^de_DE\.utf-?8$'; then return 0; fi
+  echo "install-deps: generating the de_DE.UTF-8 locale"
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -26,12 +37,11 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+  generate_test_locale
   exit 0
 fi
 
 wait_seconds=${MELVO_APT_WAIT:-600}
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 
 # Runs apt-get with its arguments. apt-get waits for the dpkg lock by itself (DPkg::Lock::Timeout);
@@ -69,3 +79,4 @@ apt_get() {
 echo "install-deps: installing ${missing[*]}"
 apt_get update -qq
 apt_get install -y -qq --no-install-recommends "${missing[@]}"
+generate_test_locale

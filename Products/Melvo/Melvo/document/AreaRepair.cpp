@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -314,100 +315,221 @@ bool CAreaRepair::Prepare() {
 }
 
 // The apply step only reads cells: they come from the file in square tiles, at most as many
-// cells as the cache holds, the least recently used tile making room.
+// cells as the cache holds (and never fewer tiles than one window needs), the least recently
+// used tile making room.
 const CAreaRepair::sTile* CAreaRepair::GetTile(int64_t ti, int64_t tj) {
   ++m_tileClock;
-  for (sTile& t : m_tiles)
-    if (t.ti == ti && t.tj == tj) {
-      t.used = m_tileClock;
-      return &t;
-    }
+  const uint64_t key = Key(ti, tj);
+  if (auto found = m_tileSlots.find(key); found != m_tileSlots.end()) {
+    sTile& t = m_tiles[found->second];
+    t.used = m_tileClock;
+    return &t;
+  }
+  // Room for the tiles of the largest window (half-window 75: 151 cells, 6 tiles a side) and
+  // one more, whatever the cache limit.
+  const std::size_t capacity = std::max<std::size_t>(kCacheLimit / (kTile * kTile), 37);
   sTile* slot = nullptr;
-  if (m_tiles.size() < kCacheLimit / (kTile * kTile)) {
-    m_tiles.reserve(kCacheLimit / (kTile * kTile));
+  if (m_tiles.size() < capacity) {
+    m_tiles.reserve(capacity);  // tiles never move: the window keeps pointers to them
     m_tiles.emplace_back();
     slot = &m_tiles.back();
     slot->sum.resize(kTile * kTile);
+    slot->mean.resize(kTile * kTile);
     slot->count.resize(kTile * kTile);
   } else {
     slot = &*std::min_element(m_tiles.begin(), m_tiles.end(), [](const sTile& a, const sTile& b) { return a.used < b.used; });
+    m_tileSlots.erase(Key(slot->ti, slot->tj));
   }
   slot->ti = ti;
   slot->tj = tj;
   slot->used = m_tileClock;
   std::fill(slot->count.begin(), slot->count.end(), 0);
+  std::fill(std::begin(slot->occupied), std::end(slot->occupied), 0u);
+  // Until the tile is filled it must not be found: a failed read leaves it out of the index.
   const int64_t first = ti * kTile, last = std::min(first + kTile, m_cols) - 1;
   for (int64_t r = 0; r < kTile; ++r) {
     const int64_t j = tj * kTile + r;
     if (j >= m_rows) break;
-    if (!ReadRun(first, last, j)) return nullptr;
+    if (!ReadRun(first, last, j)) {
+      slot->ti = slot->tj = -1;
+      slot->used = 0;
+      return nullptr;
+    }
+    uint32_t mask = 0;
     for (int64_t k = 0; k <= last - first; ++k) {
-      slot->sum[static_cast<std::size_t>(r * kTile + k)] = m_run[static_cast<std::size_t>(k)].sum;
-      slot->count[static_cast<std::size_t>(r * kTile + k)] = m_run[static_cast<std::size_t>(k)].count;
+      const sCell& cell = m_run[static_cast<std::size_t>(k)];
+      const std::size_t at = static_cast<std::size_t>(r * kTile + k);
+      slot->sum[at] = cell.sum;
+      slot->count[at] = cell.count;
+      slot->mean[at] = cell.count != 0 ? cell.sum / cell.count : 0.0;
+      if (cell.count != 0) mask |= 1u << k;
+    }
+    slot->occupied[r] = mask;
+  }
+  m_tileSlots[key] = static_cast<std::size_t>(slot - m_tiles.data());
+  return slot;
+}
+
+bool CAreaRepair::FetchWindow(int64_t ti0, int64_t ti1, int64_t tj0, int64_t tj1) {
+  if (ti0 == m_windowTi0 && ti1 == m_windowTi1 && tj0 == m_windowTj0 && tj1 == m_windowTj1) return true;
+  m_windowTi0 = m_windowTi1 = m_windowTj0 = m_windowTj1 = -1;
+  m_window.clear();
+  for (int64_t tj = tj0; tj <= tj1; ++tj)
+    for (int64_t ti = ti0; ti <= ti1; ++ti) {
+      const sTile* tile = GetTile(ti, tj);
+      if (!tile) return false;
+      m_window.push_back(tile);
+    }
+  m_windowTi0 = ti0, m_windowTi1 = ti1, m_windowTj0 = tj0, m_windowTj1 = tj1;
+  return true;
+}
+
+// The terms of one sounding's weighted mean, in the order the window's rows meet them: the
+// values f x v and, for near and far, the weights f x w (the average's weights are whole
+// numbers and only counted). Empty when no cell with data lies within reach.
+bool CAreaRepair::Gather(double x, double y, sTerms& terms) {
+  terms.length = 0;
+  terms.counted = 0;
+  const int n = m_n;
+  // Room for every cell of the window, so that the terms are written without a size check.
+  const std::size_t most = static_cast<std::size_t>(2 * n + 1) * static_cast<std::size_t>(2 * n + 1);
+  if (terms.values.size() < most) {
+    terms.values.resize(most);
+    terms.weights.resize(most);
+  }
+  double* const values = terms.values.data();
+  double* const weights = terms.weights.data();
+  std::size_t length = 0;
+  int64_t counted = 0;
+  const double r = m_radius, c = m_cell;
+  // The radius in cells, for the columns a row of the window can reach.
+  const double reach = r / c;
+  // Any method other than near and far weighs every cell alike.
+  const bool average = m_method != kNear && m_method != kFar;
+  const double xn = (x - m_left) / c, yn = (y - m_bottom) / c;
+  const int64_t i0 = static_cast<int64_t>(std::trunc(xn)), j0 = static_cast<int64_t>(std::trunc(yn));
+  // The window: cells i0 - n .. i0 + n, j0 - n .. j0 + n within the grid.
+  const int64_t iFrom = std::max<int64_t>(i0 - n, 0), iTo = std::min<int64_t>(i0 + n, m_cols - 1);
+  const int64_t jFrom = std::max<int64_t>(j0 - n, 0), jTo = std::min<int64_t>(j0 + n, m_rows - 1);
+  if (iFrom > iTo || jFrom > jTo) return true;
+  const int64_t ti0 = iFrom / kTile, ti1 = iTo / kTile, tj0 = jFrom / kTile;
+  if (!FetchWindow(ti0, ti1, tj0, jTo / kTile)) return false;
+  const std::size_t tilesPerRow = static_cast<std::size_t>(ti1 - ti0 + 1);
+  // Every cell with data whose centre lies within the radius, row by row and along each row,
+  // as a walk over the whole window would meet them.
+  for (int64_t j = jFrom; j <= jTo; ++j) {
+    const double dy = j + 0.5 - yn;
+    if (std::fabs(dy) > reach + 1.0) continue;  // a whole cell beyond the radius
+    // Columns within the radius lie within `half` of the sounding's column; those within
+    // half - 1 lie clearly inside (their squared distance stays a whole cell below the
+    // radius's), so only the cells near either end need the exact test.
+    const double half = std::sqrt(std::max(0.0, reach * reach - dy * dy));
+    const int64_t lo = std::max(iFrom, static_cast<int64_t>(std::floor(xn - 0.5 - half - 1.0)));
+    const int64_t hi = std::min(iTo, static_cast<int64_t>(std::ceil(xn - 0.5 + half + 1.0)));
+    if (lo > hi) continue;
+    const double inner = half - 1.0;
+    const int64_t innerLo = static_cast<int64_t>(std::ceil(xn - 0.5 - inner));
+    const int64_t innerHi = inner >= 0.0 ? static_cast<int64_t>(std::floor(xn - 0.5 + inner)) : innerLo - 1;
+    const std::size_t tileRow = static_cast<std::size_t>(j / kTile - tj0) * tilesPerRow;
+    const int rowInTile = static_cast<int>(j % kTile);
+    const std::size_t row = static_cast<std::size_t>(rowInTile) * kTile;
+    for (int64_t ti = lo / kTile; ti <= hi / kTile; ++ti) {
+      const sTile* tile = m_window[tileRow + static_cast<std::size_t>(ti - ti0)];
+      const int64_t base = ti * kTile;
+      const int from = static_cast<int>(std::max(lo, base) - base), to = static_cast<int>(std::min(hi, base + kTile - 1) - base);
+      uint32_t bits = tile->occupied[rowInTile] >> from;
+      if (to - from < 31) bits &= (2u << (to - from)) - 1u;
+      while (bits) {
+        const int k = from + std::countr_zero(bits);
+        bits &= bits - 1u;
+        const int64_t i = base + k;
+        const std::size_t at = row + static_cast<std::size_t>(k);
+        if (average) {
+          if (i < innerLo || i > innerHi) {
+            const double dx = i + 0.5 - xn;
+            if (c * std::sqrt(dx * dx + dy * dy) > r) continue;
+          }
+          if (m_weighDensity) {
+            counted += tile->count[at];
+            values[length++] = tile->sum[at];
+          } else {
+            ++counted;
+            values[length++] = tile->mean[at];
+          }
+          continue;
+        }
+        const double dx = i + 0.5 - xn;
+        const double d = c * std::sqrt(dx * dx + dy * dy);
+        if (d > r) continue;
+        double w, v;
+        if (m_weighDensity) {
+          w = tile->count[at];
+          v = tile->sum[at];
+        } else {
+          w = 1.0;
+          v = tile->mean[at];
+        }
+        const double f = m_method == kNear ? 10.0 * r / (d + 1.0) + 1.0 : 10.0 * d / r + 1.0;
+        weights[length] = f * w;
+        values[length++] = f * v;
+      }
     }
   }
-  return slot;
+  terms.length = length;
+  terms.counted = counted;
+  return true;
 }
 
 bool CAreaRepair::Apply() {
   m_tiles.clear();
+  m_tileSlots.clear();
+  m_window.clear();
+  m_windowTi0 = m_windowTi1 = m_windowTj0 = m_windowTj1 = -1;
   m_tileClock = 0;
   using namespace VYK::ZLD2;
   CZLDIterator it(m_model);
   it.SetPolygon(m_area, false);
+  const bool average = m_method != kNear && m_method != kFar;
+  // The soundings are taken a few at a time: each one's terms are added in its own order, and
+  // the sums of the batch run side by side, so that the processor overlaps the additions that a
+  // single sum would have to wait for one by one.
+  constexpr std::size_t kBatch = 4;
+  m_terms.resize(kBatch);
+  SZLDSounding batch[kBatch];
+  std::size_t inBatch = 0;
+  auto flush = [&]() {
+    double W[kBatch] = {}, S[kBatch] = {};
+    std::size_t longest = 0;
+    for (std::size_t b = 0; b < inBatch; ++b) longest = std::max(longest, m_terms[b].length);
+    for (std::size_t t = 0; t < longest; ++t)
+      for (std::size_t b = 0; b < inBatch; ++b)
+        if (t < m_terms[b].length) {
+          S[b] += m_terms[b].values[t];
+          if (!average) W[b] += m_terms[b].weights[t];
+        }
+    for (std::size_t b = 0; b < inBatch; ++b) {
+      if (average) W[b] = static_cast<double>(m_terms[b].counted);
+      const SZLDSounding& s = batch[b];
+      if (W[b] > 0.9 && m_model.SetFlagsAndHeight(s.sectionId, s.index, s.flags, S[b] / W[b])) ++m_repaired;
+    }
+    inBatch = 0;
+  };
   SZLDSounding s;
   int64_t seen = 0;
-  const int n = m_n;
-  const double r = m_radius, c = m_cell;
   char text[64];
   for (bool more = it.First(s); more; more = it.Next(s)) {
     if (++seen % 5000 == 0 && m_progress) {
+      flush();
       std::snprintf(text, sizeof text, "%lld points done.", static_cast<long long>(seen));
       if (!m_progress->Update(ProgressInfo{0.1 + 0.89 * it.GetProgress(), text, {}}))
         return Fail("Area repair: stopped");
     }
     if (s.flags & 0x0001) continue;
-    const double xn = (s.x - m_left) / c, yn = (s.y - m_bottom) / c;
-    const int64_t i0 = static_cast<int64_t>(std::trunc(xn)), j0 = static_cast<int64_t>(std::trunc(yn));
-    double W = 0.0, S = 0.0;
-    const int64_t iFrom = std::max<int64_t>(i0 - n, 0), iTo = std::min<int64_t>(i0 + n, m_cols - 1);
-    const int64_t jFrom = std::max<int64_t>(j0 - n, 0), jTo = std::min<int64_t>(j0 + n, m_rows - 1);
-    for (int64_t j = jFrom; j <= jTo; ++j) {
-      const double dy = j + 0.5 - yn;
-      for (int64_t ti = iFrom / kTile; ti <= iTo / kTile; ++ti) {
-        const sTile* tile = GetTile(ti, j / kTile);
-        if (!tile) return false;
-        const std::size_t row = static_cast<std::size_t>(j % kTile) * kTile;
-        const int64_t from = std::max(iFrom, ti * kTile), to = std::min(iTo, ti * kTile + kTile - 1);
-        for (int64_t i = from; i <= to; ++i) {
-          const double dx = i + 0.5 - xn;
-          const double d = c * std::sqrt(dx * dx + dy * dy);
-          if (d > r) continue;
-          const std::size_t at = row + static_cast<std::size_t>(i - ti * kTile);
-          const int32_t count = tile->count[at];
-          if (count == 0) continue;
-          double w, v;
-          if (m_weighDensity) {
-            w = count;
-            v = tile->sum[at];
-          } else {
-            w = 1.0;
-            v = tile->sum[at] / count;
-          }
-          double f = 1.0;
-          if (m_method == kNear)
-            f = 10.0 * r / (d + 1.0) + 1.0;
-          else if (m_method == kFar)
-            f = 10.0 * d / r + 1.0;
-          W += f * w;
-          S += f * v;
-        }
-      }
-    }
-    if (W > 0.9) {
-      if (m_model.SetFlagsAndHeight(s.sectionId, s.index, s.flags, S / W)) ++m_repaired;
-    }
+    if (!Gather(s.x, s.y, m_terms[inBatch])) return false;
+    batch[inBatch++] = s;
+    if (inBatch == kBatch) flush();
   }
+  flush();
   return true;
 }
 

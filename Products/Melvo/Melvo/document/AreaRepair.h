@@ -16,7 +16,12 @@
 //
 // The prepare step keeps its cells in the cache of at most 50000 cells with use stamps and
 // writes them back when they leave it; the apply step only reads, so it takes the cells from the
-// file in square tiles of 32 x 32, never more cells than the cache holds.
+// file in square tiles of 32 x 32, never more cells than the cache holds (the tiles under one
+// sounding's window, at most 6 x 6, always fit). Each tile row carries a mask of the cells that
+// hold data, and the apply step visits only those cells, and only within the circle of the
+// radius, in the row-by-row order of the whole window, so the sums are the same to the bit.
+// The sums of a few soundings run side by side (each in its own order), which lets the
+// processor overlap their additions.
 //
 // The file is private to the run: created new (never through a link), sized with ftruncate
 // (zero-filled, sparse), read and written 16 bytes at a time with pread/pwrite at 64-bit
@@ -99,10 +104,20 @@ class CAreaRepair {
     int64_t ti = -1, tj = -1;
     uint64_t used = 0;
     std::vector<double> sum;
+    std::vector<double> mean;  // sum / count, as the weighting divides it
     std::vector<int32_t> count;
+    uint32_t occupied[32] = {};  // per row of the tile: bit k set when its cell k holds data
   };
   static constexpr int64_t kTile = 32;
   const sTile* GetTile(int64_t ti, int64_t tj);
+  // Makes the tiles ti0..ti1 x tj0..tj1 resident together (m_window); false on a read error.
+  bool FetchWindow(int64_t ti0, int64_t ti1, int64_t tj0, int64_t tj1);
+  struct sTerms {
+    std::vector<double> values, weights;  // the first `length` hold the terms
+    std::size_t length = 0;
+    int64_t counted = 0;
+  };
+  bool Gather(double x, double y, sTerms& terms);
   void CompactStamps();
   bool Fail(const std::string& what);
 
@@ -129,7 +144,12 @@ class CAreaRepair {
   std::vector<sCell> m_run;
   std::vector<uint8_t> m_buffer;
   std::vector<sTile> m_tiles;  // the apply step's read-only cells
+  std::unordered_map<uint64_t, std::size_t> m_tileSlots;  // (ti, tj) -> index in m_tiles
   uint64_t m_tileClock = 0;
+  // The tiles under the current sounding's window, row by row of tiles.
+  std::vector<const sTile*> m_window;
+  std::vector<sTerms> m_terms;  // of the soundings being repaired together
+  int64_t m_windowTi0 = -1, m_windowTi1 = -1, m_windowTj0 = -1, m_windowTj1 = -1;
   // Keys of the cells that took each stamp (a cell may appear under older stamps too; only
   // the entry matching the cell's current stamp counts), so eviction finds the cells of the
   // smallest stamp without scanning the cache.

@@ -60,21 +60,32 @@ int CGreedyTin::NewTriangle(int v0, int v1, int v2) {
   return index;
 }
 
-int CGreedyTin::Locate(int q, const sTriangle& t) const {
+int CGreedyTin::Locate(int q, const sTriangle& t, unsigned known) const {
   const sTinVertex& p = m_v[q];
   const sTinVertex &a = m_v[t.v[0]], &b = m_v[t.v[1]], &c = m_v[t.v[2]];
-  if (Orient(b, c, p) < 0 || Orient(c, a, p) < 0 || Orient(a, b, p) < 0) return 0;
+  // Edge k is the one opposite corner k; an edge in `known` is one the sounding is known to lie
+  // on the inner side of (an edge of the triangle it came from), so its test is spared.
+  if ((!(known & 1u) && Orient(b, c, p) < 0) || (!(known & 2u) && Orient(c, a, p) < 0) ||
+      (!(known & 4u) && Orient(a, b, p) < 0))
+    return 0;
   for (const sTinVertex* corner : {&a, &b, &c})
     if (corner->x == p.x && corner->y == p.y) return -1;
   return 1;
 }
 
-void CGreedyTin::Distribute(std::vector<int>& from, const int* tris, int count) {
-  for (const int q : from) {
+void CGreedyTin::Distribute(std::vector<int>& from, const int* tris, int count, const unsigned* known) {
+  DistributeRange(from.data(), from.data() + from.size(), tris, count, known);
+  from.clear();
+}
+
+void CGreedyTin::DistributeRange(const int* first, const int* last, const int* tris, int count,
+                                 const unsigned* known) {
+  for (const int* at = first; at != last; ++at) {
+    const int q = *at;
     int where = -1;
     bool kept = false;
     for (int i = 0; i < count && where < 0 && !kept; ++i) {
-      const int found = Locate(q, m_t[tris[i]]);
+      const int found = Locate(q, m_t[tris[i]], known ? known[i] : 0u);
       if (found == 1) where = tris[i];
       if (found == -1) kept = true;
     }
@@ -87,7 +98,6 @@ void CGreedyTin::Distribute(std::vector<int>& from, const int* tris, int count) 
       m_owner[q] = -1;
     }
   }
-  from.clear();
 }
 
 void CGreedyTin::Replace(int tri, int from, int to) {
@@ -129,7 +139,9 @@ void CGreedyTin::Insert(int p, int tri) {
     Replace(old.nb[1], tri, t1);
     Replace(old.nb[2], tri, t2);
     const int tris[3] = {t0, t1, t2};
-    Distribute(m_scratch, tris, 3);
+    // Every sounding lay inside the old triangle: each new triangle keeps one of its edges.
+    const unsigned known[3] = {1u, 2u, 4u};
+    Distribute(m_scratch, tris, 3, known);
     for (const int t : tris) m_legalize.emplace_back(t, p);
   } else {
     // On the edge opposite corner k: this triangle and its neighbour across into four.
@@ -215,6 +227,7 @@ void CGreedyTin::Flip(int t, int k) {
   const int tAcrossBP = T.nb[Next(k)];  // opposite a in T: edge b-p
   m_scratch.clear();
   m_scratch.swap(T.pending);
+  const std::size_t fromT = m_scratch.size();
   m_scratch.insert(m_scratch.end(), N.pending.begin(), N.pending.end());
   N.pending.clear();
 
@@ -234,8 +247,13 @@ void CGreedyTin::Flip(int t, int k) {
   SetPlane(N);
   Replace(nAcrossAQ, n, t);
   Replace(tAcrossBP, t, n);
+  // The soundings of the old T lie inside its edges p-a (now T's edge opposite q) and b-p (N's
+  // edge opposite q); those of the old N inside its edges a-q and q-b (each opposite p now).
   const int tris[2] = {t, n};
-  Distribute(m_scratch, tris, 2);
+  const unsigned knownFromT[2] = {4u, 2u}, knownFromN[2] = {1u, 1u};
+  DistributeRange(m_scratch.data(), m_scratch.data() + fromT, tris, 2, knownFromT);
+  DistributeRange(m_scratch.data() + fromT, m_scratch.data() + m_scratch.size(), tris, 2, knownFromN);
+  m_scratch.clear();
 }
 
 void CGreedyTin::Legalize(int p) {

@@ -104,10 +104,14 @@ class CGreedyTin {
   int NewTriangle(int v0, int v1, int v2);
   void SetPlane(sTriangle& t);
   // Strictly or on the boundary inside the counter-clockwise triangle; -1 when a corner has
-  // the same position.
-  int Locate(int q, const sTriangle& t) const;
+  // the same position. Bit k of `known`: the sounding is known to lie on the inner side of the
+  // edge opposite corner k (or on it), which is then not tested again.
+  int Locate(int q, const sTriangle& t, unsigned known = 0) const;
   void Insert(int p, int tri);
-  void Distribute(std::vector<int>& from, const int* tris, int count);
+  // Each sounding goes to the first of the triangles that holds it (known[i] for triangle i,
+  // when given), in the order of the list.
+  void Distribute(std::vector<int>& from, const int* tris, int count, const unsigned* known = nullptr);
+  void DistributeRange(const int* first, const int* last, const int* tris, int count, const unsigned* known);
   void Legalize(int p);
   void Flip(int t, int k);
   void Replace(int tri, int from, int to);

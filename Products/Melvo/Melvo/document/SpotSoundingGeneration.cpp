@@ -77,9 +77,45 @@ void CSpotSoundingTin::RunSpaced(std::vector<sTinVertex> vertices, const CRealRe
 }
 
 CGreedyTin::sScore CSpotSoundingTin::ScoreTriangle(int tri) {
+  // The spacing test of every pending sounding looks at the same corners: the triangle's own
+  // and the far corners of its neighbours, gathered once.
+  const sTriangle& t = m_t[tri];
+  double cx[12], cy[12];
+  int corners = 0;
+  for (int k = 0; k < 3; ++k) {
+    const sTinVertex& c = m_v[t.v[k]];
+    cx[corners] = c.x, cy[corners] = c.y, ++corners;
+    const int n = t.nb[k];
+    if (n < 0) continue;
+    const sTriangle& N = m_t[n];
+    for (int m = 0; m < 3; ++m)
+      if (N.nb[m] == tri) {
+        const sTinVertex& f = m_v[N.v[m]];
+        cx[corners] = f.x, cy[corners] = f.y, ++corners;
+      }
+  }
   sScore best;
-  for (const int q : m_t[tri].pending) {
-    const double s = Score(q, tri);
+  for (const int q : t.pending) {
+    const sTinVertex& v = m_v[q];
+    double s = 0.0;
+    if (IsShallowMark(v.flags)) {
+      s = 99999.0;
+    } else {
+      const double r = static_cast<std::size_t>(q) < m_radius.size() ? m_radius[static_cast<std::size_t>(q)] : m_spacing(v.z);
+      const double r2 = r * r;
+      bool spaced = true;
+      for (int k = 0; k < corners; ++k) {
+        const double dx = v.x - cx[k], dy = v.y - cy[k];
+        if (dx * dx + dy * dy < r2) {
+          spaced = false;
+          break;
+        }
+      }
+      if (spaced) {
+        const double h = PlaneHeight(t, v.x, v.y);
+        s = v.z <= h ? h - v.z : 3.0 * (v.z - h);
+      }
+    }
     if (s > best.score) best = {q, s};
   }
   return best;

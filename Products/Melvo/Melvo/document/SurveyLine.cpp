@@ -504,7 +504,11 @@ bool CSurveyLine::ToLine(double x, double y, double& first, double& second) cons
     chainage /= 1000.0;
   }
   first = chainage;
-  second = (flags & kOtherSide) ? -p.offset : p.offset;
+  // Line coordinates count the offset to the right of the direction in which the chainage grows,
+  // as the point at a chainage and offset does: on a section whose chainage decreases that is the
+  // left of its own direction.
+  const double sideways = s.Scale() < 0 ? -p.offset : p.offset;
+  second = (flags & kOtherSide) ? -sideways : sideways;
   return true;
 }
 

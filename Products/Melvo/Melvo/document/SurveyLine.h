@@ -178,7 +178,9 @@ class CSurveyLine : public Vyk::ISerializable {
   // The packet version of the stored line.
   static int32_t GetVersion() { return kVersion; }
   // type 0: distance and bearing to the point; type 1: chainage and offset; type 2: chainage
-  // in kilometres and offset. False when no section serves.
+  // in kilometres and offset. The offset is positive to the right of the direction in which the
+  // chainage grows (to the left with kOtherSide), so FromLine(ToLine(position)) is the position
+  // on lines of either chainage direction. False when no section serves.
   bool ToLine(double x, double y, double& first, double& second) const;
   bool FromLine(double first, double second, double& x, double& y) const;
   // The labels of the two coordinates of the line type.

@@ -112,14 +112,36 @@ int ScanWithLetter(std::string_view token, const std::string& pattern, sScanValu
   return n;
 }
 
+// NMEA texts written with blank-padded minutes: minutes below 10 stand apart from the degrees
+// ("05 6.0000000,N" for 5.1 degrees). Read as whole degrees (at most three digits), blanks, then
+// the minutes (below 60) and the letter; false for any other text.
+bool OlderNmea(std::string_view token, double& degrees, char& letter) {
+  std::size_t at = 0;
+  while (at < token.size() && token[at] == ' ') ++at;
+  const std::size_t first = at;
+  while (at < token.size() && token[at] >= '0' && token[at] <= '9') ++at;
+  const std::size_t digits = at - first;
+  if (digits == 0 || digits > 3 || at >= token.size() || token[at] != ' ') return false;
+  sScanValue v[2];
+  if (ScanWithLetter(token.substr(at), "%lf,%c", v, 2, letter) < 1) return false;
+  const double minutes = v[0].real;
+  if (!(minutes >= 0.0 && minutes < 60.0)) return false;
+  int whole = 0;
+  for (std::size_t i = first; i < first + digits; ++i) whole = whole * 10 + (token[i] - '0');
+  degrees = whole + minutes / 60.0;
+  return true;
+}
+
 bool DecodeAngle(int code, std::string_view token, double& degrees) {
   char letter = 0;
   sScanValue v[4];
   if (code == 11) {
-    const int n = ScanWithLetter(token, "%lf,%c", v, 2, letter);
-    if (n < 1) return false;
-    const double value = v[0].real;
-    degrees = std::trunc(value / 100.0) + std::fmod(value, 100.0) / 60.0;
+    if (!OlderNmea(token, degrees, letter)) {
+      const int n = ScanWithLetter(token, "%lf,%c", v, 2, letter);
+      if (n < 1) return false;
+      const double value = v[0].real;
+      degrees = std::trunc(value / 100.0) + std::fmod(value, 100.0) / 60.0;
+    }
   } else {
     sAnglePattern p{};
     if (!AnglePattern(code, p)) return false;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <locale>
 
 #include "VYKTime.h"
 
@@ -46,6 +47,16 @@ std::string Printf(const std::string& pattern, auto... args) {
   return n > 0 ? std::string(buffer, static_cast<std::size_t>(std::min<int>(n, sizeof buffer - 1))) : std::string();
 }
 
+// A south or west angle of no whole degree has no sign in its degrees (-0 prints as 0): the sign
+// goes in front of the first digit, where the pattern's width leaves a blank for it.
+std::string SignedBelowOneDegree(std::string text) {
+  const std::size_t digit = text.find_first_not_of(' ');
+  if (digit == std::string::npos) return text;
+  if (digit > 0) text[digit - 1] = '-';
+  else text.insert(0, 1, '-');
+  return text;
+}
+
 std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -58,7 +69,9 @@ void CCycloneHeader::Begin(std::ostream& out, const CLayout&) { out << std::stri
 
 void CCycloneHeader::Finish(std::ostream& out, const CLayout&) {
   out.seekp(0);
-  out << m_count;
+  // Digits only, whatever locale the stream carries (a grouping one would write "1.234").
+  const std::string digits = std::to_string(m_count);
+  out.write(digits.data(), static_cast<std::streamsize>(digits.size()));
 }
 
 CEncoder::CEncoder(const std::string& fileName, const CLayout& layout, IEncodeHeader& header)
@@ -70,6 +83,7 @@ CEncoder::CEncoder(const std::string& fileName, const CLayout& layout, IEncodeHe
   }
   m_streamBuffer = std::make_unique<char[]>(kStreamBuffer);
   m_stream.rdbuf()->pubsetbuf(m_streamBuffer.get(), kStreamBuffer);
+  m_stream.imbue(std::locale::classic());
   m_stream.open(m_target->TempPath(), std::ios::in | std::ios::out | std::ios::binary | std::ios::trunc);
   if (!m_stream.is_open()) {
     Fail("Cannot create");
@@ -142,13 +156,18 @@ std::string CEncoder::AngleText(int valueType, int formatType, double v) {
       return Printf(pattern, v * kDegreesToRadians);
     case 153:
       return Printf(pattern, a * kDegreesToRadians, letter);
-    case 154: case 158: case 162:
+    case 154: case 158: case 162: {
       carry(59.999995f);
-      return Printf(pattern, south ? -static_cast<int>(d) : static_cast<int>(d), static_cast<int>(m),
-                    static_cast<double>(s));
-    case 155: case 159: case 163:
+      const std::string text = Printf(pattern, south ? -static_cast<int>(d) : static_cast<int>(d),
+                                      static_cast<int>(m), static_cast<double>(s));
+      return south && d == 0.0 ? SignedBelowOneDegree(text) : text;
+    }
+    case 155: case 159: case 163: {
       carry(59.999997f);
-      return Printf(pattern, south ? -static_cast<int>(d) : static_cast<int>(d), m + static_cast<double>(s) / 60.0);
+      const std::string text =
+          Printf(pattern, south ? -static_cast<int>(d) : static_cast<int>(d), m + static_cast<double>(s) / 60.0);
+      return south && d == 0.0 ? SignedBelowOneDegree(text) : text;
+    }
     default:
       (void)di;
       return {};

@@ -39,7 +39,8 @@ const std::vector<sFormatType> kFormats = {
     {57, Bit(kDate), "YYYY-MM-DD", "%Y-%m-%d", nullptr},
     {58, Bit(kDate), "YYYY:MM:DD", "%Y:%m:%d", nullptr},
     {10, kAngle, "Auto Detect", nullptr, nullptr},
-    {11, kAngle, "NMEA", "%02d%10.7lf,%1c", "%03d%10.7lf,%1c"},
+    // The minutes zero-padded, so that minutes below 10 stay one number with the degrees.
+    {11, kAngle, "NMEA", "%02d%010.7lf,%1c", "%03d%010.7lf,%1c"},
     {12, kAngle, "DMS", "%2d;%02.2d;%08.5lf %1c", "%3d;%02.2d;%08.5lf %1c"},
     {13, kAngle, "DMM", "%2d;%010.7lf %1c", "%3d;%010.7lf %1c"},
     {14, kAngle, "DDD", "%13.9lf", "%14.9lf"},

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <locale>
 #include <stdexcept>
 
 #include "DataFolders.h"
@@ -18,38 +19,57 @@ namespace {
 
 std::string Key(const char* name, std::size_t index) { return std::string(name) + "_" + std::to_string(index); }
 
+// Every number of the file is read and written in the classic locale: the tree's own conversion
+// follows the program's global C++ locale, which would write 20070726 as "20.070.726" and read
+// "0.3048" as nothing under a German one.
+template <class T>
+using Classic = pt::stream_translator<char, std::char_traits<char>, std::allocator<char>, T>;
+
+template <class T>
+T GetNumber(const pt::ptree& node, const pt::ptree::path_type& key, T fallback) {
+  return node.get<T>(key, fallback, Classic<T>(std::locale::classic()));
+}
+template <class T>
+T GetNumber(const pt::ptree& node, const pt::ptree::path_type& key) {
+  return node.get<T>(key, Classic<T>(std::locale::classic()));
+}
+template <class T>
+void PutNumber(pt::ptree& node, const pt::ptree::path_type& key, T value) {
+  node.put(key, value, Classic<T>(std::locale::classic()));
+}
+
 CLayout ReadLayout(const pt::ptree& node) {
   CLayout layout;
   layout.description = node.get<std::string>("Description", "");
   layout.readOnly = node.get<std::string>("Read_Only", "No") == "Yes";
-  layout.separation = node.get<int>("Separation", 44);
-  layout.termination = node.get<int>("Termination", 13);
-  layout.header = node.get<int>("Header", 0);
-  layout.startRow = node.get<int>("Start_Row", 0);
-  layout.endRow = node.get<int>("End_Row", 0);
+  layout.separation = GetNumber<int>(node, "Separation", 44);
+  layout.termination = GetNumber<int>(node, "Termination", 13);
+  layout.header = GetNumber<int>(node, "Header", 0);
+  layout.startRow = GetNumber<int>(node, "Start_Row", 0);
+  layout.endRow = GetNumber<int>(node, "End_Row", 0);
 
   CCategoryContainer categories;
-  const int categoryCount = node.get<int>("Number_Of_Categories", 0);
+  const int categoryCount = GetNumber<int>(node, "Number_Of_Categories", 0);
   for (int k = 0; k < categoryCount; ++k) {
     const pt::ptree& c = node.get_child(Key("Category", static_cast<std::size_t>(k)));
-    const int index = c.get<int>("Index", -1);
+    const int index = GetNumber<int>(c, "Index", -1);
     if (index < 0) continue;
-    categories.SetCategory(index, {c.get<int>("Value_Type", 0), c.get<std::string>("Description", "")});
+    categories.SetCategory(index, {GetNumber<int>(c, "Value_Type", 0), c.get<std::string>("Description", "")});
   }
   layout.categories = categories;
 
-  const int fieldCount = node.get<int>("Number_Of_Fields", 0);
+  const int fieldCount = GetNumber<int>(node, "Number_Of_Fields", 0);
   for (int k = 0; k < fieldCount; ++k) {
     const pt::ptree& f = node.get_child(Key("Field", static_cast<std::size_t>(k)));
     CField field;
-    field.id = f.get<int>("ID", 0);
-    field.formatType = f.get<int>("Format_Type", 0);
+    field.id = GetNumber<int>(f, "ID", 0);
+    field.formatType = GetNumber<int>(f, "Format_Type", 0);
     field.formatString = f.get<std::string>("Format_String", "");
-    field.start = f.get<int>("Start", 0);
-    field.end = f.get<int>("End", 0);
-    field.length = f.get<int>("Length", 0);
-    field.category = f.get<int>("Category", 0);
-    field.scaleFactor = f.get<double>("Scale_Factor", 1.0);
+    field.start = GetNumber<int>(f, "Start", 0);
+    field.end = GetNumber<int>(f, "End", 0);
+    field.length = GetNumber<int>(f, "Length", 0);
+    field.category = GetNumber<int>(f, "Category", 0);
+    field.scaleFactor = GetNumber<double>(f, "Scale_Factor", 1.0);
     field.valueType = layout.categories[field.category].valueType;
     layout.fields.Add(field);
   }
@@ -58,36 +78,36 @@ CLayout ReadLayout(const pt::ptree& node) {
 
 void WriteLayout(pt::ptree& node, const CLayout& layout) {
   node.put("Description", layout.description);
-  node.put("Read_Only", layout.readOnly ? "Yes" : "No");
-  node.put("Separation", layout.separation);
-  node.put("Termination", layout.termination);
-  node.put("Header", layout.header);
-  node.put("Start_Row", layout.startRow);
-  node.put("End_Row", layout.endRow);
+  node.put("Read_Only", std::string(layout.readOnly ? "Yes" : "No"));
+  PutNumber(node, "Separation", layout.separation);
+  PutNumber(node, "Termination", layout.termination);
+  PutNumber(node, "Header", layout.header);
+  PutNumber(node, "Start_Row", layout.startRow);
+  PutNumber(node, "End_Row", layout.endRow);
   std::size_t written = 0;
   pt::ptree categories;
   for (const auto& [index, entry] : layout.categories) {
     if (entry.valueType == kSkip) continue;
     pt::ptree c;
-    c.put("Index", index);
+    PutNumber(c, "Index", index);
     c.put("Description", entry.description);
-    c.put("Value_Type", entry.valueType);
+    PutNumber(c, "Value_Type", entry.valueType);
     categories.add_child(Key("Category", written++), c);
   }
-  node.put("Number_Of_Categories", written);
+  PutNumber(node, "Number_Of_Categories", written);
   for (auto& child : categories) node.add_child(child.first, child.second);
-  node.put("Number_Of_Fields", layout.fields.size());
+  PutNumber(node, "Number_Of_Fields", layout.fields.size());
   std::size_t k = 0;
   for (const CField& field : layout.fields) {
     pt::ptree f;
-    f.put("ID", field.id);
-    f.put("Format_Type", field.formatType);
+    PutNumber(f, "ID", field.id);
+    PutNumber(f, "Format_Type", field.formatType);
     f.put("Format_String", field.formatString);
-    f.put("Start", field.start);
-    f.put("End", field.end);
-    f.put("Length", field.length);
-    f.put("Category", field.category);
-    f.put("Scale_Factor", field.scaleFactor);
+    PutNumber(f, "Start", field.start);
+    PutNumber(f, "End", field.end);
+    PutNumber(f, "Length", field.length);
+    PutNumber(f, "Category", field.category);
+    PutNumber(f, "Scale_Factor", field.scaleFactor);
     node.add_child(Key("Field", k++), f);
   }
 }
@@ -106,12 +126,13 @@ bool CLayoutFile::Load(const std::string& fileName, std::vector<CLayout>& layout
     pt::ptree tree;
     std::ifstream in(fileName, std::ios::binary);
     if (!in) return fail("cannot be read.");
+    in.imbue(std::locale::classic());
     pt::read_xml(in, tree);
     const pt::ptree& general = tree.get_child("settings.ASCII_Format.General");
-    const int version = general.get<int>("Version");
+    const int version = GetNumber<int>(general, "Version");
     if (version != kVersion)
       return fail("has version " + std::to_string(version) + ", not " + std::to_string(kVersion) + "; no layouts were read.");
-    const int count = general.get<int>("Number_of_Layouts");
+    const int count = GetNumber<int>(general, "Number_of_Layouts");
     const pt::ptree& format = tree.get_child("settings.ASCII_Format");
     for (int i = 0; i < count; ++i) layouts.push_back(ReadLayout(format.get_child(Key("Layout", static_cast<std::size_t>(i)))));
   } catch (const pt::xml_parser_error& e) {
@@ -127,8 +148,8 @@ bool CLayoutFile::Load(const std::string& fileName, std::vector<CLayout>& layout
 
 void CLayoutFile::Save(const std::string& fileName, const std::vector<CLayout>& layouts) {
   pt::ptree tree;
-  tree.put("settings.ASCII_Format.General.Version", kVersion);
-  tree.put("settings.ASCII_Format.General.Number_of_Layouts", layouts.size());
+  PutNumber(tree, "settings.ASCII_Format.General.Version", kVersion);
+  PutNumber(tree, "settings.ASCII_Format.General.Number_of_Layouts", layouts.size());
   pt::ptree& format = tree.get_child("settings.ASCII_Format");
   for (std::size_t i = 0; i < layouts.size(); ++i) {
     pt::ptree node;
@@ -147,6 +168,7 @@ void CLayoutFile::Save(const std::string& fileName, const std::vector<CLayout>& 
   if (!target.Ok()) throw std::runtime_error(target.Error());
   {
     std::ofstream out(target.TempPath(), std::ios::binary | std::ios::trunc);
+    out.imbue(std::locale::classic());
     pt::write_xml(out, tree, pt::xml_writer_make_settings<std::string>(' ', 4, "utf-8"));
     out.flush();
     if (!out) throw std::runtime_error("Cannot write '" + fileName + "'.");

@@ -352,16 +352,18 @@ void CHdrList::CompleteDatumPairs() {
 
 void CHdrList::MoveSurveySystemLast() {
   namespace N = R::Rec129;
-  CHdrSubList records;
-  FillSubList(records, N::Id, HdrRecordLength(N::Id));
-  auto& items = records.Items();
-  auto it = std::find_if(items.begin(), items.end(), [](const CHdrSubList::sItem& item) {
-    return CHdrFields(item.data, item.length).Has(N::Second, 4) && CHdrFields(item.data, item.length).I32(N::Second) == 33;
+  // The record moves whole (data, value, second value, position and type): the records 129 keep
+  // their places in the list and each takes the entry of the next one, the moved entry the last.
+  std::vector<std::size_t> slots;
+  for (std::size_t i = 0; i < m_entries.size(); ++i)
+    if (m_entries[i].id == N::Id) slots.push_back(i);
+  auto first = std::ranges::find_if(slots, [this](std::size_t i) {
+    const CHdrFields f(m_entries[i].data.get(), m_entries[i].length);
+    return f.Has(N::Second, 4) && f.I32(N::Second) == 33;
   });
-  if (it == items.end()) return;
-  CHdrFields(it->data, it->length).Put<int32_t>(N::Second, 1);
-  std::rotate(it, it + 1, items.end());
-  ReplaceRecords(records, N::Id, HdrRecordLength(N::Id));
+  if (first == slots.end()) return;
+  CHdrFields(m_entries[*first].data.get(), m_entries[*first].length).Put<int32_t>(N::Second, 1);
+  for (auto it = first; it + 1 != slots.end(); ++it) std::swap(m_entries[*it], m_entries[*(it + 1)]);
 }
 
 }  // namespace Vyk

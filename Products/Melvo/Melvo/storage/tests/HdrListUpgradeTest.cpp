@@ -86,6 +86,47 @@ TEST_F(HdrListTest, TheSurveySystemMovesBehindTheOthers) {
   }
 }
 
+// The moved record takes its value, type and file position along: a lookup by position among the
+// records 129 finds the value and type that were stored with the data.
+TEST_F(HdrListTest, TheSurveySystemMovesWithItsValueTypeAndPosition) {
+  // Laid out by hand: block count 2; block 7 (number, size 0); block 33 (number, size 42) with
+  //   offset 20: length 8, type 11, id 129, data (5, 33) at 29..36, value 1 at 37
+  //   offset 41: length 8, type 12, id 129, data (6, 2) at 50..57, value 2 at 58
+  std::vector<uint8_t> bytes;
+  for (int32_t v : {2, 7, 0, 33, 42}) Vyk::LE::Append<int32_t>(bytes, v);
+  const auto record = [&bytes](uint8_t type, int32_t a, int32_t b, int32_t value) {
+    Vyk::LE::Append<int32_t>(bytes, 8);
+    Vyk::LE::Append<uint8_t>(bytes, type);
+    for (int32_t v : {129, a, b, value}) Vyk::LE::Append<int32_t>(bytes, v);
+  };
+  record(11, 5, 33, 1);
+  record(12, 6, 2, 2);
+  ASSERT_EQ(bytes.size(), 62u);
+  ASSERT_TRUE(LoadBytes(bytes));
+
+  struct sExpected {
+    int32_t first, second, value, position;
+    uint8_t type;
+  };
+  const sExpected expected[] = {{6, 2, 2, 58, 12}, {5, 1, 1, 37, 11}};
+  ASSERT_EQ(m_list.GetCount(), 2);
+  for (int n = 1; n <= 2; ++n) {
+    SCOPED_TRACE(n);
+    const sExpected& e = expected[n - 1];
+    int32_t value = 0;
+    const uint8_t* r = m_list.FindRecord(129, n, value);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(Get<int32_t>(r, 0), e.first);
+    EXPECT_EQ(Get<int32_t>(r, 4), e.second);
+    EXPECT_EQ(value, e.value);
+    const Vyk::sHdrEntry& entry = m_list.GetEntry(n - 1);
+    EXPECT_EQ(entry.data.get(), r);
+    EXPECT_EQ(entry.type, e.type);
+    EXPECT_EQ(entry.position, e.position);
+    EXPECT_EQ(entry.value2, -1);
+  }
+}
+
 TEST_F(HdrListTest, OlderFloatSettingBecomesRecord215WhenUnset) {
   const CHeaderBlock block = CHeaderBlock().Current(125, CRecord(4).Put<float>(0, 3.0f), 4).Current(125, CRecord(4), 5);
   ASSERT_TRUE(Load(CDatabase().Block(33, block)));  // no block 7: every value is -1
