@@ -12,6 +12,7 @@ packages=(
   liblapack-dev
   proj-bin
   libcgal-dev
+  libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-liberation2
 )
 
 missing=()

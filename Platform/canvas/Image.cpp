@@ -1,0 +1,114 @@
+#include "Image.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace Vyk::Canvas {
+namespace {
+
+cairo_surface_t* MakeSurface(int width, int height) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(width, 0), std::max(height, 0));
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    throw std::bad_alloc();
+  }
+  return s;
+}
+
+uint8_t MulDiv255(unsigned c, unsigned a) {
+  const unsigned t = c * a + 128;
+  return static_cast<uint8_t>((t + (t >> 8)) >> 8);  // round(c * a / 255), exact for bytes
+}
+
+}  // namespace
+
+CImage::CImage(int width, int height)
+    : m_width(std::max(width, 0)), m_height(std::max(height, 0)), m_surface(MakeSurface(width, height)) {
+  m_stride = cairo_image_surface_get_stride(m_surface);
+  // Cairo hands out cleared pixels; zero them anyway so the promise does not rest on that.
+  if (m_height > 0) std::memset(cairo_image_surface_get_data(m_surface), 0, static_cast<std::size_t>(m_stride) * m_height);
+  cairo_surface_mark_dirty(m_surface);
+}
+
+CImage::CImage(const CImage& other) : CImage(other.m_width, other.m_height) {
+  if (m_height > 0) std::memcpy(Data(), other.Data(), static_cast<std::size_t>(m_stride) * m_height);
+  cairo_surface_mark_dirty(m_surface);
+}
+
+CImage::CImage(CImage&& other) noexcept
+    : m_width(std::exchange(other.m_width, 0)),
+      m_height(std::exchange(other.m_height, 0)),
+      m_stride(std::exchange(other.m_stride, 0)),
+      m_surface(std::exchange(other.m_surface, nullptr)) {}
+
+CImage& CImage::operator=(CImage other) noexcept {
+  std::swap(m_width, other.m_width);
+  std::swap(m_height, other.m_height);
+  std::swap(m_stride, other.m_stride);
+  std::swap(m_surface, other.m_surface);
+  return *this;
+}
+
+CImage::~CImage() {
+  if (m_surface) cairo_surface_destroy(m_surface);
+}
+
+CImage CImage::FromStraightBgra(const uint8_t* pixels, int width, int height, int stride, bool bottomUp) {
+  CImage image(width, height);
+  for (int y = 0; y < image.m_height; ++y) {
+    const uint8_t* in = pixels + static_cast<std::ptrdiff_t>(bottomUp ? image.m_height - 1 - y : y) * stride;
+    uint32_t* out = image.Row(y);
+    for (int x = 0; x < image.m_width; ++x, in += 4)
+      out[x] = Premultiply(MakeARGB(in[3], in[2], in[1], in[0]));
+  }
+  cairo_surface_mark_dirty(image.m_surface);
+  return image;
+}
+
+uint8_t* CImage::Data() {
+  if (!m_surface) return nullptr;
+  cairo_surface_flush(m_surface);
+  cairo_surface_mark_dirty(m_surface);
+  return cairo_image_surface_get_data(m_surface);
+}
+
+const uint8_t* CImage::Data() const {
+  if (!m_surface) return nullptr;
+  cairo_surface_flush(m_surface);
+  return cairo_image_surface_get_data(m_surface);
+}
+
+uint32_t CImage::GetPixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+  return Row(y)[x];
+}
+
+void CImage::SetPixel(int x, int y, uint32_t premultiplied) {
+  if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+  Row(y)[x] = premultiplied;
+}
+
+void CImage::Clear(ARGB straight) {
+  const uint32_t p = Premultiply(straight);
+  for (int y = 0; y < m_height; ++y) std::fill_n(Row(y), m_width, p);
+}
+
+uint32_t CImage::Premultiply(ARGB c) {
+  const unsigned a = AlphaOf(c);
+  if (a == 255) return c;
+  return MakeARGB(a, MulDiv255(RedOf(c), a), MulDiv255(GreenOf(c), a), MulDiv255(BlueOf(c), a));
+}
+
+ARGB CImage::Unpremultiply(uint32_t p) {
+  const unsigned a = AlphaOf(p);
+  if (a == 255) return p;
+  if (a == 0) return 0;
+  auto un = [a](unsigned c) { return static_cast<uint8_t>(std::min(255u, (c * 255 + a / 2) / a)); };
+  return MakeARGB(a, un(RedOf(p)), un(GreenOf(p)), un(BlueOf(p)));
+}
+
+}  // namespace Vyk::Canvas
