@@ -147,7 +147,7 @@ RECT CDrawContext::GetClipBox() const {
 }
 
 cairo_t* CDrawContext::Begin() const {
-  if (!m_image) return nullptr;
+  if (!m_image || !m_image->Surface()) return nullptr;
   const RECT clip = Intersect(m_state.clip, {0, 0, m_image->Width(), m_image->Height()});
   if (clip.IsEmpty()) return nullptr;
   cairo_t* cr = cairo_create(m_image->Surface());
@@ -177,7 +177,6 @@ bool CDrawContext::SetBrushSource(cairo_t* cr, const CBrush& brush) const {
     case CBrush::Pattern: {
       const CImage* image = brush.PatternImage();
       if (!image || image->Width() == 0 || image->Height() == 0) return false;
-      image->Data();  // settles direct pixel writes
       cairo_pattern_t* p = cairo_pattern_create_for_surface(image->Surface());
       cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
       cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "CairoSupport.h"
@@ -134,7 +135,7 @@ cairo_surface_t* CGraphics::ClipMask() {
 }
 
 cairo_t* CGraphics::Begin() {
-  if (!m_image) return nullptr;
+  if (!m_image || !m_image->Surface()) return nullptr;
   const RECT area{std::max(0, m_base.left), std::max(0, m_base.top), std::min(m_image->Width(), m_base.right),
                   std::min(m_image->Height(), m_base.bottom)};
   if (area.IsEmpty()) return nullptr;
@@ -142,7 +143,6 @@ cairo_t* CGraphics::Begin() {
     m_status = InvalidParameter;
     return nullptr;
   }
-  m_image->Data();  // settles direct pixel writes before Cairo reads the image
   cairo_t* cr = cairo_create(m_image->Surface());
   cairo_rectangle(cr, area.left, area.top, area.Width(), area.Height());
   cairo_clip(cr);
@@ -153,6 +153,18 @@ cairo_t* CGraphics::Begin() {
 template <class Draw>
 void CGraphics::Clipped(cairo_t* cr, Draw draw) {
   if (m_state.clip.IsInfinite()) {
+    draw();
+    return;
+  }
+  if (const std::optional<RECT> box = m_state.clip.PixelBox()) {
+    // A rectangular clip needs no mask. (The clip is part of Cairo's saved state: the matrix is
+    // put back by hand.)
+    cairo_matrix_t current;
+    cairo_get_matrix(cr, &current);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, box->left, box->top, box->Width(), box->Height());
+    cairo_clip(cr);
+    cairo_set_matrix(cr, &current);
     draw();
     return;
   }
@@ -190,7 +202,6 @@ void CGraphics::SetBrush(cairo_t* cr, const CGraphicsBrush& brush) {
         cairo_set_source_rgba(cr, 0, 0, 0, 0);
         return;
       }
-      image->Data();
       cairo_matrix_t current;
       cairo_get_matrix(cr, &current);
       const cairo_matrix_t device = CairoMatrix(DeviceMatrix(false));
@@ -222,9 +233,11 @@ void CGraphics::StrokePath(const CGraphicsPen& pen, const CGraphicsPath& path) {
     const cairo_matrix_t device = CairoMatrix(DeviceMatrix(true));
     cairo_set_matrix(cr, &device);
     path.Replay(cr, CMatrix());
-    // A pen of width 0 is one device pixel wide, whatever the transform.
+    // A pen narrower than a device pixel (width 0 included) is drawn one device pixel wide.
     double width = pen.GetWidth();
-    if (width == 0) {
+    double dx = width, dy = 0;
+    cairo_user_to_device_distance(cr, &dx, &dy);
+    if (std::hypot(dx, dy) < 1.0) {
       double ux = 1, uy = 0;
       cairo_device_to_user_distance(cr, &ux, &uy);
       width = std::hypot(ux, uy);
@@ -409,7 +422,7 @@ void CGraphics::DrawImage(const CImage& image, RectF dst, RectF src, const CImag
     drawn = &keyed;
   }
   const double opacity = attributes ? attributes->Opacity() : 1.0;
-  drawn->Data();
+  if (!drawn->Surface()) return;
   cairo_t* cr = Begin();
   if (!cr) return;
   Clipped(cr, [&] {

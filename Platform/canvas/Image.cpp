@@ -29,27 +29,28 @@ uint8_t MulDiv255(unsigned c, unsigned a) {
 CImage::CImage(int width, int height)
     : m_width(std::max(width, 0)), m_height(std::max(height, 0)), m_surface(MakeSurface(width, height)) {
   m_stride = cairo_image_surface_get_stride(m_surface);
+  m_data = cairo_image_surface_get_data(m_surface);
   // Cairo hands out cleared pixels; zero them anyway so the promise does not rest on that.
-  if (m_height > 0) std::memset(cairo_image_surface_get_data(m_surface), 0, static_cast<std::size_t>(m_stride) * m_height);
-  cairo_surface_mark_dirty(m_surface);
+  if (m_height > 0) std::memset(m_data, 0, static_cast<std::size_t>(m_stride) * m_height);
 }
 
 CImage::CImage(const CImage& other) : CImage(other.m_width, other.m_height) {
-  if (m_height > 0) std::memcpy(Data(), other.Data(), static_cast<std::size_t>(m_stride) * m_height);
-  cairo_surface_mark_dirty(m_surface);
+  if (m_height > 0) std::memcpy(m_data, other.m_data, static_cast<std::size_t>(m_stride) * m_height);
 }
 
 CImage::CImage(CImage&& other) noexcept
     : m_width(std::exchange(other.m_width, 0)),
       m_height(std::exchange(other.m_height, 0)),
       m_stride(std::exchange(other.m_stride, 0)),
-      m_surface(std::exchange(other.m_surface, nullptr)) {}
+      m_surface(std::exchange(other.m_surface, nullptr)),
+      m_data(std::exchange(other.m_data, nullptr)) {}
 
 CImage& CImage::operator=(CImage other) noexcept {
   std::swap(m_width, other.m_width);
   std::swap(m_height, other.m_height);
   std::swap(m_stride, other.m_stride);
   std::swap(m_surface, other.m_surface);
+  std::swap(m_data, other.m_data);
   return *this;
 }
 
@@ -65,30 +66,21 @@ CImage CImage::FromStraightBgra(const uint8_t* pixels, int width, int height, in
     for (int x = 0; x < image.m_width; ++x, in += 4)
       out[x] = Premultiply(MakeARGB(in[3], in[2], in[1], in[0]));
   }
-  cairo_surface_mark_dirty(image.m_surface);
   return image;
 }
 
-uint8_t* CImage::Data() {
-  if (!m_surface) return nullptr;
-  cairo_surface_flush(m_surface);
-  cairo_surface_mark_dirty(m_surface);
-  return cairo_image_surface_get_data(m_surface);
-}
-
-const uint8_t* CImage::Data() const {
-  if (!m_surface) return nullptr;
-  cairo_surface_flush(m_surface);
-  return cairo_image_surface_get_data(m_surface);
+cairo_surface_t* CImage::Surface() const {
+  if (m_surface) cairo_surface_mark_dirty(m_surface);
+  return m_surface;
 }
 
 uint32_t CImage::GetPixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+  if (x < 0 || y < 0 || x >= m_width || y >= m_height || !m_data) return 0;
   return Row(y)[x];
 }
 
 void CImage::SetPixel(int x, int y, uint32_t premultiplied) {
-  if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+  if (x < 0 || y < 0 || x >= m_width || y >= m_height || !m_data) return;
   Row(y)[x] = premultiplied;
 }
 

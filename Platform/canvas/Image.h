@@ -29,12 +29,13 @@ class CImage {
   int Height() const { return m_height; }
   int Stride() const { return m_stride; }
 
-  // The pixel bytes. Writing through `Data` is seen by later drawing calls.
-  uint8_t* Data();
-  const uint8_t* Data() const;
-  uint32_t* Row(int y) { return reinterpret_cast<uint32_t*>(Data() + static_cast<std::ptrdiff_t>(y) * m_stride); }
+  // The pixel bytes (null for an image moved from). Drawing is finished when a drawing call
+  // returns, and what is written here is seen by the next one.
+  uint8_t* Data() { return m_data; }
+  const uint8_t* Data() const { return m_data; }
+  uint32_t* Row(int y) { return reinterpret_cast<uint32_t*>(m_data + static_cast<std::ptrdiff_t>(y) * m_stride); }
   const uint32_t* Row(int y) const {
-    return reinterpret_cast<const uint32_t*>(Data() + static_cast<std::ptrdiff_t>(y) * m_stride);
+    return reinterpret_cast<const uint32_t*>(m_data + static_cast<std::ptrdiff_t>(y) * m_stride);
   }
 
   // Premultiplied ARGB of a pixel; 0 outside the image.
@@ -50,12 +51,14 @@ class CImage {
   // c = round(c' * 255 / a), at most 255; alpha 0 gives 0.
   static ARGB Unpremultiply(uint32_t premultiplied);
 
-  // For the drawing classes: the Cairo surface over the pixels (owned by the image).
-  cairo_surface_t* Surface() const { return m_surface; }
+  // For the drawing classes: the Cairo surface over the pixels (owned by the image; null for an
+  // image moved from), told that the pixels may have been written directly.
+  cairo_surface_t* Surface() const;
 
  private:
   int m_width = 0, m_height = 0, m_stride = 0;
   cairo_surface_t* m_surface = nullptr;
+  uint8_t* m_data = nullptr;
 };
 
 }  // namespace Vyk::Canvas

@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Vyk::Canvas {
@@ -119,6 +121,46 @@ void Rasterize(const CRegion::sNode& n, std::vector<uint8_t>& bytes, int width, 
   }
 }
 }  // namespace
+
+namespace {
+// Pixels whose centres lie in [a, b): from ceil(a - 0.5) up to but excluding ceil(b - 0.5).
+int32_t PixelEdge(double v) { return static_cast<int32_t>(std::clamp(std::ceil(v - 0.5), -1e9, 1e9)); }
+
+std::optional<RECT> Box(const CRegion::sNode& n) {
+  constexpr int32_t kFar = 1 << 30;
+  switch (n.kind) {
+    case CRegion::sNode::Infinite: return RECT{-kFar, -kFar, kFar, kFar};
+    case CRegion::sNode::Empty: return RECT{};
+    case CRegion::sNode::Path: {
+      // A closed figure of four corners whose sides run along the axes.
+      const std::vector<PointF>& p = n.path.Points();
+      const std::vector<uint8_t>& t = n.path.Types();
+      if (p.size() != 4 || t[0] != CGraphicsPath::PathPointTypeStart) return std::nullopt;
+      for (int i = 1; i < 4; ++i)
+        if ((t[static_cast<std::size_t>(i)] & 0x7F) != CGraphicsPath::PathPointTypeLine) return std::nullopt;
+      for (int i = 0; i < 4; ++i) {
+        const PointF a = p[static_cast<std::size_t>(i)], b = p[static_cast<std::size_t>((i + 1) % 4)];
+        if (a.X != b.X && a.Y != b.Y) return std::nullopt;
+      }
+      const RectF r = n.path.GetBounds();
+      RECT box{PixelEdge(r.X), PixelEdge(r.Y), PixelEdge(double(r.X) + r.Width), PixelEdge(double(r.Y) + r.Height)};
+      if (box.IsEmpty()) box = {};
+      return box;
+    }
+    case CRegion::sNode::Operation: {
+      if (n.mode != CombineModeIntersect) return std::nullopt;
+      const std::optional<RECT> a = Box(*n.left), b = Box(*n.right);
+      if (!a || !b) return std::nullopt;
+      RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right), std::min(a->bottom, b->bottom)};
+      if (r.IsEmpty()) r = {};
+      return r;
+    }
+  }
+  return std::nullopt;
+}
+}  // namespace
+
+std::optional<RECT> CRegion::PixelBox() const { return Box(*m_root); }
 
 void CRegion::Transform(const CMatrix& matrix) { m_root = TransformNode(m_root, matrix); }
 

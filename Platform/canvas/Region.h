@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "GdiTypes.h"
@@ -33,6 +34,9 @@ class CRegion {
   void Transform(const CMatrix& matrix);
   void Translate(float dx, float dy) { Transform(CMatrix(1, 0, 0, 1, dx, dy)); }
   bool IsInfinite() const;
+  // The pixels of a region that is one rectangle along the axes (or an intersection of such),
+  // right and bottom outside; nothing for other regions.
+  std::optional<RECT> PixelBox() const;
   bool IsVisible(float x, float y) const;
 
   // For the drawing classes: an A8 mask of width x height pixels, 255 inside the region, with

@@ -164,6 +164,51 @@ TEST_F(Graphics, ClipFollowsTheWorldTransformAtTheTimeItIsSet) {
   EXPECT_EQ(image.GetPixel(7, 7), kWhite);
 }
 
+TEST_F(Graphics, RectangularClipsAgreeWithTheirMaskPixelForPixel) {
+  // Rectangles with fractional edges take the pixels whose centres they hold, whether they
+  // clip (a plain rectangle) or fill as a region (a mask).
+  const RectF rects[] = {{0.4f, 0.6f, 2.0f, 2.0f}, {3.5f, 2.5f, 4.0f, 1.0f}, {-2, -2, 30, 5.49f}, {5, 5, 0.3f, 0.3f}};
+  for (const RectF& r : rects) {
+    SCOPED_TRACE(testing::Message() << r.X << " " << r.Y << " " << r.Width << " " << r.Height);
+    image.Clear(kWhite);
+    g.FillRegion(blackBrush, CRegion(r));
+    const PixelSet masked = PixelsOf(image, kBlack);
+    image.Clear(kWhite);
+    g.SetClip(r);
+    g.FillRectangle(blackBrush, {0, 0, 24, 16});
+    g.ResetClip();
+    EXPECT_EQ(PixelsOf(image, kBlack), masked);
+  }
+  EXPECT_EQ(CRegion(RectF{0.4f, 0.6f, 2.0f, 2.0f}).PixelBox(), (RECT{0, 1, 2, 3}));
+  CRegion both(RectF{0, 0, 8, 8});
+  both.Intersect(CRegion(RectF{4, 2, 8, 8}));
+  EXPECT_EQ(both.PixelBox(), (RECT{4, 2, 8, 8}));
+  both.Union(CRegion(RectF{0, 0, 1, 1}));
+  EXPECT_FALSE(both.PixelBox().has_value());
+  // A clip set under a quarter turn is still a rectangle on the device.
+  image.Clear(kWhite);
+  g.RotateTransform(90);
+  g.TranslateTransform(20, 0, MatrixOrderAppend);
+  g.SetClip(RectF{0, 0, 4, 2});  // device x 18..20, y 0..4
+  g.ResetTransform();
+  g.FillRectangle(blackBrush, {0, 0, 24, 16});
+  EXPECT_EQ(PixelsOf(image, kBlack), Box(18, 0, 20, 4));
+}
+
+TEST_F(Graphics, PensNarrowerThanAPixelDrawOnePixelWide) {
+  for (float width : {0.0f, 0.3f, 0.5f}) {
+    SCOPED_TRACE(width);
+    image.Clear(kWhite);
+    g.DrawLine(CGraphicsPen(kBlack, width), {0, 5}, {10, 5});
+    EXPECT_EQ(PixelsNot(image, kWhite), Box(0, 5, 10, 6));
+  }
+  // Also under a transform that shrinks the pen.
+  image.Clear(kWhite);
+  g.ScaleTransform(0.25f, 0.25f);
+  g.DrawLine(CGraphicsPen(kBlack, 2), {0, 20}, {40, 20});
+  EXPECT_EQ(PixelsNot(image, kWhite), Box(0, 5, 10, 6));
+}
+
 TEST_F(Graphics, PathsJoinFiguresAndFillByTheirMode) {
   CGraphicsPath path;
   path.AddLine({0, 0}, {10, 0});
