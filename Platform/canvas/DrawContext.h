@@ -33,7 +33,9 @@ struct sTextMetrics {
 // - Polygon and PolyPolygon fill the pixels whose centres lie inside the outline (ALTERNATE or
 //   WINDING), so a square from 0 to 10 fills pixels 0 to 9; the outline adds column and row 10.
 // - BitBlt, StretchBlt, AlphaBlend, SetPixel: the destination rectangle's pixels.
-// All drawing stays inside the clip rectangle.
+// All drawing stays inside the clip rectangle. Pen styles apply to lines, polylines, polygon
+// outlines and one-pixel rectangle outlines; the outlines of ellipses, arcs and pies, and of
+// rectangles with wider pens, are solid.
 class CDrawContext {
  public:
   CDrawContext() = default;

@@ -60,6 +60,7 @@ CImage::~CImage() {
 
 CImage CImage::FromStraightBgra(const uint8_t* pixels, int width, int height, int stride, bool bottomUp) {
   CImage image(width, height);
+  if (!pixels) return image;
   for (int y = 0; y < image.m_height; ++y) {
     const uint8_t* in = pixels + static_cast<std::ptrdiff_t>(bottomUp ? image.m_height - 1 - y : y) * stride;
     uint32_t* out = image.Row(y);
