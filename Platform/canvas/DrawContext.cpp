@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <numbers>
 #include <utility>
 
@@ -530,6 +531,29 @@ bool CDrawContext::TextOut(int x, int y, std::string_view text) {
   g_object_unref(layout);
   End(cr);
   return true;
+}
+
+int CDrawContext::DrawText(std::string_view text, RECT& rect, unsigned format) {
+  std::string line(text);
+  if (format & DT_SINGLELINE) std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  const SIZE extent = GetTextExtent(line);
+  if (format & DT_CALCRECT) {
+    rect.right = rect.left + extent.cx;
+    rect.bottom = rect.top + extent.cy;
+    return extent.cy;
+  }
+  if (line.empty()) return 0;
+  int x = rect.left, y = rect.top;
+  if (format & DT_CENTER) x = rect.left + (rect.Width() - extent.cx) / 2;
+  else if (format & DT_RIGHT) x = rect.right - extent.cx;
+  if (format & DT_VCENTER) y = rect.top + (rect.Height() - extent.cy) / 2;
+  else if (format & DT_BOTTOM) y = rect.bottom - extent.cy;
+  const int saved = SaveDC();
+  if (!(format & DT_NOCLIP)) IntersectClipRect(rect);
+  SetTextAlign(TA_LEFT | TA_TOP);
+  TextOut(x, y, line);
+  RestoreDC(saved);
+  return extent.cy;
 }
 
 SIZE CDrawContext::GetTextExtent(std::string_view text) const {

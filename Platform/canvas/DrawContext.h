@@ -104,6 +104,11 @@ class CDrawContext {
   // UTF-8 text at (x, y) aligned by the text alignment, in the selected font and text colour;
   // with OPAQUE background mode its box is first filled with the background colour.
   bool TextOut(int x, int y, std::string_view text);
+  // UTF-8 text laid out in the rectangle by the DT_ format: left, centred or right; top,
+  // centred (DT_VCENTER) or bottom (DT_BOTTOM); clipped to the rectangle unless DT_NOCLIP;
+  // DT_SINGLELINE draws line breaks as spaces. With DT_CALCRECT nothing is drawn and the
+  // rectangle's right and bottom are set to the text's extent. Answers the text's height.
+  int DrawText(std::string_view text, RECT& rect, unsigned format);
   SIZE GetTextExtent(std::string_view text) const;
   sTextMetrics GetTextMetrics() const;
 

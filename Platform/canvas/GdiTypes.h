@@ -58,6 +58,18 @@ enum { TRANSPARENT = 1, OPAQUE = 2 };
 enum { ALTERNATE = 1, WINDING = 2 };
 // Text alignment flags (one horizontal and one vertical flag or-ed together).
 enum { TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6, TA_TOP = 0, TA_BOTTOM = 8, TA_BASELINE = 24 };
+// DrawText formats.
+enum : unsigned {
+  DT_LEFT = 0x0,
+  DT_TOP = 0x0,
+  DT_CENTER = 0x1,
+  DT_RIGHT = 0x2,
+  DT_VCENTER = 0x4,
+  DT_BOTTOM = 0x8,
+  DT_SINGLELINE = 0x20,
+  DT_NOCLIP = 0x100,
+  DT_CALCRECT = 0x400,
+};
 // Font weights.
 enum { FW_NORMAL = 400, FW_BOLD = 700 };
 // Raster operations of BitBlt and StretchBlt.

@@ -108,4 +108,31 @@ TEST_F(Text, OpaqueBackgroundFillsTheTextBoxAndEscapementTurnsTheText) {
   EXPECT_GE(up.left, 50 - 1);
 }
 
+TEST_F(Text, DrawTextLaysTextOutInARectangle) {
+  RECT measure{10, 10, 10, 10};
+  const int height = dc.DrawText("Range 12 m", measure, DT_CALCRECT | DT_SINGLELINE);
+  const SIZE extent = dc.GetTextExtent("Range 12 m");
+  EXPECT_EQ(height, extent.cy);
+  EXPECT_EQ(measure, (RECT{10, 10, 10 + extent.cx, 10 + extent.cy}));
+  EXPECT_TRUE(PixelsNot(image, kWhite).empty());  // measuring draws nothing
+
+  // Centred both ways on one line.
+  RECT box{20, 10, 180, 90};
+  dc.DrawText("Range\n12 m", box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  const sBounds ink = BoundsOf(PixelsNot(image, kWhite));
+  EXPECT_NEAR((ink.left + ink.right) / 2.0, 100, 3);
+  EXPECT_NEAR((ink.top + ink.bottom) / 2.0, 50, 4);
+  EXPECT_LT(ink.bottom - ink.top, extent.cy + 1);  // one line
+  // Right and bottom, clipped to a rectangle narrower than the text; the clip comes back after.
+  image.Clear(kWhite);
+  RECT narrow{50, 10, 80, 60};
+  dc.DrawText("Range 12 m", narrow, DT_RIGHT | DT_BOTTOM);
+  const sBounds clipped = BoundsOf(PixelsNot(image, kWhite));
+  EXPECT_GE(clipped.left, 50);
+  EXPECT_LE(clipped.right, 80);
+  EXPECT_LE(clipped.bottom, 60);
+  EXPECT_GT(clipped.bottom, 50);
+  EXPECT_EQ(dc.GetClipBox(), (RECT{0, 0, 200, 100}));
+}
+
 }  // namespace
