@@ -109,7 +109,8 @@ class CGraphics {
   void DrawImage(const CImage& image, RectF destination, RectF source, const CImageAttributes* attributes);
 
   // UTF-8 text at an origin (the format aligns the text on it: near is left or top, centre,
-  // far is right or bottom) or in a layout rectangle (aligned in it, lines wrapped to its width).
+  // far is right or bottom) or in a layout rectangle (aligned in it, lines wrapped to its width,
+  // not clipped to it).
   void DrawString(std::string_view text, const CGraphicsFont& font, PointF origin, const CStringFormat* format,
                   const CGraphicsBrush& brush);
   void DrawString(std::string_view text, const CGraphicsFont& font, RectF layout, const CStringFormat* format,

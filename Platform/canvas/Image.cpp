@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace Vyk::Canvas {
@@ -12,9 +14,12 @@ namespace {
 
 cairo_surface_t* MakeSurface(int width, int height) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(width, 0), std::max(height, 0));
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+  const cairo_status_t status = cairo_surface_status(s);
+  if (status != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
-    throw std::bad_alloc();
+    if (status == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
+    throw std::length_error("an image of " + std::to_string(width) + " x " + std::to_string(height) +
+                            " pixels is too large (at most 32767 a side)");
   }
   return s;
 }

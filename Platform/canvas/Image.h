@@ -15,7 +15,9 @@ namespace Vyk::Canvas {
 class CImage {
  public:
   CImage() : CImage(0, 0) {}
-  CImage(int width, int height);  // every pixel 0 (fully transparent)
+  // Every pixel 0 (fully transparent); negative sizes count as 0. More than 32767 pixels a side
+  // throws std::length_error, memory running out std::bad_alloc.
+  CImage(int width, int height);
   CImage(const CImage& other);
   CImage(CImage&& other) noexcept;
   CImage& operator=(CImage other) noexcept;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 using namespace Vyk::Canvas;
@@ -55,6 +56,8 @@ TEST(Image, PixelsAreBgraInMemoryTopDown) {
   image.Clear(0xFF000000);
   EXPECT_EQ(copy.GetPixel(1, 1), 0x80081018u);  // copies are deep
   EXPECT_EQ(image.GetPixel(1, 1), 0xFF000000u);
+  EXPECT_THROW(CImage(40000, 2), std::length_error);
+  EXPECT_EQ(CImage(-3, 5).Width(), 0);
   CImage empty(0, 0);
   EXPECT_EQ(empty.Width(), 0);
   EXPECT_EQ(empty.GetPixel(0, 0), 0u);
