@@ -27,6 +27,13 @@ bool StrictlyConvex(const sQuad& q) {
   return positive == 4 || negative == 4;
 }
 
+// floor for values already known to be within int range (std::floor is a library call on the
+// baseline instruction set, and this runs per pixel).
+inline int FloorInt(double v) {
+  const int i = static_cast<int>(v);
+  return v < i ? i - 1 : i;
+}
+
 bool RectInside(const sRect& r, int width, int height) {
   return r.width > 0 && r.height > 0 && r.x >= 0 && r.y >= 0 && r.x <= width - r.width && r.y <= height - r.height;
 }
@@ -92,6 +99,74 @@ bool CBilinearTransform::Inverse(double x, double y, sPointD& source) const {
   return false;
 }
 
+namespace {
+
+template <int C>
+void WarpRows(const sImage8& src, const sRect& srcRoi, const sMutableImage8& dst, const sRect& dstRoi, const sQuad& quad,
+              EInterpolation interpolation, const CBilinearTransform& transform, int y0, int y1) {
+  const int left = srcRoi.x, right = srcRoi.x + srcRoi.width - 1;
+  const int top = srcRoi.y, bottom = srcRoi.y + srcRoi.height - 1;
+  auto pixel = [&](int x, int y) { return src.data + static_cast<std::ptrdiff_t>(y) * src.step + x * C; };
+
+  // A parallelogram maps back by an affine map: no square root per pixel.
+  const sPointD e = Sub(quad[1], quad[0]), f = Sub(quad[3], quad[0]);
+  const bool parallelogram = quad[0].x - quad[1].x + quad[2].x - quad[3].x == 0.0 &&
+                             quad[0].y - quad[1].y + quad[2].y - quad[3].y == 0.0;
+  const double inverseArea = 1.0 / Cross(e, f);
+  constexpr double kEps = 1e-12;
+
+  for (int y = y0; y < y1; ++y) {
+    const double cy = y + 0.5;
+    // The span of the row's centre line inside the quadrilateral, widened by a pixel. (A level
+    // edge on the line is covered by the ends of its neighbours.)
+    double spanMin = 1e300, spanMax = -1e300;
+    for (int i = 0; i < 4; ++i) {
+      const sPointD a = quad[i], b = quad[(i + 1) % 4];
+      if (a.y == b.y || (cy - a.y) * (cy - b.y) > 0) continue;
+      const double x = a.x + (cy - a.y) / (b.y - a.y) * (b.x - a.x);
+      spanMin = std::min(spanMin, x), spanMax = std::max(spanMax, x);
+    }
+    if (spanMin > spanMax) continue;
+    const int x0 = static_cast<int>(std::max<double>(dstRoi.x, std::floor(spanMin - 1.0)));
+    const int x1 = static_cast<int>(std::min<double>(dstRoi.x + dstRoi.width, std::ceil(spanMax + 1.0)));
+    uint8_t* row = dst.data + static_cast<std::ptrdiff_t>(y) * dst.step;
+    for (int x = x0; x < x1; ++x) {
+      sPointD s;
+      if (parallelogram) {
+        const sPointD h{x + 0.5 - quad[0].x, cy - quad[0].y};
+        const double u = Cross(h, f) * inverseArea, v = Cross(e, h) * inverseArea;
+        if (!(u >= -kEps && u < 1.0 - kEps && v >= -kEps && v < 1.0 - kEps)) continue;
+        s = {srcRoi.x + std::max(u, 0.0) * srcRoi.width, srcRoi.y + std::max(v, 0.0) * srcRoi.height};
+      } else if (!transform.Inverse(x + 0.5, cy, s)) {
+        continue;
+      }
+      uint8_t* out = row + x * C;
+      if (interpolation == EInterpolation::Nearest) {
+        const int sx = std::clamp(FloorInt(s.x), left, right);
+        const int sy = std::clamp(FloorInt(s.y), top, bottom);
+        std::copy_n(pixel(sx, sy), C, out);
+        continue;
+      }
+      // Linear: between the four pixel centres around the point.
+      const double fx = s.x - 0.5, fy = s.y - 0.5;
+      const int ix = FloorInt(fx), iy = FloorInt(fy);
+      const double a = fx - ix, b = fy - iy;
+      const int xa = std::clamp(ix, left, right), xb = std::clamp(ix + 1, left, right);
+      const int ya = std::clamp(iy, top, bottom), yb = std::clamp(iy + 1, top, bottom);
+      const uint8_t* p00 = pixel(xa, ya);
+      const uint8_t* p10 = pixel(xb, ya);
+      const uint8_t* p01 = pixel(xa, yb);
+      const uint8_t* p11 = pixel(xb, yb);
+      for (int c = 0; c < C; ++c) {
+        const double v = (1 - a) * (1 - b) * p00[c] + a * (1 - b) * p10[c] + (1 - a) * b * p01[c] + a * b * p11[c];
+        out[c] = static_cast<uint8_t>(std::min(255.0, v + 0.5));
+      }
+    }
+  }
+}
+
+}  // namespace
+
 EStatus WarpBilinear(const sImage8& src, const sRect& srcRoi, const sMutableImage8& dst, const sRect& dstRoi,
                      const sQuad& quad, EInterpolation interpolation) {
   if (src.data == nullptr || dst.data == nullptr) return EStatus::NullPointer;
@@ -108,48 +183,17 @@ EStatus WarpBilinear(const sImage8& src, const sRect& srcRoi, const sMutableImag
   CBilinearTransform transform;
   if (!transform.Set(srcRoi, quad)) return EStatus::QuadError;
 
-  // Only the rows and columns of the quadrilateral's bounding box can be written.
-  double minX = quad[0].x, maxX = quad[0].x, minY = quad[0].y, maxY = quad[0].y;
-  for (const sPointD& p : quad) {
-    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-    minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
-  }
-  const int x0 = static_cast<int>(std::max<double>(dstRoi.x, std::floor(minX - 0.5)));
-  const int x1 = static_cast<int>(std::min<double>(dstRoi.x + dstRoi.width, std::ceil(maxX + 0.5)));
+  // Only the rows of the quadrilateral's bounding box can be written; in each row, only the
+  // span between the quadrilateral's edges (it is convex).
+  double minY = quad[0].y, maxY = quad[0].y;
+  for (const sPointD& p : quad) minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
   const int y0 = static_cast<int>(std::max<double>(dstRoi.y, std::floor(minY - 0.5)));
   const int y1 = static_cast<int>(std::min<double>(dstRoi.y + dstRoi.height, std::ceil(maxY + 0.5)));
 
-  const int left = srcRoi.x, right = srcRoi.x + srcRoi.width - 1;
-  const int top = srcRoi.y, bottom = srcRoi.y + srcRoi.height - 1;
-  auto pixel = [&](int x, int y) { return src.data + static_cast<std::ptrdiff_t>(y) * src.step + x * channels; };
-
-  for (int y = y0; y < y1; ++y) {
-    uint8_t* row = dst.data + static_cast<std::ptrdiff_t>(y) * dst.step;
-    for (int x = x0; x < x1; ++x) {
-      sPointD s;
-      if (!transform.Inverse(x + 0.5, y + 0.5, s)) continue;
-      uint8_t* out = row + x * channels;
-      if (interpolation == EInterpolation::Nearest) {
-        const int sx = std::clamp(static_cast<int>(std::floor(s.x)), left, right);
-        const int sy = std::clamp(static_cast<int>(std::floor(s.y)), top, bottom);
-        std::copy_n(pixel(sx, sy), channels, out);
-        continue;
-      }
-      // Linear: between the four pixel centres around the point.
-      const double fx = s.x - 0.5, fy = s.y - 0.5;
-      const double ix = std::floor(fx), iy = std::floor(fy);
-      const double a = fx - ix, b = fy - iy;
-      const int xa = std::clamp(static_cast<int>(ix), left, right), xb = std::clamp(static_cast<int>(ix) + 1, left, right);
-      const int ya = std::clamp(static_cast<int>(iy), top, bottom), yb = std::clamp(static_cast<int>(iy) + 1, top, bottom);
-      const uint8_t* p00 = pixel(xa, ya);
-      const uint8_t* p10 = pixel(xb, ya);
-      const uint8_t* p01 = pixel(xa, yb);
-      const uint8_t* p11 = pixel(xb, yb);
-      for (int c = 0; c < channels; ++c) {
-        const double v = (1 - a) * (1 - b) * p00[c] + a * (1 - b) * p10[c] + (1 - a) * b * p01[c] + a * b * p11[c];
-        out[c] = static_cast<uint8_t>(std::min(255.0, v + 0.5));
-      }
-    }
+  switch (channels) {
+    case 1: WarpRows<1>(src, srcRoi, dst, dstRoi, quad, interpolation, transform, y0, y1); break;
+    case 3: WarpRows<3>(src, srcRoi, dst, dstRoi, quad, interpolation, transform, y0, y1); break;
+    default: WarpRows<4>(src, srcRoi, dst, dstRoi, quad, interpolation, transform, y0, y1); break;
   }
   return EStatus::Ok;
 }
