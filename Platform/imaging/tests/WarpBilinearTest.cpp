@@ -176,6 +176,35 @@ TEST(WarpBilinear, RefusesDegenerateQuadsAndBadImagesWritingNothing) {
   EXPECT_EQ(dst.bytes, std::vector<uint8_t>(dst.bytes.size(), 0x5A));
 }
 
+TEST(WarpBilinear, EveryPixelComesFromWhereTheTransformMapsItBack) {
+  // A turned parallelogram (mapped back affinely) and a general quadrilateral (through the
+  // quadratic): each written pixel is the source pixel under its centre's inverse, and only
+  // those are written.
+  const sBuffer src = Pattern(5, 4, 3);
+  const sQuad quads[] = {{{{2.3, 1.1}, {12.3, 4.1}, {9.3, 14.1}, {-0.7, 11.1}}},
+                         {{{1.2, 0.7}, {13.6, 2.2}, {11.1, 15.3}, {0.4, 12.9}}}};
+  for (const sQuad& quad : quads) {
+    CBilinearTransform t;
+    ASSERT_TRUE(t.Set({0, 0, 5, 4}, quad));
+    sBuffer dst(16, 16, 3, 0xCD);
+    ASSERT_EQ(WarpBilinear(src.View(), {0, 0, 5, 4}, dst.Mutable(), {0, 0, 16, 16}, quad, EInterpolation::Nearest), EStatus::Ok);
+    sBuffer s = src;
+    int written = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        sPointD back;
+        if (!t.Inverse(x + 0.5, y + 0.5, back)) {
+          EXPECT_EQ(dst.At(x, y), 0xCD) << x << "," << y;
+          continue;
+        }
+        ++written;
+        for (int k = 0; k < 3; ++k)
+          EXPECT_EQ(dst.At(x, y, k), s.At(static_cast<int>(back.x), static_cast<int>(back.y), k)) << x << "," << y;
+      }
+    EXPECT_GT(written, 80);
+  }
+}
+
 TEST(BilinearTransform, ForwardAndInverseAgreeOnAGeneralQuad) {
   CBilinearTransform t;
   ASSERT_TRUE(t.Set({0, 0, 10, 20}, {{{1, 2}, {30, 5}, {27, 40}, {-3, 33}}}));
