@@ -36,11 +36,11 @@ CImage::CImage(int width, int height)
   m_stride = cairo_image_surface_get_stride(m_surface);
   m_data = cairo_image_surface_get_data(m_surface);
   // Cairo hands out cleared pixels; zero them anyway so the promise does not rest on that.
-  if (m_height > 0) std::memset(m_data, 0, static_cast<std::size_t>(m_stride) * m_height);
+  if (m_data && m_height > 0) std::memset(m_data, 0, static_cast<std::size_t>(m_stride) * m_height);
 }
 
 CImage::CImage(const CImage& other) : CImage(other.m_width, other.m_height) {
-  if (m_height > 0) std::memcpy(m_data, other.m_data, static_cast<std::size_t>(m_stride) * m_height);
+  if (m_data && other.m_data && m_height > 0) std::memcpy(m_data, other.m_data, static_cast<std::size_t>(m_stride) * m_height);
 }
 
 CImage::CImage(CImage&& other) noexcept

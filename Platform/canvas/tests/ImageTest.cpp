@@ -57,7 +57,12 @@ TEST(Image, PixelsAreBgraInMemoryTopDown) {
   EXPECT_EQ(copy.GetPixel(1, 1), 0x80081018u);  // copies are deep
   EXPECT_EQ(image.GetPixel(1, 1), 0xFF000000u);
   EXPECT_THROW(CImage(40000, 2), std::length_error);
-  EXPECT_EQ(CImage(-3, 5).Width(), 0);
+  // An image without pixels copies, clears and draws as nothing.
+  CImage none(-3, 5);
+  EXPECT_EQ(none.Width(), 0);
+  CImage noneCopy = none;
+  noneCopy.Clear(0xFFFFFFFF);
+  EXPECT_EQ(noneCopy.GetPixel(0, 0), 0u);
   CImage empty(0, 0);
   EXPECT_EQ(empty.Width(), 0);
   EXPECT_EQ(empty.GetPixel(0, 0), 0u);
