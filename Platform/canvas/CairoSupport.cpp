@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -207,6 +208,47 @@ cairo_pattern_t* HatchPattern(int style, ARGB ink, ARGB background) {
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
   cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
   return pattern;
+}
+
+namespace {
+// One side of the window: keeps the part of the ring where inside(p) holds.
+template <class Inside, class Cut>
+void ClipSide(std::vector<sPointD>& ring, Inside inside, Cut cut) {
+  std::vector<sPointD> out;
+  out.reserve(ring.size() + 4);
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    const sPointD a = ring[i], b = ring[(i + 1) % ring.size()];
+    const bool ina = inside(a), inb = inside(b);
+    if (ina) out.push_back(a);
+    if (ina != inb) out.push_back(cut(a, b));
+  }
+  ring.swap(out);
+}
+}  // namespace
+
+void AppendFillRing(cairo_t* cr, std::vector<sPointD>& ring) {
+  if (ring.empty()) return;
+  bool far = false;
+  for (const sPointD& p : ring) far = far || !(std::fabs(p.x) <= kFillLimit && std::fabs(p.y) <= kFillLimit);
+  if (far) {
+    for (const sPointD& p : ring)
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;  // nothing sensible to fill
+    const double l = kFillLimit;
+    auto atX = [](double x) {
+      return [x](const sPointD& a, const sPointD& b) { return sPointD{x, a.y + (x - a.x) / (b.x - a.x) * (b.y - a.y)}; };
+    };
+    auto atY = [](double y) {
+      return [y](const sPointD& a, const sPointD& b) { return sPointD{a.x + (y - a.y) / (b.y - a.y) * (b.x - a.x), y}; };
+    };
+    ClipSide(ring, [l](const sPointD& p) { return p.x >= -l; }, atX(-l));
+    ClipSide(ring, [l](const sPointD& p) { return p.x <= l; }, atX(l));
+    ClipSide(ring, [l](const sPointD& p) { return p.y >= -l; }, atY(-l));
+    ClipSide(ring, [l](const sPointD& p) { return p.y <= l; }, atY(l));
+    if (ring.empty()) return;
+  }
+  cairo_move_to(cr, ring[0].x, ring[0].y);
+  for (std::size_t i = 1; i < ring.size(); ++i) cairo_line_to(cr, ring[i].x, ring[i].y);
+  cairo_close_path(cr);
 }
 
 void SetSourceArgb(cairo_t* cr, ARGB c) {

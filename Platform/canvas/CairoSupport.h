@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "GdiTypes.h"
 
@@ -38,6 +39,15 @@ sTextBox MeasureLayout(PangoLayout* layout);
 cairo_pattern_t* HatchPattern(int style, ARGB ink, ARGB background);
 
 void SetSourceArgb(cairo_t* cr, ARGB colour);
+
+// Cairo keeps coordinates in 24.8 fixed point, so fills reaching beyond about 8 million pixels
+// go wrong. A ring to be filled is first cut to the window of +-2^21 pixels around the origin
+// (which keeps the winding number of every point inside the window), when it reaches out of it.
+struct sPointD {
+  double x, y;
+};
+constexpr double kFillLimit = 2097152.0;
+void AppendFillRing(cairo_t* cr, std::vector<sPointD>& ring);
 
 }  // namespace Vyk::Canvas::detail
 

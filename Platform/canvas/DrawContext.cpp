@@ -308,13 +308,14 @@ bool CDrawContext::PolyPolygon(std::span<const POINT> points, std::span<const in
   if (cairo_t* cr = Begin()) {
     if (SetBrushSource(cr, m_state.brush)) {
       std::size_t at = 0;
+      std::vector<detail::sPointD> ring;
       for (int n : counts) {
+        ring.clear();
         for (int i = 0; i < n; ++i) {
           const POINT p = Device(points[at + static_cast<std::size_t>(i)]);
-          if (i == 0) cairo_move_to(cr, p.x, p.y);
-          else cairo_line_to(cr, p.x, p.y);
+          ring.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
         }
-        cairo_close_path(cr);
+        detail::AppendFillRing(cr, ring);
         at += static_cast<std::size_t>(n);
       }
       cairo_set_fill_rule(cr, m_state.fillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);

@@ -260,9 +260,9 @@ void CGraphics::FillPathWith(const CGraphicsBrush& brush, const CGraphicsPath& p
   cairo_t* cr = Begin();
   if (!cr) return;
   Clipped(cr, [&] {
-    const cairo_matrix_t device = CairoMatrix(DeviceMatrix(false));
-    cairo_set_matrix(cr, &device);
-    path.Replay(cr, CMatrix());
+    // The path goes in device coordinates, so that it can be cut to the range Cairo fills.
+    cairo_identity_matrix(cr);
+    path.Replay(cr, DeviceMatrix(false), true);
     cairo_set_fill_rule(cr, path.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     SetBrush(cr, brush);
     cairo_fill(cr);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "CairoSupport.h"
+
 namespace Vyk::Canvas {
 namespace {
 
@@ -160,27 +162,67 @@ RectF CGraphicsPath::GetBounds() const {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-void CGraphicsPath::Replay(cairo_t* cr, const CMatrix& matrix) const {
+void CGraphicsPath::Replay(cairo_t* cr, const CMatrix& matrix, bool fill) const {
   auto mapped = [&](std::size_t i, double& x, double& y) {
     x = m_points[i].X, y = m_points[i].Y;
     matrix.Map(x, y);
   };
-  for (std::size_t i = 0; i < m_points.size(); ++i) {
-    double x, y;
-    const uint8_t type = m_types[i] & 0x7F;
-    if (type == PathPointTypeBezier && i + 2 < m_points.size()) {
-      double x2, y2, x3, y3;
+  std::vector<detail::sPointD> ring;
+  for (std::size_t first = 0; first < m_points.size();) {
+    // One figure: from a start point up to the next start point.
+    std::size_t end = first + 1;
+    while (end < m_points.size() && (m_types[end] & 0x7F) != PathPointTypeStart) ++end;
+    bool far = false;
+    for (std::size_t i = first; i < end && !far; ++i) {
+      double x, y;
       mapped(i, x, y);
-      mapped(i + 1, x2, y2);
-      mapped(i + 2, x3, y3);
-      cairo_curve_to(cr, x, y, x2, y2, x3, y3);
-      i += 2;
-    } else {
-      mapped(i, x, y);
-      if (type == PathPointTypeStart) cairo_move_to(cr, x, y);
-      else cairo_line_to(cr, x, y);
+      far = !(std::fabs(x) <= detail::kFillLimit && std::fabs(y) <= detail::kFillLimit);
     }
-    if (m_types[i] & PathPointTypeCloseSubpath) cairo_close_path(cr);
+    if (fill && far) {
+      ring.clear();
+      double x, y;
+      mapped(first, x, y);
+      ring.push_back({x, y});
+      for (std::size_t i = first + 1; i < end; ++i) {
+        if ((m_types[i] & 0x7F) == PathPointTypeBezier && i + 2 < end) {
+          double x1, y1, x2, y2, x3, y3;
+          mapped(i, x1, y1);
+          mapped(i + 1, x2, y2);
+          mapped(i + 2, x3, y3);
+          const detail::sPointD p0 = ring.back();
+          for (int k = 1; k <= 16; ++k) {
+            const double t = k / 16.0, u = 1 - t;
+            ring.push_back({u * u * u * p0.x + 3 * u * u * t * x1 + 3 * u * t * t * x2 + t * t * t * x3,
+                            u * u * u * p0.y + 3 * u * u * t * y1 + 3 * u * t * t * y2 + t * t * t * y3});
+          }
+          i += 2;
+        } else {
+          mapped(i, x, y);
+          ring.push_back({x, y});
+        }
+      }
+      detail::AppendFillRing(cr, ring);
+      first = end;
+      continue;
+    }
+    for (std::size_t i = first; i < end; ++i) {
+      double x, y;
+      const uint8_t type = m_types[i] & 0x7F;
+      if (type == PathPointTypeBezier && i + 2 < end) {
+        double x2, y2, x3, y3;
+        mapped(i, x, y);
+        mapped(i + 1, x2, y2);
+        mapped(i + 2, x3, y3);
+        cairo_curve_to(cr, x, y, x2, y2, x3, y3);
+        i += 2;
+      } else {
+        mapped(i, x, y);
+        if (type == PathPointTypeStart) cairo_move_to(cr, x, y);
+        else cairo_line_to(cr, x, y);
+      }
+      if (m_types[i] & PathPointTypeCloseSubpath) cairo_close_path(cr);
+    }
+    first = end;
   }
 }
 

@@ -52,7 +52,9 @@ class CGraphicsPath {
   const std::vector<uint8_t>& Types() const { return m_types; }
 
   // For the drawing classes: appends the figures to Cairo's current path, through `matrix`.
-  void Replay(cairo_t* cr, const CMatrix& matrix) const;
+  // For a fill, every figure counts as closed, and figures reaching far out are cut to the
+  // range Cairo can fill (curves then as short lines).
+  void Replay(cairo_t* cr, const CMatrix& matrix, bool fill = false) const;
 
  private:
   void Append(PointF p, uint8_t type);

@@ -99,7 +99,7 @@ void Rasterize(const CRegion::sNode& n, std::vector<uint8_t>& bytes, int width, 
       cairo_surface_t* s = cairo_image_surface_create_for_data(buffer.data(), CAIRO_FORMAT_A8, width, height, stride);
       cairo_t* cr = cairo_create(s);
       cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-      n.path.Replay(cr, CMatrix(1, 0, 0, 1, dx, dy));
+      n.path.Replay(cr, CMatrix(1, 0, 0, 1, dx, dy), true);
       cairo_set_fill_rule(cr, n.path.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
       cairo_set_source_rgba(cr, 0, 0, 0, 1);
       cairo_fill(cr);

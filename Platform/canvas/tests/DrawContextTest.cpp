@@ -209,6 +209,25 @@ TEST_F(DrawContext, PolygonsFillPixelCentresInsideByTheFillMode) {
   }
 }
 
+TEST_F(DrawContext, PolygonsReachingFarOutsideStillFillTheirInside) {
+  // Far beyond the 24.8 fixed point of the rasteriser: a triangle whose inside covers the image
+  // and a square ring around it whose inside does not.
+  dc.SelectPen(CPen(PS_NULL, 1, 0));
+  dc.SelectBrush(CBrush(RGB(0, 0, 0)));
+  const int far = 100000000;
+  const POINT triangle[] = {{-far, -4}, {far, -4}, {0, far}};
+  EXPECT_TRUE(dc.Polygon(triangle));
+  EXPECT_EQ(PixelsOf(image, kBlack), Box(0, 0, 24, 16));
+  image.Clear(kWhite);
+  const POINT rings[] = {{-far, -far}, {far, -far}, {far, far}, {-far, far}, {-5, -5}, {30, -5}, {30, 30}, {-5, 30}};
+  const int counts[] = {4, 4};
+  dc.PolyPolygon(rings, counts);
+  EXPECT_EQ(PixelsOf(image, kBlack), PixelSet{});
+  dc.SetPolyFillMode(WINDING);
+  dc.PolyPolygon(rings, counts);  // both rings the same way round: winding 2 inside
+  EXPECT_EQ(PixelsOf(image, kBlack), Box(0, 0, 24, 16));
+}
+
 TEST_F(DrawContext, EllipsesArcsAndPiesStayInsideTheirBox) {
   dc.SelectPen(CPen(PS_SOLID, 1, RGB(0, 0, 255)));
   dc.SelectBrush(CBrush(RGB(255, 0, 0)));

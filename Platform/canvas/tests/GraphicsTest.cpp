@@ -195,6 +195,25 @@ TEST_F(Graphics, RectangularClipsAgreeWithTheirMaskPixelForPixel) {
   EXPECT_EQ(PixelsOf(image, kBlack), Box(18, 0, 20, 4));
 }
 
+TEST_F(Graphics, FillsReachingFarOutsideStillFillTheirInside) {
+  // A transform that throws the figure's corners a billion pixels out.
+  g.ScaleTransform(1e8f, 1e8f);
+  const PointF triangle[] = {{-10, -1e-7f}, {10, -1e-7f}, {0, 10}};
+  g.FillPolygon(blackBrush, triangle);
+  EXPECT_EQ(PixelsOf(image, kBlack), Box(0, 0, 24, 16));
+  image.Clear(kWhite);
+  g.FillEllipse(blackBrush, {-10, -10, 20, 20});  // curves too
+  EXPECT_EQ(PixelsOf(image, kBlack), Box(0, 0, 24, 16));
+  image.Clear(kWhite);
+  g.ResetTransform();
+  CRegion huge(RectF{-3e9f, -3e9f, 6e9f, 6e9f});
+  huge.Exclude(CRegion(RectF{4, 4, 4, 4}));
+  g.FillRegion(blackBrush, huge);
+  PixelSet expected = Box(0, 0, 24, 16);
+  for (const auto& p : Box(4, 4, 8, 8)) expected.erase(p);
+  EXPECT_EQ(PixelsOf(image, kBlack), expected);
+}
+
 TEST_F(Graphics, PensNarrowerThanAPixelDrawOnePixelWide) {
   for (float width : {0.0f, 0.3f, 0.5f}) {
     SCOPED_TRACE(width);
