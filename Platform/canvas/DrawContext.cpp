@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -85,6 +86,14 @@ detail::sTextStyle StyleOf(const CFont& font) {
 }  // namespace
 
 CDrawContext::~CDrawContext() = default;
+
+// Logical to device; sums beyond the 32-bit range are held at its ends.
+POINT CDrawContext::Device(POINT p) const {
+  auto add = [](int32_t a, int32_t b) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
+  };
+  return {add(p.x, m_state.viewportOrg.x), add(p.y, m_state.viewportOrg.y)};
+}
 
 CImage* CDrawContext::SelectImage(CImage* image) {
   CImage* previous = m_image;
@@ -190,14 +199,11 @@ bool CDrawContext::SetBrushSource(cairo_t* cr, const CBrush& brush) const {
   return false;
 }
 
-void CDrawContext::PlotDevice(int x, int y, uint32_t pixel) {
-  const RECT& c = m_state.clip;
-  if (x < c.left || x >= c.right || y < c.top || y >= c.bottom) return;
-  if (x < 0 || y < 0 || x >= m_image->Width() || y >= m_image->Height()) return;
-  m_image->SetPixel(x, y, pixel);
-}
 
-// Bresenham's line from `from` towards `to` (logical), the last pixel only when asked.
+// The line from `from` towards `to` (logical), the last pixel only when asked: one pixel per
+// step along the longer axis, the other coordinate rounded to nearest (halves towards the
+// start). Only the steps that can reach the clip rectangle are walked, so far-away ends cost
+// nothing.
 void CDrawContext::CosmeticLine(POINT from, POINT to, bool lastPixel, int& styleStep) {
   if (!m_image) return;
   const POINT a = Device(from), b = Device(to);
@@ -205,18 +211,30 @@ void CDrawContext::CosmeticLine(POINT from, POINT to, bool lastPixel, int& style
   const uint32_t ink = Opaque(m_state.pen.Colour());
   const bool gaps = !pattern.empty() && m_state.bkMode == OPAQUE;
   const uint32_t gap = Opaque(m_state.bkColour);
-  const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
+  const int64_t dx = std::abs(int64_t{b.x} - a.x), dy = std::abs(int64_t{b.y} - a.y);
   const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-  const int steps = std::max(dx, dy) + (lastPixel ? 1 : 0);
-  int x = a.x, y = a.y;
-  int error = dx - dy;
-  for (int i = 0; i < steps; ++i) {
-    if (StyleOn(pattern, styleStep)) PlotDevice(x, y, ink);
-    else if (gaps) PlotDevice(x, y, gap);
-    ++styleStep;
-    const int e2 = 2 * error;
-    if (e2 > -dy) error -= dy, x += sx;
-    if (e2 < dx) error += dx, y += sy;
+  const bool xMajor = dx >= dy;
+  const int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+  const int64_t steps = major + (lastPixel ? 1 : 0);
+  const int base = styleStep;
+  styleStep = static_cast<int>(base + steps);
+  if (steps == 0) return;
+  // Steps whose major coordinate lies inside the clip rectangle.
+  const RECT clip = Intersect(m_state.clip, {0, 0, m_image->Width(), m_image->Height()});
+  if (clip.IsEmpty()) return;
+  const int64_t start = xMajor ? a.x : a.y, dir = xMajor ? sx : sy;
+  const int64_t lo = xMajor ? clip.left : clip.top, hi = (xMajor ? clip.right : clip.bottom) - 1;
+  int64_t first = dir > 0 ? lo - start : start - hi, last = dir > 0 ? hi - start : start - lo;
+  first = std::max<int64_t>(first, 0), last = std::min<int64_t>(last, steps - 1);
+  for (int64_t i = first; i <= last; ++i) {
+    const int64_t offset =
+        major == 0 ? 0 : static_cast<int64_t>((static_cast<__int128>(2) * i * minor + major - 1) / (2 * static_cast<__int128>(major)));
+    const int64_t x = xMajor ? a.x + sx * i : a.x + sx * offset;
+    const int64_t y = xMajor ? a.y + sy * offset : a.y + sy * i;
+    if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) continue;
+    const int step = static_cast<int>(base + i);
+    if (StyleOn(pattern, step)) m_image->SetPixel(static_cast<int>(x), static_cast<int>(y), ink);
+    else if (gaps) m_image->SetPixel(static_cast<int>(x), static_cast<int>(y), gap);
   }
 }
 

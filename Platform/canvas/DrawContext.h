@@ -155,8 +155,7 @@ class CDrawContext {
   void PenPath(std::span<const POINT> points, bool closed);
   bool RingOutline(cairo_t* cr, double left, double top, double right, double bottom, double width) const;
   bool ArcOrPie(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye, bool pie);
-  POINT Device(POINT p) const { return {p.x + m_state.viewportOrg.x, p.y + m_state.viewportOrg.y}; }
-  void PlotDevice(int x, int y, uint32_t pixel);
+  POINT Device(POINT p) const;
 
   CImage* m_image = nullptr;
   sState m_state;

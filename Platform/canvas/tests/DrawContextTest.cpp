@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,29 @@ TEST_F(DrawContext, OnePixelLinesIncludeTheFirstPixelAndExcludeTheLast) {
     EXPECT_EQ(PixelsNot(image, kWhite), c.expected);
     EXPECT_EQ(PixelsOf(image, kBlue), c.expected);
   }
+}
+
+TEST_F(DrawContext, LinesFromFarAwayCostOnlyTheirVisiblePixels) {
+  // Four thousand million steps each if walked whole.
+  dc.SelectPen(CPen(PS_DOT, 1, RGB(0, 0, 0)));
+  dc.SetBkMode(TRANSPARENT);
+  dc.MoveTo(-2000000000, 3);
+  EXPECT_TRUE(dc.LineTo(2000000000, 3));
+  // The dots keep their places: step i from the start is on when i mod 6 < 3.
+  for (int x = 0; x < 24; ++x) {
+    const int64_t i = int64_t{x} + 2000000000;
+    EXPECT_EQ(image.GetPixel(x, 3), i % 6 < 3 ? kBlack : kWhite) << x;
+  }
+  image.Clear(kWhite);
+  dc.SelectPen(CPen(PS_SOLID, 1, RGB(0, 0, 0)));
+  dc.MoveTo(5, -2000000000);
+  dc.LineTo(5, 2000000000);
+  EXPECT_EQ(PixelsNot(image, kWhite), Box(5, 0, 6, 16));
+  // A steep line far from the image crosses it where its equation says.
+  image.Clear(kWhite);
+  dc.MoveTo(0, -1000000000);
+  dc.LineTo(20, 1000000000);  // x = 10 at y = 0
+  EXPECT_EQ(PixelsNot(image, kWhite), Box(10, 0, 11, 16));
 }
 
 TEST_F(DrawContext, PolylinesJoinAndTheViewportOriginMovesThem) {
