@@ -525,6 +525,10 @@ COLORREF CDrawContext::GetPixel(int x, int y) const {
 
 bool CDrawContext::TextOut(int x, int y, std::string_view text) {
   if (text.empty()) return true;
+  // Text anchored millions of pixels away cannot reach the image (and would wrap around in
+  // Cairo's fixed point).
+  const POINT anchor = Device({x, y});
+  if (std::abs(int64_t{anchor.x}) > detail::kFillLimit || std::abs(int64_t{anchor.y}) > detail::kFillLimit) return true;
   cairo_t* cr = Begin();
   if (!cr) return true;
   PangoLayout* layout = detail::MakeLayout(cr, text, StyleOf(m_state.font));

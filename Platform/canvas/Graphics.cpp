@@ -503,9 +503,12 @@ void CGraphics::Text(std::string_view text, const CGraphicsFont& font, RectF lay
     boxX = x;
   }
   x = std::round(x), y = std::round(y);
+  double deviceX = x, deviceY = y;
+  DeviceMatrix(false).Map(deviceX, deviceY);
+  const bool reachable = std::fabs(deviceX) <= detail::kFillLimit && std::fabs(deviceY) <= detail::kFillLimit;
   if (measured) *measured = {static_cast<float>(bounded && layoutRect.Width > 0 ? boxX : x), static_cast<float>(y),
                              static_cast<float>(w), static_cast<float>(h)};
-  if (brush) {
+  if (brush && reachable) {  // text millions of pixels away cannot reach the image
     Clipped(cr, [&] {
       cairo_set_matrix(cr, &device);
       cairo_move_to(cr, x, y);

@@ -95,7 +95,9 @@ void CGraphicsPath::AddCurve(std::span<const PointF> points, float tension) {
 void CGraphicsPath::AddArc(RectF rect, float startAngle, float sweepAngle) {
   const double rx = rect.Width / 2.0, ry = rect.Height / 2.0;
   const double cx = rect.X + rx, cy = rect.Y + ry;
-  if (rx <= 0 || ry <= 0) return;
+  if (!(rx > 0 && ry > 0) || !std::isfinite(rx) || !std::isfinite(ry) || !std::isfinite(cx) || !std::isfinite(cy) ||
+      !std::isfinite(startAngle) || !std::isfinite(sweepAngle))
+    return;
   const double sweep = std::clamp<double>(sweepAngle, -360.0, 360.0);
   const double a0 = startAngle * kPi / 180.0, a1 = (startAngle + sweep) * kPi / 180.0;
   double t0 = EllipseParameter(a0, rx, ry), t1 = EllipseParameter(a1, rx, ry);

@@ -108,6 +108,14 @@ TEST_F(Text, OpaqueBackgroundFillsTheTextBoxAndEscapementTurnsTheText) {
   EXPECT_GE(up.left, 50 - 1);
 }
 
+TEST_F(Text, TextAnchoredFarAwayDrawsNothing) {
+  for (int far : {16777216 + 20, 2000000000}) {
+    dc.TextOut(far, 20, "Hello");
+    dc.TextOut(20, -far, "Hello");
+  }
+  EXPECT_TRUE(PixelsNot(image, kWhite).empty());
+}
+
 TEST_F(Text, DrawTextLaysTextOutInARectangle) {
   RECT measure{10, 10, 10, 10};
   const int height = dc.DrawText("Range 12 m", measure, DT_CALCRECT | DT_SINGLELINE);
