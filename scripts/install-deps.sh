@@ -16,6 +16,7 @@ packages=(
   liblapack-dev
   proj-bin
   libcgal-dev
+  libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-liberation2
   locales  # the de_DE.UTF-8 locale of the tests that numbers in files do not follow the locale
 )
 
