@@ -168,6 +168,21 @@ bool DecodeAngle(int code, std::string_view token, double& degrees) {
   return std::isfinite(degrees);
 }
 
+// The character an angle form writes between its number and its hemisphere letter: the comma of
+// the NMEA form, the blank of the forms with a letter behind the number; 0 for forms without one.
+char HemisphereLead(const CField& field) {
+  if (field.valueType != kLatitude && field.valueType != kLongitude) return 0;
+  switch (field.formatType) {
+    case 11: return ',';
+    case 12: case 13: case 151: case 153: case 156: case 157: case 160: case 161: case 164: case 165: return ' ';
+    default: return 0;
+  }
+}
+
+bool IsHemisphereLetter(std::string_view token) {
+  return token.size() == 1 && std::string_view("NSEWnsew").find(token[0]) != std::string_view::npos;
+}
+
 }  // namespace
 
 CDecoder::CDecoder(const CLayout& layout)
@@ -313,8 +328,18 @@ bool CDecoder::SplitDelimited(std::string_view line, CPoint& point) const {
       if (!(mergeRuns && token.empty())) return true;
     }
   };
+  // An angle whose form writes the separator between its number and its hemisphere letter
+  // ("5230.0000000,S" in a comma layout, the NMEA way; "52;30;00.00000 S" in a blank layout) stands
+  // in two fields of the line. The field after the number is its hemisphere when it holds one
+  // hemisphere letter; the angle takes it as its own, so the layout's next field reads the field
+  // after it. A layout that gives the letter a [Skip] field of its own keeps that field: the
+  // letter still signs the angle. Any other field after the number (or none) means the angle has
+  // no hemisphere and is counted as one field.
+  std::string joined;
+  const auto& fields = m_layout->fields;
   std::string_view token;
-  for (const CField& field : m_layout->fields) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const CField& field = fields[i];
     if (!nextToken(token)) break;
     if (field.valueType == kCoordinateList) {
       std::vector<double> list;
@@ -329,6 +354,26 @@ bool CDecoder::SplitDelimited(std::string_view line, CPoint& point) const {
     std::string_view prepared = token;
     if (field.valueType == kDate) prepared = Trim(token.substr(0, token.find(' ')));
     else if (field.valueType != kText) prepared = Trim(token);
+    if (const char lead = HemisphereLead(field); lead != 0 && lead == m_separator) {
+      const std::size_t afterNumber = pos;
+      const bool endedAtNumber = done;
+      std::string_view next;
+      if (nextToken(next) && IsHemisphereLetter(Trim(next))) {
+        if (i + 1 < fields.size() && fields[i + 1].valueType == kSkip) {
+          pos = afterNumber;
+          done = endedAtNumber;
+        }
+        if (!prepared.empty()) {
+          joined.assign(prepared);
+          joined += lead;
+          joined += Trim(next);
+          prepared = joined;
+        }
+      } else {
+        pos = afterNumber;
+        done = endedAtNumber;
+      }
+    }
     if (!DecodeToken(field, prepared, point)) return false;
   }
   return true;

@@ -6,6 +6,14 @@
 // mark at the start is skipped; a file with a UTF-16 byte-order mark is read in that encoding.
 // A line that is valid UTF-8 is taken as it is, any other line as Windows-1252. Numbers are read
 // in the C locale and range-checked before conversion.
+//
+// Hemisphere fields: an angle form that writes the layout's separator between its number and its
+// hemisphere letter (NMEA "5230.0000000,S" in a comma layout, as NMEA sentences carry latitude
+// and N/S; "52;30;00.00000 S" in a blank layout) takes the field after its number as its letter
+// when that field is one of N, S, E, W (either case), so the layout's next field reads the field
+// after the letter. A [Skip] field right after the angle keeps the letter as its own column (the
+// letter still signs the angle). An empty field, a number or a word is not a letter: the angle
+// then has no hemisphere and is one field.
 
 #include <cstdint>
 #include <cstdio>

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <map>
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "ASCIIPointExport.h"
 #include "ASCIIPointImport.h"
@@ -286,4 +289,50 @@ TEST(ASCIIPointExport, OneCycloneFilePerLineWithFewOpenFiles) {
   EXPECT_EQ(one.substr(22, 11), "0,1000.00\r\n");
   EXPECT_EQ(ReadText(folder.File("line_2.pts")).substr(0, 22), "10                  \r\n");
   EXPECT_EQ(ReadText(folder.File("line1_2.pts")).substr(22, 11), "2,1002.00\r\n");
+}
+
+// A survey exported through a comma layout with NMEA latitude and longitude (each followed by its
+// hemisphere letter as a field of its own) imports again with every position and height.
+TEST(ASCIIPointExport, NmeaCommaLayoutImportsBackEverySounding) {
+  CTempFolder folder;
+  CZLD source;
+  ASSERT_TRUE(source.Create(folder.File("source.zld")));
+  // Grid metres are thousandths of degrees: the four hemispheres, below one degree, and far out.
+  const double positions[][3] = {{4250.0, 52500.0, -3.5},  {-4250.0, -52500.0, -12.25}, {500.0, -250.0, -1.0},
+                                 {-179500.0, 89990.0, -7.0}, {123456.789, -45678.9, -0.5}};
+  for (const auto& p : positions) ASSERT_TRUE(source.AddSounding(p[0], p[1], p[2], 0));
+  CDegreesGrid grid;
+  AsciiExportSettings out;
+  out.layouts = {Layout({Field(1, kCategoryLatitude, kLatitude, 11), Field(2, kCategoryLongitude, kLongitude, 11),
+                         Field(3, kHeight, kReal, 33)})};
+  out.conversion = &grid;
+  out.target = folder.File("nmea.pts");
+  const sExportResult written = ExportAscii(source, out, nullptr);
+  ASSERT_TRUE(written.ok) << (written.errors.empty() ? "" : written.errors[0]);
+  ASSERT_EQ(written.written, 5);
+  EXPECT_NE(ReadText(out.target).find("5230.0000000,S,00415.0000000,W,-12.250\r\n"), std::string::npos)
+      << ReadText(out.target);
+
+  CZLD target;
+  ASSERT_TRUE(target.Create(folder.File("target.zld")));
+  AsciiImportSettings in;
+  in.layout = out.layouts[0];
+  in.conversion = &grid;
+  const sImportFileResult r = ImportAsciiFile(target, out.target, in.layout, in, nullptr);
+  ASSERT_TRUE(r.read) << r.error;
+  EXPECT_EQ(r.failedLines, 0);
+  ASSERT_EQ(r.added, 5);
+  std::vector<std::array<double, 3>> read;
+  VYK::ZLD2::CZLDIterator it(target);
+  VYK::ZLD2::SZLDSounding s;
+  for (bool more = it.First(s); more; more = it.Next(s)) read.push_back({s.x, s.y, s.height});
+  ASSERT_EQ(read.size(), 5u);
+  for (const auto& p : positions) {
+    SCOPED_TRACE(testing::Message() << p[0] << ", " << p[1]);
+    const auto match = std::find_if(read.begin(), read.end(), [&](const std::array<double, 3>& q) {
+      return std::fabs(q[0] - p[0]) < 1e-3 && std::fabs(q[1] - p[1]) < 1e-3;  // minutes to 7 decimals
+    });
+    ASSERT_NE(match, read.end());
+    EXPECT_NEAR((*match)[2], p[2], 1e-3);
+  }
 }
