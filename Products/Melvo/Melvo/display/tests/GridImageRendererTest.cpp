@@ -219,6 +219,63 @@ TEST_F(GridImageTest, CountsScaledToLevelZeroCells) {
   }
 }
 
+// Layer 0 holds 10 in every cell, layer 1 holds 4 r + c except in cell (0, 3); a is the first, b
+// the second. Cell (3, 1): a = 10, b = 7.
+TEST_F(GridImageTest, SecondLayerCombinations) {
+  MakeGrid(4, 1.0, [](int, int) { return 10.0; });
+  ASSERT_TRUE(grid.AddLayer("SECOND", {0, 1, 2, 3, 4, 5}));
+  {
+    Vyk::CVYKGridLevelWriter writer(grid, 1, 0);
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) {
+        if (!(c == 0 && r == 3)) {
+          ASSERT_TRUE(writer.Add(c + 0.5, r + 0.5, {4.0 * r + c}));
+        }
+      }
+    ASSERT_TRUE(writer.Finish());
+  }
+  const Vyk::colormap::colormap map = FourSegments();
+  struct sCase {
+    const char* name;
+    int operation;
+    Pixel cell31;
+  };
+  for (const sCase& k : {sCase{"none: a = 10", 0, Expected(10, 255)}, sCase{"a - b = 3", 1, Expected(3, 255)},
+                         sCase{"b - a = -3, below", 2, Pixel{0, 0, 0, 0}}, sCase{"a + b = 17, above", 3, Pixel{0, 0, 0, 0}},
+                         sCase{"b = 7", 4, Expected(7, 255)}}) {
+    SCOPED_TRACE(k.name);
+    CGridImageRenderer renderer(grid);
+    renderer.SetColouring(new CGridColorMap(map), true);
+    renderer.SetValueKinds(0, 0, k.operation);
+    ASSERT_TRUE(renderer.Build(0, 1, 0, Box(0, 0, 4, 4)));
+    EXPECT_EQ(At(renderer, 3, 1), k.cell31);
+    // The second layer has no data in (0, 3): nothing there when combining.
+    EXPECT_EQ(At(renderer, 0, 3), k.operation ? (Pixel{0, 0, 0, 0}) : Expected(10, 255));
+  }
+}
+
+// A flat 4 x 4 grid under a vertical sun with its level-0 cell (1, 1) emptied: the gap search
+// takes the cell from level 1, where it still holds data, and lights it fully.
+TEST_F(GridImageTest, GapSearchFillsShadingFromCoarserLevels) {
+  MakeGrid(4, 1.0, [](int, int) { return -2.0; }, Vyk::CVYKGridLevelWriter::kAllLevels);
+  int32_t column, row;
+  int cellColumn, cellRow;
+  ASSERT_TRUE(grid.GetPartitionIndex(0, 1.5, 1.5, column, row));
+  grid.GetCellIndex(0, 1.5, 1.5, column, row, cellColumn, cellRow);
+  const std::vector<uint8_t> empty(static_cast<std::size_t>(grid.GetRecordSize(0)), 0);
+  ASSERT_TRUE(grid.WriteRecord(0, 0, column, row, cellColumn, cellRow, empty.data()));
+  for (int search : {0, 1}) {
+    SCOPED_TRACE(search);
+    CGridImageRenderer renderer(grid);
+    renderer.SetMode(CGridImageRenderer::kShading);
+    renderer.SetSun(1, 0, 90, 2);
+    renderer.SetGapSearch(search, 1);
+    ASSERT_TRUE(renderer.Build(0, -1, 0, Box(0, 0, 4, 4)));
+    EXPECT_EQ(At(renderer, 1, 1), search ? (Pixel{255, 255, 255, 255}) : (Pixel{0, 0, 0, 0}));
+    EXPECT_EQ(At(renderer, 2, 2), (Pixel{255, 255, 255, 255}));
+  }
+}
+
 TEST_F(GridImageTest, ImagesAbove3072By3072CellsAreRefused) {
   ASSERT_TRUE(grid.Create(folder.File("g.zlg"), 1.0, 0));
   ASSERT_TRUE(grid.AddLayer("SURVEYDATA", {0, 1}));
