@@ -38,6 +38,13 @@ class CVYKDib {
   void SetSampler(int mode);
   int GetSamplerMode() const;
 
+  // The pixel at (x, y), in pixels with row 0 at the top, by the sampler in use, into out (bytes
+  // per pixel bytes). Nearest takes the pixel at (trunc(x + 0.5), trunc(y + 0.5)); bilinear
+  // weighs the four neighbours from (trunc x, trunc y), the last column and row standing in for
+  // those beyond; cubic B-spline weighs the 4 x 4 neighbours, clamped to the border. Channels
+  // are rounded. False, out untouched, for an empty bitmap or a point outside it.
+  bool Sample(double x, double y, uint8_t* out) const;
+
   bool IsEmpty() const { return m_pixels.empty(); }
   int Width() const { return m_width; }
   int Height() const { return m_height; }

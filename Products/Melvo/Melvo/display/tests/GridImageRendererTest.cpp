@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -378,6 +379,39 @@ TEST(VYKDib, CreateAndClear) {
   EXPECT_EQ(dib.GetSamplerMode(), 0);  // kept, but no depth to use it with
   ASSERT_TRUE(dib.Create(1, 1, 32));
   EXPECT_EQ(dib.GetSamplerMode(), 1);
+}
+
+// Four 24-bit pixels of grey 0, 100 (top row), 100, 200 (bottom row).
+TEST(VYKDib, Samplers) {
+  Vyk::CVYKDib dib;
+  ASSERT_TRUE(dib.Create(2, 2, 24));
+  const int grey[2][2] = {{0, 100}, {100, 200}};
+  for (int row = 0; row < 2; ++row)
+    for (int column = 0; column < 2; ++column) std::fill_n(dib.PixelAt(column, row), 3, grey[row][column]);
+  struct sCase {
+    const char* name;
+    int mode;
+    double x, y;
+    int expected;
+  };
+  for (const sCase& k : {sCase{"nearest rounds half up", 0, 0.5, 0.5, 200}, sCase{"nearest", 0, 0.4, 0.4, 0},
+                         sCase{"bilinear centre", 1, 0.5, 0.5, 100}, sCase{"bilinear quarter", 1, 0.25, 0, 25},
+                         sCase{"bilinear last column", 1, 1, 1, 200},
+                         // At a pixel the weights are 1/6, 2/3, 1/6, 0 along each axis; with the
+                         // border clamped column and row 0 weigh 5/6, column and row 1 1/6:
+                         // (100 x 5/36 + 100 x 5/36 + 200 x 1/36) = 1200 / 36 = 33.3 -> 33.
+                         sCase{"cubic at a pixel", 2, 0, 0, 33}}) {
+    SCOPED_TRACE(k.name);
+    dib.SetSampler(k.mode);
+    uint8_t out[3] = {7, 7, 7};
+    ASSERT_TRUE(dib.Sample(k.x, k.y, out));
+    EXPECT_EQ(out[0], k.expected);
+    EXPECT_EQ(out[2], k.expected);
+  }
+  uint8_t out[3] = {7, 7, 7};
+  EXPECT_FALSE(dib.Sample(-0.1, 0, out));
+  EXPECT_FALSE(dib.Sample(0, 1.5, out));
+  EXPECT_EQ(out[0], 7);
 }
 
 }  // namespace
