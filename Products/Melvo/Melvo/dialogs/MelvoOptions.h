@@ -27,32 +27,11 @@
 #include <string>
 
 #include "Overlays.h"
+#include "SoundingGridSettings.h"
 
 namespace Vyk {
 
 class IDockFrame;
-
-// The settings record of a sounding grid display. Only the defaults are fixed; the integer
-// fields are used by the grid display.
-struct sJolvSoundingGridSettings {
-  int32_t a0 = 0, a1 = 0, a2 = -1;
-  std::array<int32_t, 7> reserved{};
-  int32_t b0 = -1;
-  int32_t b1 = 0;
-  int32_t b2 = 5;
-  int32_t b3 = 0;
-  double sunAzimuth = 0.0;
-  double sunElevation = 45.0;
-  double shadingExaggeration = 2.0;
-  double contrast = 100.0;
-  double transparency = 100.0;
-  int32_t c0 = 1;
-  int32_t overflowColor = 0xFF0000;
-  int32_t underflowColor = 255;
-  int32_t c1 = 0;
-
-  bool operator==(const sJolvSoundingGridSettings&) const = default;
-};
 
 // A sounding grid display's settings and name; not stored with the options.
 class CJolvSoundingGrid {

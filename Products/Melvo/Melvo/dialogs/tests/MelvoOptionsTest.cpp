@@ -296,11 +296,11 @@ TEST_F(MelvoOptionsTest, CopiesCarryEveryMember) {
   EXPECT_EQ(b.GeodeticDatabasePath, "/data/geo.db");
   EXPECT_EQ(Collect(b), Collect(a));
   const sJolvSoundingGridSettings s;
-  EXPECT_EQ(s.a2, -1);
-  EXPECT_EQ(s.b2, 5);
+  EXPECT_EQ(s.secondLayer, -1);
+  EXPECT_EQ(s.unused[2], 5);
   EXPECT_EQ(s.sunElevation, 45.0);
-  EXPECT_EQ(s.overflowColor, 0xFF0000);
-  EXPECT_EQ(s.underflowColor, 255);
+  EXPECT_EQ(s.colourAboveRange, 0xFF0000);
+  EXPECT_EQ(s.colourBelowRange, 255);
 }
 
 namespace {

@@ -58,32 +58,35 @@ TEST(GridManager, TransformsByKindAndGridToWorld) {
   EXPECT_EQ(y, 20);
 }
 
-TEST(GridManager, ValueRangesOfTheCoarsestLevelInUse) {
+TEST(GridManager, ValueRangesOfTheCoarsestLevel) {
   Vyk::Test::CTempFolder folder;
   CGridManager manager;
   Vyk::CVYKGrid& grid = manager.Grid();
-  manager.UpdateValueRanges();
+  EXPECT_EQ(manager.UpdateValueRanges(), CGridManager::kReadError);  // not open
   EXPECT_FALSE(manager.ValueRanges().valid);
   ASSERT_TRUE(grid.Create(folder.File("g.zlg"), 1.0, 0));
   ASSERT_TRUE(grid.AddLayer("SURVEYDATA", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
   {
-    Vyk::CVYKGridLevelWriter writer(grid, 0, 0);
-    // Two cells far apart: heights 1 and 3 in one, 10 in the other.
+    Vyk::CVYKGridLevelWriter writer(grid, 0);
+    // Two level-5 cells (64 m) far apart: heights 1 and 3 in one, 10 in the other.
     ASSERT_TRUE(writer.Add(0.5, 0.5, {1.0}));
     ASSERT_TRUE(writer.Add(0.5, 0.5, {3.0}));
     ASSERT_TRUE(writer.Add(500.5, 500.5, {10.0}));
     ASSERT_TRUE(writer.Finish());
   }
-  manager.UpdateValueRanges();
+  EXPECT_EQ(manager.UpdateValueRanges(), 0);
   const auto& r = manager.ValueRanges();
   ASSERT_TRUE(r.valid);
-  EXPECT_EQ(r.level, 0);
-  EXPECT_DOUBLE_EQ(r.minMean, 2.0);
-  EXPECT_DOUBLE_EQ(r.maxMean, 10.0);
-  EXPECT_DOUBLE_EQ(r.minSmallest, 1.0);
-  EXPECT_DOUBLE_EQ(r.maxLargest, 10.0);
-  EXPECT_DOUBLE_EQ(r.minCount, 1.0);
-  EXPECT_DOUBLE_EQ(r.maxCount, 2.0);
+  EXPECT_DOUBLE_EQ(r.valueMinimum, 2.0);  // the means 2 and 10
+  EXPECT_DOUBLE_EQ(r.valueMaximum, 10.0);
+  EXPECT_DOUBLE_EQ(r.attribute4Minimum, 1.0);  // smallest values 1 and 10
+  EXPECT_DOUBLE_EQ(r.attribute4Maximum, 10.0);
+  EXPECT_DOUBLE_EQ(r.attribute5Minimum, 3.0);  // largest values 3 and 10
+  EXPECT_DOUBLE_EQ(r.attribute5Maximum, 10.0);
+  EXPECT_EQ(r.cellSize, 1.0);
+  EXPECT_EQ(r.gridFacts[0], 1.0);  // one layer
+  // Six levels with a partition each for the first cell; the second shares levels 4 and 5.
+  EXPECT_EQ(r.totalIndexSize, (6 + 4) * 1024.0);
 }
 
 TEST(GeoTiff, SettingsListAndManagerApply) {

@@ -1,0 +1,301 @@
+#include "GridImageRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "GridGeoConverter.h"
+#include "PlaneGeometry.h"
+#include "VYKGrid.h"
+#include "VYKGridIterator.h"
+
+namespace Vyk::DisplayManagers {
+
+namespace {
+
+constexpr int kWhite = 0xFFFFFF;
+
+int Grey(double light) {
+  const int g = static_cast<int>(std::lround(std::clamp(light, 0.0, 1.0) * 255.0));
+  return g | (g << 8) | (g << 16);
+}
+
+void PutPixel(uint8_t* p, int colour, uint8_t alpha) {
+  p[0] = static_cast<uint8_t>((colour >> 16) & 0xFF);
+  p[1] = static_cast<uint8_t>((colour >> 8) & 0xFF);
+  p[2] = static_cast<uint8_t>(colour & 0xFF);
+  p[3] = alpha;
+}
+
+}  // namespace
+
+bool CNewRenderTransform::operator()(double gridX, double gridY, double& deviceX, double& deviceY) const {
+  double longitude = gridX, latitude = gridY;
+  if (m_converter && m_converter->IsReady() && !m_converter->GridToGeographic(gridX, gridY, latitude, longitude))
+    return false;
+  return m_worldToDevice && m_worldToDevice(longitude, latitude, deviceX, deviceY);
+}
+
+CGridImageRenderer::CGridImageRenderer(Vyk::CVYKGrid& grid) : m_grid(grid), m_sun(std::make_unique<CSunIllumination>()) {}
+
+CGridImageRenderer::~CGridImageRenderer() { SetColouring(nullptr, false); }
+
+void CGridImageRenderer::SetColouring(IVYKGridColor* colouring, bool owned) {
+  if (m_ownsColouring && m_colouring != colouring) delete m_colouring;
+  m_colouring = colouring;
+  m_ownsColouring = colouring && owned;
+}
+
+void CGridImageRenderer::SetMode(int mode) {
+  if (mode >= 0 && mode < 3) m_mode = mode;
+}
+
+void CGridImageRenderer::SetValueKinds(int kind, int secondKind, int operation) {
+  if (kind < 0 || kind >= 9 || secondKind < 0 || secondKind >= 9 || operation < 0 || operation >= 5) return;
+  m_kind = kind;
+  m_secondKind = secondKind;
+  m_operation = operation;
+}
+
+void CGridImageRenderer::SetSun(int shading, double azimuth, double elevation, double exaggeration) {
+  m_shading = shading;
+  // Into [0, 360): -45 is the north-west sun at 315, not the north-east one at 45.
+  if (std::isfinite(azimuth)) m_azimuth = NormalizeAngle360(azimuth);
+  if (!std::isnan(elevation)) m_elevation = std::clamp(elevation, 0.0, 90.0);
+  if (exaggeration > 0 && std::isfinite(exaggeration)) m_exaggeration = exaggeration;
+}
+
+void CGridImageRenderer::SetContrast(double percent) {
+  if (std::isnan(percent)) return;
+  m_contrast = std::clamp(percent, 0.0, 100.0);
+  m_contrastFactor = m_contrast / 100.0 * 0.0078125;
+  m_brightness = 1.0 / (m_contrast / 100.0 + 1.0);
+}
+
+void CGridImageRenderer::SetOpacity(double percent) {
+  if (!(percent >= 0 && percent <= 100)) return;
+  // Truncated: rounding 255.5 would give 256, which wraps to 0 in a byte.
+  m_alpha = static_cast<uint8_t>(std::trunc(percent / 100.0 * 255.0 + 0.5));
+}
+
+void CGridImageRenderer::SetGapSearch(int on, int depth) {
+  m_gapSearch = on;
+  m_gapSearchDepth = depth;
+}
+
+bool CGridImageRenderer::Build(int valueLayer, int secondLayer, int level, const std::array<sGridPoint, 4>& corners) {
+  m_image.Clear();
+  m_columns = m_rows = 0;
+  if (level < 0 || level >= kGridLevels || !m_grid.IsOpen() || !m_grid.IsLayer(valueLayer) || !m_grid.IsOriginSet())
+    return false;
+  m_level = level;
+  m_sourceLevel = m_coarseStep ? 0 : level;
+  m_deepestLevel = std::clamp(m_gapSearchDepth + level, level, kGridLevels - 1);
+  m_cellSize = m_grid.GetCellSize(level);
+  m_halfCellSize = m_cellSize / 2;
+
+  double west = corners[0].x, east = west, south = corners[0].y, north = south;
+  for (const sGridPoint& p : corners) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    west = std::min(west, p.x), east = std::max(east, p.x);
+    south = std::min(south, p.y), north = std::max(north, p.y);
+  }
+  m_box[0] = west - m_cellSize, m_box[1] = south - m_cellSize;
+  m_box[2] = east + m_cellSize, m_box[3] = north + m_cellSize;
+
+  // The cells of the box at the source level, within the grid's extent (nothing lies outside).
+  const int source = m_sourceLevel;
+  int32_t c0, r0, c1, r1;
+  m_grid.GetPartitionIndex(source, m_box[0], m_box[1], c0, r0);
+  m_grid.GetPartitionIndex(source, m_box[2], m_box[3], c1, r1);
+  int cc0, cr0, cc1, cr1;
+  m_grid.GetCellIndex(source, m_box[0], m_box[1], c0, r0, cc0, cr0);
+  m_grid.GetCellIndex(source, m_box[2], m_box[3], c1, r1, cc1, cr1);
+  const int f = CVYKGrid::LevelFactor(source);
+  auto down = [f](int32_t v) { return static_cast<int32_t>(f * GridFloorDiv(v, f)); };
+  int32_t minC, maxC, minR, maxR;
+  m_grid.GetLevel0Extent(minC, maxC, minR, maxR);
+  if (c0 < down(minC)) c0 = down(minC), cc0 = 0;
+  if (r0 < down(minR)) r0 = down(minR), cr0 = 0;
+  if (c1 > down(maxC)) c1 = down(maxC), cc1 = Grid::kPartitionSide - 1;
+  if (r1 > down(maxR)) r1 = down(maxR), cr1 = Grid::kPartitionSide - 1;
+  if (c0 > c1 || r0 > r1 || (c0 == c1 && cc0 > cc1) || (r0 == r1 && cr0 > cr1)) return false;
+
+  CVYKGridIterator walk(m_grid);
+  walk.StartRange(source, c0, c1, r0, r1, cc0, cr0, cc1 + 1, cr1 + 1, true, false);
+  m_cellsAcross = walk.GetTotalColumns();
+  m_cellsDown = walk.GetTotalRows();
+  if (m_cellsAcross <= 1 || m_cellsDown <= 1) return false;
+  m_west = walk.GetExtent().x1;
+  m_north = walk.GetExtent().y1;
+  m_sourceCellSize = m_grid.GetCellSize(source);
+
+  m_step = m_coarseStep ? std::min(CVYKGrid::LevelFactor(level), 16) : 1;
+  m_columns = (m_cellsAcross + m_step - 1) / m_step;
+  m_rows = (m_cellsDown + m_step - 1) / m_step;
+  const double span = m_step * m_sourceCellSize;
+  const double imageEast = m_west + m_columns * span, imageSouth = m_north - m_rows * span;
+  m_imageCorners = {sGridPoint{m_west, imageSouth}, sGridPoint{imageEast, imageSouth}, sGridPoint{m_west, m_north},
+                    sGridPoint{imageEast, m_north}};
+
+  m_sun->SetSunPosition(m_azimuth, m_elevation, false);
+  m_sun->SetSlopeFactor(m_exaggeration);
+  m_sun->SetCellSize(m_sourceCellSize);
+
+  // Counts of a coarse cell add up the level-0 cells beneath it; scaled, they read per level-0
+  // cell. The factor is that of the level the counts are read from.
+  m_valueFactor = m_secondFactor = 1.0;
+  if (m_countScaling) {
+    const double scale = 1.0 / (static_cast<double>(f) * f);
+    if (m_kind == 3) m_valueFactor = scale;
+    if (m_secondKind == 3) m_secondFactor = scale;
+  }
+
+  if (static_cast<int64_t>(m_columns) * m_rows > kMaxCells) {
+    m_columns = m_rows = 0;
+    return false;
+  }
+  if (!m_image.Create(m_columns, m_rows, 32)) return false;
+  try {
+    Fill(walk, valueLayer, secondLayer);
+  } catch (const std::exception&) {
+    m_image.Clear();
+    return false;
+  }
+  return true;
+}
+
+void CGridImageRenderer::Fill(Vyk::CVYKGridIterator& walk, int valueLayer, int secondLayer) {
+  if (m_colouring) m_colouring->GetRange(m_lower, m_upper);
+  else m_lower = m_upper = 0;
+  const CVYKGridCodec& codec = m_grid.GetLayerCodec(valueLayer);
+  const bool combining = m_operation != 0 && m_grid.IsLayer(secondLayer);
+  const CVYKGridCodec& secondCodec = m_grid.GetLayerCodec(secondLayer);
+  m_valueCodec = &codec;
+  m_secondCodec = &secondCodec;
+  const bool shaded = m_mode != kColour;
+  const bool gaps = shaded && m_gapSearch != 0 && m_deepestLevel > m_sourceLevel;
+  const std::size_t size = codec.GetRecordSize(), secondSize = combining ? secondCodec.GetRecordSize() : 0;
+  const std::size_t across = static_cast<std::size_t>(m_cellsAcross);
+
+  // Three rows at a time: previous (north), current and next (south) of the walk, top-down.
+  std::array<std::vector<uint8_t>, 3> values, seconds, shades;
+  for (int i = 0; i < 3; ++i) {
+    values[i].resize(across * size);
+    if (combining) seconds[i].resize(across * secondSize);
+    if (gaps) shades[i].resize(across * size);
+  }
+  auto read = [&](int row) {
+    const int slot = row % 3;
+    walk.ReadRow(valueLayer, values[slot].data());
+    if (combining) walk.ReadRow(secondLayer, seconds[slot].data());
+    if (gaps) {
+      shades[slot] = values[slot];
+      FillGaps(valueLayer, shades[slot], row);
+    }
+  };
+  auto& shading = gaps ? shades : values;
+
+  int row;
+  if (!walk.FirstRow(row)) return;
+  read(0);
+  for (int i = 0; i < m_cellsDown; ++i) {
+    if (i + 1 < m_cellsDown) {
+      if (!walk.NextRow(row)) break;
+      read(i + 1);
+    }
+    if (i % m_step != 0) continue;
+    const uint8_t* value = values[i % 3].data();
+    const uint8_t* second = combining ? seconds[i % 3].data() : nullptr;
+    const uint8_t* shade = shading[i % 3].data();
+    const uint8_t* north = i > 0 ? shading[(i + 2) % 3].data() : nullptr;
+    const uint8_t* south = i + 1 < m_cellsDown ? shading[(i + 1) % 3].data() : nullptr;
+    uint8_t* out = m_image.Row(m_rows - 1 - i / m_step);
+    for (std::size_t k = 0; k < across; k += static_cast<std::size_t>(m_step), out += 4) {
+      const uint8_t* own = shade + k * size;
+      double light = 0;
+      if (shaded) {
+        if (!codec.HoldsData(own)) continue;
+        const double z = codec.GetValue(own, 0);
+        auto neighbour = [&](const uint8_t* r) { return r && codec.HoldsData(r) ? codec.GetValue(r, 0) : z; };
+        light = m_sun->Illuminate(neighbour(north ? north + k * size : nullptr),
+                                  neighbour(k + 1 < across ? own + size : nullptr),
+                                  neighbour(south ? south + k * size : nullptr), neighbour(k > 0 ? own - size : nullptr));
+        if (m_mode == kShading) {
+          PutPixel(out, Grey(light), m_alpha);
+          continue;
+        }
+      }
+      const int colour = PixelColour(value + k * size, second ? second + k * secondSize : nullptr, light);
+      if (colour != IVYKGridColor::kNoColour) PutPixel(out, colour, m_alpha);
+    }
+  }
+}
+
+int CGridImageRenderer::PixelColour(const uint8_t* value, const uint8_t* second, double light) const {
+  const CVYKGridCodec& codec = *m_valueCodec;
+  if (!codec.HoldsData(value)) return IVYKGridColor::kNoColour;
+  double v = codec.GetValue(value, m_kind) * m_valueFactor;
+  if (second) {
+    if (!m_secondCodec->HoldsData(second)) return IVYKGridColor::kNoColour;
+    const double a = v, b = m_secondCodec->GetValue(second, m_secondKind) * m_secondFactor;
+    switch (m_operation) {
+      case 1: v = a - b; break;
+      case 2: v = b - a; break;
+      case 3: v = a + b; break;
+      case 4: v = b; break;
+      default: break;
+    }
+  }
+  if (m_lower < v && v <= m_upper) {
+    const int colour = m_colouring ? m_colouring->ColourOfValue(v) : kWhite;
+    if (colour == IVYKGridColor::kNoColour || m_mode != kColourWithShading) return colour;
+    auto channel = [&](int shift) {
+      const double c = (colour >> shift) & 0xFF;
+      const double shadedValue = ((c - 128) * m_contrastFactor + 1) * light * 255 * m_brightness;
+      return static_cast<int>(std::lround(std::clamp(shadedValue, 0.0, 255.0))) << shift;
+    };
+    return channel(0) | channel(8) | channel(16);
+  }
+  if (!m_outOfRange) return IVYKGridColor::kNoColour;
+  if (v > m_lower) return m_colouring ? m_colouring->ColourAboveRange() : 0x0000FF;
+  return m_colouring ? m_colouring->ColourBelowRange() : 0xFF0000;
+}
+
+void CGridImageRenderer::FillGaps(int layer, std::vector<uint8_t>& row, int rowIndex) {
+  const CVYKGridCodec& codec = m_grid.GetLayerCodec(layer);
+  const std::size_t size = codec.GetRecordSize();
+  std::vector<uint8_t> record(size);
+  const double y = m_north - (rowIndex + 0.5) * m_sourceCellSize;
+  for (int k = 0; k < m_cellsAcross; ++k) {
+    uint8_t* cell = row.data() + static_cast<std::size_t>(k) * size;
+    if (codec.HoldsData(cell)) continue;
+    const double x = m_west + (k + 0.5) * m_sourceCellSize;
+    for (int level = m_sourceLevel + 1; level <= m_deepestLevel; ++level) {
+      int32_t column, partitionRow;
+      int cellColumn, cellRow;
+      if (!m_grid.GetPartitionIndex(level, x, y, column, partitionRow)) continue;
+      m_grid.GetCellIndex(level, x, y, column, partitionRow, cellColumn, cellRow);
+      if (m_grid.ReadRecord(layer, level, column, partitionRow, cellColumn, cellRow, record.data()) &&
+          codec.HoldsData(record.data())) {
+        std::copy(record.begin(), record.end(), cell);
+        break;
+      }
+    }
+  }
+}
+
+bool CGridImageRenderer::DeviceCorners(const CNewRenderTransform& transform, int tileLeft, int tileTop,
+                                       std::array<sGridPoint, 4>& out) const {
+  if (m_image.IsEmpty()) return false;
+  std::array<sGridPoint, 4> result;
+  for (int i = 0; i < 4; ++i) {
+    if (!transform(m_imageCorners[i].x, m_imageCorners[i].y, result[i].x, result[i].y)) return false;
+    result[i].x -= tileLeft;
+    result[i].y -= tileTop;
+  }
+  out = result;
+  return true;
+}
+
+}  // namespace Vyk::DisplayManagers
