@@ -412,7 +412,7 @@ TEST_F(MelvoOptionsTest, DamagedSettingsDatabaseIsReportedAndLeftAsItWas) {
       {"the first value page overwritten",
        [](std::vector<uint8_t>& b) { std::fill(b.begin() + 4 * kPage + 8, b.begin() + 5 * kPage, uint8_t{0x11}); },
        "damaged"},
-      {"cut short by two pages", [](std::vector<uint8_t>& b) { b.resize(b.size() - 2 * kPage); }, "damaged"},
+      {"cut short by two pages", [](std::vector<uint8_t>& b) { b.erase(b.end() - 2 * kPage, b.end()); }, "damaged"},
       {"header overwritten", [](std::vector<uint8_t>& b) { std::fill(b.begin(), b.begin() + 16, uint8_t{'x'}); },
        "not a database"},
   };
