@@ -9,11 +9,19 @@
 // written, so neighbouring parts write every node once.
 //
 // Threads: by default everything runs on the caller's thread. With SetWorkerThreads above 1 (or
-// 0: one per processor besides the caller's) the parts are estimated on worker threads while the caller's thread
-// alone reads the model (the terrain model is single-threaded) and calls the writer, in Z order,
-// with calls identical to the single-thread run. Only for writers that leave the model alone
-// (the exports): a writer that changes soundings in EndPart (the cube surface filter) must run
-// on one thread, since the next, overlapping part has to see those changes when it is read.
+// 0: one per processor besides the caller's) the parts are estimated on worker threads, and the
+// caller's thread alone calls the writer, in Z order, with calls identical to the single-thread
+// run. Who reads the soundings:
+// - the workers, each through a read-only model of its own opened on the model's file (the
+//   terrain model is single-threaded), when the file holds exactly what the caller's model
+//   holds (no unsaved changes: HasUnsavedChanges) and no filter hook is set;
+// - otherwise the caller's thread, through the caller's model, handing each part's soundings to
+//   a worker (a filter hook is offered the soundings on the caller's thread, in the order of the
+//   single-thread run: hooks are not known to be safe on several threads and may ask the user;
+//   soundings changed in memory only are seen only there).
+// Only for writers that leave the model alone (the exports): a writer that changes soundings in
+// EndPart (the cube surface filter) must run on one thread, since the next, overlapping part has
+// to see those changes when it is read.
 
 #include <cstdint>
 #include <vector>
@@ -55,7 +63,8 @@ class VykCube {
   // The sounding filter offered every sounding (not owned; null for none).
   void SetFilter(VYK::ZLD2::CZLDIteratorFilter* filter) { m_filter = filter; }
   // 1: everything on the caller's thread (the default); n > 1: n worker threads estimate the
-  // parts while the caller's thread reads and writes; 0: one worker per processor but one.
+  // parts (and read them, where they can) while the caller's thread writes; 0: one worker per
+  // processor but one.
   void SetWorkerThreads(int threads) { m_threads = threads < 0 ? 1 : threads; }
 
   // Runs the estimator over the model (inside the polygon when not null) into the writer,

@@ -51,7 +51,11 @@ CZLDSectionBufferPool::SSlab CZLDSectionBufferPool::Acquire(std::size_t stride, 
   slab.stride = stride;
   slab.count = count;
   slab.bytes = stride * count;
-  void* base = ::mmap(nullptr, slab.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  // Populated at once: a section is read into its buffer with pread, and a page first touched
+  // inside the kernel's copy faults under the process's address-space lock, where it queues
+  // behind every other thread's mapping changes (heap growth, other models' slabs). One
+  // populating mapping costs the same zeroing and takes that lock once.
+  void* base = ::mmap(nullptr, slab.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   if (base == MAP_FAILED) throw std::bad_alloc();
   slab.base = static_cast<uint8_t*>(base);
   std::lock_guard lock(m_mutex);
