@@ -277,6 +277,7 @@ bool VykCube::ReportProgress(IProgress* progress, int k, int n) const {
 bool VykCube::Run(CZLD& model, const CRealPolygon* polygon, CVykCubePointWriter& writer, IProgress* progress) {
   m_engine.Clear();
   m_layout = sLayout{};
+  m_workersRead = false;
   if (!(m_cell > 0.0) || !std::isfinite(m_cell) || !model.IsOpen()) return false;
   if (model.IsEmpty()) {  // no soundings: no part
     const bool begun = writer.Begin(CRealRectPosUp(), m_hypotheses);
@@ -339,6 +340,7 @@ bool VykCube::RunParallel(CZLD& model, const CRealPolygon* polygon, CVykCubePoin
   std::unique_ptr<CZLD> firstReader;
   if (!m_filter && !model.HasUnsavedChanges() && IdentifyFile(model, identity)) firstReader = OpenReader(identity);
   const bool workersRead = firstReader != nullptr;
+  m_workersRead = workersRead;
 
   std::mutex mutex;
   std::condition_variable workReady, partDone;

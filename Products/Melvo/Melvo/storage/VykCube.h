@@ -90,6 +90,10 @@ class VykCube {
   // positions outside the array skipped. Each entry: (column p, row q).
   static std::vector<std::pair<int, int>> ZOrder(int across, int down);
 
+  // True when the workers of the last run read their parts through models of their own (see
+  // the threads note above); false after a run on one thread or with the caller reading.
+  bool WorkersReadLastRun() const { return m_workersRead; }
+
   int GetPartsAcross() const { return m_layout.across; }
   int GetPartsDown() const { return m_layout.down; }
   int GetPartColumns() const { return m_layout.columns; }
@@ -121,6 +125,7 @@ class VykCube {
   bool m_hypotheses = false;
   int m_maxHypotheses = 3;
   int m_threads = 1;
+  bool m_workersRead = false;
   VYK::ZLD2::CZLDIteratorFilter* m_filter = nullptr;
   sLayout m_layout;
   CubeEngine m_engine;
