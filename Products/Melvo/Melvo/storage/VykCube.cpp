@@ -1,18 +1,18 @@
 #include "VykCube.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <memory>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
-
-#include <sys/stat.h>
 
 #include "ZLD.h"
 #include "ZLDIterator.h"
