@@ -41,17 +41,22 @@ int mapsheet_get_invalid(int type, void* value) {
 namespace {
 
 // The small blocks of the nodes (queues and hypotheses) come from a recycler of the thread
-// that runs the grid: blocks are cut from chunks of kChunkBytes, a block freed goes to a free
-// list of its size, and the next part's nodes take it back. The C heap would otherwise grow a
-// thread's heap a page at a time for them (one address-space change each, which every thread
-// of the process waits on; thousands when many grids start on many threads at once) and give
-// the emptied top back after every part. A thread's chunks go back to the C heap when it ends,
-// or at cube_thread_cache_release once none of its blocks is in use; until then they are held
-// for the thread's next grid (as many as its grids needed at once). Grids stay on the thread
-// that made them, as every user of the estimator keeps them.
+// that runs the grid: blocks are cut in turn from chunks of kChunkBytes; a block freed goes to
+// a free list of its size for the next block of that size, and once every block of the thread
+// is free (a grid released) the chunks are cut again from their start, so each part's nodes lie
+// in the order they were made, as in a fresh heap. The C heap would otherwise grow a thread's
+// heap a page at a time for them (one address-space change each, which every thread of the
+// process waits on; thousands when many grids start on many threads at once) and give the
+// emptied top back after every part. A thread's chunks go back to the C heap when it ends, or
+// at cube_thread_cache_release once none of its blocks is in use; until then they are held for
+// the thread's next grid (as many as its grids needed at once). Grids stay on the thread that
+// made them, as every user of the estimator keeps them; a block freed on another thread is left
+// as it is (its chunks are then never cut again nor freed: kept safe at the cost of memory).
 class CSmallBlocks {
  public:
-  static constexpr std::size_t kHeader = 16;  // the block's size class; keeps payloads 16-byte aligned
+  // Before each block: its size class (0: from malloc) and its recycler; keeps payloads 16-byte
+  // aligned.
+  static constexpr std::size_t kHeader = 16;
   static constexpr std::size_t kGranule = 16;
   static constexpr std::size_t kLargest = 1024;  // payload bytes; larger blocks go to malloc
   static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
@@ -70,22 +75,13 @@ class CSmallBlocks {
       list.pop_back();
     } else {
       const std::size_t size = kHeader + cls * kGranule;
-      if (m_left < size) {
-        void* chunk = std::malloc(kChunkBytes);
-        if (!chunk) return nullptr;
-        try {
-          m_chunks.push_back(chunk);
-        } catch (...) {
-          std::free(chunk);
-          return nullptr;
-        }
-        m_next = static_cast<char*>(chunk);
-        m_left = kChunkBytes;
-      }
+      if (m_left < size && !NextChunk()) return nullptr;
       block = m_next;
       m_next += size;
       m_left -= size;
       std::memcpy(block, &cls, sizeof cls);
+      const CSmallBlocks* owner = this;
+      std::memcpy(static_cast<char*>(block) + sizeof cls, &owner, sizeof owner);
     }
     ++m_live;
     return static_cast<char*>(block) + kHeader;
@@ -100,11 +96,17 @@ class CSmallBlocks {
       std::free(block);
       return;
     }
-    --m_live;
+    const CSmallBlocks* owner;
+    std::memcpy(&owner, static_cast<char*>(block) + sizeof cls, sizeof owner);
+    if (owner != this) return;  // another thread's block: see above
+    if (--m_live == 0) {
+      Rewind();
+      return;
+    }
     try {
       m_free[cls].push_back(block);
     } catch (...) {
-      // Lost for reuse; its chunk still frees it.
+      // Lost for reuse until the chunks are cut again.
     }
   }
 
@@ -113,6 +115,7 @@ class CSmallBlocks {
     for (std::vector<void*>& list : m_free) std::vector<void*>().swap(list);
     for (void* chunk : m_chunks) std::free(chunk);
     std::vector<void*>().swap(m_chunks);
+    m_current = 0;
     m_next = nullptr;
     m_left = 0;
   }
@@ -122,12 +125,42 @@ class CSmallBlocks {
     void* block = std::malloc(kHeader + bytes);
     if (!block) return nullptr;
     const std::size_t cls = 0;
-    std::memcpy(block, &cls, sizeof cls);
+    std::memcpy(block, &cls, sizeof cls);  // owner unused: freed to malloc from any thread
     return static_cast<char*>(block) + kHeader;
+  }
+
+  // No block is in use: the free lists are forgotten and the chunks cut again from the first.
+  void Rewind() {
+    for (std::vector<void*>& list : m_free) list.clear();
+    m_current = 0;
+    m_next = m_chunks.empty() ? nullptr : static_cast<char*>(m_chunks[0]);
+    m_left = m_chunks.empty() ? 0 : kChunkBytes;
+  }
+
+  // Moves to the next chunk, made when there is none; false when no memory can be had.
+  bool NextChunk() {
+    if (m_next && m_current + 1 < m_chunks.size()) {
+      m_next = static_cast<char*>(m_chunks[++m_current]);
+      m_left = kChunkBytes;
+      return true;
+    }
+    void* chunk = std::malloc(kChunkBytes);
+    if (!chunk) return false;
+    try {
+      m_chunks.push_back(chunk);
+    } catch (...) {
+      std::free(chunk);
+      return false;
+    }
+    m_current = m_chunks.size() - 1;
+    m_next = static_cast<char*>(chunk);
+    m_left = kChunkBytes;
+    return true;
   }
 
   std::vector<void*> m_free[kLargest / kGranule + 1];
   std::vector<void*> m_chunks;
+  std::size_t m_current = 0;  // the chunk m_next cuts from
   char* m_next = nullptr;
   std::size_t m_left = 0;
   std::ptrdiff_t m_live = 0;  // blocks handed out and not freed, on this thread
