@@ -331,14 +331,15 @@ bool VykCube::RunSingle(CZLD& model, const CRealPolygon* polygon, CVykCubePointW
 
 bool VykCube::RunParallel(CZLD& model, const CRealPolygon* polygon, CVykCubePointWriter& writer, IProgress* progress,
                           const std::vector<std::pair<int, int>>& order, int threads) {
-  // Worker reading: every worker reads its parts through a read-only model of its own, opened
-  // on the model's file; the caller only writes. Only where the file holds exactly the
-  // caller's soundings (nothing unsaved) and no filter hook is set (a hook is not known to be
-  // safe on several threads, and may ask the user). The first reader is opened here, so a
-  // file that cannot be opened again falls back to the caller reading.
+  // Worker reading (when asked for): every worker reads its parts through a read-only model of
+  // its own, opened on the model's file; the caller only writes. Only where the file holds
+  // exactly the caller's soundings (nothing unsaved) and no filter hook is set (a hook is not
+  // known to be safe on several threads, and may ask the user). The first reader is opened
+  // here, so a file that cannot be opened again falls back to the caller reading.
   sFileIdentity identity;
   std::unique_ptr<CZLD> firstReader;
-  if (!m_filter && !model.HasUnsavedChanges() && IdentifyFile(model, identity)) firstReader = OpenReader(identity);
+  if (m_workerReading && !m_filter && !model.HasUnsavedChanges() && IdentifyFile(model, identity))
+    firstReader = OpenReader(identity);
   const bool workersRead = firstReader != nullptr;
   m_workersRead = workersRead;
 

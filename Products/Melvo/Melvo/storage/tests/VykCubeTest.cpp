@@ -660,20 +660,23 @@ TEST(VykCubeRun, WorkerThreadsMatchSingleThread) {
 }
 
 // The log of a run with the given worker threads (1: the caller's thread alone).
-std::string RunLog(CZLD& model, int threads, const CRealPolygon* polygon = nullptr, bool* workersRead = nullptr) {
+std::string RunLog(CZLD& model, int threads, const CRealPolygon* polygon = nullptr, bool* workersRead = nullptr,
+                   bool workerReading = true) {
   VykCube cube;
   cube.SetCellSize(1.0);
   cube.SetHypothesisExport(true, 4);
   cube.SetWorkerThreads(threads);
+  cube.SetWorkerReading(workerReading);
   CRecordingWriter w;
   EXPECT_TRUE(cube.Run(model, polygon, w, nullptr));
   if (workersRead) *workersRead = cube.WorkersReadLastRun();
   return Join(w.log);
 }
 
-// A saved survey: the workers read their own parts through models of their own, and the writer
-// receives exactly the calls of the single-thread run, for several worker counts, with and
-// without a polygon, whether the caller's model is open for writing or read-only.
+// A saved survey, worker reading asked for: the workers read their own parts through models of
+// their own, and the writer receives exactly the calls of the single-thread run, for several
+// worker counts, with and without a polygon, whether the caller's model is open for writing or
+// read-only. Without asking, the caller's thread reads.
 TEST(VykCubeRun, WorkersReadingOwnModelsMatchSingleThread) {
   Survey s;
   FillFlatSeabed(s, 300, 140, 0.01, 5, 4);
@@ -699,6 +702,8 @@ TEST(VykCubeRun, WorkersReadingOwnModelsMatchSingleThread) {
         EXPECT_TRUE(RunLog(s.model, threads, area, &workersRead) == reference);
         EXPECT_TRUE(workersRead);
       }
+      EXPECT_TRUE(RunLog(s.model, 3, area, &workersRead, false) == reference);
+      EXPECT_FALSE(workersRead) << "worker reading is off unless asked for";
     }
   }
 }
@@ -780,6 +785,7 @@ TEST(VykCubeRun, DamageMetByAWorkerReachesTheCaller) {
     VykCube cube;
     cube.SetCellSize(1.0);
     cube.SetWorkerThreads(threads);
+    cube.SetWorkerReading(true);
     CRecordingWriter w;
     EXPECT_THROW(cube.Run(model, nullptr, w, nullptr), Vyk::File::FormatError);
     EXPECT_EQ(w.ends, 0);
