@@ -91,10 +91,12 @@ void PrepareThreadHeap() {
   for (std::size_t i = 0; i < taken; ++i) std::free(blocks[i]);
 }
 
-// Sections a worker's own model keeps loaded: the few dozen a part meets, with room to spare. A
-// worker's parts lie apart (the workers take them in turn), so a larger cache would hold
+// Sections a worker's own model keeps loaded. A part meets a few dozen sections, each read once
+// in the part's pass (the coarse ones every part meets are read again for the next: a read from
+// the page cache costs less than the memory a larger cache maps and fills on every worker);
+// a worker's parts lie apart (the workers take them in turn), so a larger cache would hold
 // little it reads again.
-constexpr int kReaderCacheSections = 64;
+constexpr int kReaderCacheSections = 16;
 
 // A read-only model of the file, for a worker; null when it cannot be opened or is not the
 // same file any more (renamed, replaced or grown since the caller's model read it).
