@@ -7,9 +7,12 @@
 //   insert, flush and extract; "peak part MiB" is the most heap a part's estimator held, "part
 //   buffer MiB" what the driver on worker threads holds besides for a part's gathered soundings;
 // - BM_Run/1 and BM_Run/0: the driver with a writer that discards, on the caller's thread and
-//   on one worker per processor.
+//   on one worker per processor (the caller's thread reading every part, the default);
+//   BM_Run/-1: one worker per processor, the workers reading their parts through models of
+//   their own (SetWorkerReading).
 // Each reports soundings/s and "ratio" = its rate / the plain iteration's rate, timed in the
-// same benchmark; BM_Run/0 also "speed-up" against a one-thread run timed beside it.
+// same benchmark; BM_Run/0 and BM_Run/-1 also "speed-up" against a one-thread run timed beside
+// it.
 // MELVO_BENCH_SOUNDINGS overrides the survey size.
 
 #include <benchmark/benchmark.h>
@@ -254,10 +257,11 @@ void BM_ReadParts(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadParts)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
-double RunSeconds(CZLD& model, int threads, int64_t& nodes) {
+double RunSeconds(CZLD& model, int threads, int64_t& nodes, bool workersRead = false) {
   VykCube cube;
   cube.SetCellSize(kCell);
   cube.SetWorkerThreads(threads);
+  cube.SetWorkerReading(workersRead);
   CDiscardingWriter writer;
   const auto t0 = std::chrono::steady_clock::now();
   if (!cube.Run(model, nullptr, writer, nullptr)) std::abort();
@@ -267,18 +271,20 @@ double RunSeconds(CZLD& model, int threads, int64_t& nodes) {
   return t;
 }
 
-// Arg: worker threads (1: the caller's thread only; 0: one per processor).
+// Arg: worker threads (1: the caller's thread only; 0: one per processor; -1: one per processor,
+// the workers reading).
 void BM_Run(benchmark::State& state) {
   Survey& survey = TheSurvey();
   CZLD model;
   if (!model.Open(survey.path, true)) std::abort();
-  const int threads = static_cast<int>(state.range(0));
+  const bool workersRead = state.range(0) < 0;
+  const int threads = workersRead ? 0 : static_cast<int>(state.range(0));
   int64_t visited = 0, nodes = 0;
   double plainSeconds = 0.0, seconds = 0.0, singleSeconds = 0.0;
   PlainIterationSeconds(model, visited);  // warm up
   for (auto _ : state) {
     plainSeconds += PlainIterationSeconds(model, visited);
-    const double t = RunSeconds(model, threads, nodes);
+    const double t = RunSeconds(model, threads, nodes, workersRead);
     seconds += t;
     if (threads != 1) singleSeconds += RunSeconds(model, 1, nodes);
     state.SetIterationTime(t);
@@ -292,7 +298,7 @@ void BM_Run(benchmark::State& state) {
     state.counters["threads"] = threads == 0 ? std::thread::hardware_concurrency() : threads;
   }
 }
-BENCHMARK(BM_Run)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_Run)->Arg(1)->Arg(0)->Arg(-1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace
 

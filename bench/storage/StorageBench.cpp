@@ -6,8 +6,11 @@
 //   pass as fast as reading the bytes), for two read buffer sizes (see PlainRead);
 // - a pass inside a 100-vertex polygon;
 // - flags changed on 1 %, 10 % and 100 % of the soundings and written back;
-// - passes on 1, 8 and 32 threads at once, each over its own open model of the same file (warm):
-//   the aggregate rate and its ratio to the one-thread rate of the same run.
+// - passes on 1, 8 and 32 threads at once, each over its own model of the same file (warm), kept
+//   open or opened for every pass: the aggregate rate and its ratio to the one-thread rate of
+//   the same kind in the same run; the models take their section buffers from the process-wide
+//   slab pool, which a closed model hands its slabs to ("slabs mapped/pass": how many a pass
+//   still had to map afresh).
 // MELVO_BENCH_SOUNDINGS overrides the survey size.
 
 #include <benchmark/benchmark.h>
@@ -27,6 +30,7 @@
 
 #include "ZLD.h"
 #include "ZLDIterator.h"
+#include "ZLDSectionBufferPool.h"
 
 using namespace VYK::ZLD2;
 
@@ -270,6 +274,7 @@ void BM_IterateThreads(benchmark::State& state) {
   int64_t visited = 0, passes = 0;
   double seconds = 0.0;
   rusage before {}, after {};
+  const auto poolBefore = CZLDSectionBufferPool::Instance().GetStatistics();
   ::getrusage(RUSAGE_SELF, &before);
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -280,6 +285,7 @@ void BM_IterateThreads(benchmark::State& state) {
     state.SetIterationTime(Seconds(t0, t1));
   }
   ::getrusage(RUSAGE_SELF, &after);
+  const auto poolAfter = CZLDSectionBufferPool::Instance().GetStatistics();
   benchmark::DoNotOptimize(checksums.data());
   const double rate = static_cast<double>(visited) / seconds;
   if (threads == 1) g_oneThreadRate[fresh] = rate;
@@ -287,6 +293,8 @@ void BM_IterateThreads(benchmark::State& state) {
   state.counters["x one thread"] = g_oneThreadRate[fresh] > 0.0 ? rate / g_oneThreadRate[fresh] : 0.0;
   // Page faults per pass: memory a pass faults in (none for a pass that reuses its buffers).
   state.counters["faults/pass"] = static_cast<double>(after.ru_minflt - before.ru_minflt) / static_cast<double>(passes);
+  state.counters["slabs mapped/pass"] =
+      static_cast<double>(poolAfter.mapped - poolBefore.mapped) / static_cast<double>(passes);
 }
 BENCHMARK(BM_IterateThreads)
     ->Args({1, 0})->Args({8, 0})->Args({32, 0})->Args({1, 1})->Args({8, 1})->Args({32, 1})

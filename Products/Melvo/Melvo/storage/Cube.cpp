@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 void cube_log(const char* module, const char* format, ...) {
   // One locked piece, so messages of grids on several threads do not interleave.
@@ -37,6 +39,140 @@ int mapsheet_get_invalid(int type, void* value) {
 }
 
 namespace {
+
+// The small blocks of the nodes (queues and hypotheses) come from a recycler of the thread
+// that runs the grid: blocks are cut in turn from chunks of kChunkBytes; a block freed goes to
+// a free list of its size for the next block of that size, and once every block of the thread
+// is free (a grid released) the chunks are cut again from their start, so each part's nodes lie
+// in the order they were made, as in a fresh heap. The C heap would otherwise grow a thread's
+// heap a page at a time for them (one address-space change each, which every thread of the
+// process waits on; thousands when many grids start on many threads at once) and give the
+// emptied top back after every part. A thread's chunks go back to the C heap when it ends, or
+// at cube_thread_cache_release once none of its blocks is in use; until then they are held for
+// the thread's next grid (as many as its grids needed at once). Grids stay on the thread that
+// made them, as every user of the estimator keeps them; a block freed on another thread is left
+// as it is (its chunks are then never cut again nor freed: kept safe at the cost of memory).
+class CSmallBlocks {
+ public:
+  // Before each block: its size class (0: from malloc) and its recycler; keeps payloads 16-byte
+  // aligned.
+  static constexpr std::size_t kHeader = 16;
+  static constexpr std::size_t kGranule = 16;
+  static constexpr std::size_t kLargest = 1024;  // payload bytes; larger blocks go to malloc
+  static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+
+  ~CSmallBlocks() {
+    if (m_live == 0) Release();  // blocks still in use keep their chunks (none are, normally)
+  }
+
+  void* Allocate(std::size_t bytes) {
+    const std::size_t cls = (std::max<std::size_t>(bytes, 1) + kGranule - 1) / kGranule;
+    if (cls * kGranule > kLargest) return Raw(bytes);
+    void* block;
+    std::vector<void*>& list = m_free[cls];
+    if (!list.empty()) {
+      block = list.back();
+      list.pop_back();
+    } else {
+      const std::size_t size = kHeader + cls * kGranule;
+      if (m_left < size && !NextChunk()) return nullptr;
+      block = m_next;
+      m_next += size;
+      m_left -= size;
+      std::memcpy(block, &cls, sizeof cls);
+      const CSmallBlocks* owner = this;
+      std::memcpy(static_cast<char*>(block) + sizeof cls, &owner, sizeof owner);
+    }
+    ++m_live;
+    return static_cast<char*>(block) + kHeader;
+  }
+
+  void Free(void* payload) {
+    if (!payload) return;
+    void* block = static_cast<char*>(payload) - kHeader;
+    std::size_t cls;
+    std::memcpy(&cls, block, sizeof cls);
+    if (cls == 0) {
+      std::free(block);
+      return;
+    }
+    const CSmallBlocks* owner;
+    std::memcpy(&owner, static_cast<char*>(block) + sizeof cls, sizeof owner);
+    if (owner != this) return;  // another thread's block: see above
+    if (--m_live == 0) {
+      Rewind();
+      return;
+    }
+    try {
+      m_free[cls].push_back(block);
+    } catch (...) {
+      // Lost for reuse until the chunks are cut again.
+    }
+  }
+
+  void Release() {
+    if (m_live != 0) return;
+    for (std::vector<void*>& list : m_free) std::vector<void*>().swap(list);
+    for (void* chunk : m_chunks) std::free(chunk);
+    std::vector<void*>().swap(m_chunks);
+    m_current = 0;
+    m_next = nullptr;
+    m_left = 0;
+  }
+
+ private:
+  static void* Raw(std::size_t bytes) {
+    void* block = std::malloc(kHeader + bytes);
+    if (!block) return nullptr;
+    const std::size_t cls = 0;
+    std::memcpy(block, &cls, sizeof cls);  // owner unused: freed to malloc from any thread
+    return static_cast<char*>(block) + kHeader;
+  }
+
+  // No block is in use: the free lists are forgotten and the chunks cut again from the first.
+  void Rewind() {
+    for (std::vector<void*>& list : m_free) list.clear();
+    m_current = 0;
+    m_next = m_chunks.empty() ? nullptr : static_cast<char*>(m_chunks[0]);
+    m_left = m_chunks.empty() ? 0 : kChunkBytes;
+  }
+
+  // Moves to the next chunk, made when there is none; false when no memory can be had.
+  bool NextChunk() {
+    if (m_next && m_current + 1 < m_chunks.size()) {
+      m_next = static_cast<char*>(m_chunks[++m_current]);
+      m_left = kChunkBytes;
+      return true;
+    }
+    void* chunk = std::malloc(kChunkBytes);
+    if (!chunk) return false;
+    try {
+      m_chunks.push_back(chunk);
+    } catch (...) {
+      std::free(chunk);
+      return false;
+    }
+    m_current = m_chunks.size() - 1;
+    m_next = static_cast<char*>(chunk);
+    m_left = kChunkBytes;
+    return true;
+  }
+
+  std::vector<void*> m_free[kLargest / kGranule + 1];
+  std::vector<void*> m_chunks;
+  std::size_t m_current = 0;  // the chunk m_next cuts from
+  char* m_next = nullptr;
+  std::size_t m_left = 0;
+  std::ptrdiff_t m_live = 0;  // blocks handed out and not freed, on this thread
+};
+
+CSmallBlocks& SmallBlocks() {
+  thread_local CSmallBlocks blocks;
+  return blocks;
+}
+
+void* NodeAlloc(std::size_t bytes) { return SmallBlocks().Allocate(bytes); }
+void NodeFree(void* block) { SmallBlocks().Free(block); }
 
 float NoData() {
   float v;
@@ -100,6 +236,8 @@ sCubeParam* cube_param_init(int order, double dx, double dy) {
 
 void cube_free(sCubeParam* param) { std::free(param); }
 
+void cube_thread_cache_release() { SmallBlocks().Release(); }
+
 // ============================================================================================
 // Nodes: hypotheses
 // ============================================================================================
@@ -107,7 +245,7 @@ void cube_free(sCubeParam* param) { std::free(param); }
 namespace {
 
 sCubeHypothesis* NewHypothesis(sCubeNode* node, double depth, double variance) {
-  auto* h = static_cast<sCubeHypothesis*>(std::malloc(sizeof(sCubeHypothesis)));
+  auto* h = static_cast<sCubeHypothesis*>(NodeAlloc(sizeof(sCubeHypothesis)));
   if (!h) return nullptr;
   h->estimate = h->predictedEstimate = depth;
   h->variance = h->predictedVariance = variance;
@@ -210,7 +348,7 @@ void QuotientTest(sCubeNode* node, const sCubeParam* p) {
 int QueueInsert(sCubeNode* node, const sCubeParam* p, float depth, float variance) {
   const int capacity = p->queueLength;
   if (!node->queue) {
-    node->queue = static_cast<sCubeQueueEntry*>(std::malloc(sizeof(sCubeQueueEntry) * static_cast<std::size_t>(capacity)));
+    node->queue = static_cast<sCubeQueueEntry*>(NodeAlloc(sizeof(sCubeQueueEntry) * static_cast<std::size_t>(capacity)));
     if (!node->queue) {
       cube_log("cube_node", "failed to allocate node queue (length %d).\n", capacity);
       return 0;
@@ -260,7 +398,7 @@ int FlushNode(sCubeNode* node, const sCubeParam* p) {
       direction = -direction;
     }
   }
-  std::free(node->queue);
+  NodeFree(node->queue);
   node->queue = nullptr;
   node->queued = 0;
   return ok;
@@ -276,10 +414,10 @@ void InitNode(sCubeNode* node, float noData) {
 }
 
 void ReleaseNode(sCubeNode* node, float noData) {
-  std::free(node->queue);
+  NodeFree(node->queue);
   for (sCubeHypothesis* h = node->hypotheses; h;) {
     sCubeHypothesis* next = h->next;
-    std::free(h);
+    NodeFree(h);
     h = next;
   }
   InitNode(node, noData);
@@ -527,6 +665,16 @@ sCubeGrid* cube_grid_alloc(int columns, int rows, double dx, double dy, int cach
   }
   for (std::size_t i = 0; i < n; ++i) InitNode(&grid->nodes[i], noData);
   return grid;
+}
+
+void cube_grid_reset(sCubeGrid* grid) {
+  if (!grid || !grid->nodes || !grid->cache) return;
+  const float noData = NoData();
+  const std::size_t n = static_cast<std::size_t>(grid->columns) * static_cast<std::size_t>(grid->rows);
+  for (std::size_t i = 0; i < n; ++i) {
+    ReleaseNode(&grid->nodes[i], noData);  // leaves the node as InitNode makes it
+    grid->cache[i] = noData;
+  }
 }
 
 void cube_grid_release(sCubeGrid* grid) {

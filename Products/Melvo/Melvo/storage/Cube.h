@@ -76,6 +76,10 @@ struct sCubeParam {
 // defaults; null on failure. Released by cube_free.
 sCubeParam* cube_param_init(int order, double dx, double dy);
 void cube_free(sCubeParam* param);
+// Node queues and hypotheses freed on a thread are kept for the next grid on that thread; this
+// gives the calling thread's kept memory back to the C heap when none of it is in use (a grid
+// still alive on the thread keeps it). A thread's memory goes back when it ends anyway.
+void cube_thread_cache_release();
 
 // --- soundings, nodes, grids ------------------------------------------------------------------
 
@@ -126,6 +130,9 @@ struct sCubeGrid {
 sCubeGrid* cube_grid_alloc(int columns, int rows, double dx, double dy, int cacheMode);
 // Frees the cache, every node's queue and hypotheses, and the grid.
 void cube_grid_release(sCubeGrid* grid);
+// Frees every node's queue and hypotheses and returns nodes and cache to the state
+// cube_grid_alloc gives them: the grid is as a fresh one of its size, its memory kept.
+void cube_grid_reset(sCubeGrid* grid);
 
 // Spreads n soundings over the nodes within their radius of influence; `inserted` receives the
 // number of node insertions. 0 on the first node failure (soundings before it stay inserted).

@@ -47,9 +47,19 @@ bool CubeResultGrid::GetNode(int column, int row, sCubeResultNode& node) const {
 }
 
 bool CubeEngine::Init(double spacing, int columns, int rows) {
+  // A grid of the same shape is emptied rather than freed and made again: the same fresh state,
+  // without handing its megabyte back to the C heap and taking it again for every part (on
+  // many threads at once, each of those trims and growths of the heap stalls the others).
+  sCubeGrid* kept = nullptr;
+  if (m_grid && m_grid->columns == columns && m_grid->rows == rows && m_grid->dx == static_cast<float>(spacing) &&
+      m_grid->dy == static_cast<float>(spacing) && m_grid->cacheMode == CUBE_CACHE_DEPTH) {
+    kept = m_grid;
+    m_grid = nullptr;
+  }
   Clear();
   m_spacing = spacing;
-  m_grid = cube_grid_alloc(columns, rows, spacing, spacing, CUBE_CACHE_DEPTH);
+  if (kept) cube_grid_reset(kept);
+  m_grid = kept ? kept : cube_grid_alloc(columns, rows, spacing, spacing, CUBE_CACHE_DEPTH);
   if (!m_grid) return false;
   m_param = cube_param_init(3, spacing, spacing);
   if (!m_param) {

@@ -70,7 +70,8 @@ class CubeEngine {
   const CubeSettings& GetSettings() const { return m_settings; }
 
   // A fresh estimator grid of columns x rows nodes `spacing` apart (IHO order 3, the settings
-  // applied); false when it cannot be made. Anything held before is released first.
+  // applied); false when it cannot be made. Anything held before is released first; a grid of
+  // the same shape is emptied and reused (the same state as a new one).
   bool Init(double spacing, int columns, int rows);
   void SetOrigin(double x, double y) {
     m_originX = x;

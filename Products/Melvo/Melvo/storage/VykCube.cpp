@@ -1,10 +1,14 @@
 #include "VykCube.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -39,7 +43,8 @@ struct VykCube::sPart {
   double x0 = 0.0, y0 = 0.0;
   CRealRectPosUp rect;          // the nodes' span widened by half a cell: what is read
   CRealRectPosUp innerRect;     // rect shrunk by the overlap: what EndPart receives
-  std::vector<sSounding> soundings;
+  bool meetsPolygon = true;     // the part's rectangle meets the run's polygon (or there is none)
+  std::vector<sSounding> soundings;  // caller reading: what the caller read for the part
   std::size_t gathered = 0;     // soundings read for the part
   bool initialised = false;     // the estimator grid was made
   bool estimated = false;       // every sounding went in and the surface came out
@@ -48,7 +53,69 @@ struct VykCube::sPart {
   std::vector<double> depths, uncertainties;
   std::vector<int> counts;
   bool done = false;            // worker threads: the part is ready to write
+  std::exception_ptr error;     // worker reading: what the part's reading threw (a damaged model)
 };
+
+namespace {
+
+// The file a model reads: where its data must come from for a second reader to see them.
+struct sFileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  int64_t length = 0;
+  std::string path;
+};
+
+bool IdentifyFile(CZLD& model, sFileIdentity& identity) {
+  struct stat st {};
+  if (!model.IsOpen() || ::fstat(model.GetFile().Descriptor(), &st) != 0) return false;
+  identity = sFileIdentity{st.st_dev, st.st_ino, model.GetFileLength(), model.GetPath()};
+  return true;
+}
+
+// Makes room in the calling thread's C heap for what a worker builds: its model's sections and
+// the estimator's grid. A fresh thread heap grows by the page for small blocks, one
+// address-space change each, which every thread of the process waits on; with dozens of
+// workers starting at once those changes queue up. Taking the room in a few large steps first
+// and giving it back leaves the heap grown (its pages are returned, its reach is kept), so the
+// small blocks that follow fit without growing it again.
+void PrepareThreadHeap() {
+  constexpr std::size_t kStep = std::size_t{64} << 10;  // below the C heap's own mapping threshold
+  constexpr std::size_t kSteps = 64;                    // 4 MB in all
+  void* blocks[kSteps];
+  std::size_t taken = 0;
+  for (; taken < kSteps; ++taken)
+    if (!(blocks[taken] = std::malloc(kStep))) break;
+  // Lowest first: each block joins the free ones below it, and only the last reaches the top of
+  // the heap, so the room goes back in one piece instead of one trim per block.
+  for (std::size_t i = 0; i < taken; ++i) std::free(blocks[i]);
+}
+
+// Sections a worker's own model keeps loaded. A part meets a few dozen sections, each read once
+// in the part's pass (the coarse ones every part meets are read again for the next: a read from
+// the page cache costs less than the memory a larger cache maps and fills on every worker);
+// a worker's parts lie apart (the workers take them in turn), so a larger cache would hold
+// little it reads again.
+constexpr int kReaderCacheSections = 16;
+
+// A read-only model of the file, for a worker; null when it cannot be opened or is not the
+// same file any more (renamed, replaced or grown since the caller's model read it).
+std::unique_ptr<CZLD> OpenReader(const sFileIdentity& identity) {
+  try {
+    auto reader = std::make_unique<CZLD>();
+    if (!reader->Open(identity.path, true)) return nullptr;
+    sFileIdentity own;
+    if (!IdentifyFile(*reader, own) || own.device != identity.device || own.inode != identity.inode ||
+        own.length != identity.length)
+      return nullptr;
+    reader->SetCacheLimit(kReaderCacheSections);
+    return reader;
+  } catch (...) {  // damaged or out of memory: the worker does not take part
+    return nullptr;
+  }
+}
+
+}  // namespace
 
 void VykCube::SetHypothesisExport(bool withHypotheses, int maximum) {
   m_hypotheses = withHypotheses;
@@ -160,6 +227,9 @@ bool VykCube::FillPart(CubeEngine& engine, sPart& part) const {
 bool VykCube::FillPartNodes(CubeEngine& engine, sPart& part) const {
   CubeResultGrid result;
   if (!engine.Extract(result)) return false;
+  // Room for every inner node at once: one allocation instead of a chain of growing ones.
+  const int innerColumns = std::max(result.columns - 2 * kOverlap, 0), innerRows = std::max(result.rows - 2 * kOverlap, 0);
+  part.nodes.reserve(static_cast<std::size_t>(innerColumns) * static_cast<std::size_t>(innerRows));
   std::vector<sCubeHypothesisInfo> hypotheses;
   for (int row = kOverlap; row <= result.rows - 1 - kOverlap; ++row) {
     for (int column = kOverlap; column <= result.columns - 1 - kOverlap; ++column) {
@@ -209,6 +279,7 @@ bool VykCube::ReportProgress(IProgress* progress, int k, int n) const {
 bool VykCube::Run(CZLD& model, const CRealPolygon* polygon, CVykCubePointWriter& writer, IProgress* progress) {
   m_engine.Clear();
   m_layout = sLayout{};
+  m_workersRead = false;
   if (!(m_cell > 0.0) || !std::isfinite(m_cell) || !model.IsOpen()) return false;
   if (model.IsEmpty()) {  // no soundings: no part
     const bool begun = writer.Begin(CRealRectPosUp(), m_hypotheses);
@@ -229,6 +300,7 @@ bool VykCube::Run(CZLD& model, const CRealPolygon* polygon, CVykCubePointWriter&
   const bool ok = threads > 1 ? RunParallel(model, polygon, writer, progress, order, threads)
                               : RunSingle(model, polygon, writer, progress, order);
   m_engine.Clear();
+  cube_thread_cache_release();  // the caller's thread keeps no estimator blocks after the run
   const bool ended = writer.End();
   return ok && ended;
 }
@@ -261,6 +333,18 @@ bool VykCube::RunSingle(CZLD& model, const CRealPolygon* polygon, CVykCubePointW
 
 bool VykCube::RunParallel(CZLD& model, const CRealPolygon* polygon, CVykCubePointWriter& writer, IProgress* progress,
                           const std::vector<std::pair<int, int>>& order, int threads) {
+  // Worker reading (when asked for): every worker reads its parts through a read-only model of
+  // its own, opened on the model's file; the caller only writes. Only where the file holds
+  // exactly the caller's soundings (nothing unsaved) and no filter hook is set (a hook is not
+  // known to be safe on several threads, and may ask the user). The first reader is opened
+  // here, so a file that cannot be opened again falls back to the caller reading.
+  sFileIdentity identity;
+  std::unique_ptr<CZLD> firstReader;
+  if (m_workerReading && !m_filter && !model.HasUnsavedChanges() && IdentifyFile(model, identity))
+    firstReader = OpenReader(identity);
+  const bool workersRead = firstReader != nullptr;
+  m_workersRead = workersRead;
+
   std::mutex mutex;
   std::condition_variable workReady, partDone;
   std::deque<sPart*> queue;
@@ -268,13 +352,20 @@ bool VykCube::RunParallel(CZLD& model, const CRealPolygon* polygon, CVykCubePoin
   // Sounding buffers of finished parts, reused by the reader: no fresh memory for every part.
   constexpr std::size_t kSpareBuffers = 4;
   std::vector<std::vector<sPart::sSounding>> spare;
+  // Node buffers of parts written, for the workers' next parts.
+  std::vector<std::vector<sPart::sNode>> spareNodes;
   const CubeSettings settings = m_engine.GetSettings();
   const double cell = m_cell;
   const int columns = m_layout.columns, rows = m_layout.rows;
 
   // A worker estimates whole parts: a fresh grid, the part's soundings in the order read, the
-  // fill pass; the gathered soundings' buffer is given back as soon as they are in.
-  auto work = [&] {
+  // fill pass. Caller reading: the soundings the caller gathered, whose buffer is given back as
+  // soon as they are in. Worker reading: the worker reads the part itself, feeding the engine as
+  // RunSingle does; a worker whose model cannot be opened takes no part.
+  auto work = [&](std::unique_ptr<CZLD> reader, bool openOwn) {
+    if (workersRead) PrepareThreadHeap();
+    if (openOwn) reader = OpenReader(identity);
+    if (workersRead && !reader) return;
     CubeEngine engine;
     engine.SetSettings(settings);
     for (;;) {
@@ -290,18 +381,39 @@ bool VykCube::RunParallel(CZLD& model, const CRealPolygon* polygon, CVykCubePoin
       if (part->initialised) {
         engine.SetOrigin(part->x0, part->y0);
         bool fed = true;
-        for (const sPart::sSounding& s : part->soundings)
-          if (!(fed = engine.AddSounding(s.x, s.y, s.z, s.horizontalVariance, s.verticalVariance))) break;
+        if (reader) {
+          if (part->meetsPolygon) {
+            try {
+              ReadPart(*reader, polygon, *part, [&](double x, double y, double z, double hv, double vv) {
+                if (fed) fed = engine.AddSounding(x, y, z, hv, vv);
+                ++part->gathered;
+              });
+            } catch (...) {
+              part->error = std::current_exception();
+            }
+          }
+        } else {
+          for (const sPart::sSounding& s : part->soundings)
+            if (!(fed = engine.AddSounding(s.x, s.y, s.z, s.horizontalVariance, s.verticalVariance))) break;
+        }
         part->received = engine.GetOffered() > 0;
-        part->estimated = fed && (!part->received || FillPart(engine, *part));  // never throws
-        engine.Clear();
+        if (part->received) {
+          // An output buffer of a part already written, when one is spare.
+          std::lock_guard lock(mutex);
+          if (!spareNodes.empty()) {
+            part->nodes.swap(spareNodes.back());
+            spareNodes.pop_back();
+          }
+        }
+        part->estimated = !part->error && fed && (!part->received || FillPart(engine, *part));  // never throws
+        // The grid is kept for the next part (Init empties it); released when the worker ends.
       }
       {
         // The buffer goes back to the reader for a later part (a few are kept), or is freed.
         std::vector<sPart::sSounding> buffer;
         buffer.swap(part->soundings);
         std::lock_guard lock(mutex);
-        if (spare.size() < kSpareBuffers) spare.push_back(std::move(buffer));
+        if (!reader && spare.size() < kSpareBuffers) spare.push_back(std::move(buffer));
         part->done = true;
       }
       partDone.notify_all();
@@ -324,11 +436,15 @@ bool VykCube::RunParallel(CZLD& model, const CRealPolygon* polygon, CVykCubePoin
       for (std::thread& t : threads) t.join();
     }
   } pool{{}, mutex, workReady, quit};
-  for (int i = 0; i < threads; ++i) pool.threads.emplace_back(work);
+  for (int i = 0; i < threads; ++i) {
+    if (i == 0) pool.threads.emplace_back(work, std::move(firstReader), false);
+    else pool.threads.emplace_back(work, nullptr, workersRead);
+  }
 
-  // Parts in flight: enough to keep every worker busy while the caller reads, and no more than
+  // Parts in flight: enough to keep every worker busy while the caller reads (or, with the
+  // workers reading, while parts of uneven cost finish out of order), and no more than
   // kBufferedSoundings gathered soundings (256 MB) waiting, whatever the survey's density.
-  const std::size_t limit = static_cast<std::size_t>(threads + 2);
+  const std::size_t limit = static_cast<std::size_t>(workersRead ? 2 * threads : threads + 2);
   constexpr std::size_t kBufferedSoundings = 8000000;
   std::size_t buffered = 0;
   auto writeFront = [&]() -> bool {
@@ -337,9 +453,18 @@ bool VykCube::RunParallel(CZLD& model, const CRealPolygon* polygon, CVykCubePoin
       std::unique_lock lock(mutex);
       partDone.wait(lock, [&] { return part.done; });
     }
-    bool ok = part.initialised && writer.SetOrigin(part.x0, part.y0) && writer.SetGridSize(columns, rows) &&
-              part.estimated && (!part.received || (WriteNodes(writer, part) && writer.EndPart(part.innerRect)));
-    buffered -= part.gathered;
+    bool ok = part.initialised && writer.SetOrigin(part.x0, part.y0) && writer.SetGridSize(columns, rows);
+    // A damaged model stops the run where reading on the caller's thread would have.
+    if (ok && part.error) std::rethrow_exception(part.error);
+    ok = ok && part.estimated && (!part.received || (WriteNodes(writer, part) && writer.EndPart(part.innerRect)));
+    if (!workersRead) buffered -= part.gathered;
+    {
+      std::vector<sPart::sNode> nodes;
+      nodes.swap(part.nodes);
+      nodes.clear();
+      std::lock_guard lock(mutex);
+      if (spareNodes.size() < limit) spareNodes.push_back(std::move(nodes));
+    }
     pending.pop_front();
     return ok;
   };
@@ -350,21 +475,24 @@ bool VykCube::RunParallel(CZLD& model, const CRealPolygon* polygon, CVykCubePoin
     stop = !ReportProgress(progress, k + 1, n);
     auto part = std::make_unique<sPart>();
     PlacePart(*part, order[k].first, order[k].second);
-    {
-      std::lock_guard lock(mutex);
-      if (!spare.empty()) {
-        part->soundings.swap(spare.back());
-        spare.pop_back();
+    part->meetsPolygon = PartMeetsPolygon(*part, polygon);
+    if (!workersRead) {
+      {
+        std::lock_guard lock(mutex);
+        if (!spare.empty()) {
+          part->soundings.swap(spare.back());
+          spare.pop_back();
+        }
       }
+      part->soundings.clear();
+      if (part->meetsPolygon) {
+        ReadPart(model, polygon, *part, [&](double x, double y, double z, double hv, double vv) {
+          part->soundings.push_back({x, y, static_cast<float>(z), static_cast<float>(hv), static_cast<float>(vv)});
+        });
+      }
+      part->gathered = part->soundings.size();
+      buffered += part->gathered;
     }
-    part->soundings.clear();
-    if (PartMeetsPolygon(*part, polygon)) {
-      ReadPart(model, polygon, *part, [&](double x, double y, double z, double hv, double vv) {
-        part->soundings.push_back({x, y, static_cast<float>(z), static_cast<float>(hv), static_cast<float>(vv)});
-      });
-    }
-    part->gathered = part->soundings.size();
-    buffered += part->gathered;
     {
       std::lock_guard lock(mutex);
       queue.push_back(part.get());

@@ -43,6 +43,7 @@ void CZLD::Reset() {
   m_strings.Clear();
   m_transducerPositions.Clear();
   m_lastRoot = nullptr;
+  m_unsaved = false;
   m_file.CloseWithoutWriting();
 }
 
@@ -72,6 +73,7 @@ bool CZLD::Create(const std::string& path, double headerValue, int sectionSize) 
     ok = false;
   }
   if (!ok) FailAndReset();
+  m_unsaved = ok;  // not in the file until the first save (which may also replace an old file)
   return ok;
 }
 
@@ -89,6 +91,7 @@ bool CZLD::CreateWithQName(const std::string& path, const std::u16string& name) 
   info.nameLength = static_cast<uint8_t>(cut.size());
   info.name.fill(0);
   std::copy(cut.begin(), cut.end(), info.name.begin());
+  m_unsaved = true;
   if (m_header.WriteHeaderRecords()) return true;
   FailAndReset();
   return false;
@@ -166,6 +169,7 @@ bool CZLD::EndImport() {
   // A model created over an existing file replaces it at its first complete save.
   ok = ok && m_file.Commit();
   if (!ok && m_file.GetLastError().empty()) m_file.SetError("the model could not be saved");
+  if (ok) m_unsaved = false;
   return ok;
 }
 
@@ -331,6 +335,7 @@ void CZLD::SetSpotSoundingState(bool holdsSpotSoundings) {
   if (!e) return;
   e->version = kVersionModelInfo;
   m_header.Info().spotSoundings = holdsSpotSoundings ? 1 : 0;
+  m_unsaved = true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -386,6 +391,7 @@ bool CZLD::AddSounding(double x, double y, double height, const void* quality, i
   h.maxZ = std::max(h.maxZ, height);
   h.sumZ += height;
   ++h.soundingCount;
+  m_unsaved = true;
   return true;
 }
 
@@ -469,6 +475,7 @@ bool CZLD::StoreFlags(CZLDSection* s, int index, uint16_t flags) {
   if (wanted == static_cast<uint16_t>(present | Sounding::kChangedBit)) return false;
   Vyk::LE::Put<uint16_t>(r + Sounding::kFlags, wanted);
   s->MarkChanged();
+  m_unsaved = true;
   return true;
 }
 
@@ -518,6 +525,7 @@ bool CZLD::SetHeight(int32_t sectionId, int index, bool relative, double value) 
   if (!correction) return false;  // the sounding keeps its height
   StoreCorrection(r, *correction);
   s->MarkChanged();
+  m_unsaved = true;
   return true;
 }
 
@@ -530,6 +538,7 @@ bool CZLD::SetFlagsAndHeight(int32_t sectionId, int index, uint16_t flags, doubl
   StoreFlags(s, index, flags);
   StoreCorrection(s->Record(index), *correction);
   s->MarkChanged();
+  m_unsaved = true;
   return true;
 }
 
@@ -545,7 +554,7 @@ int CZLD::AddLineFile(const std::string& name, const std::string& originalName, 
   f.project = Text::ToWide(project);
   f.user = Text::ToWide(user);
   f.vessel = Text::ToWide(vessel);
-  return m_lineFiles.AppendItem(f);
+  return NoteChange(m_lineFiles.AppendItem(f));
 }
 
 bool CZLD::GetLineFile(int index, std::string& name, std::string& originalName, std::string& project,
@@ -567,7 +576,7 @@ int CZLD::AddSystem(int32_t lineFile, int32_t id, int32_t type, double pipeDiame
   s.type = type;
   s.pipeDiameter = pipeDiameter;
   s.name = Text::ToWide(name);
-  return m_systems.AppendItem(s);
+  return NoteChange(m_systems.AppendItem(s));
 }
 
 bool CZLD::GetSystem(int index, int32_t& lineFile, int32_t& id, int32_t& type, double& pipeDiameter,
@@ -590,7 +599,7 @@ int CZLD::AddTransducer(int32_t system, int32_t id, int32_t beamCount, double ro
   t.roll = roll;
   t.pitch = pitch;
   t.heading = heading;
-  return m_transducers.AppendItem(t);
+  return NoteChange(m_transducers.AppendItem(t));
 }
 
 bool CZLD::GetTransducer(int index, int32_t& system, int32_t& id, int32_t& beamCount, double& roll, double& pitch,
@@ -617,7 +626,7 @@ int CZLD::AddPing(int32_t system, int32_t transducer, int32_t value1, int32_t va
   p.tide = tide;
   p.firstFootprint = static_cast<uint16_t>(firstFootprint);
   p.lastFootprint = static_cast<int16_t>(lastFootprint);
-  return m_pings.AppendItem(p);
+  return NoteChange(m_pings.AppendItem(p));
 }
 
 bool CZLD::GetPing(int index, int32_t& system, int32_t& transducer, int32_t& value1, int32_t& value2, double& time,
@@ -642,7 +651,7 @@ int CZLD::AddValidationNode(double a, double b, double c, double d, int32_t stat
   n.c = c;
   n.d = d;
   n.state = state;
-  return m_validationNodes.AppendItem(n);
+  return NoteChange(m_validationNodes.AppendItem(n));
 }
 
 bool CZLD::GetValidationNode(int index, double& a, double& b, double& c, double& d, int32_t& state) {
@@ -663,14 +672,14 @@ bool CZLD::SetValidationNode(int index, double a, double b, double c, double d, 
   n.c = c;
   n.d = d;
   n.state = state;
-  return m_validationNodes.SetItem(index, n);
+  return NoteChange(m_validationNodes.SetItem(index, n));
 }
 
 int CZLD::AddString(int32_t tag, const std::string& text) {
   SString s;
   s.tag = tag;
   s.text = Text::ToWide(text);
-  return m_strings.AppendItem(s);
+  return NoteChange(m_strings.AppendItem(s));
 }
 
 bool CZLD::GetString(int index, int32_t& tag, std::string& text) {
@@ -685,7 +694,7 @@ bool CZLD::SetString(int index, int32_t tag, const std::string& text) {
   SString s;
   s.tag = tag;
   s.text = Text::ToWide(text);
-  return m_strings.SetItem(index, s);
+  return NoteChange(m_strings.SetItem(index, s));
 }
 
 int CZLD::AddTransducerPosition(double x, double y, float height) {
@@ -693,7 +702,7 @@ int CZLD::AddTransducerPosition(double x, double y, float height) {
   p.x = x;
   p.y = y;
   p.height = height;
-  return m_transducerPositions.AppendItem(p);
+  return NoteChange(m_transducerPositions.AppendItem(p));
 }
 
 bool CZLD::GetTransducerPosition(int index, double& x, double& y, float& height) {

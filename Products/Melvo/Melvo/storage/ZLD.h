@@ -71,6 +71,11 @@ class CZLD : public IZLDSectionAdmin {
   // Why the last Open or Create could not open the file.
   EZLDOpenFailure GetOpenFailure() const { return m_file.GetOpenFailure(); }
   bool FlushBlocks();
+  // True when the model holds anything its file does not: it was created and not yet saved,
+  // or soundings, flags, heights, records or header values changed since it was opened or
+  // last saved (EndImport). A read-only model that was changed stays so until it closes.
+  // Another reader of the same file sees exactly this model's soundings only while false.
+  bool HasUnsavedChanges() const { return m_unsaved; }
 
   // --- header queries -------------------------------------------------------------------------
   bool IsOpen() const { return m_file.IsOpen(); }
@@ -192,6 +197,15 @@ class CZLD : public IZLDSectionAdmin {
   // The loaded section of a sounding, or null when the id or index is unknown.
   CZLDSection* Locate(int32_t sectionId, int index);
   bool StoreFlags(CZLDSection* section, int index, uint16_t flags);
+  // Pass a record-list result through (a new index, or true), noting a change when it succeeded.
+  int NoteChange(int index) {
+    if (index >= 0) m_unsaved = true;
+    return index;
+  }
+  bool NoteChange(bool done) {
+    if (done) m_unsaved = true;
+    return done;
+  }
 
   CZLDFile m_file;
   CZLDHeader m_header;
@@ -211,6 +225,7 @@ class CZLD : public IZLDSectionAdmin {
   int64_t m_lastColumn = 0, m_lastRow = 0;
 
   std::string m_error;  // a failure met by the model itself (else the file's)
+  bool m_unsaved = false;  // see HasUnsavedChanges
 };
 
 }  // namespace VYK::ZLD2

@@ -1,7 +1,5 @@
 #include "ZLDSectionDirectory.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -9,6 +7,7 @@
 
 #include "ZLDFile.h"
 #include "ZLDSection.h"
+#include "ZLDSectionMemory.h"
 
 namespace VYK::ZLD2 {
 
@@ -141,41 +140,51 @@ void CZLDSectionDirectory::ClearCache() {
 void CZLDSectionDirectory::SetBufferSize(std::size_t bytes) {
   if (bytes != m_bufferSize) ReleaseBuffers();
   m_bufferSize = bytes;
+  m_stride = (std::max<std::size_t>(m_bufferSize, 1) + 63) / 64 * 64;
 }
 
-// Sounding buffers come from slabs of up to kSlabBuffers buffers, one mapping each, and go back to a free list when a section is released; the slabs are
-// kept until the model closes (or the buffer size changes). A pass that cycles sections through
-// the cache therefore allocates and faults in nothing after its first round, and its first round
-// maps a few slabs instead of one mapping per section (a full section's buffer is above the
-// allocator's mapping threshold, so each would be mapped and unmapped on its own). The slabs grow to the
-// number of sections loaded at once: the cache limit and the one loaded before the least
-// recently used is released, more only while write-backs fail and keep sections loaded.
+// Sounding buffers come from slabs of up to kSlabBuffers buffers, one mapping each, and go back
+// to a free list when a section is released; the slabs are kept until the model closes (or the
+// buffer size changes) and then go to the process-wide slab pool, from which the next model
+// takes them again. A pass that cycles sections through the cache therefore allocates and
+// faults in nothing after its first round, and its first round maps a few slabs instead of one
+// mapping per section (a full section's buffer is above the allocator's mapping threshold, so
+// each would be mapped and unmapped on its own), or none at all when the pool holds slabs a
+// closed model left. The slabs grow to the number of sections loaded at once: the cache limit
+// and the one loaded before the least recently used is released, more only while write-backs
+// fail and keep sections loaded.
 uint8_t* CZLDSectionDirectory::AllocateBuffer() {
   if (m_free.empty()) AddSlab();
   uint8_t* b = m_free.back();
   m_free.pop_back();
+  SectionMemory::Unpoison(b, m_stride);
   return b;
 }
 
 void CZLDSectionDirectory::FreeBuffer(uint8_t* buffer) {
-  if (buffer) m_free.push_back(buffer);
+  if (!buffer) return;
+  SectionMemory::Poison(buffer, m_stride);  // nothing may read a released section's buffer
+  m_free.push_back(buffer);
 }
 
 void CZLDSectionDirectory::AddSlab() {
   constexpr std::size_t kSlabBuffers = 16;
-  const std::size_t stride = (std::max<std::size_t>(m_bufferSize, 1) + 63) / 64 * 64;
   const std::size_t wanted = static_cast<std::size_t>(m_limit) + 1;
   const std::size_t count = m_buffers < wanted ? std::min(kSlabBuffers, wanted - m_buffers) : kSlabBuffers;
-  const std::size_t bytes = count * stride;
-  void* base = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (base == MAP_FAILED) throw std::bad_alloc();
-  m_slabs.push_back(SSlab{static_cast<uint8_t*>(base), bytes});
-  for (std::size_t i = count; i-- > 0;) m_free.push_back(static_cast<uint8_t*>(base) + i * stride);
-  m_buffers += count;
+  const CZLDSectionBufferPool::SSlab slab = CZLDSectionBufferPool::Instance().Acquire(m_stride, count);
+  try {
+    m_slabs.push_back(slab);
+  } catch (...) {
+    CZLDSectionBufferPool::Instance().Release(slab);
+    throw;
+  }
+  SectionMemory::Poison(slab.base, slab.bytes);
+  for (std::size_t i = slab.count; i-- > 0;) m_free.push_back(slab.base + i * slab.stride);
+  m_buffers += slab.count;
 }
 
 void CZLDSectionDirectory::ReleaseBuffers() {
-  for (const SSlab& slab : m_slabs) ::munmap(slab.base, slab.bytes);
+  for (const CZLDSectionBufferPool::SSlab& slab : m_slabs) CZLDSectionBufferPool::Instance().Release(slab);
   m_slabs.clear();
   m_free.clear();
   m_buffers = 0;

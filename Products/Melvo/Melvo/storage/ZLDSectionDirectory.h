@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ZLDRecords.h"
+#include "ZLDSectionBufferPool.h"
 
 namespace VYK::ZLD2 {
 
@@ -45,9 +46,10 @@ class CZLDSectionDirectory {
   // Empties the cache (without writing).
   void ClearCache();
 
-  // Sounding buffers: kBlockHeaderSize + 4 + 30 x section size bytes, from a pool sized for the
-  // cache (see AllocateBuffer), released by Reset. AllocateBuffer throws std::bad_alloc when
-  // no memory can be had.
+  // Sounding buffers: kBlockHeaderSize + 4 + 30 x section size bytes, from slabs sized for the
+  // cache (see AllocateBuffer), handed back to the process-wide slab pool by Reset. A buffer
+  // may hold what an earlier section left in it (see ZLDSectionBufferPool.h). AllocateBuffer
+  // throws std::bad_alloc when no memory can be had.
   void SetBufferSize(std::size_t bytes);
   uint8_t* AllocateBuffer();
   void FreeBuffer(uint8_t* buffer);
@@ -64,13 +66,10 @@ class CZLDSectionDirectory {
   int m_cached = 0;
   int m_limit = 500;
   std::size_t m_bufferSize = 0;
-  struct SSlab {
-    uint8_t* base;
-    std::size_t bytes;
-  };
+  std::size_t m_stride = 64;  // m_bufferSize rounded up to whole cache lines
   void AddSlab();
   void ReleaseBuffers();
-  std::vector<SSlab> m_slabs;
+  std::vector<CZLDSectionBufferPool::SSlab> m_slabs;
   std::vector<uint8_t*> m_free;  // buffers of the slabs not in use
   std::size_t m_buffers = 0;     // buffers in the slabs
 };

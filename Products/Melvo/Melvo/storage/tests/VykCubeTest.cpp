@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "Cube.h"
+#include "FileException.h"
 #include "TempFolder.h"
 #include "VykCube.h"
 #include "ZLD.h"
@@ -655,6 +657,144 @@ TEST(VykCubeRun, WorkerThreadsMatchSingleThread) {
     else
       EXPECT_TRUE(log == reference);
   }
+}
+
+// The log of a run with the given worker threads (1: the caller's thread alone).
+std::string RunLog(CZLD& model, int threads, const CRealPolygon* polygon = nullptr, bool* workersRead = nullptr,
+                   bool workerReading = true) {
+  VykCube cube;
+  cube.SetCellSize(1.0);
+  cube.SetHypothesisExport(true, 4);
+  cube.SetWorkerThreads(threads);
+  cube.SetWorkerReading(workerReading);
+  CRecordingWriter w;
+  EXPECT_TRUE(cube.Run(model, polygon, w, nullptr));
+  if (workersRead) *workersRead = cube.WorkersReadLastRun();
+  return Join(w.log);
+}
+
+// A saved survey, worker reading asked for: the workers read their own parts through models of
+// their own, and the writer receives exactly the calls of the single-thread run, for several
+// worker counts, with and without a polygon, whether the caller's model is open for writing or
+// read-only. Without asking, the caller's thread reads.
+TEST(VykCubeRun, WorkersReadingOwnModelsMatchSingleThread) {
+  Survey s;
+  FillFlatSeabed(s, 300, 140, 0.01, 5, 4);
+  ASSERT_TRUE(s.model.EndImport());
+  CRealPolygon polygon;  // a triangle that leaves one part out
+  polygon.AddPoint(-5, -5);
+  polygon.AddPoint(250, 60);
+  polygon.AddPoint(10, 150);
+  for (bool readOnly : {false, true}) {
+    if (readOnly) {
+      const std::string path = s.model.GetPath();
+      ASSERT_TRUE(s.model.Close());
+      ASSERT_TRUE(s.model.Open(path, true));
+    }
+    for (const CRealPolygon* area : {static_cast<const CRealPolygon*>(nullptr), static_cast<const CRealPolygon*>(&polygon)}) {
+      SCOPED_TRACE(std::string(readOnly ? "read-only" : "read-write") + (area ? ", polygon" : ", whole survey"));
+      bool workersRead = true;
+      const std::string reference = RunLog(s.model, 1, area, &workersRead);
+      EXPECT_FALSE(workersRead);
+      EXPECT_NE(reference.find("WriteHypotheses"), std::string::npos);
+      for (int threads : {2, 3, 8, 0}) {
+        SCOPED_TRACE(threads);
+        EXPECT_TRUE(RunLog(s.model, threads, area, &workersRead) == reference);
+        EXPECT_TRUE(workersRead);
+      }
+      EXPECT_TRUE(RunLog(s.model, 3, area, &workersRead, false) == reference);
+      EXPECT_FALSE(workersRead) << "worker reading is off unless asked for";
+    }
+  }
+}
+
+// A model whose memory differs from its file (created and not yet saved, or soundings rejected
+// and not saved, on a model open for writing or read-only) is read on the caller's thread, so
+// the workers' estimates see the changes as one thread does; once saved, the workers read again.
+TEST(VykCubeRun, UnsavedChangesAreReadOnTheCallersThread) {
+  Survey s;
+  FillFlatSeabed(s, 300, 140, 0.01, 7, 4);
+  bool workersRead = true;
+  const std::string created = RunLog(s.model, 4, nullptr, &workersRead);
+  EXPECT_FALSE(workersRead) << "a created model not yet saved";
+  EXPECT_TRUE(created == RunLog(s.model, 1));
+  ASSERT_TRUE(s.model.EndImport());
+  const std::string saved = RunLog(s.model, 4, nullptr, &workersRead);
+  EXPECT_TRUE(workersRead);
+  EXPECT_TRUE(saved == created);
+
+  // Rejects every sounding west of x = 150 (flag bit 0): CUBE leaves them out.
+  auto rejectWest = [](CZLD& model) {
+    VYK::ZLD2::CZLDIterator it(model);
+    VYK::ZLD2::SZLDSounding sounding;
+    int rejected = 0;
+    for (bool more = it.First(sounding); more; more = it.Next(sounding))
+      if (sounding.x < 150.0) rejected += model.SetFlags(sounding.sectionId, sounding.index, sounding.flags | 1);
+    return rejected;
+  };
+  const std::string path = s.model.GetPath();
+  ASSERT_TRUE(s.model.Close());
+  for (bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "read-write");
+    CZLD model;
+    ASSERT_TRUE(model.Open(path, readOnly));
+    ASSERT_GT(rejectWest(model), 1000);
+    ASSERT_TRUE(model.HasUnsavedChanges());
+    const std::string single = RunLog(model, 1);
+    EXPECT_FALSE(single == saved) << "the rejections change the surface";
+    for (int threads : {2, 5}) {
+      SCOPED_TRACE(threads);
+      EXPECT_TRUE(RunLog(model, threads, nullptr, &workersRead) == single);
+      EXPECT_FALSE(workersRead);
+    }
+    if (!readOnly) {
+      ASSERT_TRUE(model.EndImport());
+      EXPECT_TRUE(RunLog(model, 3, nullptr, &workersRead) == single);
+      EXPECT_TRUE(workersRead);
+      // The rejections stay in the file for the next case: undo them there.
+      VYK::ZLD2::CZLDIterator it(model);
+      VYK::ZLD2::SZLDSounding sounding;
+      for (bool more = it.First(sounding); more; more = it.Next(sounding))
+        model.SetFlags(sounding.sectionId, sounding.index, sounding.flags & ~1);
+      ASSERT_TRUE(model.Close());
+    }
+  }
+}
+
+// A damaged sounding block met by a worker stops the run as on one thread: the iterator's
+// FormatError reaches the caller, after the parts before it were written, and End is not called.
+TEST(VykCubeRun, DamageMetByAWorkerReachesTheCaller) {
+  Survey s;
+  FillFlatSeabed(s, 300, 140, 0.0, 3, 4);
+  ASSERT_TRUE(s.model.EndImport());
+  const std::string path = s.model.GetPath();
+  // The last section's count becomes more than a section holds.
+  const int64_t block = s.model.FindSection(s.model.GetSectionCount() - 1)->BlockOffset();
+  ASSERT_TRUE(s.model.Close());
+  {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(block);
+    const char count[4] = {'\x7f', '\x7f', '\x7f', '\x7f'};
+    f.write(count, sizeof count);
+  }
+  std::vector<std::size_t> written;
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    CZLD model;
+    ASSERT_TRUE(model.Open(path, true));
+    VykCube cube;
+    cube.SetCellSize(1.0);
+    cube.SetWorkerThreads(threads);
+    cube.SetWorkerReading(true);
+    CRecordingWriter w;
+    EXPECT_THROW(cube.Run(model, nullptr, w, nullptr), Vyk::File::FormatError);
+    EXPECT_EQ(w.ends, 0);
+    written.push_back(w.endParts.size());
+    if (threads > 1) {
+      EXPECT_TRUE(cube.WorkersReadLastRun());
+    }
+  }
+  EXPECT_EQ(written[0], written[1]);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
+#include <vector>
 
 #include "ZLD.h"
 #include "ZLDSection.h"
@@ -51,6 +53,50 @@ bool Same(const SZLDSounding& a, const SZLDSounding& b) {
   return a.x == b.x && a.y == b.y && a.storedHeight == b.storedHeight && a.height == b.height &&
          a.quality == b.quality && a.ping == b.ping && a.beam == b.beam && a.attribute == b.attribute &&
          a.flags == b.flags && a.sectionId == b.sectionId && a.index == b.index;
+}
+
+// HasUnsavedChanges: whether another reader of the file would see other soundings or records
+// than the model holds. Each step of the table changes (or not) the model and names the state.
+TEST(ZLDModel, UnsavedChangesFollowChangesAndSaves) {
+  Fixture f;
+  EXPECT_TRUE(f.model.HasUnsavedChanges()) << "created, not yet saved";
+  FillRoot(f.model, 0.0, 0.0, 10);
+  ASSERT_TRUE(f.model.EndImport());
+  EXPECT_FALSE(f.model.HasUnsavedChanges());
+  const int32_t section = f.model.GetIndex().ById().front()->Id();
+  struct Step {
+    const char* name;
+    std::function<bool(CZLD&)> change;  // the operation's own result
+    bool unsaved;
+  };
+  const std::vector<Step> steps = {
+      {"flags already present", [&](CZLD& m) { return m.SetFlags(section, 0, 0); }, false},
+      {"a refused height", [&](CZLD& m) { return m.SetHeight(section, 0, true, 1e9); }, false},
+      {"an unknown sounding", [&](CZLD& m) { return m.SetFlags(section, 99, 1); }, false},
+      {"flags", [&](CZLD& m) { return m.SetFlags(section, 0, 1); }, true},
+      {"flags through a mask", [&](CZLD& m) { return m.ChangeFlags(section, 1, true, 4); }, true},
+      {"a height", [&](CZLD& m) { return m.SetHeight(section, 2, false, -3.0); }, true},
+      {"flags and height", [&](CZLD& m) { return m.SetFlagsAndHeight(section, 3, 2, -4.0); }, true},
+      {"a sounding", [&](CZLD& m) { return m.AddSounding(10.0, 10.0, -1.0, 0); }, true},
+      {"a line file", [&](CZLD& m) { return m.AddLineFile("a", "b", "c", "d", "e") >= 0; }, true},
+      {"a string", [&](CZLD& m) { return m.AddString(1, "text") >= 0; }, true},
+      {"the spot-sounding state", [&](CZLD& m) { m.SetSpotSoundingState(true); return true; }, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_FALSE(f.model.HasUnsavedChanges());
+    EXPECT_EQ(step.change(f.model), step.unsaved);
+    EXPECT_EQ(f.model.HasUnsavedChanges(), step.unsaved);
+    ASSERT_TRUE(f.model.EndImport());
+  }
+  // Reopened: nothing unsaved. Read-only: a change stays unsaved, since it is never written.
+  ASSERT_TRUE(f.model.Close());
+  EXPECT_FALSE(f.model.HasUnsavedChanges());
+  ASSERT_TRUE(f.model.Open(f.path, true));
+  EXPECT_FALSE(f.model.HasUnsavedChanges());
+  ASSERT_TRUE(f.model.SetFlags(section, 5, 1));
+  EXPECT_FALSE(f.model.EndImport());
+  EXPECT_TRUE(f.model.HasUnsavedChanges());
 }
 
 }  // namespace
