@@ -113,31 +113,20 @@ bool GridSplitter::Start(int cellSize, bool skipRejected) {
     parts.push_back(m_rect);
   }
   if (parts.empty()) return false;
-  // The parts' outer edges are pushed out beyond the area: the gathering rectangle leaves out its
-  // right and top edges, and the count grid's parts may end at a cell centre, so soundings on the
-  // area's border would be lost. What lies outside the area the acceptor refuses.
-  double minX = parts[0].x1, maxX = parts[0].x2, minY = parts[0].y2, maxY = parts[0].y1;
-  for (const CRealRectPosUp& part : parts) {
-    minX = std::min(minX, part.x1);
-    maxX = std::max(maxX, part.x2);
-    minY = std::min(minY, part.y2);
-    maxY = std::max(maxY, part.y1);
-  }
-  const double margin = 1.0 + (m_rect.Width() + std::fabs(m_rect.Height()));
-  for (CRealRectPosUp part : parts) {
-    if (part.x1 == minX) part.x1 = std::min(part.x1, m_rect.x1 - margin);
-    if (part.x2 == maxX) part.x2 = std::max(part.x2, m_rect.x2 + margin);
-    if (part.y2 == minY) part.y2 = std::min(part.y2, m_rect.y2 - margin);
-    if (part.y1 == maxY) part.y1 = std::max(part.y1, m_rect.y1 + margin);
-    if (PolygonsOverlap(RectanglePolygon(part), m_area)) m_parts.push_back(part);
-  }
+  // Each part gathers with a rectangle that reaches the area's border (soundings on the area's
+  // east and north sides, or ones the grid does not count, are not lost) and is cut into cells
+  // by its own rectangle, so the cells are those of the part.
+  const std::vector<CRealRectPosUp> gather = GatheringRectangles(parts, m_rect);
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    if (PolygonsOverlap(RectanglePolygon(parts[i]), m_area)) m_parts.push_back({parts[i], gather[i]});
   return !m_parts.empty();
 }
 
 bool GridSplitter::LoadNextPart() {
   while (m_nextPart < m_parts.size()) {
     m_splitter = std::make_unique<VYK::ZLD2::ZLDPointSplitter>(m_model, &m_acceptor);
-    m_splitter->Run(m_parts[m_nextPart++], m_cellSize, m_skipRejected);
+    const sPart& part = m_parts[m_nextPart++];
+    m_splitter->Run(part.gather, part.own, m_cellSize, m_skipRejected);
     m_leaf = 0;
     m_inLeaf = 0;
     if (m_splitter->GetPointsInLeaves() > 0) return true;

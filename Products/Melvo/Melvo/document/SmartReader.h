@@ -79,9 +79,9 @@ class SmartReaderPointAcceptor : public VYK::ZLD2::ZLDPointAcceptor {
 
 // Hands out the soundings of an area cell by cell: the area's rectangle is cut into parts of
 // about 16 cells' worth of soundings by the zoom grid's counts (layer 0); each part that meets
-// the area polygon is gathered by the model's point splitter (accepted soundings only) and cut
-// into cells of cellSize to 2 x cellSize - 1 points. Without a zoom grid the whole rectangle is
-// one part.
+// the area polygon is gathered by the model's point splitter (accepted soundings only; the
+// outer parts reach the area's border) and cut, along the part's own rectangle, into cells of
+// cellSize to 2 x cellSize - 1 points. Without a zoom grid the whole rectangle is one part.
 class GridSplitter {
  public:
   GridSplitter(VYK::ZLD2::CZLD& model, CVYKGrid* grid, VYK::ZLD2::ZLDPointAcceptor& acceptor);
@@ -104,7 +104,10 @@ class GridSplitter {
   VYK::ZLD2::ZLDPointAcceptor& m_acceptor;
   CRealPolygon m_area;
   CRealRectPosUp m_rect;
-  std::vector<CRealRectPosUp> m_parts;
+  struct sPart {
+    CRealRectPosUp own, gather;
+  };
+  std::vector<sPart> m_parts;
   std::size_t m_nextPart = 0;
   int m_cellSize = 1;
   bool m_skipRejected = true;

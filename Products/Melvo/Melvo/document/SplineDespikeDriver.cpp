@@ -43,7 +43,14 @@ void SplineDespikeDriver::SetParameters(int batchSize, double fpsd, double spsd,
 }
 
 bool SplineDespikeDriver::ListPartitions(std::vector<CRealRectPosUp>& parts, int& skipped) const {
+  std::vector<CRealRectPosUp> gather;
+  return ListPartitions(parts, gather, skipped);
+}
+
+bool SplineDespikeDriver::ListPartitions(std::vector<CRealRectPosUp>& parts, std::vector<CRealRectPosUp>& gather,
+                                         int& skipped) const {
   parts.clear();
+  gather.clear();
   skipped = 0;
   const bool hasArea = m_settings.HasArea();
   CRealRectPosUp bounds;
@@ -57,28 +64,18 @@ bool SplineDespikeDriver::ListPartitions(std::vector<CRealRectPosUp>& parts, int
 
   CVYKGridLocalSplitter splitter(m_grid, 0);
   if (!splitter.Split(bounds, static_cast<int64_t>(kPartitionTargetFactor) * m_settings.batchSize)) return false;
-  // The splitter cuts where the count grid's cell centres fall and trims empty columns and rows,
-  // so its outer parts may end inside the last cells, short of soundings near the area's border;
-  // and a rectangle leaves out its east and north edges. The outer edges of the outer parts are
-  // therefore pushed out past the area by a margin, so no sounding of the area is lost.
+  // The outer partitions gather up to the area's border, so soundings on its east and north
+  // sides, and any the zoom grid does not count, are despiked too; each partition is cut into
+  // cells by its own rectangle.
   const std::vector<CRealRectPosUp>& cut = splitter.GetParts();
-  if (cut.empty()) return true;
-  double west = cut[0].x1, east = cut[0].x2, south = cut[0].y2, north = cut[0].y1;
-  for (const CRealRectPosUp& part : cut) {
-    west = std::min(west, part.x1);
-    east = std::max(east, part.x2);
-    south = std::min(south, part.y2);
-    north = std::max(north, part.y1);
-  }
-  for (CRealRectPosUp part : cut) {
-    if (part.x1 == west) part.x1 = std::min(part.x1, bounds.x1 - kBorderMargin);
-    if (part.x2 == east) part.x2 = std::max(part.x2, bounds.x2 + kBorderMargin);
-    if (part.y2 == south) part.y2 = std::min(part.y2, bounds.y2 - kBorderMargin);
-    if (part.y1 == north) part.y1 = std::max(part.y1, bounds.y1 + kBorderMargin);
-    if (hasArea && !PolygonsOverlap(RectanglePolygon(part), m_settings.area))
+  const std::vector<CRealRectPosUp> reach = GatheringRectangles(cut, bounds);
+  for (std::size_t i = 0; i < cut.size(); ++i) {
+    if (hasArea && !PolygonsOverlap(RectanglePolygon(cut[i]), m_settings.area)) {
       ++skipped;
-    else
-      parts.push_back(part);
+    } else {
+      parts.push_back(cut[i]);
+      gather.push_back(reach[i]);
+    }
   }
   return true;
 }
@@ -148,8 +145,8 @@ bool SplineDespikeDriver::Run(IProgress& progress) {
   m_statistics = {};
   m_partitions = m_skipped = m_handed = 0;
   m_stopped = false;
-  std::vector<CRealRectPosUp> parts;
-  if (!ListPartitions(parts, m_skipped)) return false;
+  std::vector<CRealRectPosUp> parts, gather;
+  if (!ListPartitions(parts, gather, m_skipped)) return false;
   m_partitions = static_cast<int>(parts.size()) + m_skipped;
 
   std::unique_ptr<CGlissanQueue> queue;
@@ -183,7 +180,7 @@ bool SplineDespikeDriver::Run(IProgress& progress) {
       handOut();
       passFirst = i;
       passEnd = PassEnd(parts, i);
-      GatherRows(parts, passFirst, passEnd, buckets);
+      GatherRows(gather, passFirst, passEnd, buckets);
       std::size_t filled = 0;
       for (const auto& b : buckets) filled += !b.empty();
       setSize = std::max<std::size_t>(1, (filled + items - 1) / items);

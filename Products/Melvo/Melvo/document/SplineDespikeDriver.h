@@ -33,8 +33,6 @@ class SplineDespikeDriver {
  public:
   static constexpr const char* kProgressText = "Filtering...";
   static constexpr int kPartitionTargetFactor = 16;
-  // How far the outer partitions reach past the area (survey units).
-  static constexpr double kBorderMargin = 1.0;
 
   // None of the objects is owned; all must outlive the driver. A null acceptor accepts every
   // sounding. Initial settings: mask 1, batch size 64, FPSD 1.0, SPSD 1.0, APPR 0.5, no area.
@@ -47,9 +45,11 @@ class SplineDespikeDriver {
   // size below 3 (cells the library refuses) keeps the previous one; the rest as given.
   void SetParameters(int batchSize, double fpsd, double spsd, double appr, double rovDepth, double verticalReference);
   bool Run(IProgress& progress);
-  // The partitions a run visits, in order, without those outside the area; false when the
-  // zoom grid cannot be split (no layer 0). The same cells as a run's come from gathering each
-  // partition with ZLDPointSplitter::Run(part, batch size, false) through the same acceptor.
+  // The partitions a run visits, in order, without those outside the area, and the rectangle
+  // each gathers its soundings with (GatheringRectangles); false when the zoom grid cannot be
+  // split (no layer 0). The same cells as a run's come from each partition's
+  // ZLDPointSplitter::Run(gather, part, batch size, false) through the same acceptor.
+  bool ListPartitions(std::vector<CRealRectPosUp>& parts, std::vector<CRealRectPosUp>& gather, int& skipped) const;
   bool ListPartitions(std::vector<CRealRectPosUp>& parts, int& skipped) const;
 
   // The queue's item count, worker filter and thread starter (tests and benchmarks).

@@ -119,16 +119,16 @@ inline SoundingSet ReferenceRejections(VYK::ZLD2::CZLD& model, const Vyk::Spline
                                        std::size_t maxParts = SIZE_MAX, double* librarySeconds = nullptr) {
   const Vyk::sGlissanSettings& set = driver.GetSettings();
   SoundingSet out;
-  std::vector<CRealRectPosUp> parts;
+  std::vector<CRealRectPosUp> parts, gather;
   int skipped = 0;
-  if (!driver.ListPartitions(parts, skipped)) return out;
+  if (!driver.ListPartitions(parts, gather, skipped)) return out;
   if (parts.size() > maxParts) parts.resize(maxParts);
   VESTOBRIN_HANDLE h = VESTOBRIN_ASD_Initialise();
   VESTOBRIN_ASD_SetParameters(h, set.mask, set.fpsd, set.spsd, set.appr);
   std::vector<VESTOBRIN_POINT_ASD> records;
-  for (const auto& part : parts) {
+  for (std::size_t k = 0; k < parts.size(); ++k) {
     VYK::ZLD2::ZLDPointSplitter cells(model, acceptor);
-    cells.Run(part, set.batchSize, false);
+    cells.Run(gather[k], parts[k], set.batchSize, false);
     for (std::size_t c = 0; c < cells.GetLeafCount(); ++c) {
       const auto& cell = cells.GetLeaf(c);
       records.clear();
