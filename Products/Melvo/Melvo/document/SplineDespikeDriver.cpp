@@ -125,19 +125,29 @@ void SplineDespikeDriver::GatherRows(const std::vector<CRealRectPosUp>& parts, s
   VYK::ZLD2::CZLDIterator it(m_model);
   it.SetRectangle(pass, true);
   VYK::ZLD2::SZLDSounding s;
+  // Soundings come section by section, so most fall in the partition of the one before.
+  const std::size_t expected = static_cast<std::size_t>(kPartitionTargetFactor) * m_settings.batchSize;
+  std::size_t k = 0;
+  CRealRectPosUp last = parts[first];
   for (bool more = it.First(s); more; more = it.Next(s)) {
-    const auto above = std::upper_bound(souths.begin(), souths.end(), s.y);
-    if (above == souths.begin()) continue;
-    const sRow& row = rows[static_cast<std::size_t>(above - souths.begin()) - 1];
-    if (!(s.y < row.north)) continue;  // between two rows
-    const auto rowWests = wests.begin() + static_cast<std::ptrdiff_t>(row.first);
-    const auto after = std::upper_bound(rowWests, wests.begin() + static_cast<std::ptrdiff_t>(row.end), s.x);
-    if (after == rowWests) continue;
-    const std::size_t k = static_cast<std::size_t>(after - wests.begin()) - 1;
-    if (!(s.x < parts[first + k].x2)) continue;  // between two partitions (one skipped)
+    if (!(last.x1 <= s.x && s.x < last.x2 && last.y2 <= s.y && s.y < last.y1)) {
+      const auto above = std::upper_bound(souths.begin(), souths.end(), s.y);
+      if (above == souths.begin()) continue;
+      const sRow& row = rows[static_cast<std::size_t>(above - souths.begin()) - 1];
+      if (!(s.y < row.north)) continue;  // between two rows
+      const auto rowWests = wests.begin() + static_cast<std::ptrdiff_t>(row.first);
+      const auto after = std::upper_bound(rowWests, wests.begin() + static_cast<std::ptrdiff_t>(row.end), s.x);
+      if (after == rowWests) continue;
+      const std::size_t at = static_cast<std::size_t>(after - wests.begin()) - 1;
+      if (!(s.x < parts[first + at].x2)) continue;  // between two partitions (one skipped)
+      k = at;
+      last = parts[first + k];
+    }
     const VYK::ZLD2::ZLDPoint p = VYK::ZLD2::ToZLDPoint(s);
     if (m_acceptor && !m_acceptor->Accept(p)) continue;
-    buckets[k].push_back(p);
+    std::vector<VYK::ZLD2::ZLDPoint>& bucket = buckets[k];
+    if (bucket.capacity() == 0) bucket.reserve(expected);
+    bucket.push_back(p);
   }
 }
 
@@ -157,20 +167,34 @@ bool SplineDespikeDriver::Run(IProgress& progress) {
   }
 
   // The partitions of one pass over the model go out in as many sets as the queue has items,
-  // so every worker has work for as long as the next pass takes to read.
+  // so every worker has work for as long as the next pass takes to read. The next pass is read
+  // ahead while every worker is busy (the producer would only wait), so a worker that finishes
+  // gets its next set at once instead of waiting for the read. Partitions do not overlap, so
+  // reading a pass before the results of the one before are written changes nothing.
   const std::size_t n = parts.size();
   const std::size_t items = queue->GetItemCount();
-  std::vector<std::vector<VYK::ZLD2::ZLDPoint>> buckets;
+  std::vector<std::vector<VYK::ZLD2::ZLDPoint>> buckets, ahead;
   std::vector<std::unique_ptr<VYK::ZLD2::ZLDPointSplitter>> set;
   std::size_t setSize = 1;
+  std::size_t passFirst = 0, passEnd = 0;
+  std::size_t aheadFirst = n, aheadEnd = n;
+  const auto readAhead = [&] {
+    if (aheadFirst == passEnd || passEnd >= n) return;
+    aheadFirst = passEnd;
+    aheadEnd = PassEnd(parts, passEnd);
+    GatherRows(gather, aheadFirst, aheadEnd, ahead);
+  };
   const auto handOut = [&] {
     if (set.empty()) return;
-    CGlissanWorkItem* item = queue->Acquire();
+    CGlissanWorkItem* item = queue->TryAcquire();
+    if (!item) {
+      readAhead();
+      item = queue->Acquire();
+    }
     item->Collect(m_statistics);
     item->Hand(std::move(set));
     set.clear();
   };
-  std::size_t passFirst = 0, passEnd = 0;
   for (std::size_t i = 0; i < n; ++i) {
     if (!progress.Update(ProgressInfo{static_cast<double>(i) / static_cast<double>(n), kProgressText, kProgressText})) {
       m_stopped = true;
@@ -179,8 +203,14 @@ bool SplineDespikeDriver::Run(IProgress& progress) {
     if (i == passEnd) {
       handOut();
       passFirst = i;
-      passEnd = PassEnd(parts, i);
-      GatherRows(gather, passFirst, passEnd, buckets);
+      if (aheadFirst == i) {
+        buckets.swap(ahead);
+        passEnd = aheadEnd;
+        aheadFirst = n;
+      } else {
+        passEnd = PassEnd(parts, i);
+        GatherRows(gather, passFirst, passEnd, buckets);
+      }
       std::size_t filled = 0;
       for (const auto& b : buckets) filled += !b.empty();
       setSize = std::max<std::size_t>(1, (filled + items - 1) / items);

@@ -6,7 +6,8 @@
 // despike in parallel; the run's thread writes every result into the model.
 //
 // A few rows of partitions are read together in one pass over the model, and each partition
-// gets exactly the soundings (and order) its own rectangle would gather.
+// gets exactly the soundings (and order) its gathering rectangle would gather; the next pass is
+// read while every worker is busy, so the workers do not wait for the read.
 //
 // Progress: before each partition, i / n with the text "Filtering..."; a false answer stops
 // the run before the next partition, and the results of every set already handed out are
