@@ -151,6 +151,47 @@ void SplineDespikeDriver::GatherRows(const std::vector<CRealRectPosUp>& parts, s
   }
 }
 
+bool SplineDespikeDriver::Trial(sTrial& trial) const {
+  trial = {};
+  std::vector<CRealRectPosUp> parts, gather;
+  int skipped = 0;
+  if (!ListPartitions(parts, gather, skipped) || parts.empty()) return false;
+  std::unique_ptr<IGlissanFilter> filter =
+      m_queueOptions.filters ? m_queueOptions.filters(m_settings) : CGlissanLibraryFilter::Create(m_settings);
+  if (!filter) return false;
+  const double shift = m_settings.rovDepth - m_settings.verticalReference;
+  const std::size_t n = parts.size();
+  const std::size_t tried = std::min<std::size_t>(n, kTrialPartitions);
+  std::vector<double> spans;
+  std::vector<VESTOBRIN_POINT_ASD> records;
+  for (std::size_t t = 0; t < tried; ++t) {
+    const std::size_t i = (2 * t + 1) * n / (2 * tried);  // spread over the list
+    VYK::ZLD2::ZLDPointSplitter cells(m_model, m_acceptor);
+    cells.Run(gather[i], parts[i], m_settings.batchSize, false);
+    for (std::size_t c = 0; c < cells.GetLeafCount(); ++c) {
+      records.clear();
+      CRealRectPosUp extent;
+      for (const VYK::ZLD2::ZLDPoint& p : cells.GetLeaf(c)) {
+        if (p.flags & 1) continue;
+        if (records.empty()) extent = CRealRectPosUp(p.x, p.y, p.x, p.y);
+        extent.AddPoint(p.x, p.y);
+        records.push_back(MakeDespikeRecord(static_cast<uint32_t>(records.size()), p.x, p.y, p.height + shift,
+                                            p.tpeH, p.tpeV));
+      }
+      if (records.size() < CGlissanWorkItem::kMinimumFitCount) continue;
+      if (filter->Execute(static_cast<uint32_t>(records.size()), records.data()) == 0) continue;
+      ++trial.cells;
+      trial.tested += static_cast<int64_t>(records.size());
+      for (const VESTOBRIN_POINT_ASD& r : records) trial.rejected += r.flags == m_settings.mask;
+      spans.push_back(std::max(extent.Width(), extent.Height()));
+    }
+  }
+  if (spans.empty()) return false;
+  std::nth_element(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(spans.size() / 2), spans.end());
+  trial.cellSpan = spans[spans.size() / 2];
+  return true;
+}
+
 bool SplineDespikeDriver::Run(IProgress& progress) {
   m_statistics = {};
   m_partitions = m_skipped = m_handed = 0;

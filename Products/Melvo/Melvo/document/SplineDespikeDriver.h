@@ -46,6 +46,25 @@ class SplineDespikeDriver {
   // size below 3 (cells the library refuses) keeps the previous one; the rest as given.
   void SetParameters(int batchSize, double fpsd, double spsd, double appr, double rovDepth, double verticalReference);
   bool Run(IProgress& progress);
+
+  // What the despike would do to a sample of the run's cells, tried before the run: the cells of
+  // up to kTrialPartitions partitions spread over the area, gathered and despiked as the run
+  // would, with nothing written. The fit treats the seabed within a cell as a smooth surface of
+  // a stiffness set by the depth alone, whatever ground the cell covers: where the soundings lie
+  // far apart (a single-beam survey of tracks far apart), a cell spans kilometres of seabed that
+  // no such surface follows, and most soundings are rejected, good ones too.
+  struct sTrial {
+    int64_t tested = 0;      // soundings handed to the despike
+    int64_t rejected = 0;    // of them, rejected
+    int cells = 0;           // cells despiked
+    double cellSpan = 0.0;   // the median over those cells of the longer side of their extent
+    double RejectedShare() const { return tested > 0 ? static_cast<double>(rejected) / static_cast<double>(tested) : 0.0; }
+  };
+  static constexpr int kTrialPartitions = 12;
+  // A trial rejecting more than this share finds the method unfit for the survey.
+  static constexpr double kUnfitShare = 0.25;
+  // False when there is nothing to try (no partition, no cell with soundings enough to fit).
+  bool Trial(sTrial& trial) const;
   // The partitions a run visits, in order, without those outside the area, and the rectangle
   // each gathers its soundings with (GatheringRectangles); false when the zoom grid cannot be
   // split (no layer 0). The same cells as a run's come from each partition's
