@@ -85,7 +85,7 @@ class SplineDespikeDriver {
 
  private:
   // Rows of partitions read in one pass over the model.
-  static constexpr int kRowsPerPass = 4;
+  static constexpr int kRowsPerPass = 8;
   static std::size_t RowEnd(const std::vector<CRealRectPosUp>& parts, std::size_t first);
   static std::size_t PassEnd(const std::vector<CRealRectPosUp>& parts, std::size_t first);
   void GatherRows(const std::vector<CRealRectPosUp>& parts, std::size_t first, std::size_t end,
