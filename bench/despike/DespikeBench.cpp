@@ -3,20 +3,33 @@
 // orders, each case run once:
 //   ref_s        the despike library's own time for the same cells: VESTOBRIN_ASD_ExecuteFilter
 //                per cell, the calls alone timed, one after another on one thread;
+//   lib1_s, lib8_s, lib32_s   the library alone on 1, 8 and 32 threads: the same cells' records,
+//                made beforehand, taken one cell at a time from a shared counter by threads with
+//                one library handle each (threads started and joined inside the time): the
+//                ceiling of any driver on that many workers. Each is timed right before the
+//                driver on as many threads; on 8 and 32 threads both take the best of three;
+//   L1/L8, L1/L32   the library's own scaling;
 //   t1_s, t8_s, t32_s   the despike driver (gather, despike queue, write-back) on 1, 8 and 32
 //                worker threads;
 //   rate1, rate8, rate32   soundings/s of those runs;
-//   T1/T8, T1/T32   the scaling ratios; t1/ref   the 1-thread driver against the library alone;
+//   T1/T8, T1/T32   the driver's scaling; t1/ref   the 1-thread driver against the library alone;
+//   share8, share32   the driver's scaling as a share of the library's on as many threads
+//                ((T1/Tn) / (L1/Ln): 1 when the driver scales as the library alone does);
+//   lib32/t32    the library alone on 32 threads against the driver on 32 workers, in time;
 //   producer_s   the run with workers that fit nothing: what the one reading thread costs, the
 //                floor of any run however many workers it has.
 // The flags written by a run are cleared before the next, so every run sees the same survey.
 // The flags of every run are checked against the reference's (mismatch counter).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "DespikeTestSupport.h"
 #include "MelvoOptions.h"
@@ -63,6 +76,48 @@ double ReferenceSeconds(CZLD& model, const Vyk::SplineDespikeDriver& driver, Des
   return seconds;
 }
 
+// The records of every cell the driver despikes (those it calls the library on), in its order.
+std::vector<std::vector<VESTOBRIN_POINT_ASD>> CellRecords(CZLD& model, const Vyk::SplineDespikeDriver& driver) {
+  const Vyk::sGlissanSettings& set = driver.GetSettings();
+  std::vector<std::vector<VESTOBRIN_POINT_ASD>> cells;
+  std::vector<CRealRectPosUp> parts, gather;
+  int skipped = 0;
+  if (!driver.ListPartitions(parts, gather, skipped)) return cells;
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    VYK::ZLD2::ZLDPointSplitter splitter(model, nullptr);
+    splitter.Run(gather[k], parts[k], set.batchSize, false);
+    for (std::size_t c = 0; c < splitter.GetLeafCount(); ++c) {
+      const auto& cell = splitter.GetLeaf(c);
+      std::vector<VESTOBRIN_POINT_ASD> records;
+      for (std::size_t i = 0; i < cell.size(); ++i)
+        if (!(cell[i].flags & 1))
+          records.push_back(Vyk::MakeDespikeRecord(static_cast<uint32_t>(i), cell[i].x, cell[i].y,
+                                                   cell[i].height + set.rovDepth - set.verticalReference,
+                                                   cell[i].tpeH, cell[i].tpeV));
+      if (records.size() >= Vyk::CGlissanWorkItem::kMinimumFitCount) cells.push_back(std::move(records));
+    }
+  }
+  return cells;
+}
+
+// The library alone on `threads` threads over a fresh copy of the cells' records: wall time.
+double LibrarySeconds(std::vector<std::vector<VESTOBRIN_POINT_ASD>> cells, const Vyk::sGlissanSettings& set,
+                      int threads) {
+  std::atomic<std::size_t> next{0};
+  const auto t0 = Clock::now();
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t)
+    pool.emplace_back([&] {
+      VESTOBRIN_HANDLE h = VESTOBRIN_ASD_Initialise();
+      VESTOBRIN_ASD_SetParameters(h, set.mask, set.fpsd, set.spsd, set.appr);
+      for (std::size_t i = next++; i < cells.size(); i = next++)
+        VESTOBRIN_ASD_ExecuteFilter(h, static_cast<uint32_t>(cells[i].size()), cells[i].data());
+      VESTOBRIN_ASD_DeInitialise(h);
+    });
+  for (std::thread& t : pool) t.join();
+  return Seconds(t0);
+}
+
 void Despike(benchmark::State& state) {
   const int64_t soundings = state.range(0);
   const int order = static_cast<int>(state.range(1));
@@ -76,19 +131,26 @@ void Despike(benchmark::State& state) {
     probe.SetParameters(o.batchSize, o.fpsd, o.spsd, o.appr, 0.0, 0.0);
     DespikeTest::SoundingSet expected;
     const double reference = ReferenceSeconds(survey.model, probe, expected);
-    std::map<int, double> times;
+    const auto cells = CellRecords(survey.model, probe);
+    // The library alone and the driver, side by side for each thread count; on 8 and 32 threads
+    // the faster of three tries of each (the machine may be shared: the least disturbed try).
+    std::map<int, double> library, times;
     int64_t mismatches = 0;
     for (int threads : {1, 8, 32}) {
-      Vyk::SplineDespikeDriver driver(survey.model, nullptr, survey.grid);
-      driver.SetParameters(o.batchSize, o.fpsd, o.spsd, o.appr, 0.0, 0.0);
-      driver.SetQueueOptions({threads, {}, {}});
-      IProgress progress;
-      const auto t0 = Clock::now();
-      driver.Run(progress);
-      times[threads] = Seconds(t0);
-      const DespikeTest::SoundingSet flagged = DespikeTest::Flagged(survey.model);
-      if (flagged != expected) ++mismatches;
-      ClearFlags(survey.model, flagged);
+      library[threads] = times[threads] = 1e300;
+      for (int tries = threads == 1 ? 1 : 3; tries > 0; --tries) {
+        library[threads] = std::min(library[threads], LibrarySeconds(cells, probe.GetSettings(), threads));
+        Vyk::SplineDespikeDriver driver(survey.model, nullptr, survey.grid);
+        driver.SetParameters(o.batchSize, o.fpsd, o.spsd, o.appr, 0.0, 0.0);
+        driver.SetQueueOptions({threads, {}, {}});
+        IProgress progress;
+        const auto t0 = Clock::now();
+        driver.Run(progress);
+        times[threads] = std::min(times[threads], Seconds(t0));
+        const DespikeTest::SoundingSet flagged = DespikeTest::Flagged(survey.model);
+        if (flagged != expected) ++mismatches;
+        ClearFlags(survey.model, flagged);
+      }
     }
     // The producer alone: the same run with workers that fit nothing (gather, split, hand-out).
     {
@@ -114,6 +176,14 @@ void Despike(benchmark::State& state) {
     state.counters["T1/T8"] = times[1] / times[8];
     state.counters["T1/T32"] = times[1] / times[32];
     state.counters["t1/ref"] = times[1] / reference;
+    state.counters["lib1_s"] = library[1];
+    state.counters["lib8_s"] = library[8];
+    state.counters["lib32_s"] = library[32];
+    state.counters["L1/L8"] = library[1] / library[8];
+    state.counters["L1/L32"] = library[1] / library[32];
+    state.counters["share8"] = (times[1] / times[8]) / (library[1] / library[8]);
+    state.counters["share32"] = (times[1] / times[32]) / (library[1] / library[32]);
+    state.counters["lib32/t32"] = library[32] / times[32];
     state.counters["flagged"] = static_cast<double>(expected.size());
     state.counters["mismatch"] = static_cast<double>(mismatches);
   }

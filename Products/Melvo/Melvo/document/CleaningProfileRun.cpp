@@ -99,11 +99,21 @@ bool CleaningProfile::ExecuteProfile(CReaderBase& areaReader, bool showProgress,
         const auto start = std::chrono::steady_clock::now();
         auto lastLine = start;
         CMelvoFilterBase& last = *filters.back();
+        bool direct = true;
+        for (const auto& filter : filters) direct &= filter->KeepsBaseNext();
         FilterPoint point;
         int64_t calls = 0;
         int steps = 0;
         for (;;) {
-          const bool got = last.Next(point);
+          bool got;
+          if (direct) {
+            // The chain's own order: the area reader's point, then each filter's Apply; a
+            // failure ends the point's way through the chain as it ends the chain's Next.
+            got = areaReader.Next(point);
+            for (std::size_t k = 0; got && k < filters.size(); ++k) got = filters[k]->Apply(point);
+          } else {
+            got = last.Next(point);
+          }
           if (got) ok &= areaReader.Write(point);  // a failed write does not stop the loop
           if (++calls % kProgressStep == 0) {
             const int progress = areaReader.GetProgress();

@@ -32,6 +32,12 @@ CGlissanQueue::~CGlissanQueue() {
 
 CGlissanWorkItem* CGlissanQueue::Acquire() {
   m_free.acquire();
+  return TakeFree();
+}
+
+CGlissanWorkItem* CGlissanQueue::TryAcquire() { return m_free.try_acquire() ? TakeFree() : nullptr; }
+
+CGlissanWorkItem* CGlissanQueue::TakeFree() {
   std::lock_guard<std::mutex> hold(m_freeListLock);
   const int index = m_freeList.front();
   m_freeList.pop_front();

@@ -34,6 +34,8 @@ class CGlissanQueue : public IGlissanQueue {
 
   // Waits without time-out for a free item and takes the first of the free list.
   CGlissanWorkItem* Acquire();
+  // A free item without waiting; null while every item is working.
+  CGlissanWorkItem* TryAcquire();
   void Release(CGlissanWorkItem* item) override;
   // End of a run: stops every item (sets handed out are finished first) and collects its last
   // result.
@@ -44,6 +46,9 @@ class CGlissanQueue : public IGlissanQueue {
   static int ProcessorCount();
 
  private:
+  // Takes the first index of the free list (the semaphore was acquired for it).
+  CGlissanWorkItem* TakeFree();
+
   std::counting_semaphore<> m_free;
   std::mutex m_freeListLock;
   std::deque<int> m_freeList;

@@ -77,6 +77,11 @@ void CGlissanWorkItem::DespikeSet(IGlissanFilter* filter, std::vector<VESTOBRIN_
     return;
   }
   for (const auto& cells : m_cells) DespikeCells(*cells, *filter, records);
+  // In model order, so the producer writes each section's flags in one run (a section the cache
+  // released meanwhile is loaded once, not once per rejection).
+  std::sort(m_rejected.begin(), m_rejected.end(), [](const ZLDPoint* a, const ZLDPoint* b) {
+    return a->sectionId != b->sectionId ? a->sectionId < b->sectionId : a->index < b->index;
+  });
 }
 
 void CGlissanWorkItem::DespikeCells(VYK::ZLD2::ZLDPointSplitter& cells, IGlissanFilter& filter,

@@ -87,6 +87,10 @@ class CMelvoFilterBase {
   virtual bool Finish() { return true; }
   virtual CReaderBase* GetReader() const { return m_reader; }
   virtual bool Apply(FilterPoint& point) = 0;
+  // True for a filter whose Next is the base Next above (every point-by-point filter): a pass of
+  // such filters alone pulls each point from the area reader and applies the filters in order,
+  // which is what pulling it through their chain gives, without the chain's calls.
+  virtual bool KeepsBaseNext() const { return false; }
 
   uint32_t GetModeFlags() const { return m_modeFlags; }
   GUID GetClassId() const {

@@ -27,6 +27,7 @@ class FilterClipAbove : public CMelvoFilterBase {
  public:
   FilterClipAbove();
   void GetClassId(GUID& id) const override;
+  bool KeepsBaseNext() const override { return true; }
   bool SetParameter(int id, const void* data, int size, bool interactive) override;
   bool Apply(FilterPoint& p) override {
     if (m_level < p.z) p.flags |= kFlagRejected;
@@ -41,6 +42,7 @@ class FilterClipBelow : public CMelvoFilterBase {
  public:
   FilterClipBelow();
   void GetClassId(GUID& id) const override;
+  bool KeepsBaseNext() const override { return true; }
   bool SetParameter(int id, const void* data, int size, bool interactive) override;
   bool Apply(FilterPoint& p) override {
     if (p.z < m_level) p.flags |= kFlagRejected;
@@ -55,6 +57,7 @@ class FilterOnlineFlags : public CMelvoFilterBase {
  public:
   FilterOnlineFlags();
   void GetClassId(GUID& id) const override;
+  bool KeepsBaseNext() const override { return true; }
   bool SetParameter(int id, const void* data, int size, bool interactive) override;
   bool Apply(FilterPoint& p) override {
     if (p.onlineFlags & m_mask) p.flags |= kFlagRejected;
@@ -69,6 +72,7 @@ class FilterDisablePoints : public CMelvoFilterBase {
  public:
   FilterDisablePoints();
   void GetClassId(GUID& id) const override;
+  bool KeepsBaseNext() const override { return true; }
   bool SetParameter(int id, const void* data, int size, bool interactive) override;
   bool Apply(FilterPoint& p) override {
     if (m_all || (p.flags & kFlagDisabledAtImport)) p.flags |= kFlagRejected;
@@ -83,6 +87,7 @@ class FilterRemoveBeams : public CMelvoFilterBase {
  public:
   FilterRemoveBeams();
   void GetClassId(GUID& id) const override;
+  bool KeepsBaseNext() const override { return true; }
   bool SetParameter(int id, const void* data, int size, bool interactive) override;
   bool Apply(FilterPoint& p) override;
   int32_t First() const { return m_first; }
@@ -97,6 +102,7 @@ class FilterRawValue : public CMelvoFilterBase {
  public:
   FilterRawValue();
   void GetClassId(GUID& id) const override;
+  bool KeepsBaseNext() const override { return true; }
   // Asks the input to hand out rejected points too when they are to be re-enabled, and deletes
   // the survey's decimation report ("trr").
   bool Attach(CReaderBase* reader) override;
@@ -113,6 +119,7 @@ class FilterZShift : public CMelvoFilterBase {
  public:
   FilterZShift();
   void GetClassId(GUID& id) const override;
+  bool KeepsBaseNext() const override { return true; }
   bool SetParameter(int id, const void* data, int size, bool interactive) override;
   bool Apply(FilterPoint& p) override {
     p.status |= kStatusHeightChanged;
@@ -131,6 +138,7 @@ class FilterRefraction : public CMelvoFilterBase {
  public:
   FilterRefraction();
   void GetClassId(GUID& id) const override;
+  bool KeepsBaseNext() const override { return true; }
   bool SetParameter(int id, const void* data, int size, bool interactive) override;
   bool Apply(FilterPoint& p) override;
   // The corrected height of a point at (x, y, z) under a transducer at (tx, ty, tz); false when

@@ -16,8 +16,8 @@ namespace Vyk::Melvo::Filters {
 namespace {
 
 constexpr int kDebugLevel = 4;
-constexpr uint32_t kHandedOutReadFlags = 0xFFFFFFFF;
-constexpr uint32_t kHandedOutWriteFlags = 0x200;
+constexpr uint32_t kHandedOutReadFlags = SmartReader::kReadFlagsHandedOut;
+constexpr uint32_t kHandedOutWriteFlags = SmartReader::kWriteFlagsHandedOut;
 constexpr std::size_t kCacheLimit = 1000;
 
 // The sounding's values into the point: from the iterator's sounding or the splitter's point,
@@ -113,31 +113,20 @@ bool GridSplitter::Start(int cellSize, bool skipRejected) {
     parts.push_back(m_rect);
   }
   if (parts.empty()) return false;
-  // The parts' outer edges are pushed out beyond the area: the gathering rectangle leaves out its
-  // right and top edges, and the count grid's parts may end at a cell centre, so soundings on the
-  // area's border would be lost. What lies outside the area the acceptor refuses.
-  double minX = parts[0].x1, maxX = parts[0].x2, minY = parts[0].y2, maxY = parts[0].y1;
-  for (const CRealRectPosUp& part : parts) {
-    minX = std::min(minX, part.x1);
-    maxX = std::max(maxX, part.x2);
-    minY = std::min(minY, part.y2);
-    maxY = std::max(maxY, part.y1);
-  }
-  const double margin = 1.0 + (m_rect.Width() + std::fabs(m_rect.Height()));
-  for (CRealRectPosUp part : parts) {
-    if (part.x1 == minX) part.x1 = std::min(part.x1, m_rect.x1 - margin);
-    if (part.x2 == maxX) part.x2 = std::max(part.x2, m_rect.x2 + margin);
-    if (part.y2 == minY) part.y2 = std::min(part.y2, m_rect.y2 - margin);
-    if (part.y1 == maxY) part.y1 = std::max(part.y1, m_rect.y1 + margin);
-    if (PolygonsOverlap(RectanglePolygon(part), m_area)) m_parts.push_back(part);
-  }
+  // Each part gathers with a rectangle that reaches the area's border (soundings on the area's
+  // east and north sides, or ones the grid does not count, are not lost) and is cut into cells
+  // by its own rectangle, so the cells are those of the part.
+  const std::vector<CRealRectPosUp> gather = GatheringRectangles(parts, m_rect);
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    if (PolygonsOverlap(RectanglePolygon(parts[i]), m_area)) m_parts.push_back({parts[i], gather[i]});
   return !m_parts.empty();
 }
 
 bool GridSplitter::LoadNextPart() {
   while (m_nextPart < m_parts.size()) {
     m_splitter = std::make_unique<VYK::ZLD2::ZLDPointSplitter>(m_model, &m_acceptor);
-    m_splitter->Run(m_parts[m_nextPart++], m_cellSize, m_skipRejected);
+    const sPart& part = m_parts[m_nextPart++];
+    m_splitter->Run(part.gather, part.own, m_cellSize, m_skipRejected);
     m_leaf = 0;
     m_inLeaf = 0;
     if (m_splitter->GetPointsInLeaves() > 0) return true;
@@ -233,7 +222,14 @@ bool SmartReader::Prepare() {
     m_iterator = std::make_unique<VYK::ZLD2::CZLDIterator>(model);
     // The iterator only chooses the sections that meet the area; the acceptor tests each
     // sounding against the area and the holes once.
-    if (m_areaKind != kAreaEntireSurvey) m_iterator->SetPolygon(m_area, true);
+    if (m_areaKind != kAreaEntireSurvey) {
+      m_iterator->SetPolygon(m_area, true);
+      // A section whose square lies wholly outside the area or inside a hole holds no sounding
+      // the reader accepts: it is not even read.
+      m_iterator->SetSectionExclusion([this](const VYK::ZLD2::CZLDSection& section) {
+        return SectionVerdict(section.Id()) == SmartReaderPointAcceptor::kNonePass;
+      });
+    }
     LogMessage(kDebugLevel, "%s: ZLD Iterator %d\n", kName, model.GetSectionCount());
   } else {
     CRealRectPosUp bounds;
@@ -256,9 +252,7 @@ bool SmartReader::Prepare() {
 }
 
 void SmartReader::Stamp(FilterPoint& p, uint32_t status) {
-  m_lastSection = p.sectionId;
-  m_lastIndex = p.index;
-  m_lastFlags = p.flags;
+  m_last = AsRead(p);
   p.readFlags = kHandedOutReadFlags;
   p.writeFlags = kHandedOutWriteFlags;
   p.status = status;
@@ -288,8 +282,7 @@ bool SmartReader::NextSlow(FilterPoint& point) {
 
 bool SmartReader::NextFromIterator(FilterPoint& p) {
   if (m_batchNext == m_batchCount && !FillBatch()) return false;
-  p = m_batch[m_batchNext++];  // stamped when read
-  HandOut(p);
+  HandOut(m_batch[m_batchNext++], p);
   return true;
 }
 
@@ -300,8 +293,9 @@ bool SmartReader::FillBatch() {
   m_batchNext = m_batchCount = 0;
   if (!m_iterator || m_exhausted) return false;
   if (m_batch.empty()) m_batch.resize(kBatchSize);
-  VYK::ZLD2::SZLDSounding s;
   while (m_batchCount < kBatchSize) {
+    // Decoded straight into the next free place; a sounding not accepted is overwritten.
+    VYK::ZLD2::SZLDSounding& s = m_batch[m_batchCount];
     bool got;
     if (m_started) {
       got = m_iterator->Next(s);
@@ -321,13 +315,7 @@ bool SmartReader::FillBatch() {
     }
     if (m_currentVerdict == SmartReaderPointAcceptor::kNonePass || !m_acceptor.AcceptLine(s.ping)) continue;
     if (m_currentVerdict == SmartReaderPointAcceptor::kTestEach && !m_acceptor.AcceptPosition(s.x, s.y)) continue;
-    FilterPoint& p = m_batch[m_batchCount++];
-    CopySounding(s, p);
-    p.readFlags = kHandedOutReadFlags;
-    p.writeFlags = kHandedOutWriteFlags;
-    p.status = 0;
-    p.bufferIndex = 0;
-    p.verticalReference = m_verticalReference;
+    ++m_batchCount;
   }
   UpdateIteratorProgress();
   return m_batchCount > 0;
@@ -370,9 +358,7 @@ bool SmartReader::NextFromSplitter(FilterPoint& p) {
 
 bool SmartReader::Write(const FilterPoint& p) {
   if (m_hook) m_hook->PointWritten(p);
-  if (!(p.status & kStatusHeightChanged) && p.flags == m_lastFlags && p.sectionId == m_lastSection &&
-      p.index == m_lastIndex)
-    return true;
+  if (!(p.status & kStatusHeightChanged) && AsRead(p) == m_last) return true;
   VYK::ZLD2::CZLD& model = GetModel();
   if (p.status & kStatusHeightChanged) {
     if (model.SetFlagsAndHeight(p.sectionId, p.index, p.flags, p.z)) return true;

@@ -20,6 +20,7 @@
 #include "ReaderBase.h"
 #include "RealRect.h"
 #include "ZLDPointSplitter.h"
+#include "ZLDSounding.h"
 
 namespace VYK::ZLD2 {
 class CZLD;
@@ -79,9 +80,9 @@ class SmartReaderPointAcceptor : public VYK::ZLD2::ZLDPointAcceptor {
 
 // Hands out the soundings of an area cell by cell: the area's rectangle is cut into parts of
 // about 16 cells' worth of soundings by the zoom grid's counts (layer 0); each part that meets
-// the area polygon is gathered by the model's point splitter (accepted soundings only) and cut
-// into cells of cellSize to 2 x cellSize - 1 points. Without a zoom grid the whole rectangle is
-// one part.
+// the area polygon is gathered by the model's point splitter (accepted soundings only; the
+// outer parts reach the area's border) and cut, along the part's own rectangle, into cells of
+// cellSize to 2 x cellSize - 1 points. Without a zoom grid the whole rectangle is one part.
 class GridSplitter {
  public:
   GridSplitter(VYK::ZLD2::CZLD& model, CVYKGrid* grid, VYK::ZLD2::ZLDPointAcceptor& acceptor);
@@ -104,7 +105,10 @@ class GridSplitter {
   VYK::ZLD2::ZLDPointAcceptor& m_acceptor;
   CRealPolygon m_area;
   CRealRectPosUp m_rect;
-  std::vector<CRealRectPosUp> m_parts;
+  struct sPart {
+    CRealRectPosUp own, gather;
+  };
+  std::vector<sPart> m_parts;
   std::size_t m_nextPart = 0;
   int m_cellSize = 1;
   bool m_skipRejected = true;
@@ -114,6 +118,10 @@ class GridSplitter {
 
 class SmartReader : public CReaderBase {
  public:
+  // The read-flag and write-flag words of the reader and of every point it hands out.
+  static constexpr uint32_t kReadFlagsHandedOut = 0xFFFFFFFF;
+  static constexpr uint32_t kWriteFlagsHandedOut = 0x200;
+
   // Over the process-wide point buffer unless one is given (not owned; it must outlive the reader).
   explicit SmartReader(CMelvoPointBuffer* buffer = nullptr);
   ~SmartReader() override;
@@ -132,11 +140,11 @@ class SmartReader : public CReaderBase {
 
   bool Prepare() override;
   bool Commit() override;
-  // The common step hands out the next point read ahead; the rest goes through NextSlow.
+  // The common step hands out the next sounding read ahead, copied once into the point; the
+  // rest goes through NextSlow.
   bool Next(FilterPoint& point) override {
     if (m_batchNext < m_batchCount) {
-      point = m_batch[m_batchNext++];  // stamped when read
-      HandOut(point);
+      HandOut(m_batch[m_batchNext++], point);
       return true;
     }
     return NextSlow(point);
@@ -164,12 +172,35 @@ class SmartReader : public CReaderBase {
  private:
   bool NextSlow(FilterPoint& point);
   bool NextFromIterator(FilterPoint& point);
-  void HandOut(const FilterPoint& point) {
+  // The sounding into the point, stamped as handed out (status 0).
+  void HandOut(const VYK::ZLD2::SZLDSounding& s, FilterPoint& p) {
     ++m_handedOut;
-    m_lastSection = point.sectionId;
-    m_lastIndex = point.index;
-    m_lastFlags = point.flags;
+    p.x = s.x;
+    p.y = s.y;
+    p.importedZ = s.storedHeight;
+    p.z = s.height;
+    p.horizontalUncertainty = s.tpeH;
+    p.verticalUncertainty = s.tpeV;
+    p.pingIndex = s.ping;
+    p.beam = s.beam;
+    p.onlineFlags = static_cast<uint32_t>(s.attribute);
+    p.flags = s.flags;
+    p.sectionId = s.sectionId;
+    p.index = s.index;
+    p.readFlags = kReadFlagsHandedOut;
+    p.writeFlags = kWriteFlagsHandedOut;
+    p.status = 0;
+    p.bufferIndex = 0;
+    p.verticalReference = m_verticalReference;
+    m_last = AsRead(s.sectionId, s.index, s.flags);
   }
+  // A sounding's address and flags in one word, stored and compared in one piece (Write reads
+  // it back at once after it was stored).
+  static uint64_t AsRead(int32_t sectionId, uint16_t index, uint16_t flags) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(sectionId)) | static_cast<uint64_t>(index) << 32 |
+           static_cast<uint64_t>(flags) << 48;
+  }
+  static uint64_t AsRead(const FilterPoint& point) { return AsRead(point.sectionId, point.index, point.flags); }
   bool NextFromSplitter(FilterPoint& point);
   bool FillBatch();
   void ReleaseLock();
@@ -197,17 +228,15 @@ class SmartReader : public CReaderBase {
   bool m_readFailed = false;
   SmartReaderPointAcceptor m_acceptor;
   std::unique_ptr<VYK::ZLD2::CZLDIterator> m_iterator;
-  // Accepted soundings read ahead (iterator mode).
+  // Accepted soundings read ahead (iterator mode), decoded in place.
   static constexpr std::size_t kBatchSize = 256;
-  std::vector<FilterPoint> m_batch;
+  std::vector<VYK::ZLD2::SZLDSounding> m_batch;
   std::size_t m_batchNext = 0, m_batchCount = 0;
   std::unique_ptr<GridSplitter> m_splitter;
   std::unique_ptr<CFilterHook> m_hook;
   // The last point handed out, as read: a write of that point with the same flags and no new
   // height changes nothing in the model and is skipped.
-  int32_t m_lastSection = -1;
-  uint16_t m_lastIndex = 0;
-  uint16_t m_lastFlags = 0;
+  uint64_t m_last = 0xFFFFFFFF;
   // The area verdict of each section met in the pass, by section id (0 = not yet decided).
   std::vector<uint8_t> m_sectionVerdicts;
   int32_t m_currentSection = -1;

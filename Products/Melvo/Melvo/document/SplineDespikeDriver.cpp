@@ -43,7 +43,14 @@ void SplineDespikeDriver::SetParameters(int batchSize, double fpsd, double spsd,
 }
 
 bool SplineDespikeDriver::ListPartitions(std::vector<CRealRectPosUp>& parts, int& skipped) const {
+  std::vector<CRealRectPosUp> gather;
+  return ListPartitions(parts, gather, skipped);
+}
+
+bool SplineDespikeDriver::ListPartitions(std::vector<CRealRectPosUp>& parts, std::vector<CRealRectPosUp>& gather,
+                                         int& skipped) const {
   parts.clear();
+  gather.clear();
   skipped = 0;
   const bool hasArea = m_settings.HasArea();
   CRealRectPosUp bounds;
@@ -57,28 +64,18 @@ bool SplineDespikeDriver::ListPartitions(std::vector<CRealRectPosUp>& parts, int
 
   CVYKGridLocalSplitter splitter(m_grid, 0);
   if (!splitter.Split(bounds, static_cast<int64_t>(kPartitionTargetFactor) * m_settings.batchSize)) return false;
-  // The splitter cuts where the count grid's cell centres fall and trims empty columns and rows,
-  // so its outer parts may end inside the last cells, short of soundings near the area's border;
-  // and a rectangle leaves out its east and north edges. The outer edges of the outer parts are
-  // therefore pushed out past the area by a margin, so no sounding of the area is lost.
+  // The outer partitions gather up to the area's border, so soundings on its east and north
+  // sides, and any the zoom grid does not count, are despiked too; each partition is cut into
+  // cells by its own rectangle.
   const std::vector<CRealRectPosUp>& cut = splitter.GetParts();
-  if (cut.empty()) return true;
-  double west = cut[0].x1, east = cut[0].x2, south = cut[0].y2, north = cut[0].y1;
-  for (const CRealRectPosUp& part : cut) {
-    west = std::min(west, part.x1);
-    east = std::max(east, part.x2);
-    south = std::min(south, part.y2);
-    north = std::max(north, part.y1);
-  }
-  for (CRealRectPosUp part : cut) {
-    if (part.x1 == west) part.x1 = std::min(part.x1, bounds.x1 - kBorderMargin);
-    if (part.x2 == east) part.x2 = std::max(part.x2, bounds.x2 + kBorderMargin);
-    if (part.y2 == south) part.y2 = std::min(part.y2, bounds.y2 - kBorderMargin);
-    if (part.y1 == north) part.y1 = std::max(part.y1, bounds.y1 + kBorderMargin);
-    if (hasArea && !PolygonsOverlap(RectanglePolygon(part), m_settings.area))
+  const std::vector<CRealRectPosUp> reach = GatheringRectangles(cut, bounds);
+  for (std::size_t i = 0; i < cut.size(); ++i) {
+    if (hasArea && !PolygonsOverlap(RectanglePolygon(cut[i]), m_settings.area)) {
       ++skipped;
-    else
-      parts.push_back(part);
+    } else {
+      parts.push_back(cut[i]);
+      gather.push_back(reach[i]);
+    }
   }
   return true;
 }
@@ -128,28 +125,79 @@ void SplineDespikeDriver::GatherRows(const std::vector<CRealRectPosUp>& parts, s
   VYK::ZLD2::CZLDIterator it(m_model);
   it.SetRectangle(pass, true);
   VYK::ZLD2::SZLDSounding s;
+  // Soundings come section by section, so most fall in the partition of the one before.
+  const std::size_t expected = static_cast<std::size_t>(kPartitionTargetFactor) * m_settings.batchSize;
+  std::size_t k = 0;
+  CRealRectPosUp last = parts[first];
   for (bool more = it.First(s); more; more = it.Next(s)) {
-    const auto above = std::upper_bound(souths.begin(), souths.end(), s.y);
-    if (above == souths.begin()) continue;
-    const sRow& row = rows[static_cast<std::size_t>(above - souths.begin()) - 1];
-    if (!(s.y < row.north)) continue;  // between two rows
-    const auto rowWests = wests.begin() + static_cast<std::ptrdiff_t>(row.first);
-    const auto after = std::upper_bound(rowWests, wests.begin() + static_cast<std::ptrdiff_t>(row.end), s.x);
-    if (after == rowWests) continue;
-    const std::size_t k = static_cast<std::size_t>(after - wests.begin()) - 1;
-    if (!(s.x < parts[first + k].x2)) continue;  // between two partitions (one skipped)
+    if (!(last.x1 <= s.x && s.x < last.x2 && last.y2 <= s.y && s.y < last.y1)) {
+      const auto above = std::upper_bound(souths.begin(), souths.end(), s.y);
+      if (above == souths.begin()) continue;
+      const sRow& row = rows[static_cast<std::size_t>(above - souths.begin()) - 1];
+      if (!(s.y < row.north)) continue;  // between two rows
+      const auto rowWests = wests.begin() + static_cast<std::ptrdiff_t>(row.first);
+      const auto after = std::upper_bound(rowWests, wests.begin() + static_cast<std::ptrdiff_t>(row.end), s.x);
+      if (after == rowWests) continue;
+      const std::size_t at = static_cast<std::size_t>(after - wests.begin()) - 1;
+      if (!(s.x < parts[first + at].x2)) continue;  // between two partitions (one skipped)
+      k = at;
+      last = parts[first + k];
+    }
     const VYK::ZLD2::ZLDPoint p = VYK::ZLD2::ToZLDPoint(s);
     if (m_acceptor && !m_acceptor->Accept(p)) continue;
-    buckets[k].push_back(p);
+    std::vector<VYK::ZLD2::ZLDPoint>& bucket = buckets[k];
+    if (bucket.capacity() == 0) bucket.reserve(expected);
+    bucket.push_back(p);
   }
+}
+
+bool SplineDespikeDriver::Trial(sTrial& trial) const {
+  trial = {};
+  std::vector<CRealRectPosUp> parts, gather;
+  int skipped = 0;
+  if (!ListPartitions(parts, gather, skipped) || parts.empty()) return false;
+  std::unique_ptr<IGlissanFilter> filter =
+      m_queueOptions.filters ? m_queueOptions.filters(m_settings) : CGlissanLibraryFilter::Create(m_settings);
+  if (!filter) return false;
+  const double shift = m_settings.rovDepth - m_settings.verticalReference;
+  const std::size_t n = parts.size();
+  const std::size_t tried = std::min<std::size_t>(n, kTrialPartitions);
+  std::vector<double> spans;
+  std::vector<VESTOBRIN_POINT_ASD> records;
+  for (std::size_t t = 0; t < tried; ++t) {
+    const std::size_t i = (2 * t + 1) * n / (2 * tried);  // spread over the list
+    VYK::ZLD2::ZLDPointSplitter cells(m_model, m_acceptor);
+    cells.Run(gather[i], parts[i], m_settings.batchSize, false);
+    for (std::size_t c = 0; c < cells.GetLeafCount(); ++c) {
+      records.clear();
+      CRealRectPosUp extent;
+      for (const VYK::ZLD2::ZLDPoint& p : cells.GetLeaf(c)) {
+        if (p.flags & 1) continue;
+        if (records.empty()) extent = CRealRectPosUp(p.x, p.y, p.x, p.y);
+        extent.AddPoint(p.x, p.y);
+        records.push_back(MakeDespikeRecord(static_cast<uint32_t>(records.size()), p.x, p.y, p.height + shift,
+                                            p.tpeH, p.tpeV));
+      }
+      if (records.size() < CGlissanWorkItem::kMinimumFitCount) continue;
+      if (filter->Execute(static_cast<uint32_t>(records.size()), records.data()) == 0) continue;
+      ++trial.cells;
+      trial.tested += static_cast<int64_t>(records.size());
+      for (const VESTOBRIN_POINT_ASD& r : records) trial.rejected += r.flags == m_settings.mask;
+      spans.push_back(std::max(extent.Width(), extent.Height()));
+    }
+  }
+  if (spans.empty()) return false;
+  std::nth_element(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(spans.size() / 2), spans.end());
+  trial.cellSpan = spans[spans.size() / 2];
+  return true;
 }
 
 bool SplineDespikeDriver::Run(IProgress& progress) {
   m_statistics = {};
   m_partitions = m_skipped = m_handed = 0;
   m_stopped = false;
-  std::vector<CRealRectPosUp> parts;
-  if (!ListPartitions(parts, m_skipped)) return false;
+  std::vector<CRealRectPosUp> parts, gather;
+  if (!ListPartitions(parts, gather, m_skipped)) return false;
   m_partitions = static_cast<int>(parts.size()) + m_skipped;
 
   std::unique_ptr<CGlissanQueue> queue;
@@ -160,20 +208,34 @@ bool SplineDespikeDriver::Run(IProgress& progress) {
   }
 
   // The partitions of one pass over the model go out in as many sets as the queue has items,
-  // so every worker has work for as long as the next pass takes to read.
+  // so every worker has work for as long as the next pass takes to read. The next pass is read
+  // ahead while every worker is busy (the producer would only wait), so a worker that finishes
+  // gets its next set at once instead of waiting for the read. Partitions do not overlap, so
+  // reading a pass before the results of the one before are written changes nothing.
   const std::size_t n = parts.size();
   const std::size_t items = queue->GetItemCount();
-  std::vector<std::vector<VYK::ZLD2::ZLDPoint>> buckets;
+  std::vector<std::vector<VYK::ZLD2::ZLDPoint>> buckets, ahead;
   std::vector<std::unique_ptr<VYK::ZLD2::ZLDPointSplitter>> set;
   std::size_t setSize = 1;
+  std::size_t passFirst = 0, passEnd = 0;
+  std::size_t aheadFirst = n, aheadEnd = n;
+  const auto readAhead = [&] {
+    if (aheadFirst == passEnd || passEnd >= n) return;
+    aheadFirst = passEnd;
+    aheadEnd = PassEnd(parts, passEnd);
+    GatherRows(gather, aheadFirst, aheadEnd, ahead);
+  };
   const auto handOut = [&] {
     if (set.empty()) return;
-    CGlissanWorkItem* item = queue->Acquire();
+    CGlissanWorkItem* item = queue->TryAcquire();
+    if (!item) {
+      readAhead();
+      item = queue->Acquire();
+    }
     item->Collect(m_statistics);
     item->Hand(std::move(set));
     set.clear();
   };
-  std::size_t passFirst = 0, passEnd = 0;
   for (std::size_t i = 0; i < n; ++i) {
     if (!progress.Update(ProgressInfo{static_cast<double>(i) / static_cast<double>(n), kProgressText, kProgressText})) {
       m_stopped = true;
@@ -182,8 +244,14 @@ bool SplineDespikeDriver::Run(IProgress& progress) {
     if (i == passEnd) {
       handOut();
       passFirst = i;
-      passEnd = PassEnd(parts, i);
-      GatherRows(parts, passFirst, passEnd, buckets);
+      if (aheadFirst == i) {
+        buckets.swap(ahead);
+        passEnd = aheadEnd;
+        aheadFirst = n;
+      } else {
+        passEnd = PassEnd(parts, i);
+        GatherRows(gather, passFirst, passEnd, buckets);
+      }
       std::size_t filled = 0;
       for (const auto& b : buckets) filled += !b.empty();
       setSize = std::max<std::size_t>(1, (filled + items - 1) / items);

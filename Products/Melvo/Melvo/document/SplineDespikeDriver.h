@@ -6,7 +6,8 @@
 // despike in parallel; the run's thread writes every result into the model.
 //
 // A few rows of partitions are read together in one pass over the model, and each partition
-// gets exactly the soundings (and order) its own rectangle would gather.
+// gets exactly the soundings (and order) its gathering rectangle would gather; the next pass is
+// read while every worker is busy, so the workers do not wait for the read.
 //
 // Progress: before each partition, i / n with the text "Filtering..."; a false answer stops
 // the run before the next partition, and the results of every set already handed out are
@@ -33,8 +34,6 @@ class SplineDespikeDriver {
  public:
   static constexpr const char* kProgressText = "Filtering...";
   static constexpr int kPartitionTargetFactor = 16;
-  // How far the outer partitions reach past the area (survey units).
-  static constexpr double kBorderMargin = 1.0;
 
   // None of the objects is owned; all must outlive the driver. A null acceptor accepts every
   // sounding. Initial settings: mask 1, batch size 64, FPSD 1.0, SPSD 1.0, APPR 0.5, no area.
@@ -47,9 +46,30 @@ class SplineDespikeDriver {
   // size below 3 (cells the library refuses) keeps the previous one; the rest as given.
   void SetParameters(int batchSize, double fpsd, double spsd, double appr, double rovDepth, double verticalReference);
   bool Run(IProgress& progress);
-  // The partitions a run visits, in order, without those outside the area; false when the
-  // zoom grid cannot be split (no layer 0). The same cells as a run's come from gathering each
-  // partition with ZLDPointSplitter::Run(part, batch size, false) through the same acceptor.
+
+  // What the despike would do to a sample of the run's cells, tried before the run: the cells of
+  // up to kTrialPartitions partitions spread over the area, gathered and despiked as the run
+  // would, with nothing written. The fit treats the seabed within a cell as a smooth surface of
+  // a stiffness set by the depth alone, whatever ground the cell covers: where the soundings lie
+  // far apart (a single-beam survey of tracks far apart), a cell spans kilometres of seabed that
+  // no such surface follows, and most soundings are rejected, good ones too.
+  struct sTrial {
+    int64_t tested = 0;      // soundings handed to the despike
+    int64_t rejected = 0;    // of them, rejected
+    int cells = 0;           // cells despiked
+    double cellSpan = 0.0;   // the median over those cells of the longer side of their extent
+    double RejectedShare() const { return tested > 0 ? static_cast<double>(rejected) / static_cast<double>(tested) : 0.0; }
+  };
+  static constexpr int kTrialPartitions = 12;
+  // A trial rejecting more than this share finds the method unfit for the survey.
+  static constexpr double kUnfitShare = 0.25;
+  // False when there is nothing to try (no partition, no cell with soundings enough to fit).
+  bool Trial(sTrial& trial) const;
+  // The partitions a run visits, in order, without those outside the area, and the rectangle
+  // each gathers its soundings with (GatheringRectangles); false when the zoom grid cannot be
+  // split (no layer 0). The same cells as a run's come from each partition's
+  // ZLDPointSplitter::Run(gather, part, batch size, false) through the same acceptor.
+  bool ListPartitions(std::vector<CRealRectPosUp>& parts, std::vector<CRealRectPosUp>& gather, int& skipped) const;
   bool ListPartitions(std::vector<CRealRectPosUp>& parts, int& skipped) const;
 
   // The queue's item count, worker filter and thread starter (tests and benchmarks).
@@ -65,7 +85,7 @@ class SplineDespikeDriver {
 
  private:
   // Rows of partitions read in one pass over the model.
-  static constexpr int kRowsPerPass = 4;
+  static constexpr int kRowsPerPass = 8;
   static std::size_t RowEnd(const std::vector<CRealRectPosUp>& parts, std::size_t first);
   static std::size_t PassEnd(const std::vector<CRealRectPosUp>& parts, std::size_t first);
   void GatherRows(const std::vector<CRealRectPosUp>& parts, std::size_t first, std::size_t end,

@@ -1,9 +1,12 @@
 #include "SplineDespikeFilters.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "FilterDocument.h"
 #include "FilterFactory.h"
+#include "FormatString.h"
 #include "GlissanFilter.h"
 #include "MelvoOptions.h"
 #include "MelvoOptionsKeys.h"
@@ -96,6 +99,14 @@ bool FilterSurfaceSpline::Next(FilterPoint&) {
   if (reader->GetAreaKind() != kAreaEntireSurvey) driver.SetArea(reader->GetArea());
   driver.SetParameters(m_chosen.batchSize, m_chosen.fpsd, m_chosen.spsd, m_chosen.appr, m_rovDepth,
                        reader->GetVerticalReference());
+  // Where the method cannot serve the survey, the user decides before anything is flagged.
+  SplineDespikeDriver::sTrial trial;
+  if (driver.Trial(trial) && trial.RejectedShare() > SplineDespikeDriver::kUnfitShare) {
+    const std::string question =
+        FormatString(kUnfitQuestion, static_cast<int>(std::lround(100.0 * trial.RejectedShare())), m_chosen.batchSize,
+                     static_cast<int>(std::lround(std::min(trial.cellSpan, 2.0e9))));
+    if (!Vyk::Ui::AskYesNo(question, kUnfitCaption)) return false;  // declined: nothing to report
+  }
   m_runSucceeded = driver.Run(progress);
   return false;
 }

@@ -86,6 +86,15 @@ class CSplineFilterBase : public CMelvoFilterBase {
 
 class FilterSurfaceSpline : public CSplineFilterBase {
  public:
+  // Asked before the despike when a trial on a sample of its cells rejects more than a quarter
+  // of their soundings (the rejected share and the cells' span, whole numbers); No runs nothing.
+  static constexpr const char* kUnfitQuestion =
+      "The spline surface despiker would reject about %d %% of the soundings of this survey, good "
+      "ones too: its soundings lie too far apart for it. A batch of %d soundings spans about %d m "
+      "here, and the fitted surface cannot follow the seabed over such a distance (the despiker is "
+      "made for dense multibeam soundings).\n\nDo you want to run it all the same?";
+  static constexpr const char* kUnfitCaption = "Spline surface despiker";
+
   FilterSurfaceSpline();
   void GetClassId(GUID& id) const override;
   bool SetParameter(int id, const void* data, int size, bool interactive) override;

@@ -73,28 +73,19 @@ std::vector<sFlagChange> DecimateRectangle(std::vector<sTinVertex> vertices, con
 CZLDDecimationHelper::CZLDDecimationHelper(VYK::ZLD2::CZLD& model, const sDecimationSettings& settings)
     : m_model(model), m_settings(settings) {}
 
-bool CZLDDecimationHelper::Rectangles(CVYKGrid& countGrid, int64_t targetCount, std::vector<CRealRectPosUp>& out) {
+bool CZLDDecimationHelper::Rectangles(CVYKGrid& countGrid, int64_t targetCount, std::vector<CRealRectPosUp>& out,
+                                      int64_t* counted) {
   out.clear();
+  if (counted) *counted = 0;
   if (!countGrid.IsOpen() || !countGrid.IsLayer(0)) return false;
   CVYKGridIterator it(countGrid);
   it.Start(0, false, true);
   CVYKGridLocalSplitter splitter(countGrid, 0);
   if (!splitter.Split(it.GetExtent(), targetCount)) return false;
+  // The splitter's outer cuts stand half a cell outside its outermost counted cells, so every
+  // sounding the grid counts lies in a part.
   out = splitter.GetParts();
-  // The splitter's histogram bins are offset by half a cell from the grid's cells and trimmed
-  // to the bins with counts, so the outer parts can end inside the outermost cells with data.
-  // The parts on the outside are widened by a cell so every sounding lies in a part.
-  if (!out.empty()) {
-    const double cell = countGrid.GetCellSize(splitter.GetLevel());
-    CRealRectPosUp all = out.front();
-    for (const auto& part : out) all.AddRect(part);
-    for (auto& part : out) {
-      if (part.x1 == all.x1) part.x1 -= cell;
-      if (part.x2 == all.x2) part.x2 += cell;
-      if (part.y2 == all.y2) part.y2 -= cell;
-      if (part.y1 == all.y1) part.y1 += cell;
-    }
-  }
+  if (counted) *counted = splitter.GetTotal();
   LogMessage(1, "Calculating optimized sections for %d rectangles", static_cast<int>(out.size()));
   return !out.empty();
 }
@@ -102,9 +93,16 @@ bool CZLDDecimationHelper::Rectangles(CVYKGrid& countGrid, int64_t targetCount, 
 bool CZLDDecimationHelper::PassRectangles(VYK::ZLD2::CZLD& model, CVYKGrid* countGrid, int64_t targetCount,
                                           bool spotsOnly, std::vector<CRealRectPosUp>& out) {
   out.clear();
-  if (countGrid && countGrid->IsLayer(0) && countGrid->GetLayerCodec(0).HasField(CVYKGridCodec::kCount) &&
-      Rectangles(*countGrid, targetCount, out))
+  // The splitter counts a layer by its count field, or by its sums where the grid keeps each
+  // cell's count as its sum (the document's count grid). A grid that counts nothing (behind
+  // the model) cannot place the rectangles.
+  int64_t counted = 0;
+  if (countGrid && countGrid->IsLayer(0) &&
+      (countGrid->GetLayerCodec(0).HasField(CVYKGridCodec::kCount) ||
+       countGrid->GetLayerCodec(0).HasField(CVYKGridCodec::kSum)) &&
+      Rectangles(*countGrid, targetCount, out, &counted) && counted > 0)
     return true;
+  out.clear();
   if (model.IsEmpty()) return false;
   std::string pattern = (std::filesystem::temp_directory_path() / "melvo-counts-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) return false;

@@ -131,13 +131,14 @@ class CZLDDecimationHelper {
 
   // The rectangles: the count grid's extent cut by its local splitter over layer 0 with the
   // target count (a quarter of "ViewMaxPointCount" for the filter). False when none results.
-  static bool Rectangles(CVYKGrid& countGrid, int64_t targetCount, std::vector<CRealRectPosUp>& out);
+  // `counted` (optional) receives the soundings the splitter counted.
+  static bool Rectangles(CVYKGrid& countGrid, int64_t targetCount, std::vector<CRealRectPosUp>& out,
+                         int64_t* counted = nullptr);
 
-  // The rectangles of a pass over the model: from the count grid when it holds a count field
-  // at the levels the splitter reads; otherwise (a count grid holding its counts as sums at one
-  // level, or none) from a temporary count grid in a private temporary folder, removed
-  // afterwards, that counts every sounding of the model as the document's count grid does (so a
-  // second run gets the same rectangles), or with `spotsOnly` its spot soundings.
+  // The rectangles of a pass over the model: from the count grid (its count field, or its sums
+  // where it keeps each cell's count as its sum); without a count grid that counts soundings,
+  // from a temporary count grid in a private temporary folder, removed afterwards, that counts
+  // every sounding of the model, or with `spotsOnly` its spot soundings.
   static bool PassRectangles(VYK::ZLD2::CZLD& model, CVYKGrid* countGrid, int64_t targetCount, bool spotsOnly,
                              std::vector<CRealRectPosUp>& out);
 

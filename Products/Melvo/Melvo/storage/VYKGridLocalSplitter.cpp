@@ -1,5 +1,6 @@
 #include "VYKGridLocalSplitter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "VYKGridIterator.h"
@@ -8,6 +9,32 @@ namespace Vyk {
 
 namespace {
 constexpr double kMaxHistogram = 1 << 22;  // columns or rows
+// How far past the area's border a gathering rectangle reaches, so soundings on the border are
+// gathered: those on its east and north sides (which a rectangle leaves out) and those whose
+// stored coordinates round a hair outside it. Far below any survey's spacing, far above the
+// rounding of the model's coordinates.
+constexpr double kClosingReach = 1.0e-3;
+}  // namespace
+
+std::vector<CRealRectPosUp> GatheringRectangles(const std::vector<CRealRectPosUp>& parts, const CRealRectPosUp& area) {
+  std::vector<CRealRectPosUp> out(parts);
+  if (parts.empty()) return out;
+  CRealRectPosUp box = area;
+  box.Normalize();
+  double west = parts[0].x1, east = parts[0].x2, south = parts[0].y2, north = parts[0].y1;
+  for (const CRealRectPosUp& part : parts) {
+    west = std::min(west, part.x1);
+    east = std::max(east, part.x2);
+    south = std::min(south, part.y2);
+    north = std::max(north, part.y1);
+  }
+  for (CRealRectPosUp& part : out) {
+    if (part.x1 == west) part.x1 = std::min(part.x1, box.x1 - kClosingReach);
+    if (part.x2 == east) part.x2 = std::max(part.x2, box.x2 + kClosingReach);
+    if (part.y2 == south) part.y2 = std::min(part.y2, box.y2 - kClosingReach);
+    if (part.y1 == north) part.y1 = std::max(part.y1, box.y1 + kClosingReach);
+  }
+  return out;
 }
 
 CVYKGridLocalSplitter::CVYKGridLocalSplitter(CVYKGrid& grid, int layer) : m_grid(grid), m_layer(layer) {}

@@ -37,4 +37,13 @@ class CVYKGridLocalSplitter {
   std::vector<CRealRectPosUp> m_parts;
 };
 
+// The rectangles to gather the parts of a cut with, part by part: the part itself, its sides on
+// the outer border of the cut pushed out, where the area reaches further, to a hair beyond the
+// area's bounding rectangle (a rectangle holds x1 <= x < x2, y2 <= y < y1, so it would leave out
+// a sounding on the area's largest x or y, and a stored coordinate may round a hair outside). The parts of a count grid
+// that agrees with the model hold every sounding of the area already; the gathering rectangles
+// also keep soundings the grid does not know (a grid behind the model, no grid at all). The
+// parts keep their own rectangles for cutting their soundings into cells.
+std::vector<CRealRectPosUp> GatheringRectangles(const std::vector<CRealRectPosUp>& parts, const CRealRectPosUp& area);
+
 }  // namespace Vyk

@@ -114,6 +114,7 @@ void CZLDBaseIterator::BuildSectionList() {
     if (!InCellRange(root)) continue;
     AddSubtree(root);
   }
+  if (m_exclude) std::erase_if(m_sections, [this](const CZLDSection* s) { return m_exclude(*s); });
   std::stable_sort(m_sections.begin(), m_sections.end(),
                    [](const CZLDSection* a, const CZLDSection* b) { return a->BlockOffset() < b->BlockOffset(); });
   // Decide once per section whether its soundings need the polygon test. An area of fewer

@@ -9,6 +9,7 @@
 // block met during a pass raises Vyk::File::FormatError.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ class CZLDBaseIterator {
     m_filter = filter;
     UpdateFastPath();
   }
+  // Sections whose own soundings the pass leaves out whole, unread (their subtrees are still
+  // walked): those for which `exclude` answers true when the list is built. Empty: none.
+  void SetSectionExclusion(std::function<bool(const CZLDSection&)> exclude) { m_exclude = std::move(exclude); }
   // Reports the progress of each pass, at most once per percent; an Update that returns false
   // ends the pass. Null switches reporting off. The reporter is not owned.
   void SetProgress(IProgress* progress, std::string status = {}, std::string title = {});
@@ -115,6 +119,7 @@ class CZLDBaseIterator {
   std::size_t m_position = 0;
   CZLD& m_model;
   CZLDIteratorFilter* m_filter = nullptr;
+  std::function<bool(const CZLDSection&)> m_exclude;
   bool m_tpe;
   CZLDSection* m_section = nullptr;
   bool m_hasArea = false;

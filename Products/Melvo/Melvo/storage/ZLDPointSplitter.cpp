@@ -15,6 +15,13 @@ void ZLDPointSplitter::Run(const CRealRectPosUp& area, int groupSize, bool skipF
   Split();
 }
 
+void ZLDPointSplitter::Run(const CRealRectPosUp& gatherArea, const CRealRectPosUp& area, int groupSize,
+                           bool skipFlagged) {
+  Gather(gatherArea, groupSize, skipFlagged);
+  m_area = area;
+  Split();
+}
+
 void ZLDPointSplitter::Gather(const CRealRectPosUp& area, int groupSize, bool skipFlagged) {
   m_area = area;
   m_groupSize = static_cast<std::size_t>(std::max(groupSize, 1));

@@ -42,6 +42,9 @@ class ZLDPointSplitter {
   ZLDPointSplitter(CZLD& model, ZLDPointAcceptor* acceptor = nullptr);
 
   void Run(const CRealRectPosUp& area, int groupSize, bool skipFlagged);
+  // Gathers the soundings of `gatherArea` and cuts them as the soundings of `area`: the cuts
+  // follow `area`'s shape, whatever reach the gathering had.
+  void Run(const CRealRectPosUp& gatherArea, const CRealRectPosUp& area, int groupSize, bool skipFlagged);
   // Gathers the soundings inside the area (with skipFlagged: those without flag bit 0) that the
   // acceptor accepts; Split cuts them into leaves.
   void Gather(const CRealRectPosUp& area, int groupSize, bool skipFlagged);

@@ -67,6 +67,40 @@ inline bool BuildSurvey(VYK::ZLD2::CZLD& model, const std::string& path, const s
   return model.FlushBlocks();
 }
 
+// A single-beam ship survey: parallel tracks `gap` metres apart at `angle` degrees, a sounding
+// every `step` metres along each (0.5 m of position noise, a slight weave across the track), over
+// a seabed of mean height `depth` with swells of `amplitude` metres and `wavelength` / 2 pi
+// metres; 5 cm noise; spikes of 5 m up or down every 997th sounding. The ping field holds the
+// running number; `spikes` gets the spikes' numbers.
+struct sSingleBeamSurvey {
+  int tracks = 8;
+  double gap = 2000.0, step = 20.0, length = 20000.0, angle = 30.0;
+  double depth = 80.0, amplitude = 10.0, wavelength = 1500.0;
+};
+
+inline bool BuildSingleBeamSurvey(VYK::ZLD2::CZLD& model, const std::string& path, const sSingleBeamSurvey& s,
+                                  std::vector<int32_t>* spikes = nullptr) {
+  if (model.IsOpen()) model.Close();
+  if (!model.Create(path)) return false;
+  const double a = s.angle * 3.14159265358979323846 / 180.0;
+  int32_t n = 0;
+  for (int t = 0; t < s.tracks; ++t)
+    for (double along = 0.0; along < s.length; along += s.step, ++n) {
+      const double u = along + 0.5 * Noise(3u * n);
+      const double v = t * s.gap + 3.0 * std::sin(along / 700.0) + 0.8 * Noise(3u * n + 1u);
+      const double x = 500000.0 + u * std::cos(a) - v * std::sin(a);
+      const double y = 6000000.0 + u * std::sin(a) + v * std::cos(a);
+      double z = s.depth + s.amplitude * std::sin((x - 500000.0) / s.wavelength) +
+                 0.5 * s.amplitude * std::cos((y - 6000000.0) / (1.4 * s.wavelength)) + 0.05 * Noise(3u * n + 2u);
+      if (n % 997 == 500) {
+        z += n % 2 ? 5.0 : -5.0;
+        if (spikes) spikes->push_back(n);
+      }
+      if (!model.AddSounding(x, y, z, nullptr, n, 0, 0, 0)) return false;
+    }
+  return model.FlushBlocks();
+}
+
 // The zoom grid the despike run splits by: the model's soundings counted in layer 0.
 inline bool BuildCountGrid(Vyk::CVYKGrid& grid, const std::string& path, VYK::ZLD2::CZLD& model,
                            double cellSize = 1.0) {
@@ -119,16 +153,16 @@ inline SoundingSet ReferenceRejections(VYK::ZLD2::CZLD& model, const Vyk::Spline
                                        std::size_t maxParts = SIZE_MAX, double* librarySeconds = nullptr) {
   const Vyk::sGlissanSettings& set = driver.GetSettings();
   SoundingSet out;
-  std::vector<CRealRectPosUp> parts;
+  std::vector<CRealRectPosUp> parts, gather;
   int skipped = 0;
-  if (!driver.ListPartitions(parts, skipped)) return out;
+  if (!driver.ListPartitions(parts, gather, skipped)) return out;
   if (parts.size() > maxParts) parts.resize(maxParts);
   VESTOBRIN_HANDLE h = VESTOBRIN_ASD_Initialise();
   VESTOBRIN_ASD_SetParameters(h, set.mask, set.fpsd, set.spsd, set.appr);
   std::vector<VESTOBRIN_POINT_ASD> records;
-  for (const auto& part : parts) {
+  for (std::size_t k = 0; k < parts.size(); ++k) {
     VYK::ZLD2::ZLDPointSplitter cells(model, acceptor);
-    cells.Run(part, set.batchSize, false);
+    cells.Run(gather[k], parts[k], set.batchSize, false);
     for (std::size_t c = 0; c < cells.GetLeafCount(); ++c) {
       const auto& cell = cells.GetLeaf(c);
       records.clear();

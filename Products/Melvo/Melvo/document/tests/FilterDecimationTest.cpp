@@ -3,17 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <memory>
 #include <random>
 
 #include "FilterDecimation.h"
 #include "FilterFactory.h"
+#include "LittleEndian.h"
 #include "MelvoOptions.h"
 #include "MelvoPointBuffer.h"
 #include "MelvoData.h"
 #include "ScopedRegistryFolder.h"
 #include "SmartReader.h"
 #include "TempFolder.h"
+#include "TinDecimation.h"
 #include "VYKGrid.h"
 #include "VYKGridLevelWriter.h"
 #include "ZLD.h"
@@ -126,9 +130,52 @@ TEST_F(FilterDecimationFixture, PassRejectsWritesTheReportAndASecondPassRejectsN
   EXPECT_EQ(Rejected(), first);
 }
 
+// The document's count grid keeps each cell's count as its sum, at level 0 alone: the splitter
+// counts it by its sums, and its rectangles hold every sounding of the model once without any
+// widening (no temporary count grid is made).
+TEST_F(FilterDecimationFixture, ACountGridKeepingCountsAsSumsPlacesTheRectanglesItself) {
+  ASSERT_TRUE(counts.Create(folder.File("survey.zlc"), 1.0, 0));
+  ASSERT_TRUE(counts.AddLayer("COUNTDATA", {0, 2}));
+  ASSERT_TRUE(counts.SetOrigin(0.0, 0.0, false));
+  {
+    // Each cell's record: the valid flag and the count as a double sum (9 bytes).
+    std::map<std::array<int32_t, 4>, double> cells;
+    VYK::ZLD2::CZLDIterator it(Model());
+    VYK::ZLD2::SZLDSounding s;
+    for (bool more = it.First(s); more; more = it.Next(s)) {
+      int32_t column = 0, row = 0;
+      int cx = 0, cy = 0;
+      ASSERT_TRUE(counts.GetPartitionIndex(0, s.x, s.y, column, row));
+      counts.GetCellIndex(0, s.x, s.y, column, row, cx, cy);
+      cells[{column, row, cx, cy}] += 1.0;
+    }
+    std::vector<uint8_t> record(9, 0);
+    record[0] = 1;
+    for (const auto& [at, sum] : cells) {
+      Vyk::LE::Put<double>(record.data() + 1, sum);
+      ASSERT_TRUE(counts.WriteRecord(0, 0, at[0], at[1], at[2], at[3], record.data()));
+    }
+  }
+  std::vector<CRealRectPosUp> fromGrid, forPass;
+  int64_t counted = 0;
+  ASSERT_TRUE(CZLDDecimationHelper::Rectangles(counts, 2000, fromGrid, &counted));
+  EXPECT_EQ(counted, 10000);
+  ASSERT_TRUE(CZLDDecimationHelper::PassRectangles(Model(), &counts, 2000, false, forPass));
+  ASSERT_EQ(forPass.size(), fromGrid.size());
+  EXPECT_GE(forPass.size(), 4u);
+  for (std::size_t i = 0; i < forPass.size(); ++i) EXPECT_TRUE(forPass[i] == fromGrid[i]) << i;
+  VYK::ZLD2::CZLDIterator it(Model());
+  VYK::ZLD2::SZLDSounding s;
+  for (bool more = it.First(s); more; more = it.Next(s)) {
+    int holders = 0;
+    for (const CRealRectPosUp& r : forPass) holders += r.x1 <= s.x && s.x < r.x2 && r.y2 <= s.y && s.y < r.y1;
+    ASSERT_EQ(holders, 1) << s.x << ", " << s.y;
+  }
+}
+
 TEST_F(FilterDecimationFixture, CountGridWithoutCountFieldOrNoneFallsBackToTheModel) {
-  // The document's count grid keeps its counts as sums at level 0; the splitter reads the count
-  // field, so the rectangles come from a temporary count grid of the model.
+  // A count grid that counts nothing (its sums layer is empty: the grid is behind the model)
+  // cannot place the rectangles, so they come from a temporary count grid of the model.
   ASSERT_TRUE(counts.Create(folder.File("survey.zlc"), 1.0, 0));
   ASSERT_TRUE(counts.AddLayer("COUNTDATA", {0, 2}));
   document.countGrid = &counts;

@@ -2,8 +2,10 @@
 // splitter's cells, the pings and transducer positions it answers for, and its lock.
 #include <gtest/gtest.h>
 
-#include <map>
+#include <array>
 #include <cmath>
+#include <map>
+#include <string>
 #include <random>
 #include <set>
 
@@ -214,6 +216,76 @@ TEST_F(SmartReaderTest, GridSplitterMarksTheLastPointOfEachCell) {
     document.zoomGrid = nullptr;
   }
 }
+
+// The cells of the grid splitter (the vertical-object filter's batches), worked out by hand. A
+// survey of 12 x 4 soundings, (c, r) at (c + 0.7 + 0.01 r, r + 0.7 + 0.01 c), so no two share an
+// x or a y; cells of 2 to 3 soundings (cell size 2: parts of 32 soundings). Each part is cut at
+// its median along x when its own rectangle is at least as wide as high, else along y; the map
+// gives, row 3 at the top, the cell of each sounding as a letter in the order the cells are
+// handed out.
+struct sSplitterCellsCase {
+  const char* name;
+  bool grid;  // a count grid of 1 m cells; without one the area's rectangle is the one part
+  int kind;   // inside the rectangle (0, 0)-(12, 4), or the entire survey
+  std::array<const char*, 4> map;
+};
+
+void PrintTo(const sSplitterCellsCase& c, std::ostream* out) { *out << c.name; }
+
+class GridSplitterCellsTest : public SmartReaderTest, public testing::WithParamInterface<sSplitterCellsCase> {};
+
+const sSplitterCellsCase kSplitterCells[] = {
+    // One part, (0, 0)-(12, 4): x cuts at 6.7, then at 3.7 and 9.7; the quarters (3 and 2.3 wide,
+    // 4 high) along y at row 2; the eighths along x but for (9.7, 0)-(12, 2.79), 2.3 wide and
+    // 2.79 high, whose two rows become cells M and N.
+    {"NoGridInsideRectangle", false, kAreaInsidePolygon,
+     {"CDDGHHKLLOPP", "CCDGGHKKLOOP", "ABBEFFIJJNNN", "AABEEFIIJMMM"}},
+    // The count grid's parts (0, 0)-(6.5, 5) and (6.5, 0)-(13, 5): the cut where half the
+    // soundings are counted, the outer cuts half a cell outside the counted cells. The corner
+    // eighth (9.7, 0)-(13, 2.79) is now wider than high and cut along x.
+    {"GridInsideRectangle", true, kAreaInsidePolygon,
+     {"CDDGHHKLLOPP", "CCDGGHKKLOOP", "ABBEFFIJJMNN", "AABEEFIIJMMN"}},
+    // The model's extent (0.7, 0.7)-(11.73, 3.81): parts (-0.3, -0.3)-(6.2, 4.7) and
+    // (6.2, -0.3)-(12.7, 4.7); the eighths (3.7, -0.3)-(6.2, 2.73) and (9.7, -0.3)-(12.7, 2.79)
+    // are higher than wide and cut along y.
+    {"GridEntireSurvey", true, kAreaEntireSurvey,
+     {"CDDGHHKLLOPP", "CCDGGHKKLOOP", "ABBFFFIJJNNN", "AABEEEIIJMMM"}},
+};
+
+TEST_P(GridSplitterCellsTest, CellsAreCutAlongEachPartsOwnRectangle) {
+  const sSplitterCellsCase& c = GetParam();
+  ASSERT_TRUE(Model().Create(dir.File("survey.zld")));
+  for (int col = 0; col < 12; ++col)
+    for (int row = 0; row < 4; ++row)
+      ASSERT_TRUE(Model().AddSounding(col + 0.7 + 0.01 * row, row + 0.7 + 0.01 * col, -10.0, nullptr, col * 4 + row,
+                                      0, 0, 0));
+  ASSERT_TRUE(Model().FlushBlocks());
+  Vyk::CVYKGrid grid;
+  if (c.grid) {
+    ASSERT_TRUE(grid.Create(dir.File("zoom.zlg"), 1.0, 0));
+    ASSERT_TRUE(grid.AddLayer("COUNTDATA", {0, 1}));
+    Vyk::CVYKGridLevelWriter w(grid, 0, 0);
+    VYK::ZLD2::CZLDIterator it(Model());
+    VYK::ZLD2::SZLDSounding s;
+    for (bool more = it.First(s); more; more = it.Next(s)) ASSERT_TRUE(w.Add(s.x, s.y, {0.0, 0, 0}));
+    ASSERT_TRUE(w.Finish());
+    document.zoomGrid = &grid;
+  }
+  auto reader = MakeReader(c.kind, Rectangle(0, 0, 12, 4), kModeGridSplitter);
+  reader->SetOption(kOptionCellSize, 2);
+  std::array<std::string, 4> map;
+  map.fill(std::string(12, '.'));
+  char cell = 'A';
+  for (const FilterPoint& p : Pass(*reader)) {
+    map[static_cast<std::size_t>(3 - p.pingIndex % 4)][static_cast<std::size_t>(p.pingIndex / 4)] = cell;
+    if (p.status & kStatusLastOfCell) ++cell;
+  }
+  document.zoomGrid = nullptr;
+  for (std::size_t row = 0; row < 4; ++row) EXPECT_EQ(map[row], c.map[row]) << "row " << 3 - row;
+}
+
+INSTANTIATE_TEST_SUITE_P(HandWorked, GridSplitterCellsTest, testing::ValuesIn(kSplitterCells),
+                         [](const testing::TestParamInfo<sSplitterCellsCase>& info) { return info.param.name; });
 
 TEST_F(SmartReaderTest, PingsAndTransducerPositionsFromTheModel) {
   MakeModel(2, 2);

@@ -3,6 +3,7 @@
 // to first), and the surface filter run as a pass over the area reader of a survey with spikes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "BuiltInProfiles.h"
@@ -349,6 +350,82 @@ TEST_F(SurfaceSplinePassTest, ASliceBoxRunFlagsNothingOutsideTheBox) {
   }
   EXPECT_GT(inside, 10);
 }
+
+// Single-beam ship surveys, tracks 2 km apart over a seabed 80 m deep, despiked with type 3
+// ("IHO S44 Second Order (50 - 100m)", batches of 50). The fit bends as stiffly over a batch of
+// kilometres as over one of metres: where a batch spans kilometres of swelling seabed it rejects
+// most soundings, good ones too, and the user is asked first; where the soundings lie close
+// enough along the tracks it keeps the good ones and finds the spikes without a question.
+struct sSingleBeamCase {
+  const char* name;
+  double step, amplitude, wavelength;
+  bool unfit;
+};
+
+void PrintTo(const sSingleBeamCase& c, std::ostream* out) { *out << c.name; }
+
+class SingleBeamSurveyTest : public SurfaceSplinePassTest, public testing::WithParamInterface<sSingleBeamCase> {
+ protected:
+  void SetUp() override {
+    SurfaceSplinePassTest::SetUp();
+    Ui::SetCurrent(&ui);
+    DespikeTest::sSingleBeamSurvey single;
+    single.step = GetParam().step;
+    single.amplitude = GetParam().amplitude;
+    single.wavelength = GetParam().wavelength;
+    spikes.clear();
+    ASSERT_TRUE(DespikeTest::BuildSingleBeamSurvey(Model(), dir.File("sb.zld"), single, &spikes));
+    ASSERT_EQ(spikes.size(), static_cast<std::size_t>(Model().GetSoundingCount() / 997));
+    grid.Close();
+    ASSERT_TRUE(DespikeTest::BuildCountGrid(grid, dir.File("sb.zlg"), Model()));
+    document.verticalReference = 0.0;
+  }
+  void TearDown() override { Ui::SetCurrent(nullptr); }
+  std::size_t Questions() const {
+    std::size_t n = 0;
+    for (const auto& m : ui.Messages()) n += m.text.find("would reject about") != std::string::npos;
+    return n;
+  }
+  // Flagged soundings that are not spikes.
+  std::size_t GoodFlagged() {
+    std::size_t n = 0;
+    for (int32_t k : DespikeTest::FlaggedNumbers(Model()))
+      n += std::find(spikes.begin(), spikes.end(), k) == spikes.end();
+    return n;
+  }
+
+  Ui::CRecordingUserInterface ui;
+};
+
+TEST_P(SingleBeamSurveyTest, TheUserIsAskedWhereTheDespikeCannotServe) {
+  const sSingleBeamCase& c = GetParam();
+  const auto good = static_cast<double>(Model().GetSoundingCount() - static_cast<int64_t>(spikes.size()));
+  if (!c.unfit) {
+    ASSERT_TRUE(RunPass(3, kAreaEntireSurvey, CRealPolygon()));
+    EXPECT_EQ(Questions(), 0u);
+    EXPECT_LE(static_cast<double>(GoodFlagged()), 0.005 * good) << "at least 99.5 % of the good soundings kept";
+    EXPECT_EQ(DespikeTest::FoundShare(Model(), spikes), 1.0);
+    return;
+  }
+  // Declined: the run ends without a flag and without a failure.
+  ui.ScriptAnswer(Ui::Answer::No);
+  ASSERT_TRUE(RunPass(3, kAreaEntireSurvey, CRealPolygon()));
+  ASSERT_EQ(Questions(), 1u);
+  const std::string text = ui.Messages().back().text;
+  EXPECT_NE(text.find("A batch of 50 soundings spans about "), std::string::npos) << text;
+  EXPECT_TRUE(DespikeTest::Flagged(Model()).empty());
+  // Accepted: the despike runs, and rejects what the question said it would.
+  ui.ScriptAnswer(Ui::Answer::Yes);
+  ASSERT_TRUE(RunPass(3, kAreaEntireSurvey, CRealPolygon()));
+  EXPECT_EQ(Questions(), 2u);
+  EXPECT_GT(static_cast<double>(GoodFlagged()), 0.5 * good);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tracks2KmApart, SingleBeamSurveyTest,
+    testing::Values(sSingleBeamCase{"Every20mGentleSeabed", 20.0, 10.0, 1500.0, false},
+                    sSingleBeamCase{"Every75mSwellingSeabed", 75.0, 15.0, 1000.0, true}),
+    [](const testing::TestParamInfo<sSingleBeamCase>& info) { return info.param.name; });
 
 TEST_F(SurfaceSplinePassTest, WithoutAZoomGridTheRunFails) {
   document.zoomGrid = nullptr;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 #include <set>
 
 #include "ZLD.h"
@@ -118,6 +120,40 @@ TEST(ZLDIterator, ChildrenOnlyWhenTheyOverlapTheArea) {
     std::vector<int> ids;
     for (CZLDSection* section : it.GetSections()) ids.push_back(section->Id());
     EXPECT_EQ(ids, c.sections);
+  }
+}
+
+// Excluded sections are left out of the pass unread; their children are still walked.
+TEST(ZLDIterator, ExcludedSectionsAreLeftOutButTheirChildrenWalked) {
+  struct Case {
+    const char* name;
+    std::set<int> excluded;
+    std::vector<int> sections;
+    std::size_t soundings;
+  };
+  const Case cases[] = {
+      {"none", {}, {0, 1, 2}, 5030},
+      {"the child", {2}, {0, 1}, 5010},
+      {"the root of the child", {0}, {1, 2}, 30},
+      {"all", {0, 1, 2}, {}, 0},
+  };
+  QuadModel m;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CZLDIterator it(m.model);
+    int asked = 0;
+    it.SetSectionExclusion([&](const CZLDSection& section) {
+      ++asked;
+      return c.excluded.count(section.Id()) > 0;
+    });
+    const std::vector<SZLDSounding> all = Collect(it);
+    EXPECT_EQ(all.size(), c.soundings);
+    EXPECT_EQ(asked, 3);
+    std::vector<int> ids;
+    for (CZLDSection* section : it.GetSections()) ids.push_back(section->Id());
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, c.sections);
+    for (const SZLDSounding& s : all) EXPECT_EQ(c.excluded.count(s.sectionId), 0u);
   }
 }
 
@@ -298,17 +334,23 @@ TEST(ZLDPointSplitter, CutsAlongTheLongerSide) {
   };
   const Case cases[] = {{CRealRectPosUp(0, 50, 100, 0), true}, {CRealRectPosUp(0, 100, 50, 0), false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.alongX ? "wide" : "tall");
-    ZLDPointSplitter splitter(model);
-    splitter.Run(c.area, 10, false);
-    ASSERT_EQ(splitter.GetLeafCount(), 4u);
-    // The first cut halves the points along the longer side: leaves 0 and 1 hold the lower 20.
-    for (std::size_t leaf = 0; leaf < 4; ++leaf)
-      for (const ZLDPoint& p : splitter.GetLeaf(leaf)) {
-        const double v = c.alongX ? p.x : p.y;
-        if (leaf < 2) EXPECT_LT(v, 20.5);
-        else EXPECT_GT(v, 20.5);
-      }
+    // Gathered with the area itself, or with a far larger square: the cuts follow the area.
+    for (bool wide : {false, true}) {
+      SCOPED_TRACE(std::string(c.alongX ? "wide" : "tall") + (wide ? ", gathered wider" : ""));
+      ZLDPointSplitter splitter(model);
+      if (wide)
+        splitter.Run(CRealRectPosUp(-100, 300, 300, -100), c.area, 10, false);
+      else
+        splitter.Run(c.area, 10, false);
+      ASSERT_EQ(splitter.GetLeafCount(), 4u);
+      // The first cut halves the points along the longer side: leaves 0 and 1 hold the lower 20.
+      for (std::size_t leaf = 0; leaf < 4; ++leaf)
+        for (const ZLDPoint& p : splitter.GetLeaf(leaf)) {
+          const double v = c.alongX ? p.x : p.y;
+          if (leaf < 2) EXPECT_LT(v, 20.5);
+          else EXPECT_GT(v, 20.5);
+        }
+    }
   }
 }
 
