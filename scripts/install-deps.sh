@@ -12,6 +12,8 @@ packages=(
   liblapack-dev
   proj-bin
   libcgal-dev
+  libwxgtk3.2-dev  # the windows (wxWidgets 3.2, GTK 3)
+  xvfb xauth       # window tests run in a virtual X server (xvfb-run)
 )
 
 missing=()

@@ -50,6 +50,7 @@ class CZoomBoxTool {
   const sWorldPoint& GetStartCorner() const { return m_startCorner; }
   const sWorldPoint& GetEndCorner() const { return m_endCorner; }
   sDevicePoint GetCurrentPoint() const { return m_current; }
+  bool IsRunning() const { return m_running; }
 
  private:
   void MoveTo(sDevicePoint point);
