@@ -3,6 +3,12 @@
 # tests pass on a machine without a display and never share the pointer or the keyboard focus
 # with another test. Listing the tests (CTest's discovery) starts no server.
 set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+# Under LeakSanitizer, what GTK and its libraries keep until exit is not ours to free (the file
+# names only the toolkit's libraries); programs built without the sanitizers ignore this.
+export LSAN_OPTIONS="suppressions=$here/lsan-toolkit.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# No accessibility bus in a virtual server: GTK need not look for one.
+export NO_AT_BRIDGE=1
 for arg in "$@"; do
   if [ "$arg" = "--gtest_list_tests" ]; then exec "$@"; fi
 done
