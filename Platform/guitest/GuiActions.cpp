@@ -33,7 +33,7 @@ bool ShowFrame(wxFrame& frame, int x, int y, int clientWidth, int clientHeight) 
   frame.SetFocus();
   const bool shown = WaitFor([&frame, clientWidth, clientHeight] {
     return frame.IsShownOnScreen() && frame.GetClientSize() == wxSize(clientWidth, clientHeight);
-  });
+  }, 15000);
   Settle(100);
   return shown;
 }

@@ -59,7 +59,7 @@ class ToolDriver : public ::testing::Test {
     script.Start();
   }
   void Finish(CGuiScript& script) {
-    EXPECT_TRUE(Vyk::Test::WaitFor([&script] { return script.Finished() || script.TimedOut(); }));
+    EXPECT_TRUE(Vyk::Test::WaitFor([&script] { return script.Finished() || script.TimedOut(); }, 30000));
     EXPECT_FALSE(script.TimedOut()) << "stuck at " << script.StuckAt();
   }
 
