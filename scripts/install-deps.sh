@@ -18,6 +18,8 @@ packages=(
   libcgal-dev
   libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-liberation2
   locales  # the de_DE.UTF-8 locale of the tests that numbers in files do not follow the locale
+  libwxgtk3.2-dev  # the windows (wxWidgets 3.2, GTK 3)
+  xvfb xauth       # window tests run in a virtual X server (xvfb-run)
 )
 
 SUDO=""
