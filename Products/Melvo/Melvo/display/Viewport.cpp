@@ -84,6 +84,17 @@ void CViewport::NextView() {
   if (m_forward.empty()) return;
   PushHistory(m_forward.back());
   m_forward.pop_back();
+  ShowNewestOfHistory();
+}
+
+void CViewport::PreviousView() {
+  if (m_history.size() < 2) return;
+  m_forward.push_back(m_history.back());
+  m_history.pop_back();
+  ShowNewestOfHistory();
+}
+
+void CViewport::ShowNewestOfHistory() {
   m_state.AssignView(m_history.back());
   m_transform->Update(m_state);
   if (m_control) m_control->NotifyChangeViewport(*this);

@@ -52,6 +52,9 @@ class CViewport : public IPaletteClient {
   bool ZoomToAll();
   // Goes to the newest view of the forward list.
   void NextView();
+  // Goes back to the view before the newest of the history, keeping the newest on the forward
+  // list for NextView; nothing with fewer than two views in the history.
+  void PreviousView();
 
   // Replaces the current transform (not owned; null brings the default transform back).
   void SetTransform(ITransform* transform) { m_transform = transform ? transform : m_defaultTransform.get(); }
@@ -78,6 +81,8 @@ class CViewport : public IPaletteClient {
   CViewport(CCanvas* canvas, CManagerControl* control);
   void ApplyPendingChanges();
   void PushHistory(const sViewportState& state);
+  // Makes the newest history record the view, at once.
+  void ShowNewestOfHistory();
   // The four corners of the device rectangle in world coordinates.
   void Corners(point (&corners)[4]) const;
 

@@ -265,6 +265,22 @@ TEST_F(ViewportTest, HistoryKeeps25ViewsAndZoomToAllNeedsAnExtent) {
   EXPECT_EQ(viewport->History().back().scale, 1025.0);
   EXPECT_TRUE(viewport->ForwardList().empty());
 
+  // Back two views and forward one; then a new view empties the forward list.
+  viewport->PreviousView();
+  viewport->PreviousView();
+  EXPECT_EQ(viewport->GetState().scale, 1023.0);
+  EXPECT_FALSE(viewport->GetState().changed);
+  EXPECT_TRUE(viewport->IsForceRedraw());
+  ASSERT_EQ(viewport->ForwardList().size(), 2u);
+  viewport->NextView();
+  EXPECT_EQ(viewport->GetState().scale, 1024.0);
+  EXPECT_EQ(viewport->History().back().scale, 1024.0);
+  ASSERT_EQ(viewport->ForwardList().size(), 1u);
+  viewport->SetScale(5000.0);
+  viewport->Draw(&windowDC, false);
+  EXPECT_TRUE(viewport->ForwardList().empty());
+  EXPECT_EQ(viewport->History().back().scale, 5000.0);
+
   const sViewportState before = viewport->GetState();
   EXPECT_FALSE(viewport->ZoomToAll());
   EXPECT_TRUE(viewport->GetState().SameView(before));
