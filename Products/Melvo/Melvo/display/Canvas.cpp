@@ -167,14 +167,26 @@ void CGdiplusCanvas::Resize(int width, int height) {
   width = width < 0 ? 0 : width;
   height = height < 0 ? 0 : height;
   if (width == m_width && height == m_height) return;
+  // The new images first: a size the images refuse (std::length_error, std::bad_alloc) leaves
+  // the canvas as it was.
+  auto frame = std::make_unique<CImage>(width, height);
+  auto background = std::make_unique<CImage>(width, height);
+  auto overlay = std::make_unique<CImage>(width, height);
+  frame->Clear(kOpaqueBlack);
+  ReleaseHandedOut();
+  m_cached.reset();
+  m_frameGraphics.reset();
+  m_backgroundGraphics.reset();
+  m_overlayGraphics.reset();
+  m_frame = std::move(frame);
+  m_background = std::move(background);
+  m_overlay = std::move(overlay);
+  m_frameGraphics = std::make_unique<CGraphics>(*m_frame);
+  m_backgroundGraphics = std::make_unique<CGraphics>(*m_background);
+  m_overlayGraphics = std::make_unique<CGraphics>(*m_overlay);
   m_width = width;
   m_height = height;
   m_sizeChanged = true;
-  ReleaseHandedOut();
-  m_cached.reset();
-  MakeLayer(m_frame, m_frameGraphics, kOpaqueBlack);
-  MakeLayer(m_background, m_backgroundGraphics, kTransparent);
-  MakeLayer(m_overlay, m_overlayGraphics, kTransparent);
 }
 
 }  // namespace Vyk::DisplayManagers

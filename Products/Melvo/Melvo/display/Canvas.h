@@ -89,6 +89,8 @@ class CGdiplusCanvas : public CCanvas {
   void DrawBackground(HDC dc) override;
   HDC GetBackgroundDC() override;
   HDC GetOverlayDC() override;
+  // Negative sizes count as 0; a size the images refuse (above 32767 a side, or more than the
+  // memory holds) throws and leaves the canvas as it was.
   void Resize(int width, int height) override;
 
   // The image that receives a level: the composed frame's memory bitmap from the overlay limit

@@ -53,18 +53,18 @@ void ITransform::Update(const sViewportState& state) {
     m_centre = centre;
   m_scale = state.scale;
   m_rotation = state.rotation / 57.29577951308232;
-  m_halfWidth = (state.right - state.left) / state.pixelsPerMmX / 2000.0;
-  m_halfHeight = (state.bottom - state.top) / state.pixelsPerMmY / 2000.0;
+  m_halfWidth = static_cast<double>(state.WidthPixels()) / state.pixelsPerMmX / 2000.0;
+  m_halfHeight = static_cast<double>(state.HeightPixels()) / state.pixelsPerMmY / 2000.0;
 }
 
 // --- CDefaultTransform -----------------------------------------------------------------------------
 
 void CDefaultTransform::Update(const sViewportState& state) {
   const double range = state.Range();
-  const int32_t height = state.bottom - state.top;
+  const int64_t height = state.HeightPixels();
   if (range == 0.0 || height == 0 || !std::isfinite(range)) return;
   const double phi = state.centreLat / 180.0 * kPi;
-  const double k = height * 30.0 / range;
+  const double k = static_cast<double>(height) * 30.0 / range;
   m_projection = CDefaultProjection(std::cos(phi), 111120.0);
   ITransform::Update(state);
 
@@ -80,7 +80,7 @@ void CDefaultTransform::Update(const sViewportState& state) {
   m.m21 = -sy * s;
   m.m22 = sy * c;
   const double tx = -lambda0, ty = -state.centreLat;
-  m.dx = tx * m.m11 + ty * m.m21 + static_cast<double>((state.right - state.left) / 2);
+  m.dx = tx * m.m11 + ty * m.m21 + static_cast<double>(state.WidthPixels() / 2);
   m.dy = tx * m.m12 + ty * m.m22 + static_cast<double>(height / 2);
   const double det = m.m11 * m.m22 - m.m12 * m.m21;
   if (det == 0.0 || !std::isfinite(det)) return;

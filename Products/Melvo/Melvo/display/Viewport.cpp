@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "Canvas.h"
 #include "DrawContext.h"
@@ -106,15 +107,16 @@ void CViewport::ShowNewestOfHistory() {
 
 bool CViewport::SetDeviceRect(int left, int top, int right, int bottom) {
   if (left == m_state.left && top == m_state.top && right == m_state.right && bottom == m_state.bottom) return false;
+  // 64-bit differences: the rectangle comes from the window system. The canvas first, so that a
+  // size it refuses leaves the viewport as it was.
+  const int64_t width = std::clamp<int64_t>(int64_t{right} - left, 0, INT32_MAX);
+  const int64_t height = std::clamp<int64_t>(int64_t{bottom} - top, 0, INT32_MAX);
+  if (m_canvas) m_canvas->Resize(static_cast<int>(width), static_cast<int>(height));
   m_state.left = left;
   m_state.top = top;
   m_state.right = right;
   m_state.bottom = bottom;
   m_state.changed = true;
-  // 64-bit differences: the rectangle comes from the window system.
-  const int64_t width = std::max<int64_t>(0, int64_t{right} - left);
-  const int64_t height = std::max<int64_t>(0, int64_t{bottom} - top);
-  if (m_canvas) m_canvas->Resize(static_cast<int>(std::min<int64_t>(width, INT32_MAX)), static_cast<int>(std::min<int64_t>(height, INT32_MAX)));
   if (m_control) m_control->NotifyResize(*this);
   return true;
 }
@@ -160,12 +162,12 @@ bool CViewport::ShowArea(double lon1, double lat1, double lon2, double lat2) {
   double lon = (lon1 + lon2) / 2.0;
   if (lon1 > lon2) lon = Vyk::NormalizeAngle180((Vyk::NormalizeAngle360(lon1) + Vyk::NormalizeAngle360(lon2)) / 2.0);
   const bool centred = SetCentre(lon, lat);
-  const int32_t width = m_state.right - m_state.left;
+  const int64_t width = m_state.WidthPixels();
   // Across the date line the area spans lon2 + 360 - lon1 degrees, not lon1 - lon2.
   const double span = lon1 > lon2 ? lon2 + 360.0 - lon1 : lon2 - lon1;
   double halfWidth = std::fabs(span * 0.5 * 60.0 * std::cos((lat1 + lat2) * 3.14159265358979323846 / 360.0));
   // A view without width shows the height only.
-  halfWidth = width != 0 ? halfWidth * (m_state.bottom - m_state.top) / width : 0.0;
+  halfWidth = width != 0 ? halfWidth * static_cast<double>(m_state.HeightPixels()) / static_cast<double>(width) : 0.0;
   const bool ranged = SetRange(std::max(halfHeight, halfWidth));
   return centred && ranged;
 }

@@ -37,8 +37,11 @@ struct sViewportState {
   void AssignView(const sViewportState& other);
 
   // Screen extents in metres.
-  double WidthMetres() const { return (right - left) * 0.001 / pixelsPerMmX; }
-  double HeightMetres() const { return (bottom - top) * 0.001 / pixelsPerMmY; }
+  double WidthMetres() const { return WidthPixels() * 0.001 / pixelsPerMmX; }
+  double HeightMetres() const { return HeightPixels() * 0.001 / pixelsPerMmY; }
+  // Without overflow, whatever the rectangle holds.
+  int64_t WidthPixels() const { return int64_t{right} - left; }
+  int64_t HeightPixels() const { return int64_t{bottom} - top; }
   // Nautical miles from the centre to the nearer edge at this scale; 1 when either extent is 0.
   double RangeFromScale(double s) const;
   double Range() const { return RangeFromScale(scale); }

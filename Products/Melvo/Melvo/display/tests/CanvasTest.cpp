@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,14 @@ TEST_F(CanvasTest, OverlayComposedOverTheBackground) {
   }
 }
 
+TEST_F(CanvasTest, OverlayDrawnOntoADeviceContext) {
+  canvas.GetOverlayDC()->FillRect({2, 2, 4, 4}, CBrush(RGB(255, 0, 0)));
+  window.Clear(0xFF00FF00);
+  canvas.DrawOverlay(&windowDC);
+  EXPECT_EQ(window.GetPixel(2, 2), 0xFFFF0000u);
+  EXPECT_EQ(window.GetPixel(4, 4), 0xFF00FF00u);  // transparent elsewhere
+}
+
 TEST_F(CanvasTest, ResizeDiscardsTheCachedBackgroundOnlyForANewSize) {
   canvas.DrawBackground(canvas.GetMemoryDC());
   ASSERT_TRUE(canvas.IsCacheValid());
@@ -130,6 +139,14 @@ TEST_F(CanvasTest, ResizeDiscardsTheCachedBackgroundOnlyForANewSize) {
   EXPECT_EQ(MemoryImage().Width(), 40);  // until the next PrepareDevice
   canvas.PrepareDevice(&windowDC);
   EXPECT_EQ(MemoryImage().Width(), 50);
+  // A size the images refuse leaves the canvas whole.
+  EXPECT_THROW(canvas.Resize(40000, 10), std::length_error);
+  EXPECT_EQ(canvas.Width(), 50);
+  EXPECT_EQ(canvas.Frame().Width(), 50);
+  canvas.Resize(-5, 10);
+  EXPECT_EQ(canvas.Width(), 0);
+  canvas.Resize(50, 20);
+  canvas.PrepareDevice(&windowDC);
   // Drawing into the background invalidates the cached copy.
   canvas.DrawBackground(nullptr);
   ASSERT_TRUE(canvas.IsCacheValid());
