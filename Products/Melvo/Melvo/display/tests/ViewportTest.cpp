@@ -357,6 +357,10 @@ TEST_F(ViewportTest, VisibleAreaAsRings) {
   Frame(179.5, 0.0);
   viewport->Draw(&windowDC, false);
   EXPECT_TRUE(viewport->CrossesDateLine());
+  // Longitudes count on past 180: -179.5 lies a degree east of the centre.
+  POINT p;
+  EXPECT_EQ(viewport->GetTransform()->LatLonToDevice(p, 0.0, -179.5), (POINT{200, 50}));
+  EXPECT_EQ(viewport->GetTransform()->LatLonToDevice(p, 0.0, 178.5), (POINT{0, 50}));
   viewport->GetVisibleArea(rings);
   ASSERT_EQ(rings.size(), 2u);
   EXPECT_NEAR(rings[0][0].x, 178.5, 1e-9);
