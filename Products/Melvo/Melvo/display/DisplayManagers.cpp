@@ -2,15 +2,94 @@
 
 #include <algorithm>
 
+#include "Viewport.h"
+
 namespace Vyk::DisplayManagers {
 
-void CManagerControl::Add(CBaseManager* manager) {
-  if (manager && std::find(m_managers.begin(), m_managers.end(), manager) == m_managers.end())
-    m_managers.push_back(manager);
+CManagerControl::CManagerControl() = default;
+
+CManagerControl::~CManagerControl() {
+  // Oldest first, as they were created.
+  for (auto& viewport : m_viewports) viewport.reset();
 }
 
-void CManagerControl::Remove(CBaseManager* manager) {
+CViewport* CManagerControl::CreateViewport(CCanvas* canvas) {
+  m_viewports.push_back(std::unique_ptr<CViewport>(new CViewport(canvas, this)));
+  return m_viewports.back().get();
+}
+
+void CManagerControl::AddManager(CBaseManager* manager) {
+  if (!manager || std::find(m_managers.begin(), m_managers.end(), manager) != m_managers.end()) return;
+  m_managers.push_back(manager);
+  m_visible.insert(manager);
+  for (auto& viewport : m_viewports) {
+    manager->AttachViewport(*viewport);
+    manager->ChangeMarinerSettings(*viewport);
+    manager->ChangeViewport(*viewport);
+    manager->Resize(*viewport);
+  }
+}
+
+void CManagerControl::RemoveManager(CBaseManager* manager) {
   m_managers.erase(std::remove(m_managers.begin(), m_managers.end(), manager), m_managers.end());
+  m_visible.erase(manager);
+}
+
+void CManagerControl::Clear() {
+  m_managers.clear();
+  m_visible.clear();
+}
+
+bool CManagerControl::SetVisible(CBaseManager* manager, bool visible) {
+  const bool was = m_visible.count(manager) != 0;
+  if (visible)
+    m_visible.insert(manager);
+  else
+    m_visible.erase(manager);
+  return was;
+}
+
+void CManagerControl::DrawAll(HDC target) {
+  for (auto& viewport : m_viewports) viewport->Draw(target, false);
+}
+
+void CManagerControl::DrawLevels(CViewport& viewport, int from, int to) {
+  for (int level = from; level < to; ++level)
+    for (CBaseManager* manager : m_managers)
+      if (m_visible.count(manager)) manager->Draw(viewport, level);
+}
+
+void CManagerControl::NotifyAttach(CViewport& viewport) {
+  for (CBaseManager* manager : m_managers) manager->AttachViewport(viewport);
+}
+
+void CManagerControl::NotifyChangeViewport(CViewport& viewport) {
+  for (CBaseManager* manager : m_managers) manager->ChangeViewport(viewport);
+}
+
+void CManagerControl::NotifyResize(CViewport& viewport) {
+  for (CBaseManager* manager : m_managers) manager->Resize(viewport);
+}
+
+void CManagerControl::NotifyChangeMarinerSettings(CViewport& viewport) {
+  for (CBaseManager* manager : m_managers) manager->ChangeMarinerSettings(viewport);
+}
+
+bool CManagerControl::GetExtents(point& min, point& max) {
+  bool any = false;
+  for (CBaseManager* manager : m_managers) {
+    point a, b;
+    if (!manager->GetExtents(a, b)) continue;
+    if (!any) {
+      min = a;
+      max = b;
+      any = true;
+      continue;
+    }
+    min = {std::min(min.x, a.x), std::min(min.y, a.y)};
+    max = {std::max(max.x, b.x), std::max(max.y, b.y)};
+  }
+  return any;
 }
 
 }  // namespace Vyk::DisplayManagers

@@ -1,23 +1,25 @@
 #include "Formatter.h"
 
-#include "StringHelpers.h"
+#include <charconv>
 
 namespace Vyk::DisplayManagers {
 
-namespace {
-constexpr double kMetresPerNauticalMile = 1852.0;
-constexpr double kOneKilometreInNauticalMiles = 0.5399568034557235;
-}  // namespace
-
-void IFormatter::FormatDistance(std::string& out, double nauticalMiles) {
-  if (nauticalMiles >= kOneKilometreInNauticalMiles)
-    out = Vyk::ToString(nauticalMiles, 1) + " NM";
-  else
-    out = Vyk::ToString(nauticalMiles * kMetresPerNauticalMile, 0) + " m";
+std::string FixedText(double value, int decimals) {
+  char buffer[400];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (result.ec != std::errc()) return "?";
+  return std::string(buffer, result.ptr);
 }
 
-void IFormatter::FormatBearing(std::string& out, double degrees) { out = Vyk::ToString(degrees, 1) + "\xC2\xB0"; }
+void IFormatter::FormatDistance(std::string& out, double nauticalMiles) const {
+  if (nauticalMiles >= 0.5399568034557235)
+    out = FixedText(nauticalMiles, 1) + " NM";
+  else
+    out = FixedText(nauticalMiles * 1852.0, 0) + " m";
+}
 
-void IFormatter::FormatSpeed(std::string& out, double knots) { out = Vyk::ToString(knots, 1) + " kn"; }
+void IFormatter::FormatBearing(std::string& out, double degrees) const { out = FixedText(degrees, 1) + "\u00B0"; }
+
+void IFormatter::FormatSpeed(std::string& out, double knots) const { out = FixedText(knots, 1) + " kn"; }
 
 }  // namespace Vyk::DisplayManagers

@@ -10,12 +10,15 @@ namespace Vyk::DisplayManagers {
 class IFormatter {
  public:
   virtual ~IFormatter() = default;
-  // "%.1f NM" from 1000 m (0.5399568034557235 NM) up, "%.0f m" of the metres below.
-  virtual void FormatDistance(std::string& out, double nauticalMiles);
-  // "%.1f°"
-  virtual void FormatBearing(std::string& out, double degrees);
-  // "%.1f kn"
-  virtual void FormatSpeed(std::string& out, double knots);
+  // "%.1f NM" from 1000 metres (0.5399568034557235 NM) up, "%.0f m" below.
+  virtual void FormatDistance(std::string& out, double nauticalMiles) const;
+  // "%.1f°".
+  virtual void FormatBearing(std::string& out, double degrees) const;
+  // "%.1f kn".
+  virtual void FormatSpeed(std::string& out, double knots) const;
 };
+
+// A number with a fixed count of decimals, whatever the process locale.
+std::string FixedText(double value, int decimals);
 
 }  // namespace Vyk::DisplayManagers

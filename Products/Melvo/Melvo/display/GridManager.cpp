@@ -20,7 +20,7 @@ bool CGridManager::SetColorMap(const std::string& path, bool mapping, double min
   return true;
 }
 
-CGridManager::CGridManager() : m_converter(m_grid) {}
+CGridManager::CGridManager() : CLayeredManager(9), m_converter(m_grid) {}
 
 int CGridManager::Slot(int kind) {
   for (int i = 0; i < 6; ++i)
@@ -180,16 +180,6 @@ bool CGridManager::GetExtents(double& minLongitude, double& minLatitude, double&
     minLongitude = NormalizeAngle180(minLongitude);
     maxLongitude = NormalizeAngle180(maxLongitude);
   }
-  return true;
-}
-
-bool CGridManager::SetLevel(int level) {
-  m_drawLevel = level;
-  return true;
-}
-
-bool CGridManager::GetLevel(int& level) const {
-  level = m_drawLevel;
   return true;
 }
 

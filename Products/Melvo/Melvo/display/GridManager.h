@@ -118,9 +118,8 @@ class CGridManager : public CLayeredManager {
   // grid across the 180th meridian is compared in [0, 360) and answered in (-180, 180].
   bool GetExtents(double& minLongitude, double& minLatitude, double& maxLongitude, double& maxLatitude) const;
 
-  // The drawing level (9 until the document assigns one); both return true.
-  bool SetLevel(int level);
-  bool GetLevel(int& level) const;
+  // The drawing level is the manager's level (9 until the document assigns one): SetLevel and
+  // GetLevel of the layered base, both true.
   // The resolution level of the last tile built (0..5).
   int LastResolutionLevel() const { return m_resolutionLevel; }
 
@@ -170,7 +169,6 @@ class CGridManager : public CLayeredManager {
   double m_rangeMinimum = 0;
   double m_rangeMaximum = 0;
   bool m_mapping = false;
-  int m_drawLevel = 9;
   sGridValueRanges m_ranges;
   int m_updates = 0;
 };

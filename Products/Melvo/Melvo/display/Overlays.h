@@ -118,14 +118,13 @@ class CCadManager : public CLayeredManager {
 
 namespace Vyk {
 
-// The spot-sounding layer of the 2-D views: its settings (drawing comes with the views). Its
-// layer number is 18, whatever it is given.
+// The spot-sounding layer of the 2-D views: its settings (drawing comes with the views). It
+// keeps no level and draws at level 18 whatever it is given.
 class CSoundingMgr : public DisplayManagers::CBaseManager {
  public:
-  static constexpr int32_t kLayer = 18;
-  CSoundingMgr() { m_layer = kLayer; }
+  static constexpr int32_t kLevel = 18;
+  void Draw(DisplayManagers::CViewport&, int) override {}
   const char* KindName() const override { return "sounding"; }
-  bool SetLayerNumber(int32_t) override { return true; }
 
   bool shown = true;
   double plainScaleLimit = 40000.0;

@@ -287,11 +287,11 @@ bool CMelvoDoc::OnRebuildZoomGrid() { return RebuildZoomGrid(true); }
 // --- post-start ---------------------------------------------------------------------------------------------
 
 void CMelvoDoc::CreateManagers() {
-  m_managerControl.Add(&m_gridManager);
+  m_managerControl.AddManager(&m_gridManager);
   m_chartManager = std::make_unique<DisplayManagers::CTabrinManager>();
   m_featureManager = std::make_unique<DisplayManagers::CFeatureManager>();
-  m_managerControl.Add(m_chartManager.get());
-  m_managerControl.Add(m_featureManager.get());
+  m_managerControl.AddManager(m_chartManager.get());
+  m_managerControl.AddManager(m_featureManager.get());
   // A chart folder that was set but is gone is reported at once; with none set (a fresh
   // installation) nothing is said: charts are not asked for yet.
   const std::string chartFolder = DisplayManagers::CTabrinData::Instance().GetChartFolder();
@@ -300,20 +300,20 @@ void CMelvoDoc::CreateManagers() {
   m_proCadManager = std::make_unique<DisplayManagers::CCadManager>(&m_proSet);
   m_colourScaleManager = std::make_unique<DisplayManagers::CColorScaleManager>(&m_colourScaleSettings);
   m_soundingManager = std::make_unique<CSoundingMgr>();
-  m_managerControl.Add(&m_geoTiffManager);
-  m_managerControl.Add(m_wdxCadManager.get());
-  m_managerControl.Add(m_proCadManager.get());
-  m_managerControl.Add(m_colourScaleManager.get());
-  m_managerControl.Add(m_soundingManager.get());
+  m_managerControl.AddManager(&m_geoTiffManager);
+  m_managerControl.AddManager(m_wdxCadManager.get());
+  m_managerControl.AddManager(m_proCadManager.get());
+  m_managerControl.AddManager(m_colourScaleManager.get());
+  m_managerControl.AddManager(m_soundingManager.get());
   auto& registry = CChartDatumTransformRegistry::Instance();
   m_geoTiffManager.transformKind0 = registry.Get(0);
   m_geoTiffManager.transformKind3 = registry.Get(3);
-  m_geoTiffManager.SetLayerNumber(kLayerGeoTiff);
-  m_gridManager.SetLayerNumber(kLayerGrid);
-  m_wdxCadManager->SetLayerNumber(kLayerWdx);
-  m_proCadManager->SetLayerNumber(kLayerPro);
-  m_soundingManager->SetLayerNumber(kLayerSounding);
-  m_colourScaleManager->SetLayerNumber(kLayerColourScale);
+  m_geoTiffManager.SetLevel(kLayerGeoTiff);
+  m_gridManager.SetLevel(kLayerGrid);
+  m_wdxCadManager->SetLevel(kLayerWdx);
+  m_proCadManager->SetLevel(kLayerPro);
+  m_soundingManager->SetLevel(kLayerSounding);
+  m_colourScaleManager->SetLevel(kLayerColourScale);
 }
 
 void CMelvoDoc::PostStart() {

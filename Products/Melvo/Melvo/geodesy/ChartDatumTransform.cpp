@@ -13,6 +13,24 @@ CChartDatumTransform::CChartDatumTransform(const CChartDatumTransform& other) {
   std::lock_guard<std::mutex> guard(other.m_lock);
   m_datums = other.m_datums;
   m_datum = other.m_datum;
+  m_inverse = other.m_inverse;
+}
+
+void CChartDatumTransform::Invert() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_inverse = !m_inverse;
+}
+
+bool CChartDatumTransform::IsInverted() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_inverse;
+}
+
+Vyk::CVertex3D CChartDatumTransform::operator()(const Vyk::CVertex3D& vertex) const {
+  Vyk::CVertex3D out = vertex;
+  // The stand-in converts nothing either way; the lock is taken as the real conversion takes it.
+  TransformVertex(out.x, out.y, out.z);
+  return out;
 }
 
 bool CChartDatumTransform::Prepare() {
@@ -62,15 +80,9 @@ sChartDatumRecord CChartDatumTransform::LastDatum() const {
   return m_datum;
 }
 
-std::unique_ptr<CChartDatumTransform> CWGS84ToGridTransform::Clone() const {
-  return std::unique_ptr<CChartDatumTransform>(new CWGS84ToGridTransform(*this));
-}
-std::unique_ptr<CChartDatumTransform> CWGS84ToGeoTransform::Clone() const {
-  return std::unique_ptr<CChartDatumTransform>(new CWGS84ToGeoTransform(*this));
-}
-std::unique_ptr<CChartDatumTransform> CLocalToGridTransform::Clone() const {
-  return std::unique_ptr<CChartDatumTransform>(new CLocalToGridTransform(*this));
-}
+CChartDatumTransform* CWGS84ToGridTransform::Clone() const { return new CWGS84ToGridTransform(*this); }
+CChartDatumTransform* CWGS84ToGeoTransform::Clone() const { return new CWGS84ToGeoTransform(*this); }
+CChartDatumTransform* CLocalToGridTransform::Clone() const { return new CLocalToGridTransform(*this); }
 
 // --- CChartDatumTransformSet ------------------------------------------------------------------------
 
@@ -79,7 +91,7 @@ CChartDatumTransformSet::CChartDatumTransformSet() {
   m_transforms[1] = std::make_unique<CWGS84ToGeoTransform>();
   m_transforms[2] = std::make_unique<CLocalToGridTransform>();
   for (int kind = 3; kind < kKinds; ++kind) {
-    m_transforms[kind] = m_transforms[kind - 3]->Clone();
+    m_transforms[kind].reset(m_transforms[kind - 3]->Clone());
     m_transforms[kind]->Prepare();
   }
 }

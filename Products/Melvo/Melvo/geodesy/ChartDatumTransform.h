@@ -15,20 +15,25 @@
 #include <string>
 #include <vector>
 
+#include "Vertex3D.h"
+
 namespace Vyk {
 class CHdrList;
 }
 
 namespace Vyk::Geo {
 
-// A coordinate transformation of one vertex.
+// A coordinate transformation of one vertex, as a function object that the CAD, display and
+// geodetic code pass around. It runs one way at a time: Invert turns it around.
 class CTransform {
  public:
   virtual ~CTransform() = default;
-  // Called once on each clone before use.
-  virtual bool Prepare() = 0;
-  // Transforms one vertex in place (x, y, z); false when it cannot be transformed.
-  virtual bool TransformVertex(double& x, double& y, double& z) const = 0;
+  // Swaps the direction of the transformation.
+  virtual void Invert() = 0;
+  // The transformed vertex.
+  virtual CVertex3D operator()(const CVertex3D& vertex) const = 0;
+  // A new transform of the same class and state, running the same way; owned by the caller.
+  virtual CTransform* Clone() const = 0;
 };
 
 }  // namespace Vyk::Geo
@@ -46,10 +51,18 @@ class CChartDatumTransform : public Vyk::Geo::CTransform {
   CChartDatumTransform() = default;
   ~CChartDatumTransform() override = default;
 
-  bool Prepare() override;
-  bool TransformVertex(double& x, double& y, double& z) const override;
-  // A new transform of the same class and state, owned by the caller.
-  virtual std::unique_ptr<CChartDatumTransform> Clone() const = 0;
+  // Called once on each clone before use.
+  virtual bool Prepare();
+  // Transforms one vertex in place (x, y, z); false when it cannot be transformed.
+  virtual bool TransformVertex(double& x, double& y, double& z) const;
+  // Toggles the direction: forward while clear, inverse while set.
+  void Invert() override;
+  bool IsInverted() const;
+  // Forward or Inverse by the direction, under the transform's lock; z passes through the
+  // conversion of the chart datum.
+  Vyk::CVertex3D operator()(const Vyk::CVertex3D& vertex) const override;
+  // A new transform of the same class, chart datum and direction, owned by the caller.
+  CChartDatumTransform* Clone() const override = 0;
   // Sets the chart datum from a survey database's header definition list.
   virtual void SetChartDatum(const Vyk::CHdrList& header, const std::string& source);
   virtual int32_t GetKind() const = 0;
@@ -73,26 +86,27 @@ class CChartDatumTransform : public Vyk::Geo::CTransform {
   int m_prepared = 0;
   int m_datums = 0;
   sChartDatumRecord m_datum;
+  bool m_inverse = false;
 };
 
 class CWGS84ToGridTransform : public CChartDatumTransform {
  public:
   CWGS84ToGridTransform() = default;
-  std::unique_ptr<CChartDatumTransform> Clone() const override;
+  CChartDatumTransform* Clone() const override;
   int32_t GetKind() const override { return kWgs84ToGrid; }
 };
 
 class CWGS84ToGeoTransform : public CChartDatumTransform {
  public:
   CWGS84ToGeoTransform() = default;
-  std::unique_ptr<CChartDatumTransform> Clone() const override;
+  CChartDatumTransform* Clone() const override;
   int32_t GetKind() const override { return kWgs84ToGeo; }
 };
 
 class CLocalToGridTransform : public CChartDatumTransform {
  public:
   CLocalToGridTransform() = default;
-  std::unique_ptr<CChartDatumTransform> Clone() const override;
+  CChartDatumTransform* Clone() const override;
   int32_t GetKind() const override { return kLocalToGrid; }
 };
 

@@ -50,7 +50,7 @@ TEST(ColorScaleSettings, NewSettings) {
   EXPECT_EQ(settings.position, CColorScaleSettings::kRight);
   EXPECT_EQ(settings.CurrentRange(), nullptr);
   CColorScaleManager manager(nullptr);
-  EXPECT_EQ(manager.GetLayerNumber(), 11);
+  EXPECT_EQ(manager.Level(), 11);
   EXPECT_EQ(manager.LegendBox(), (sPixelRect{0, 0, 0, 0}));
   manager.LoadColorFiles();  // no settings: nothing happens
   EXPECT_TRUE(manager.Layout(800, 600, 11).Empty());
@@ -116,7 +116,7 @@ TEST_F(ColorScaleManagerTest, LoadsTheEntrysFiles) {
 
 TEST_F(ColorScaleManagerTest, LaysOutTheBarOfItsLevel) {
   manager.LoadColorFiles();
-  manager.SetLayerNumber(19);
+  manager.SetLevel(19);
   // Right of an 800 x 600 view: box (760, 200)-(790, 400); spread segments of 100 pixels; labels
   // of the kind's range -40..0 over the map's 0..20.
   Vyk::Color::sColorScaleLayout layout = manager.Layout(800, 600, 19);

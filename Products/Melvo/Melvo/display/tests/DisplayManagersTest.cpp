@@ -15,32 +15,36 @@ TEST(ManagerControl, DrawsInTheOrderOfAddingOnce) {
   CGridManager grid;
   CGeoTiffManager tiff;
   Vyk::CSoundingMgr sounding;
-  control.Add(&grid);
-  control.Add(&tiff);
-  control.Add(&grid);
-  control.Add(nullptr);
-  control.Add(&sounding);
+  control.AddManager(&grid);
+  control.AddManager(&tiff);
+  control.AddManager(&grid);
+  control.AddManager(nullptr);
+  control.AddManager(&sounding);
   ASSERT_EQ(control.Managers().size(), 3u);
   EXPECT_EQ(control.Managers()[1], &tiff);
-  control.Remove(&tiff);
+  control.RemoveManager(&tiff);
+  EXPECT_FALSE(control.IsVisible(&tiff));
   EXPECT_EQ(control.Managers()[1], &sounding);
 }
 
-TEST(Managers, LayerNumbers) {
-  CBaseManager base;
-  EXPECT_FALSE(base.SetLayerNumber(5));
-  EXPECT_EQ(base.GetLayerNumber(), 0);
+TEST(Managers, Levels) {
+  // The spot-sounding manager keeps no level, as the base.
+  Vyk::CSoundingMgr sounding;
+  int level = -7;
+  EXPECT_FALSE(sounding.SetLevel(5));
+  EXPECT_FALSE(sounding.GetLevel(level));
+  EXPECT_EQ(level, -7);
   CCadData data;
   CCadManager cad(&data);
-  EXPECT_EQ(cad.GetLayerNumber(), 9);
-  EXPECT_TRUE(cad.SetLayerNumber(12));
-  EXPECT_EQ(cad.GetLayerNumber(), 12);
+  ASSERT_TRUE(cad.GetLevel(level));
+  EXPECT_EQ(level, 9);
+  EXPECT_TRUE(cad.SetLevel(12));
+  ASSERT_TRUE(cad.GetLevel(level));
+  EXPECT_EQ(level, 12);
   CColorScaleSettings settings;
   CColorScaleManager scale(&settings);
-  EXPECT_EQ(scale.GetLayerNumber(), 11);
-  Vyk::CSoundingMgr sounding;
-  EXPECT_TRUE(sounding.SetLayerNumber(3));
-  EXPECT_EQ(sounding.GetLayerNumber(), 18);
+  ASSERT_TRUE(scale.GetLevel(level));
+  EXPECT_EQ(level, 11);
 }
 
 TEST(GridManager, TransformsByKindAndGridToWorld) {

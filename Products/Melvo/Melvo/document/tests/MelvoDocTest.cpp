@@ -100,9 +100,10 @@ TEST_F(MelvoDocTest, ManagersInDrawOrderWithTheirLayers) {
   Start();
   std::vector<std::string> kinds;
   std::vector<int> layers;
-  for (const auto* m : doc->ManagerControl().Managers()) {
+  for (auto* m : doc->ManagerControl().Managers()) {
     kinds.push_back(m->KindName());
-    layers.push_back(m->GetLayerNumber());
+    int level = -1;
+    layers.push_back(m->GetLevel(level) ? level : -1);
   }
   EXPECT_EQ(kinds, (std::vector<std::string>{"grid", "chart", "feature", "geotiff", "cad", "cad", "colourscale",
                                              "sounding"}));
@@ -111,7 +112,7 @@ TEST_F(MelvoDocTest, ManagersInDrawOrderWithTheirLayers) {
   EXPECT_EQ(layers[4], 12);
   EXPECT_EQ(layers[5], 13);
   EXPECT_EQ(layers[6], 19);
-  EXPECT_EQ(layers[7], 18);
+  EXPECT_EQ(layers[7], -1);  // the spot-sounding manager keeps no level: it draws at 18
   EXPECT_EQ(doc->ManagerControl().Managers()[4], doc->WdxCadManager());
   EXPECT_EQ(doc->WdxCadManager()->Data(), &doc->WdxSet());
   EXPECT_EQ(doc->ProCadManager()->Data(), &doc->ProSet());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <typeinfo>
 
 #include "ChartDatumTransform.h"
@@ -34,6 +35,23 @@ TEST(ChartDatumTransformSet, SixKindsWithPreparedClonesOfTheFirstThree) {
   }
   EXPECT_EQ(set.Get(-1), nullptr);
   EXPECT_EQ(set.Get(6), nullptr);
+}
+
+// Through the function-object interface: a clone keeps the class and the direction, Invert turns
+// only the transform it is called on, and the stand-in passes every vertex unchanged.
+TEST(ChartDatumTransform, FunctionObjectInvertAndClone) {
+  CChartDatumTransformSet set;
+  Vyk::Geo::CTransform& transform = *set.Get(0);
+  transform.Invert();
+  std::unique_ptr<Vyk::Geo::CTransform> clone(transform.Clone());
+  EXPECT_EQ(typeid(*clone), typeid(CWGS84ToGridTransform));
+  EXPECT_TRUE(static_cast<CChartDatumTransform&>(*clone).IsInverted());
+  clone->Invert();
+  EXPECT_FALSE(static_cast<CChartDatumTransform&>(*clone).IsInverted());
+  EXPECT_TRUE(set.Get(0)->IsInverted());
+  const Vyk::CVertex3D v{4.5, 52.25, -3.0};
+  EXPECT_EQ(transform(v), v);
+  EXPECT_EQ((*clone)(v), v);
 }
 
 TEST(ChartDatumTransformSet, LoadsAHeaderIntoEveryTransformAndRefusesMissingFiles) {

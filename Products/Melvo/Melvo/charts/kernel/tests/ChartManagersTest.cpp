@@ -15,7 +15,7 @@ TEST(ChartKernel, ChartFolderComesFromTheEnvironmentAndManagersTakeLayers) {
   CTabrinData::ResetInstance();
   EXPECT_EQ(CTabrinData::Instance().GetChartFolder(), "");
   CFeatureManager feature;
-  EXPECT_TRUE(feature.SetLayerNumber(4));
-  EXPECT_EQ(feature.GetLayerNumber(), 4);
+  EXPECT_TRUE(feature.SetLevel(4));
+  EXPECT_EQ(feature.Level(), 4);
   EXPECT_STREQ(chart.KindName(), "chart");
 }
