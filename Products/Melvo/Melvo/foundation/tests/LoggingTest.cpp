@@ -4,6 +4,8 @@
 #include "Logging.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <stdlib.h>
 #include <time.h>
 
@@ -257,15 +259,17 @@ TEST_F(LoggingTest, LogInitTimeZoneSwitchReachesTheOpenFile) {
   const std::vector<std::string> lines = Lines(path);
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_NE(lines[2].find(" LTZ "), std::string::npos) << lines[2];
+  // time() reads the coarse clock, which may still show the previous second when the log's
+  // clock has turned: one second past `after` is allowed.
   std::vector<std::string> utc;
-  for (std::time_t t : {before, after}) {
+  for (std::time_t t = before; t <= after + 1; ++t) {
     std::tm tm{};
     gmtime_r(&t, &tm);
     char buf[32];
     std::strftime(buf, sizeof buf, "%d/%m/%Y %H:%M:%S", &tm);
     utc.push_back(std::string("===================== Logging Stopped ") + buf + " ======================");
   }
-  EXPECT_TRUE(lines[5] == utc[0] || lines[5] == utc[1]) << lines[5];
+  EXPECT_NE(std::find(utc.begin(), utc.end(), lines[5]), utc.end()) << lines[5];
 }
 
 TEST_F(LoggingTest, OpeningAnOpenLogFileChangesNothingAndMissingFoldersAreCreated) {
