@@ -9,8 +9,9 @@
 // Each is timed beside, in the same run and over the same level: (a) VisitGridCells over every
 // cell of that level, reading the mean; (b) Cairo filling as many rectangles as there are cells
 // with data, each a cell's device rectangle in its own colour, into an image of the view's size.
-// "draw/visit" and "draw/cairo" are draw time over (a) and over (b); "covered" is the share of
-// the view's pixels the grid coloured.
+// "draw/visit" and "draw/cairo" are draw time over (a) and over (b); "warp share" is the part of
+// the draw time spent warping and drawing the built images (the rest builds them); "covered" is
+// the share of the view's pixels the grid coloured.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -113,8 +114,9 @@ void Configure(CGridManager& manager, CGridImageRenderer& renderer) {
 }
 
 // Draws the view tile by tile; level -1 lets the grid manager choose (and set up) each tile,
-// otherwise the tiles are built at that level. Answers the level drawn.
-int DrawView(sScene& scene, Canvas::CDrawContext& dc, int level) {
+// otherwise the tiles are built at that level. Answers the level drawn; adds the time spent in
+// warping and drawing the built images to `warpTime`.
+int DrawView(sScene& scene, Canvas::CDrawContext& dc, int level, double& warpTime) {
   const CNewRenderTransform transform(nullptr, [&scene](double x, double y, double& dx, double& dy) {
     return scene.ToDevice(x, y, dx, dy);
   });
@@ -133,7 +135,9 @@ int DrawView(sScene& scene, Canvas::CDrawContext& dc, int level) {
     }
     drawn = renderer.Level();
     const Canvas::RECT rect{tile.left, tile.top, tile.left + tile.width, tile.top + tile.height};
+    const auto t0 = std::chrono::steady_clock::now();
     if (!renderer.DrawToDC(&dc, rect, transform)) std::abort();
+    warpTime += Seconds(t0, std::chrono::steady_clock::now());
   }
   return drawn;
 }
@@ -143,7 +147,9 @@ void DrawAgainstReferences(benchmark::State& state, int level) {
   CVYKGrid& grid = scene.manager.Grid();
   Canvas::CImage view(kViewWidth, kViewHeight);
   Canvas::CDrawContext dc(&view);
-  const int drawnLevel = DrawView(scene, dc, level);  // warm: partitions read once
+  double warpTime = 0;
+  const int drawnLevel = DrawView(scene, dc, level, warpTime);  // warm: partitions read once
+  warpTime = 0;
 
   // The device rectangles and colours of the cells with data, for Cairo to fill.
   struct sCell {
@@ -161,7 +167,7 @@ void DrawAgainstReferences(benchmark::State& state, int level) {
   for (auto _ : state) {
     view.Clear(0xFF000000);
     const auto t0 = std::chrono::steady_clock::now();
-    DrawView(scene, dc, level);
+    DrawView(scene, dc, level, warpTime);
     const auto t1 = std::chrono::steady_clock::now();
     double sum = 0;
     VisitGridCells(grid, 0, drawnLevel, nullptr, [&](double, double, const uint8_t* r, const CVYKGridCodec& c) {
@@ -199,6 +205,7 @@ void DrawAgainstReferences(benchmark::State& state, int level) {
   state.counters["cells"] = static_cast<double>(cells.size());
   state.counters["draw/visit"] = drawTime / visitTime;
   state.counters["draw/cairo"] = drawTime / cairoTime;
+  state.counters["warp share"] = warpTime / drawTime;
 }
 
 void BM_DrawZoomAll(benchmark::State& state) { DrawAgainstReferences(state, -1); }

@@ -183,12 +183,17 @@ void CGridImageRenderer::Fill(Vyk::CVYKGridIterator& walk, int valueLayer, int s
   const std::size_t across = static_cast<std::size_t>(m_cellsAcross);
 
   // Three rows at a time: previous (north), current and next (south) of the walk, top-down.
-  std::array<std::vector<uint8_t>, 3> values, seconds, shades;
+  // The heights of the shading rows are decoded once per row, with whether each cell has data,
+  // since every cell is read again as the neighbour of four others.
+  std::array<std::vector<uint8_t>, 3> values, seconds, shades, hasData;
+  std::array<std::vector<double>, 3> heights;
   for (int i = 0; i < 3; ++i) {
     values[i].resize(across * size);
     if (combining) seconds[i].resize(across * secondSize);
     if (gaps) shades[i].resize(across * size);
+    if (shaded) heights[i].resize(across), hasData[i].resize(across);
   }
+  auto& shading = gaps ? shades : values;
   auto read = [&](int row) {
     const int slot = row % 3;
     walk.ReadRow(valueLayer, values[slot].data());
@@ -197,8 +202,13 @@ void CGridImageRenderer::Fill(Vyk::CVYKGridIterator& walk, int valueLayer, int s
       shades[slot] = values[slot];
       FillGaps(valueLayer, shades[slot], row);
     }
+    if (!shaded) return;
+    const uint8_t* record = shading[slot].data();
+    for (std::size_t k = 0; k < across; ++k, record += size) {
+      hasData[slot][k] = codec.HoldsData(record);
+      heights[slot][k] = hasData[slot][k] ? codec.GetValue(record, 0) : 0.0;
+    }
   };
-  auto& shading = gaps ? shades : values;
 
   int row;
   if (!walk.FirstRow(row)) return;
@@ -211,20 +221,26 @@ void CGridImageRenderer::Fill(Vyk::CVYKGridIterator& walk, int valueLayer, int s
     if (i % m_step != 0) continue;
     const uint8_t* value = values[i % 3].data();
     const uint8_t* second = combining ? seconds[i % 3].data() : nullptr;
-    const uint8_t* shade = shading[i % 3].data();
-    const uint8_t* north = i > 0 ? shading[(i + 2) % 3].data() : nullptr;
-    const uint8_t* south = i + 1 < m_cellsDown ? shading[(i + 1) % 3].data() : nullptr;
+    // The heights of this row and its neighbours, each with whether the cell has data.
+    const double* z0 = shaded ? heights[i % 3].data() : nullptr;
+    const uint8_t* has0 = shaded ? hasData[i % 3].data() : nullptr;
+    const bool hasNorth = i > 0, hasSouth = i + 1 < m_cellsDown;
+    const double* zNorth = shaded && hasNorth ? heights[(i + 2) % 3].data() : nullptr;
+    const uint8_t* hasN = shaded && hasNorth ? hasData[(i + 2) % 3].data() : nullptr;
+    const double* zSouth = shaded && hasSouth ? heights[(i + 1) % 3].data() : nullptr;
+    const uint8_t* hasS = shaded && hasSouth ? hasData[(i + 1) % 3].data() : nullptr;
     uint8_t* out = m_image.Row(m_rows - 1 - i / m_step);
     for (std::size_t k = 0; k < across; k += static_cast<std::size_t>(m_step), out += 4) {
-      const uint8_t* own = shade + k * size;
       double light = 0;
       if (shaded) {
-        if (!codec.HoldsData(own)) continue;
-        const double z = codec.GetValue(own, 0);
-        auto neighbour = [&](const uint8_t* r) { return r && codec.HoldsData(r) ? codec.GetValue(r, 0) : z; };
-        light = m_sun->Illuminate(neighbour(north ? north + k * size : nullptr),
-                                  neighbour(k + 1 < across ? own + size : nullptr),
-                                  neighbour(south ? south + k * size : nullptr), neighbour(k > 0 ? own - size : nullptr));
+        if (!has0[k]) continue;
+        const double z = z0[k];
+        // A neighbour without data (or beyond the walk) counts as the cell itself.
+        const double n = zNorth && hasN[k] ? zNorth[k] : z;
+        const double s = zSouth && hasS[k] ? zSouth[k] : z;
+        const double e = k + 1 < across && has0[k + 1] ? z0[k + 1] : z;
+        const double w = k > 0 && has0[k - 1] ? z0[k - 1] : z;
+        light = m_sun->Illuminate(n, e, s, w);
         if (m_mode == kShading) {
           PutPixel(out, Grey(light), m_alpha);
           continue;
