@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "DrawContext.h"
+
 namespace Vyk::Color {
 
 namespace {
@@ -163,6 +165,49 @@ sColorScaleLayout CColorScale::Layout(const sPixelRect& legendRect, const Vyk::c
     }
   }
   return out;
+}
+
+void CColorScale::Draw(Vyk::Canvas::CDrawContext* dc, const sPixelRect& legendRect, const Vyk::colormap::colormap& map,
+                       const CColorLegend& legend, const Vyk::colormap::colorvaluemapping& mapping,
+                       const IColorScaleLabel& label) const {
+  if (dc) Paint(*dc, Layout(legendRect, map, legend, mapping, label));
+}
+
+void CColorScale::DrawAt(Vyk::Canvas::CDrawContext* dc, const sPixelPoint& topLeft, const Vyk::colormap::colormap& map,
+                         const CColorLegend& legend, const Vyk::colormap::colorvaluemapping& mapping,
+                         const IColorScaleLabel& label) const {
+  if (dc) Paint(*dc, LayoutAt(topLeft, map, legend, mapping, label));
+}
+
+void CColorScale::Paint(Vyk::Canvas::CDrawContext& dc, const sColorScaleLayout& layout) {
+  using namespace Vyk::Canvas;
+  if (layout.Empty()) return;
+  auto rectOf = [](const sPixelRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; };
+  if (layout.backgroundShown) dc.FillRect(rectOf(layout.legendRect), CBrush(layout.backgroundColor));
+  for (const sScaleSegment& segment : layout.segments) {
+    layout.ForEachStrip(segment, [&](const sPixelRect& strip, bool hasColour, uint32_t colour) {
+      if (hasColour) dc.FillRect(rectOf(strip), CBrush(colour));
+    });
+    if (segment.highlighted) {
+      const CBrush previous = dc.SelectBrush(CBrush::NullBrush());
+      dc.Rectangle(segment.rect.left, segment.rect.top, segment.rect.right, segment.rect.bottom);
+      dc.SelectBrush(previous);
+    }
+  }
+  if (layout.texts.empty()) return;
+  const sLogFont& f = layout.font;
+  const CFont font(f.Face(), f.height, f.weight, f.italic != 0, f.underline != 0, f.escapement);
+  for (const sScaleText& text : layout.texts) {
+    const CFont previousFont = dc.SelectFont(font);
+    const COLORREF previousColour = dc.SetTextColor(text.color);
+    const int previousMode = dc.SetBkMode(TRANSPARENT);
+    const unsigned previousAlign = dc.SetTextAlign(text.align);
+    dc.TextOut(text.at.x, text.at.y, text.text);
+    dc.SetTextAlign(previousAlign);
+    dc.SetBkMode(previousMode);
+    dc.SetTextColor(previousColour);
+    dc.SelectFont(previousFont);
+  }
 }
 
 }  // namespace Vyk::Color

@@ -18,6 +18,10 @@
 #include "ColorScaleLabel.h"
 #include "ColorValueMapping.h"
 
+namespace Vyk::Canvas {
+class CDrawContext;
+}
+
 namespace Vyk::Color {
 
 // Device pixels; right and bottom are exclusive, as in the drawing layer.
@@ -95,6 +99,22 @@ class CColorScale {
   sColorScaleLayout LayoutAt(const sPixelPoint& topLeft, const Vyk::colormap::colormap& map,
                              const CColorLegend& legend, const Vyk::colormap::colorvaluemapping& mapping,
                              const IColorScaleLabel& label) const;
+
+  // Lay the bar out as above and paint it into the device context (null: nothing).
+  void Draw(Vyk::Canvas::CDrawContext* dc, const sPixelRect& legendRect, const Vyk::colormap::colormap& map,
+            const CColorLegend& legend, const Vyk::colormap::colorvaluemapping& mapping,
+            const IColorScaleLabel& label) const;
+  void DrawAt(Vyk::Canvas::CDrawContext* dc, const sPixelPoint& topLeft, const Vyk::colormap::colormap& map,
+              const CColorLegend& legend, const Vyk::colormap::colorvaluemapping& mapping,
+              const IColorScaleLabel& label) const;
+
+  // Paints a layout: the legend rectangle filled with the background colour when it is shown;
+  // then segment by segment its strips (those with a colour) and, around a highlighted segment,
+  // an outline in the context's pen with no fill; then the texts, each in the layout's font and
+  // its own colour and alignment on a transparent background. The context's pen, brush, font,
+  // text colour, background mode and text alignment are as they were afterwards. An empty
+  // layout paints nothing.
+  static void Paint(Vyk::Canvas::CDrawContext& dc, const sColorScaleLayout& layout);
 
   int32_t orientation = kVertical;
   bool reverse = false;

@@ -85,4 +85,12 @@ Vyk::Color::sColorScaleLayout CColorScaleManager::Layout(int32_t width, int32_t 
   return scale.Layout(m_box, m_colorMap, m_legend, mapping, label);
 }
 
+bool CColorScaleManager::Draw(Vyk::Canvas::CDrawContext* dc, int32_t width, int32_t height, int32_t level) {
+  if (!dc) return false;
+  const Vyk::Color::sColorScaleLayout layout = Layout(width, height, level);
+  if (layout.Empty()) return false;
+  Vyk::Color::CColorScale::Paint(*dc, layout);
+  return true;
+}
+
 }  // namespace Vyk::DisplayManagers

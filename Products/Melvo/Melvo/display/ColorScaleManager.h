@@ -36,6 +36,9 @@ class CColorScaleManager : public CLayeredManager {
   // are shown at a position, the level is the manager's, the current entry exists and the legend
   // box fits. Drawing paints this layout into the device context of the level.
   Vyk::Color::sColorScaleLayout Layout(int32_t width, int32_t height, int32_t level);
+  // Lays the bar out for a view of width x height pixels and paints it into the device context
+  // of the level; true when something was painted.
+  bool Draw(Vyk::Canvas::CDrawContext* dc, int32_t width, int32_t height, int32_t level);
 
   // The legend box of the last placing (left, top, right, bottom; all -1 when hidden).
   const Vyk::Color::sPixelRect& LegendBox() const { return m_box; }

@@ -4,10 +4,14 @@
 #include <cmath>
 #include <exception>
 
+#include "DrawContext.h"
+#include "Graphics.h"
 #include "GridGeoConverter.h"
+#include "Image.h"
 #include "PlaneGeometry.h"
 #include "VYKGrid.h"
 #include "VYKGridIterator.h"
+#include "WarpBilinear.h"
 
 namespace Vyk::DisplayManagers {
 
@@ -179,12 +183,17 @@ void CGridImageRenderer::Fill(Vyk::CVYKGridIterator& walk, int valueLayer, int s
   const std::size_t across = static_cast<std::size_t>(m_cellsAcross);
 
   // Three rows at a time: previous (north), current and next (south) of the walk, top-down.
-  std::array<std::vector<uint8_t>, 3> values, seconds, shades;
+  // The heights of the shading rows are decoded once per row, with whether each cell has data,
+  // since every cell is read again as the neighbour of four others.
+  std::array<std::vector<uint8_t>, 3> values, seconds, shades, hasData;
+  std::array<std::vector<double>, 3> heights;
   for (int i = 0; i < 3; ++i) {
     values[i].resize(across * size);
     if (combining) seconds[i].resize(across * secondSize);
     if (gaps) shades[i].resize(across * size);
+    if (shaded) heights[i].resize(across), hasData[i].resize(across);
   }
+  auto& shading = gaps ? shades : values;
   auto read = [&](int row) {
     const int slot = row % 3;
     walk.ReadRow(valueLayer, values[slot].data());
@@ -193,8 +202,13 @@ void CGridImageRenderer::Fill(Vyk::CVYKGridIterator& walk, int valueLayer, int s
       shades[slot] = values[slot];
       FillGaps(valueLayer, shades[slot], row);
     }
+    if (!shaded) return;
+    const uint8_t* record = shading[slot].data();
+    for (std::size_t k = 0; k < across; ++k, record += size) {
+      hasData[slot][k] = codec.HoldsData(record);
+      heights[slot][k] = hasData[slot][k] ? codec.GetValue(record, 0) : 0.0;
+    }
   };
-  auto& shading = gaps ? shades : values;
 
   int row;
   if (!walk.FirstRow(row)) return;
@@ -207,20 +221,26 @@ void CGridImageRenderer::Fill(Vyk::CVYKGridIterator& walk, int valueLayer, int s
     if (i % m_step != 0) continue;
     const uint8_t* value = values[i % 3].data();
     const uint8_t* second = combining ? seconds[i % 3].data() : nullptr;
-    const uint8_t* shade = shading[i % 3].data();
-    const uint8_t* north = i > 0 ? shading[(i + 2) % 3].data() : nullptr;
-    const uint8_t* south = i + 1 < m_cellsDown ? shading[(i + 1) % 3].data() : nullptr;
+    // The heights of this row and its neighbours, each with whether the cell has data.
+    const double* z0 = shaded ? heights[i % 3].data() : nullptr;
+    const uint8_t* has0 = shaded ? hasData[i % 3].data() : nullptr;
+    const bool hasNorth = i > 0, hasSouth = i + 1 < m_cellsDown;
+    const double* zNorth = shaded && hasNorth ? heights[(i + 2) % 3].data() : nullptr;
+    const uint8_t* hasN = shaded && hasNorth ? hasData[(i + 2) % 3].data() : nullptr;
+    const double* zSouth = shaded && hasSouth ? heights[(i + 1) % 3].data() : nullptr;
+    const uint8_t* hasS = shaded && hasSouth ? hasData[(i + 1) % 3].data() : nullptr;
     uint8_t* out = m_image.Row(m_rows - 1 - i / m_step);
     for (std::size_t k = 0; k < across; k += static_cast<std::size_t>(m_step), out += 4) {
-      const uint8_t* own = shade + k * size;
       double light = 0;
       if (shaded) {
-        if (!codec.HoldsData(own)) continue;
-        const double z = codec.GetValue(own, 0);
-        auto neighbour = [&](const uint8_t* r) { return r && codec.HoldsData(r) ? codec.GetValue(r, 0) : z; };
-        light = m_sun->Illuminate(neighbour(north ? north + k * size : nullptr),
-                                  neighbour(k + 1 < across ? own + size : nullptr),
-                                  neighbour(south ? south + k * size : nullptr), neighbour(k > 0 ? own - size : nullptr));
+        if (!has0[k]) continue;
+        const double z = z0[k];
+        // A neighbour without data (or beyond the walk) counts as the cell itself.
+        const double n = zNorth && hasN[k] ? zNorth[k] : z;
+        const double s = zSouth && hasS[k] ? zSouth[k] : z;
+        const double e = k + 1 < across && has0[k + 1] ? z0[k + 1] : z;
+        const double w = k > 0 && has0[k - 1] ? z0[k - 1] : z;
+        light = m_sun->Illuminate(n, e, s, w);
         if (m_mode == kShading) {
           PutPixel(out, Grey(light), m_alpha);
           continue;
@@ -295,6 +315,123 @@ bool CGridImageRenderer::DeviceCorners(const CNewRenderTransform& transform, int
     result[i].y -= tileTop;
   }
   out = result;
+  return true;
+}
+
+namespace {
+
+// A device coordinate as a whole pixel, held within +-2^30 so that a corner far outside the view
+// (or not a number) cannot overflow the drawing arithmetic.
+int32_t DevicePixel(double value) {
+  constexpr double kLimit = 1073741824.0;
+  if (!(value == value)) return 0;
+  return static_cast<int32_t>(std::lround(std::clamp(value, -kLimit, kLimit)));
+}
+
+// The image rectangle's top-left, top-right, bottom-right and bottom-left corners are its
+// north-west, north-east, south-east and south-west corners.
+Vyk::Imaging::sQuad QuadOf(const std::array<sGridPoint, 4>& corners) {
+  return {{{corners[2].x, corners[2].y}, {corners[3].x, corners[3].y}, {corners[1].x, corners[1].y},
+           {corners[0].x, corners[0].y}}};
+}
+
+}  // namespace
+
+bool CGridImageRenderer::Warp(const CNewRenderTransform& transform, int left, int top, int width, int height,
+                              Vyk::Canvas::CImage& out) const {
+  constexpr int kMaxSide = 32767;  // the largest image side the canvas holds
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+  if (!m_grid.IsOpen() || m_image.IsEmpty() || m_image.BitsPerPixel() != 32) return false;
+  std::array<sGridPoint, 4> corners;
+  if (!DeviceCorners(transform, left, top, corners)) return false;
+
+  const int columns = m_image.Width(), rows = m_image.Height();
+  // The dib runs bottom-up: its top row is the last in memory, and rows step backwards.
+  const Vyk::Imaging::sImage8 source{m_image.Row(rows - 1), columns, rows, -m_image.BytesPerRow(), 4};
+  try {
+    Vyk::Canvas::CImage warped(width, height);
+    const Vyk::Imaging::sMutableImage8 target{warped.Data(), width, height, warped.Stride(), 4};
+    if (Vyk::Imaging::WarpBilinear(source, {0, 0, columns, rows}, target, {0, 0, width, height}, QuadOf(corners),
+                                   Vyk::Imaging::EInterpolation::Nearest) != Vyk::Imaging::EStatus::Ok)
+      return false;
+    // The warped pixels are the dib's straight B, G, R, A: premultiplied here, as a bitmap of
+    // 32-bit ARGB pixels is drawn.
+    for (int y = 0; y < height; ++y) {
+      uint32_t* row = warped.Row(y);
+      for (int x = 0; x < width; ++x) {
+        const uint32_t alpha = row[x] >> 24;
+        if (alpha == 0) {
+          row[x] = 0;
+        } else if (alpha != 255) {
+          row[x] = Vyk::Canvas::CImage::Premultiply(row[x]);
+        }
+      }
+    }
+    out = std::move(warped);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool CGridImageRenderer::DrawToDC(Vyk::Canvas::CDrawContext* dc, const Vyk::Canvas::RECT& tile,
+                                  const CNewRenderTransform& transform) const {
+  if (!dc || !dc->GetImage()) return false;
+  Vyk::Canvas::CImage warped;
+  if (!Warp(transform, tile.left, tile.top, tile.Width(), tile.Height(), warped)) return false;
+  Vyk::Canvas::CGraphics graphics(*dc);
+  graphics.SetPageUnit(Vyk::Canvas::UnitPixel);
+  graphics.DrawImage(warped, Vyk::Canvas::RectF{static_cast<float>(tile.left), static_cast<float>(tile.top),
+                                                static_cast<float>(warped.Width()), static_cast<float>(warped.Height())});
+  return true;
+}
+
+bool CGridImageRenderer::DrawToBitmap(Vyk::Canvas::CImage& bitmap, const Vyk::Canvas::RECT& tile,
+                                      const CNewRenderTransform& transform) const {
+  Vyk::Canvas::CImage warped;
+  if (!Warp(transform, tile.left, tile.top, tile.Width(), tile.Height(), warped)) return false;
+  Vyk::Canvas::CGraphics graphics(bitmap);
+  graphics.SetPageUnit(Vyk::Canvas::UnitPixel);
+  graphics.DrawImage(warped, Vyk::Canvas::RectF{static_cast<float>(tile.left), static_cast<float>(tile.top),
+                                                static_cast<float>(warped.Width()), static_cast<float>(warped.Height())});
+  return true;
+}
+
+bool CGridImageRenderer::DrawCellOutlines(Vyk::Canvas::CDrawContext* dc, const CNewRenderTransform& transform) const {
+  if (!dc || !dc->GetImage() || !m_grid.IsOpen() || m_image.IsEmpty() || m_image.BitsPerPixel() != 32) return false;
+  std::array<sGridPoint, 4> corners;
+  if (!DeviceCorners(transform, 0, 0, corners)) return false;
+  const int columns = m_image.Width(), rows = m_image.Height();
+  Vyk::Imaging::CBilinearTransform map;
+  if (!map.Set({0, 0, columns, rows}, QuadOf(corners))) return false;
+
+  using Vyk::Canvas::POINT;
+  std::vector<POINT> points;
+  std::vector<int> counts;
+  // The corners of the cells along the upper and the lower edge of one image row.
+  std::vector<POINT> upper(static_cast<std::size_t>(columns) + 1), lower(upper.size());
+  auto edge = [&](int y, std::vector<POINT>& out) {
+    for (int x = 0; x <= columns; ++x) {
+      const Vyk::Imaging::sPointD p = map.Forward(x, y);
+      out[static_cast<std::size_t>(x)] = {DevicePixel(p.x), DevicePixel(p.y)};
+    }
+  };
+  edge(0, upper);
+  for (int y = 0; y < rows; ++y) {
+    edge(y + 1, lower);
+    const uint8_t* pixel = m_image.PixelAt(0, y);
+    for (int x = 0; x < columns; ++x, pixel += 4) {
+      if (pixel[3] == 0) continue;
+      const std::size_t i = static_cast<std::size_t>(x);
+      points.insert(points.end(), {upper[i], upper[i + 1], lower[i + 1], lower[i], upper[i]});
+      counts.push_back(5);
+    }
+    std::swap(upper, lower);
+  }
+  if (counts.empty()) return true;
+  const Vyk::Canvas::CPen previous = dc->SelectPen(Vyk::Canvas::CPen(Vyk::Canvas::PS_SOLID, 1, Vyk::Canvas::RGB(192, 192, 192)));
+  dc->PolyPolyline(points, counts);
+  dc->SelectPen(previous);
   return true;
 }
 

@@ -3,7 +3,8 @@
 // level (or per step cells), coloured by the cell's value, optionally shaded by an artificial sun,
 // as a 32-bit bitmap of straight B, G, R, A pixels stored bottom-up (row 0 in memory is the
 // southernmost row). Pixels that get no colour stay fully transparent black. The render transform
-// places the image's corners in the tile; warping it there and drawing it is the canvas's part.
+// places the image's corners in the view; drawing warps the image onto that quadrilateral of the
+// tile (nearest cell per device pixel) and blends it over what the tile holds, premultiplied.
 //
 // Made for one tile, configured, built and dropped; the sun and an owned colouring object die
 // with it.
@@ -22,6 +23,12 @@ namespace Vyk {
 class CVYKGrid;
 class CVYKGridCodec;
 class CVYKGridIterator;
+}
+
+namespace Vyk::Canvas {
+class CDrawContext;
+class CImage;
+struct RECT;
 }
 
 namespace Vyk::DisplayManagers {
@@ -88,6 +95,18 @@ class CGridImageRenderer {
   bool DeviceCorners(const CNewRenderTransform& transform, int tileLeft, int tileTop,
                      std::array<sGridPoint, 4>& out) const;
 
+  // Warps the built image into the tile (device pixels of the context, or of the bitmap) and
+  // draws it there over what it holds; pixels outside the image's quadrilateral stay as they
+  // were. False, nothing drawn, when the tile is empty, the grid is not open, nothing was built,
+  // a corner does not map or the quadrilateral cannot be warped onto (degenerate, not convex).
+  bool DrawToDC(Vyk::Canvas::CDrawContext* dc, const Vyk::Canvas::RECT& tile, const CNewRenderTransform& transform) const;
+  bool DrawToBitmap(Vyk::Canvas::CImage& bitmap, const Vyk::Canvas::RECT& tile,
+                    const CNewRenderTransform& transform) const;
+  // Outlines, in a solid one-pixel light grey pen (0xC0C0C0), of the cells that received a
+  // colour: each cell's quadrilateral under the same warp, in the context's device pixels, all in
+  // one poly-polyline. False when nothing could be drawn (as for DrawToDC).
+  bool DrawCellOutlines(Vyk::Canvas::CDrawContext* dc, const CNewRenderTransform& transform) const;
+
   const Vyk::CVYKDib& Image() const { return m_image; }
   int Columns() const { return m_columns; }
   int Rows() const { return m_rows; }
@@ -112,6 +131,10 @@ class CGridImageRenderer {
   // The colour of a cell with data (value record, second record or null), -1 for none.
   int PixelColour(const uint8_t* value, const uint8_t* second, double light) const;
   void FillGaps(int layer, std::vector<uint8_t>& row, int rowIndex);
+  // The image warped into a tile of width x height pixels whose origin is at (left, top) of the
+  // device, as premultiplied pixels; false when it cannot be.
+  bool Warp(const CNewRenderTransform& transform, int left, int top, int width, int height,
+            Vyk::Canvas::CImage& out) const;
 
   Vyk::CVYKGrid& m_grid;
   int m_level = 0;
