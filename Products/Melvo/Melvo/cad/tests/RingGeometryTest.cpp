@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct SegmentCase {
   Point a1, a2, b1, b2;
   SegmentIntersection expected;
 };
+
+void PrintTo(const SegmentCase& c, std::ostream* os) { *os << c.name; }
 
 class IntersectSegmentsTest : public ::testing::TestWithParam<SegmentCase> {};
 
@@ -97,6 +100,8 @@ struct InRingCase {
   bool inside;    // with excludeBoundary true
   bool boundary;  // on the boundary: the result is !excludeBoundary
 };
+
+void PrintTo(const InRingCase& c, std::ostream* os) { *os << c.name; }
 
 class PointInRingTest : public ::testing::TestWithParam<InRingCase> {};
 
@@ -254,6 +259,8 @@ struct RedundantCase {
   std::vector<Point> ring;
   std::vector<Point> expected;
 };
+
+void PrintTo(const RedundantCase& c, std::ostream* os) { *os << c.name; }
 
 class RemoveRedundantVerticesTest : public ::testing::TestWithParam<RedundantCase> {};
 
