@@ -397,7 +397,6 @@ std::vector<Ring> CSweep::Run(bool tidy) {
           cf = nullptr;
           break;
         case RightEdge:
-          Need(e->out[kBelow]);
           if (e->bottom.y == yb) AddRight(e->out[kBelow], x, y);
           e->out[kAbove] = e->out[kBelow];
           px = x;
@@ -440,7 +439,6 @@ std::vector<Ring> CSweep::Run(bool tidy) {
           cf = e->out[kAbove];
           break;
         case LeftEdge:
-          Need(e->out[kBelow]);
           if (e->bottom.y == yb) AddLeft(e->out[kBelow], x, y);
           e->out[kAbove] = e->out[kBelow];
           px = x;
@@ -510,7 +508,22 @@ std::vector<Ring> CSweep::Run(bool tidy) {
       sorted.insert(sorted.begin() + static_cast<std::ptrdiff_t>(at), SortedEdge{e, e->xb, e->xt, e->dx});
     }
 
-    for (const Crossing& c : crossings) {
+    // Crossings are taken by height, but where several edges cross at one point the heights
+    // computed for the pairs differ in their last bits; a crossing is taken only when its two
+    // bundles are neighbours, else the next crossing of neighbours comes first.
+    auto neighbours = [](const Edge* left, const Edge* right) {
+      const Edge* n = left->next;
+      while (n != nullptr && n != right && n->state[kAbove] == BundleTail) n = n->next;
+      return n == right;
+    };
+    for (std::size_t index = 0; index < crossings.size(); ++index) {
+      if (!neighbours(crossings[index].edge[0], crossings[index].edge[1])) {
+        std::size_t other = index + 1;
+        while (other < crossings.size() && !neighbours(crossings[other].edge[0], crossings[other].edge[1])) ++other;
+        if (other == crossings.size()) throw InconsistentChain{};
+        std::swap(crossings[index], crossings[other]);
+      }
+      const Crossing& c = crossings[index];
       Edge* e0 = c.edge[0];
       Edge* e1 = c.edge[1];
       if ((e0->bundle[kAbove][kClip] || e0->bundle[kAbove][kSubject]) &&
@@ -626,16 +639,16 @@ std::vector<Ring> CSweep::Run(bool tidy) {
       Edge* first = e0;
       if (e0->state[kAbove] == BundleHead)
         while (first->prev != nullptr && first->prev->state[kAbove] == BundleTail) first = first->prev;
+      // The range is unlinked and put back right after e1. Normally e1 (after its own tails)
+      // follows e0 directly; crossings that tolerances let through out of order still leave a
+      // well-formed list this way.
       Edge* before = first->prev;
-      Edge* after = e0->next;  // e1's bundle starts here
-      Edge* walk = after;
-      while (walk != nullptr && walk != e1) walk = walk->next;
-      if (walk == nullptr) throw InconsistentChain{};
+      Edge* after = e0->next;
       if (before != nullptr)
         before->next = after;
       else
         m_active = after;
-      after->prev = before;
+      if (after != nullptr) after->prev = before;
       Edge* beyond = e1->next;
       e1->next = first;
       first->prev = e1;

@@ -156,7 +156,7 @@ bool RandomArea(std::mt19937& random, CAreaSet& set, BMulti& multi) {
 TEST(CombineAreaSetsOracle, AllFourOperationsAgreeWithBoostGeometry) {
   std::mt19937 random(4610);
   int runs = 0;
-  for (int trial = 0; trial < 150; ++trial) {
+  for (int trial = 0; trial < 300; ++trial) {
     CAreaSet a, b;
     BMulti ba, bb;
     if (!RandomArea(random, a, ba) || !RandomArea(random, b, bb)) continue;
@@ -167,27 +167,81 @@ TEST(CombineAreaSetsOracle, AllFourOperationsAgreeWithBoostGeometry) {
         SCOPED_TRACE(testing::Message() << "trial " << trial << " operation " << operation << " tidy " << tidy);
         CAreaSet ours;
         ASSERT_TRUE(CombineAreaSets(operation, a, b, ours, tidy));
-        BMulti theirs;
+        // Exclusive-or is judged as union less intersection: Boost's own sym_difference loses
+        // slivers of about 1e-8 of the area on some of these inputs, where its union and
+        // intersection agree with ours.
+        BMulti theirs, intersection;
         switch (operation) {
           case 0: bg::intersection(ba, bb, theirs); break;
           case 1: bg::difference(ba, bb, theirs); break;
-          case 2: bg::sym_difference(ba, bb, theirs); break;
+          case 2:
+            bg::union_(ba, bb, theirs);
+            bg::intersection(ba, bb, intersection);
+            break;
           default: bg::union_(ba, bb, theirs); break;
         }
-        EXPECT_NEAR(CoveredArea(ours), bg::area(theirs), 1e-9 * scale);
+        EXPECT_NEAR(CoveredArea(ours), bg::area(theirs) - bg::area(intersection), 1e-9 * scale);
         for (const Ring& ring : ours.rings) {
           EXPECT_EQ(RingArea(ring.points) > 0, ring.hole);  // outer clockwise, holes counter-clockwise
         }
         // The same points inside, sampled off the integer grid (never on an edge).
         std::uniform_real_distribution<double> coordinate(-55, 55);
-        for (int k = 0; k < 200; ++k) {
+        for (int k = 0; k < 100; ++k) {
           const Point p{coordinate(random), coordinate(random)};
-          ASSERT_EQ(PointInAreaSet(p, ours, false), bg::within(BPoint(p.x, p.y), theirs)) << p.x << ", " << p.y;
+          const BPoint bp(p.x, p.y);
+          const bool expected = bg::within(bp, theirs) && !bg::within(bp, intersection);
+          ASSERT_EQ(PointInAreaSet(p, ours, false), expected) << p.x << ", " << p.y;
         }
       }
     }
   }
-  EXPECT_GT(runs, 100);
+  EXPECT_GT(runs, 200);
+}
+
+// Operands of overlapping, self-crossing rings and grid rectangles with coincident edges, read
+// by the even-odd rule: a point off every edge lies in the result exactly when the operation of
+// its parities in the two operands says so.
+TEST(CombineAreaSetsOracle, EvenOddOperandsAgreeWithTheParityOfSampledPoints) {
+  std::mt19937 random(2847);
+  std::uniform_int_distribution<int> coordinate(-10, 10), rings(1, 4), corners(3, 9);
+  auto operand = [&] {
+    CAreaSet set;
+    const int n = rings(random);
+    for (int r = 0; r < n; ++r) {
+      Ring ring;
+      if (random() % 2) {
+        const int x0 = coordinate(random), y0 = coordinate(random), x1 = coordinate(random), y1 = coordinate(random);
+        if (x0 == x1 || y0 == y1) continue;
+        ring.points = {{double(x0), double(y0)}, {double(x1), double(y0)}, {double(x1), double(y1)}, {double(x0), double(y1)}};
+      } else {
+        const int k = corners(random);
+        for (int i = 0; i < k; ++i) ring.points.push_back({double(coordinate(random)), double(coordinate(random))});
+      }
+      ring.hole = random() % 2;
+      set.rings.push_back(ring);
+    }
+    return set;
+  };
+  int nonEmpty = 0;
+  for (int trial = 0; trial < 600; ++trial) {
+    const CAreaSet a = operand(), b = operand();
+    for (uint32_t operation = 0; operation < 4; ++operation) {
+      for (bool tidy : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "trial " << trial << " operation " << operation << " tidy " << tidy);
+        CAreaSet ours;
+        ASSERT_TRUE(CombineAreaSets(operation, a, b, ours, tidy));
+        nonEmpty += !ours.rings.empty();
+        std::uniform_real_distribution<double> sample(-11, 11);
+        for (int k = 0; k < 100; ++k) {
+          const Point p{sample(random), sample(random)};
+          const bool inA = PointInAreaSet(p, a, true), inB = PointInAreaSet(p, b, true);
+          const bool expected = operation == 0 ? inA && inB : operation == 1 ? inA && !inB : operation == 2 ? inA != inB : inA || inB;
+          ASSERT_EQ(PointInAreaSet(p, ours, true), expected) << p.x << ", " << p.y;
+        }
+      }
+    }
+  }
+  EXPECT_GT(nonEmpty, 1500);
 }
 
 }  // namespace
