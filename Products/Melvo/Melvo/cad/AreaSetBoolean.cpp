@@ -4,7 +4,6 @@
 #include <cmath>
 #include <deque>
 #include <limits>
-#include <unordered_set>
 #include <vector>
 
 #include "Logging.h"
