@@ -126,6 +126,14 @@ TEST_F(SmallControls, CheckComboTicksItemsInTheDroppedList) {
   EXPECT_EQ(combo->GetCurSel(), -1);
   EXPECT_EQ(reports, (std::vector<int>{0, 2, 0, 0}));
 
+  // The space bar toggles the item last clicked.
+  CGuiScript keys;
+  keys.Key(WXK_SPACE, [combo] { return !combo->GetCheck(0); });
+  keys.Key(WXK_SPACE, [combo] { return combo->GetCheck(0); });
+  Run(keys);
+  EXPECT_EQ(reports, (std::vector<int>{0, 2, 0, 0, 0, 0}));
+  EXPECT_EQ(combo->GetValue(), "Depth; Time");
+
   // A click on an item without a check box selects it and closes the list.
   CGuiScript select;
   select.MoveTo(list, 30, 3 * row + row / 2).LeftDown().LeftUp([combo] { return combo->GetCurSel() == 3; });
