@@ -175,8 +175,7 @@ void CMaskedText::SetText(const std::string& text) {
     case KindDms2:
     case KindDegMin:
     case KindDegrees: {
-      const std::string keep = text;
-      m_text = keep;
+      m_text = text;
       const sMaskedAngle a = GetAngle();
       SetAngle(a.degrees, a.minutes, a.seconds, a.hemisphere);
       return;
