@@ -1,4 +1,4 @@
-// Each piece of the procedure against an outside tool: the RD projection and the similarity
+// Each step of the procedure against an outside tool: the RD projection and the similarity
 // transformation against PROJ's cct, the grid reader against GDAL's GSBG driver. Each test skips
 // with a message when its tool is missing.
 #include <gtest/gtest.h>
