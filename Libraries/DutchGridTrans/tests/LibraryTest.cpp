@@ -200,9 +200,10 @@ TEST(LibraryConsoleTest, DialogueThroughAPipe) {
   const std::string input = folder.File("input.txt");
   {
     std::ofstream in(input);
-    in << "1\n52.155172897\n5.387203657\n43.2551\n2\n117380.1200\n575040.3400\n1.0000\n7\nx\n0\n";
+    in << "1\nnorth\n52.155172897\n5.387203657\n43.2551\n2\n117380.1200\n575040.3400\n1.0000\n7\nx\n0\n";
   }
-  // The numbers do not follow the locale (the German one, where installed, writes decimal commas).
+  // A word that is not a number asks again. The numbers do not follow the locale (the German
+  // one, where installed, writes decimal commas).
   const std::string out = RunCommand("LC_ALL=de_DE.UTF-8 '" + BinDir() + "/dutchgridtrans_peer' console < '" +
                                      input + "' 2>/dev/null");
   const std::string menu =
@@ -210,7 +211,7 @@ TEST(LibraryConsoleTest, DialogueThroughAPipe) {
       "Make your choice: ";
   const std::string expected =
       menu +
-      "Enter latitude (degrees): Enter longitude (degrees): Enter ellipsoidal height (meters, enter 43 if unknown): "
+      "Enter latitude (degrees): Enter latitude (degrees): Enter longitude (degrees): Enter ellipsoidal height (meters, enter 43 if unknown): "
       "\nRD x = 155000.0000\n   y = 463000.0000\nNAP  = 0.0000\n" +
       menu +
       "Enter RD x (meters): Enter RD y (meters): Enter NAP  (meters): "
