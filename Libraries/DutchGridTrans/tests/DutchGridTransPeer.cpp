@@ -7,6 +7,9 @@
 //   dutchgridtrans_peer minmax                         -> "<count> <six extents>"
 //   dutchgridtrans_peer console                        -> the console dialogue on stdin and stdout
 #include <charconv>
+#include <clocale>
+#include <locale>
+#include <stdexcept>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +56,12 @@ int main(int argc, char** argv) {
     const int count = MinMaxDelNLGEO2004(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
     Print({static_cast<double>(count), v[0], v[1], v[2], v[3], v[4], v[5]});
   } else if (command == "console" && argc == 2) {
+    // As a host program with the user's locale would run it.
+    std::setlocale(LC_ALL, "");
+    try {
+      std::locale::global(std::locale(""));
+    } catch (const std::exception&) {
+    }
     DutchGridTrans();
   } else {
     return 2;
