@@ -202,8 +202,9 @@ int CDutchGridTrans::rd_projection(double phi, double lambda, double& x_rd, doub
   const double s1 = deg_sin(0.5 * (phi_sphere - p.phi_amersfoort_sphere));
   const double s2 = deg_sin(0.5 * delta_lambda_sphere);
   const double sin_half_psi_squared = s1 * s1 + s2 * s2 * deg_cos(phi_sphere) * deg_cos(p.phi_amersfoort_sphere);
-  if (!(sin_half_psi_squared > 0.0)) {
-    // The origin itself (the azimuth is undefined there).
+  if (sin_half_psi_squared == 0.0) {
+    // The origin itself (the azimuth is undefined there). A position that is not a number stays
+    // one rather than landing on the origin.
     x_rd = X_AMERSFOORT_RD;
     y_rd = Y_AMERSFOORT_RD;
     return 0;

@@ -114,6 +114,19 @@ TEST(ProcedureTest, OriginProjectsOntoItself) {
   EXPECT_NEAR(lambda, T::LAMBDA_AMERSFOORT_BESSEL, 1e-12);
 }
 
+TEST(ProcedureTest, PositionsThatAreNotNumbersGiveNoNumbers) {
+  const double nan = std::nan("");
+  double x = 0, y = 0, phi = 0, lambda = 0, nap = 0;
+  T::rd_projection(nan, 5.0, x, y);
+  EXPECT_TRUE(std::isnan(x) && std::isnan(y));
+  T::inv_rd_projection(nan, 463000, phi, lambda);
+  EXPECT_TRUE(std::isnan(phi) || std::isnan(lambda));
+  // The grids refuse them: the preset height stays.
+  nap = 5;
+  EXPECT_NE(T::etrs2rdnap(nan, 5.0, 43, x, y, nap), 0);
+  EXPECT_EQ(nap, T::DUMMYERROR);
+}
+
 TEST(ProcedureTest, ConstantsAndHelpers) {
   EXPECT_NEAR(T::DEG_PRECISION, 9e-10, 1e-24);
   EXPECT_NEAR(T::PHI_AMERSFOORT_BESSEL, 52.156160556, 1e-9);
