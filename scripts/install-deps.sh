@@ -15,6 +15,8 @@ packages=(
   python3-ezdxf  # test oracle: the DXF colour index table
   liblapack-dev
   proj-bin
+  gdal-bin  # test oracle: gdalinfo and gdallocationinfo read the RDNAPTRANS grids
+  libproj-dev  # benchmark reference: PROJ's transformations of the same points
   libcgal-dev
   libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-liberation2
   locales  # the de_DE.UTF-8 locale of the tests that numbers in files do not follow the locale
