@@ -1,0 +1,174 @@
+// A split dialog and a shortcut bar in real windows: the splitter dragged and the bar clicked
+// with the simulated mouse, sizes and reports read back.
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+
+#include <utility>
+#include <vector>
+
+#include "GuiActions.h"
+#include "QSplitDialog.h"
+#include "Registry.h"
+#include "ScopedRegistryFolder.h"
+#include "ShortcutBarCtrl.h"
+#include "VYKRegistry.h"
+
+using namespace Vyk;
+using namespace Vyk::Dialogs;
+using Vyk::Test::CGuiScript;
+
+namespace {
+
+void RunScript(CGuiScript& script) {
+  script.Step("done", [] {});
+  script.Start();
+  EXPECT_TRUE(Vyk::Test::WaitFor([&script] { return script.Finished() || script.TimedOut(); }, 30000));
+  EXPECT_FALSE(script.TimedOut()) << "stuck at " << script.StuckAt();
+}
+
+bool ShowDialog(wxDialog& dialog, int clientWidth, int clientHeight) {
+  dialog.SetPosition(wxPoint(40, 40));
+  dialog.SetClientSize(clientWidth, clientHeight);
+  dialog.Show();
+  dialog.Raise();
+  const bool shown = Vyk::Test::WaitFor([&] {
+    return dialog.IsShownOnScreen() && dialog.GetClientSize() == wxSize(clientWidth, clientHeight);
+  }, 15000);
+  Vyk::Test::Settle(100);
+  return shown;
+}
+
+// A dialog of 600 x 400 client pixels: panel A (minimum 50 x 60) above panel B (minimum 50 x 80),
+// A 150 high.
+TEST(SplitDialogWindow, BarDraggedHiddenAndShown) {
+  Registry::CScopedRegistryFolder registry;
+  auto* dialog = new CQSplitDialog(nullptr, wxID_ANY, "Split", 168, kProductMelvo, kAreaDisplays);
+  auto* a = new wxPanel(dialog, wxID_ANY);
+  auto* b = new wxPanel(dialog, wxID_ANY);
+  SplitNode* root = dialog->CreateNode(SplitNode::kFirstAbove, nullptr, 0, true);
+  dialog->SetPaneWindow(root, a, 1, 50, 60, 600, 150);
+  dialog->SetPaneWindow(root, b, 2, 50, 80, 0, 0);
+  ASSERT_TRUE(ShowDialog(*dialog, 600, 400));
+  dialog->LayoutTree();
+  EXPECT_EQ(a->GetRect(), wxRect(0, 0, 600, 150));
+  EXPECT_EQ(b->GetRect(), wxRect(0, 155, 600, 245));
+
+  // Hiding B gives A the whole height; showing B gives A its 150 back.
+  dialog->ShowPane(root, false, 2);
+  EXPECT_EQ(a->GetRect(), wxRect(0, 0, 600, 400));
+  EXPECT_FALSE(b->IsShown());
+  dialog->ShowPane(root, true, 2);
+  EXPECT_EQ(a->GetRect(), wxRect(0, 0, 600, 150));
+  EXPECT_TRUE(b->IsShown());
+
+  // Dragged far down, the bar stops where B keeps its 80 pixels; far up, where A keeps 60.
+  CGuiScript down;
+  down.MoveTo(dialog, 300, 152)
+      .LeftDown([&] { return dialog->IsDragging(); })
+      .MoveTo(dialog, 300, 250)
+      .MoveTo(dialog, 300, 395)
+      .LeftUp([&] { return !dialog->IsDragging(); });
+  RunScript(down);
+  EXPECT_EQ(a->GetRect(), wxRect(0, 0, 600, 400 - 5 - 80));
+  EXPECT_EQ(b->GetRect(), wxRect(0, 320, 600, 80));
+
+  CGuiScript up;
+  up.MoveTo(dialog, 300, 317)
+      .LeftDown([&] { return dialog->IsDragging(); })
+      .MoveTo(dialog, 300, 100)
+      .MoveTo(dialog, 300, 3)
+      .LeftUp([&] { return !dialog->IsDragging(); });
+  RunScript(up);
+  EXPECT_EQ(a->GetRect(), wxRect(0, 0, 600, 60));
+  EXPECT_EQ(b->GetRect(), wxRect(0, 65, 600, 335));
+
+  // The layout is kept: "Version" 1 and A's size as pane 0.
+  dialog->Settings().GetPane(0)->node = root;
+  dialog->SaveLayout(nullptr);
+  CDialogSettings stored(168, kProductMelvo, kAreaDisplays);
+  ASSERT_TRUE(stored.Load(CDialogSettings::kPartLayout));
+  EXPECT_EQ(stored.GetPane(0)->height, 60);
+  EXPECT_EQ(stored.WindowRect().Width(), dialog->GetSize().x);
+  dialog->Destroy();
+  Vyk::Test::Settle(50);
+}
+
+struct CReports {
+  std::vector<int> groups;
+  std::vector<std::pair<int, int>> items;
+};
+
+Canvas::CImage Solid(int w, int h, uint32_t argb) {
+  Canvas::CImage image(w, h);
+  image.Clear(argb);
+  return image;
+}
+
+// A 160 x 300 bar in a frame: group 0 lets items be chosen (0x800), group 1 does not.
+TEST(ShortcutBarWindow, ClickedItemIsReportedOnlyWhereTheGroupAllowsIt) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "bar");
+  auto* bar = new CShortcutBarCtrl(frame, 4711, wxPoint(0, 0), wxSize(160, 300));
+  CBarImageList small(16, 16);
+  small.Add(Solid(16, 16, 0xFFFF0000));
+  const int g0 = bar->AddGroup("Pages", &small, nullptr, 0x800);
+  const int g1 = bar->AddGroup("Other", &small, nullptr, 0);
+  for (int i = 0; i < 3; ++i) {
+    bar->GetGroup(g0)->InsertItem(-1, 0, "Page " + std::to_string(i), 100 + i, 0);
+    bar->GetGroup(g1)->InsertItem(-1, 0, "Other " + std::to_string(i), 200 + i, 0);
+  }
+  bar->SelectGroup(g0);
+  CReports reports;
+  frame->Bind(EVT_SHORTCUT_GROUP_SELECTED, [&](wxCommandEvent& e) {
+    EXPECT_EQ(e.GetId(), 4711);
+    reports.groups.push_back(e.GetInt());
+  });
+  frame->Bind(EVT_SHORTCUT_ITEM_SELECTED, [&](wxCommandEvent& e) {
+    reports.items.emplace_back(e.GetInt(), static_cast<int>(e.GetExtraLong()));
+  });
+  ASSERT_TRUE(Vyk::Test::ShowFrame(*frame, 40, 40, 160, 300));
+  bar->SetSize(0, 0, 160, 300);
+  Vyk::Test::WaitFor([&] { return bar->Image().Width() == 160; });
+  ASSERT_EQ(bar->Bar().Width(), 160);
+
+  const std::vector<RECT> pages = bar->Bar().ItemRects();
+  ASSERT_EQ(pages.size(), 3u);
+  CGuiScript pick;
+  pick.MoveTo(bar, 60, (pages[1].top + pages[1].bottom) / 2)
+      .LeftDown()
+      .LeftUp([&] { return !reports.items.empty(); });
+  RunScript(pick);
+  EXPECT_EQ(reports.items, (std::vector<std::pair<int, int>>{{0, 1}}));
+  EXPECT_EQ(bar->GetSelectedItem(), 1);
+  EXPECT_EQ(bar->GetItemData(0, bar->GetSelectedItem()), 101u);
+
+  // The shown drawing has the item's picture 2 pixels inside its left edge.
+  Vyk::Test::Settle(100);
+  const RECT& r = pages[1];
+  EXPECT_EQ(bar->Image().GetStraight(r.left + 3, r.top + (r.Height() - 16) / 2 + 1) & 0xFFFFFF, 0xFF0000u);
+
+  // The second group's header lies at the bottom; clicking it reports the group.
+  const RECT header = bar->Bar().HeaderRect(g1);
+  CGuiScript other;
+  other.MoveTo(bar, 60, (header.top + header.bottom) / 2)
+      .LeftDown()
+      .LeftUp([&] { return bar->Bar().SelectedGroup() == g1; });
+  RunScript(other);
+  // Choosing an item selects its group again, and that is reported as well.
+  EXPECT_EQ(reports.groups, (std::vector<int>{0, 1}));
+
+  // In the group without selection bits a click on an item reports nothing.
+  const std::vector<RECT> others = bar->Bar().ItemRects();
+  ASSERT_EQ(others.size(), 3u);
+  CGuiScript none;
+  none.MoveTo(bar, 60, (others[2].top + others[2].bottom) / 2).LeftDown().LeftUp();
+  RunScript(none);
+  Vyk::Test::Settle(100);
+  EXPECT_EQ(reports.items.size(), 1u);
+  EXPECT_EQ(bar->Bar().SelectedGroup(), g1);
+  frame->Destroy();
+  Vyk::Test::Settle(50);
+}
+
+}  // namespace
