@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GuiActions.h"
+#include "MelvoStrings.h"
 #include "QSplitDialog.h"
 #include "Registry.h"
 #include "ScopedRegistryFolder.h"
@@ -92,6 +93,54 @@ TEST(SplitDialogWindow, BarDraggedHiddenAndShown) {
   EXPECT_EQ(stored.GetPane(0)->height, 60);
   EXPECT_EQ(stored.WindowRect().Width(), dialog->GetSize().x);
   dialog->Destroy();
+  Vyk::Test::Settle(50);
+}
+
+// A stored rectangle whose corner lies off every monitor (the test screen is 1280 x 1024) comes
+// back on the primary screen with its size; a fixed-size dialog keeps its designed size.
+TEST(SplitDialogWindow, LayoutRestoredOntoTheScreen) {
+  Registry::CScopedRegistryFolder registry;
+  {
+    CDialogSettings stored(169, kProductMelvo, kAreaDisplays);
+    stored.SetWindowRect({2000, 100, 2400, 400});
+    stored.GetPane(0)->width = 140;
+    stored.GetPane(0)->height = 90;
+    ASSERT_TRUE(stored.Save());
+  }
+  auto* sizable = new CQSplitDialog(nullptr, wxID_ANY, "Sizable", 169, kProductMelvo, kAreaDisplays);
+  ASSERT_TRUE(ShowDialog(*sizable, 300, 200));
+  sizable->RestoreLayout(nullptr);
+  EXPECT_TRUE(Vyk::Test::WaitFor([&] { return sizable->GetScreenRect() == wxRect(880, 100, 400, 300); }, 3000))
+      << sizable->GetScreenRect().x << "," << sizable->GetScreenRect().y << " " << sizable->GetSize().x << "x"
+      << sizable->GetSize().y;
+  // The stored pane size goes to the window given for it.
+  SplitNode* root = sizable->CreateNode(SplitNode::kFirstLeft, nullptr, 0, true);
+  sPaneSettings* pane = sizable->Settings().GetPane(0);
+  pane->node = root;
+  auto* list = new wxPanel(sizable, wxID_ANY);
+  sizable->SetPaneFromSettings(*pane, list);
+  EXPECT_EQ(list->GetSize(), wxSize(140, 90));
+  EXPECT_EQ(root->ChildMinimum(1), (SIZE{100, 100}));
+  // Commands for the window menu: an unknown string adds nothing.
+  sizable->AddSystemMenuCommand(1, 32900);
+  sizable->AddSystemMenuCommand(kStringWorking, 32901);
+  ASSERT_EQ(sizable->SystemMenuCommands().size(), 1u);
+  EXPECT_EQ(sizable->SystemMenuCommands()[0].second, 32901);
+  sizable->Destroy();
+
+  {
+    CDialogSettings stored(169, kProductMelvo, kAreaDisplays);
+    stored.SetWindowRect({50, 60, 150, 110});
+    ASSERT_TRUE(stored.Save());
+  }
+  auto* fixed = new CQSplitDialog(nullptr, wxID_ANY, "Fixed", 169, kProductMelvo, kAreaDisplays, {},
+                                  wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE);
+  ASSERT_TRUE(ShowDialog(*fixed, 300, 200));
+  const wxSize designed = fixed->GetSize();
+  fixed->RestoreLayout(nullptr);
+  EXPECT_TRUE(Vyk::Test::WaitFor([&] { return fixed->GetScreenRect() == wxRect(wxPoint(50, 60), designed); }, 3000))
+      << fixed->GetScreenRect().x << "," << fixed->GetScreenRect().y;
+  fixed->Destroy();
   Vyk::Test::Settle(50);
 }
 
