@@ -421,12 +421,11 @@ void CShortcutBar::DrawItems(CDrawContext& dc) const {
   const int saved = dc.SaveDC();
   dc.IntersectClipRect(area);
   const std::vector<RECT> rects = ItemRects();
-  if (group->background.Width() > 0 && !rects.empty()) {
-    // The picture lies below the last item, from the left edge of the area.
+  if (group->background.Width() > 0) {
+    // The picture lies behind the items, from the area's top-left corner.
     CImage& picture = const_cast<CImage&>(group->background);
     CDrawContext source(&picture);
-    const int top = rects.back().bottom + (HasSmallIcons(-1) ? kSmallGap : kLargeGap);
-    dc.AlphaBlend(area.left, top, picture.Width(), picture.Height(), &source, 0, 0, picture.Width(),
+    dc.AlphaBlend(area.left, area.top, picture.Width(), picture.Height(), &source, 0, 0, picture.Width(),
                   picture.Height(), 255, true);
   }
   const bool small = HasSmallIcons(-1);

@@ -76,7 +76,7 @@ class CBarGroup {
   const CBarImageList* smallImages = nullptr;  // the caller's; outlive the bar
   const CBarImageList* largeImages = nullptr;
   std::string backgroundPicture;  // file path; empty: none
-  Canvas::CImage background;      // the picture read from it (0 x 0: none)
+  Canvas::CImage background;      // the picture read from it, drawn behind the items (0 x 0: none)
   IBarChildWindow* child = nullptr;
   uint32_t flags = 0;
   int32_t id = 0;

@@ -288,6 +288,29 @@ TEST_F(ShortcutBarFixture, DrawsHeadersPicturesAndTheSelectionFrame) {
   EXPECT_EQ(straight(60, 200), rgbOf(colours.background));
 }
 
+TEST_F(ShortcutBarFixture, HoveredItemIsRaisedAndBackgroundPictureLiesBehindTheItems) {
+  Build(0);
+  bar.SelectGroup(0);
+  bar.GetGroup(0)->background = Solid(120, 240, 0xFF00FF00);
+  const std::vector<RECT> rects = bar.ItemRects();
+  sBarColours colours;
+  auto rgbOf = [](Canvas::COLORREF c) { return Canvas::ArgbOf(c) & 0xFFFFFF; };
+  EXPECT_TRUE(bar.TrackMouse(60, rects[2].top + 2));
+  EXPECT_FALSE(bar.TrackMouse(61, rects[2].top + 2));  // the same item: nothing changes
+  EXPECT_EQ(bar.Hover(), (CShortcutBar::sHit{CShortcutBar::sHit::kItem, 2}));
+  CImage image(120, 300);
+  bar.Draw(image);
+  const RECT& r = rects[2];
+  EXPECT_EQ(image.GetStraight(r.left - 1, r.top + 3) & 0xFFFFFF, rgbOf(colours.highlight));
+  EXPECT_EQ(image.GetStraight(r.right, r.top + 3) & 0xFFFFFF, rgbOf(colours.darkShadow));
+  // The picture shows wherever no item draws: between items and below the last one.
+  EXPECT_EQ(image.GetStraight(60, rects[0].bottom + 5) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(image.GetStraight(60, 250) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(image.GetStraight(r.left + 3, r.top + (r.Height() - 16) / 2 + 1) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_TRUE(bar.MouseLeft());
+  EXPECT_FALSE(bar.MouseLeft());
+}
+
 TEST(ShortcutBar, LargeIconItemsStackPictureTextAndGap) {
   CShortcutBar bar(sBarColours{}, 20);
   CBarImageList large(32, 32), small(16, 16);

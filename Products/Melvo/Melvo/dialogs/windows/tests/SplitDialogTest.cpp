@@ -85,6 +85,15 @@ TEST(SplitDialogWindow, BarDraggedHiddenAndShown) {
   EXPECT_EQ(a->GetRect(), wxRect(0, 0, 600, 60));
   EXPECT_EQ(b->GetRect(), wxRect(0, 65, 600, 335));
 
+  // Margins around the tree; the frame never gets smaller than the tree and its margins.
+  EXPECT_EQ(dialog->GetMinClientSize(), wxSize(50 + 5, 60 + 5 + 80));
+  dialog->SetLayoutRect(10, 20, 590, 380);
+  EXPECT_EQ(a->GetRect(), wxRect(10, 20, 580, 60));
+  EXPECT_EQ(b->GetRect(), wxRect(10, 85, 580, 295));
+  EXPECT_EQ(dialog->GetMinClientSize(), wxSize(55 + 20, 145 + 40));
+  dialog->SetLayoutTop(0);
+  EXPECT_EQ(b->GetRect(), wxRect(10, 65, 580, 315));
+
   // The layout is kept: "Version" 1 and A's size as pane 0.
   dialog->Settings().GetPane(0)->node = root;
   dialog->SaveLayout(nullptr);
@@ -216,6 +225,22 @@ TEST(ShortcutBarWindow, ClickedItemIsReportedOnlyWhereTheGroupAllowsIt) {
   Vyk::Test::Settle(100);
   EXPECT_EQ(reports.items.size(), 1u);
   EXPECT_EQ(bar->Bar().SelectedGroup(), g1);
+
+  // A held scroll arrow scrolls again every 300 ms until it is let go.
+  for (int i = 0; i < 20; ++i) bar->GetGroup(g0)->InsertItem(-1, 0, "More", 0, 0);
+  bar->SelectGroup(g0);
+  ASSERT_TRUE(bar->Bar().CanScrollDown());
+  const RECT arrow = bar->Bar().ScrollDownRect();
+  CGuiScript hold;
+  hold.MoveTo(bar, (arrow.left + arrow.right) / 2, (arrow.top + arrow.bottom) / 2)
+      .LeftDown([&] { return bar->GetGroup(g0)->firstVisible >= 3; })
+      .LeftUp();
+  RunScript(hold);
+  Vyk::Test::Settle(400);
+  const int scrolled = bar->GetGroup(g0)->firstVisible;
+  EXPECT_GE(scrolled, 3);
+  Vyk::Test::Settle(400);
+  EXPECT_EQ(bar->GetGroup(g0)->firstVisible, scrolled);  // let go: no more scrolling
   frame->Destroy();
   Vyk::Test::Settle(50);
 }
