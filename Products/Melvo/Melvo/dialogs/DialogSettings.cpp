@@ -42,6 +42,19 @@ bool WriteRecord(CVYKRegistry& provider, std::string_view name, const L& layout,
   return provider.WriteBinary(name, bytes, static_cast<uint32_t>(layout.Size()));
 }
 
+// Window coordinates and sizes the window system can take (16 bits); a stored value beyond them
+// was not written by a dialog and is not applied.
+constexpr int32_t kMaxCoordinate = 32767;
+
+bool Plausible(const RECT& r) {
+  auto inRange = [](int32_t v) { return v >= -kMaxCoordinate && v <= kMaxCoordinate; };
+  return inRange(r.left) && inRange(r.top) && inRange(r.right) && inRange(r.bottom) && !r.IsEmpty();
+}
+
+bool Plausible(const sPaneSettings& pane) {
+  return pane.width >= 0 && pane.width <= kMaxCoordinate && pane.height >= 0 && pane.height <= kMaxCoordinate;
+}
+
 }  // namespace
 
 RECT MoveOntoScreen(const RECT& rect, const RECT& screen) {
@@ -86,10 +99,10 @@ bool CDialogSettings::Load(unsigned parts, std::string_view extraKey, CShortcutB
   }
   if (parts & kPartLayout) {
     RECT rect;
-    if (ReadRecord(provider, "Rect", kRectLayout, rect)) m_rect = rect;
+    if (ReadRecord(provider, "Rect", kRectLayout, rect) && Plausible(rect)) m_rect = rect;
     for (int i = 0; i < kPaneCount; ++i) {
       sPaneSettings stored;
-      if (!ReadRecord(provider, PaneName(i), kPaneLayout, stored)) continue;
+      if (!ReadRecord(provider, PaneName(i), kPaneLayout, stored) || !Plausible(stored)) continue;
       m_panes[static_cast<size_t>(i)].width = stored.width;
       m_panes[static_cast<size_t>(i)].height = stored.height;
     }

@@ -74,6 +74,8 @@ class CDialogSettings {
   sPaneSettings* GetPane(int index);
 
   // Reads the parts asked for; false (and the key deleted) when "Version" is missing or not 1.
+  // A value of the wrong size, an empty rectangle, or coordinates and sizes beyond 16 bits are
+  // passed over.
   bool Load(unsigned parts, std::string_view extraKey = {}, CShortcutBar* bar = nullptr);
   // Writes "Version", "Rect", every pane, and the bar's state when a bar is given.
   bool Save(std::string_view extraKey = {}, const CShortcutBar* bar = nullptr);

@@ -109,6 +109,27 @@ TEST_F(DialogSettingsStore, LoadReadsTheRectangleAndEveryPaneThatExists) {
   EXPECT_TRUE(barOnly.WindowRect().IsEmpty());
 }
 
+TEST_F(DialogSettingsStore, ValuesNoWindowCouldHaveAreNotApplied) {
+  {
+    CVYKRegistry provider("Melvo", "Dia168", kProductMelvo, kAreaDisplays);
+    provider.WriteInt("Version", 1);
+    const uint8_t rect[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 100, 0, 0, 0};  // right 0x40000000
+    provider.WriteBinary("Rect", rect, 16);
+    const uint8_t negative[8] = {0xFF, 0xFF, 0xFF, 0xFF, 10, 0, 0, 0};
+    provider.WriteBinary("Pane00", negative, 8);
+    const uint8_t huge[8] = {10, 0, 0, 0, 0, 0, 1, 0};
+    provider.WriteBinary("Pane01", huge, 8);
+    const uint8_t edge[8] = {0xFF, 0x7F, 0, 0, 0, 0, 0, 0};
+    provider.WriteBinary("Pane02", edge, 8);
+  }
+  CDialogSettings settings(168, kProductMelvo, kAreaDisplays);
+  ASSERT_TRUE(settings.Load(CDialogSettings::kPartLayout));
+  EXPECT_TRUE(settings.WindowRect().IsEmpty());
+  EXPECT_EQ(settings.GetPane(0)->width, 0);
+  EXPECT_EQ(settings.GetPane(1)->width, 0);
+  EXPECT_EQ(settings.GetPane(2)->width, 32767);
+}
+
 TEST_F(DialogSettingsStore, ForeignOrMissingVersionDeletesTheKeyUnread) {
   for (const int version : {2, 0, -1}) {
     SCOPED_TRACE(version);
