@@ -1,17 +1,19 @@
-// The zoom grid drawn into a 1920 x 1080 view, on the benchmark survey of 10^7 soundings
-// (MELVO_BENCH_SOUNDINGS overrides; files in the benchmark's temporary folder). The zoom grid
-// has 2 m cells, coloured by depth over -11..-10 with sun shading (colour with shading,
-// azimuth 315, elevation 45), the view zoomed to the whole grid, split into the grid manager's
-// tiles. Each tile is built by the grid image renderer and drawn (warp, premultiply, blend) into
-// the view's image through a device context.
-// - BM_DrawZoomAll: at the level the grid manager chooses for the tiles;
-// - BM_DrawLevel0: the same view at level 0, every level-0 cell.
-// Each is timed beside, in the same run and over the same level: (a) VisitGridCells over every
-// cell of that level, reading the mean; (b) Cairo filling as many rectangles as there are cells
-// with data, each a cell's device rectangle in its own colour, into an image of the view's size.
-// "draw/visit" and "draw/cairo" are draw time over (a) and over (b); "warp share" is the part of
-// the draw time spent warping and drawing the built images (the rest builds them); "covered" is
-// the share of the view's pixels the grid coloured.
+// The zoom grid drawn into a 1920 x 1080 view by the viewport, on the benchmark survey of 10^7
+// soundings (MELVO_BENCH_SOUNDINGS overrides; files in the benchmark's temporary folder). The
+// zoom grid has 2 m cells, coloured by depth over -11..-10 with sun shading (colour with
+// shading, azimuth 315, elevation 45). The grid manager sits at level 11 of a manager control;
+// its grid coordinates reach longitude and latitude through a plain linear projection around
+// 52 N 4 E (the benchmark's own pair of transforms, metres to degrees), and each iteration is
+// one CViewport::Draw of the view onto its canvas and into the window's image: tiles, level
+// choice, image build, warp and blend, composition and presentation.
+// - BM_DrawZoomAll: the view zoomed to all layers (the grid manager's extent);
+// - BM_DrawLevel0: the view at 1 m a pixel around the grid's centre, where the grid manager
+//   draws level 0 (2 pixels a cell).
+// Each is timed beside, in the same run, over the level drawn and the cells in view: (a)
+// VisitGridCells over those cells, reading the mean; (b) Cairo filling as many rectangles, each a
+// cell's device rectangle in its own colour, into an image of the view's size. "draw/visit" and
+// "draw/cairo" are draw time over (a) and over (b); "covered" is the share of the view's pixels
+// the grid coloured.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -27,13 +29,14 @@
 
 #include "BenchSurvey.h"
 #include "BenchTempFolder.h"
-#include "GridColor.h"
+#include "Canvas.h"
+#include "ChartDatumTransform.h"
 #include "DrawContext.h"
 #include "FillGridFromModel.h"
-#include "GridImageRenderer.h"
 #include "GridManager.h"
 #include "Image.h"
 #include "VYKGrid.h"
+#include "Viewport.h"
 #include "ZLD.h"
 
 using namespace Vyk;
@@ -44,17 +47,62 @@ namespace {
 constexpr int kViewWidth = 1920;
 constexpr int kViewHeight = 1080;
 constexpr double kCellSize = 2.0;
+constexpr double kMetresPerDegree = 111320.0;
+constexpr double kLatitude0 = 52.0, kLongitude0 = 4.0;
+const double kCosLatitude0 = std::cos(kLatitude0 * 3.14159265358979323846 / 180.0);
+
+// Grid metres around (x0, y0) to degrees around 52 N 4 E and back: one direction per class, as
+// the transforms of kind 0 (forward) and of kind 3 (inverse) are used.
+struct sLinearProjection {
+  double x0 = 0, y0 = 0;
+};
+class CBenchToGrid : public CWGS84ToGridTransform {
+ public:
+  explicit CBenchToGrid(const sLinearProjection* p) : m_p(p) {}
+  bool TransformVertex(double& latitude, double& longitude, double&) const override {
+    const double x = m_p->x0 + (longitude - kLongitude0) * kMetresPerDegree * kCosLatitude0;
+    const double y = m_p->y0 + (latitude - kLatitude0) * kMetresPerDegree;
+    latitude = x;
+    longitude = y;
+    return true;
+  }
+  CChartDatumTransform* Clone() const override { return new CBenchToGrid(m_p); }
+
+ private:
+  const sLinearProjection* m_p;
+};
+class CBenchFromGrid : public CWGS84ToGridTransform {
+ public:
+  explicit CBenchFromGrid(const sLinearProjection* p) : m_p(p) {}
+  bool TransformVertex(double& x, double& y, double&) const override {
+    const double latitude = kLatitude0 + (y - m_p->y0) / kMetresPerDegree;
+    const double longitude = kLongitude0 + (x - m_p->x0) / (kMetresPerDegree * kCosLatitude0);
+    x = latitude;
+    y = longitude;
+    return true;
+  }
+  CChartDatumTransform* Clone() const override { return new CBenchFromGrid(m_p); }
+
+ private:
+  const sLinearProjection* m_p;
+};
 
 double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
 }
 
-// The survey, its zoom grid (value layer 0 at level 0 with levels 1-5 rebuilt, count layer 1)
-// and the view zoomed to the grid's extent, north up.
+// The survey, its zoom grid (value layer 0 at level 0 with levels 1-5 rebuilt, count layer 1),
+// the grid manager in a manager control and the viewport over a canvas.
 struct sScene {
   Bench::Survey survey{"display", 10000000};
+  sLinearProjection projection;
+  CBenchToGrid toGrid{&projection};
+  CBenchFromGrid fromGrid{&projection};
   CGridManager manager;
-  double centreX = 0, centreY = 0, metresPerPixel = 1;
+  CGdiplusCanvas canvas;
+  CManagerControl control;
+  CViewport* viewport = nullptr;
+  double centreX = 0, centreY = 0;
 
   sScene() {
     VYK::ZLD2::CZLD model;
@@ -72,23 +120,41 @@ struct sScene {
     s.shading = 1;
     s.sunAzimuth = 315;
     s.sunElevation = 45;
+    // The grid's own extent (no converter yet) centres the projection.
     double west, south, east, north;
     if (!manager.GetExtents(west, south, east, north)) std::abort();
-    centreX = (west + east) / 2;
-    centreY = (south + north) / 2;
-    metresPerPixel = std::max((east - west) / kViewWidth, (north - south) / kViewHeight);
+    projection = {(west + east) / 2, (south + north) / 2};
+    centreX = projection.x0;
+    centreY = projection.y0;
+    manager.SetTransform(0, &toGrid);
+    manager.SetTransform(3, &fromGrid);
+    manager.SetTransform(1, &toGrid);
+    manager.SetTransform(4, &fromGrid);
+    manager.SetLevel(11);
+    viewport = control.CreateViewport(&canvas);
+    viewport->SetDeviceRect(0, 0, kViewWidth, kViewHeight);
+    control.AddManager(&manager);
   }
-  bool ToDevice(double x, double y, double& dx, double& dy) const {
-    dx = (x - centreX) / metresPerPixel + kViewWidth / 2.0;
-    dy = kViewHeight / 2.0 - (y - centreY) / metresPerPixel;
-    return true;
+  // Zoomed to all layers, or 1 m a pixel around the grid's centre.
+  void Show(bool all) {
+    if (all) {
+      if (!viewport->ZoomToAll()) std::abort();
+      return;
+    }
+    viewport->SetCentre(kLongitude0, kLatitude0);
+    // Half the view's height, 540 pixels, is 540 m: in nautical miles of a minute of latitude.
+    viewport->SetRange(kViewHeight / 2.0 / (kMetresPerDegree / 60.0));
   }
-  std::array<sGridPoint, 4> WorldCorners(const sTile& t) const {
-    auto world = [&](double dx, double dy) {
-      return sGridPoint{(dx - kViewWidth / 2.0) * metresPerPixel + centreX, (kViewHeight / 2.0 - dy) * metresPerPixel + centreY};
-    };
-    return {world(t.left, t.top + t.height), world(t.left + t.width, t.top + t.height), world(t.left, t.top),
-            world(t.left + t.width, t.top)};
+  // The grid box (west, south, east, north) of the whole view.
+  std::array<double, 4> ViewGridBox() const {
+    std::array<sGridPoint, 4> corners;
+    const int xs[4] = {0, kViewWidth, 0, kViewWidth}, ys[4] = {kViewHeight, kViewHeight, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+      point world;
+      viewport->GetTransform()->DeviceToWorld(world, Canvas::POINT{xs[i], ys[i]});
+      corners[static_cast<std::size_t>(i)] = {world.x, world.y};
+    }
+    return manager.TileGridBox(corners, false);
   }
 };
 
@@ -97,98 +163,59 @@ sScene& Scene() {
   return scene;
 }
 
-// The renderer set up as the grid manager sets it up from its settings and colour map.
-void Configure(CGridManager& manager, CGridImageRenderer& renderer) {
-  const auto& s = manager.Settings();
-  auto* colouring = new CGridColorMap(manager.ColorMap());
-  colouring->SetValueRange(manager.RangeMinimum(), manager.RangeMaximum(), manager.IsMapping());
-  colouring->SetColourAboveRange(s.colourAboveRange);
-  colouring->SetColourBelowRange(s.colourBelowRange);
-  renderer.SetColouring(colouring, true);
-  renderer.SetOutOfRange(1);
-  renderer.SetMode(s.colouringMode);
-  renderer.SetSun(s.shading, s.sunAzimuth, s.sunElevation, s.exaggeration);
-  renderer.SetContrast(s.contrast);
-  renderer.SetOpacity(s.opacity);
-  renderer.SetValueKinds(s.valueKind, s.secondValueKind, s.combineOperation);
-}
-
-// Draws the view tile by tile; level -1 lets the grid manager choose (and set up) each tile,
-// otherwise the tiles are built at that level. Answers the level drawn; adds the time spent in
-// warping and drawing the built images to `warpTime`.
-int DrawView(sScene& scene, Canvas::CDrawContext& dc, int level, double& warpTime) {
-  const CNewRenderTransform transform(nullptr, [&scene](double x, double y, double& dx, double& dy) {
-    return scene.ToDevice(x, y, dx, dy);
-  });
-  int drawn = -1;
-  for (const sTile& tile : CGridManager::Tiles(kViewWidth, kViewHeight)) {
-    CGridImageRenderer renderer(scene.manager.Grid());
-    const auto corners = scene.WorldCorners(tile);
-    if (level < 0) {
-      if (!scene.manager.BuildTile(tile, corners, false, renderer)) std::abort();
-    } else {
-      Configure(scene.manager, renderer);
-      const auto box = scene.manager.TileGridBox(corners, false);
-      const std::array<sGridPoint, 4> gridCorners = {sGridPoint{box[0], box[1]}, sGridPoint{box[2], box[1]},
-                                                     sGridPoint{box[0], box[3]}, sGridPoint{box[2], box[3]}};
-      if (!renderer.Build(scene.manager.Settings().valueLayer, -1, level, gridCorners)) std::abort();
-    }
-    drawn = renderer.Level();
-    const Canvas::RECT rect{tile.left, tile.top, tile.left + tile.width, tile.top + tile.height};
-    const auto t0 = std::chrono::steady_clock::now();
-    if (!renderer.DrawToDC(&dc, rect, transform)) std::abort();
-    warpTime += Seconds(t0, std::chrono::steady_clock::now());
-  }
-  return drawn;
-}
-
-void DrawAgainstReferences(benchmark::State& state, int level) {
+void DrawAgainstReferences(benchmark::State& state, bool all) {
   sScene& scene = Scene();
   CVYKGrid& grid = scene.manager.Grid();
-  Canvas::CImage view(kViewWidth, kViewHeight);
-  Canvas::CDrawContext dc(&view);
-  double warpTime = 0;
-  const int drawnLevel = DrawView(scene, dc, level, warpTime);  // warm: partitions read once
-  warpTime = 0;
+  scene.Show(all);
+  Canvas::CImage window(kViewWidth, kViewHeight);
+  Canvas::CDrawContext windowDC(&window);
+  scene.viewport->Draw(&windowDC, true);  // warm: partitions read once
+  const int level = scene.manager.LastResolutionLevel();
+  if (!all && level != 0) std::abort();
 
-  // The device rectangles and colours of the cells with data, for Cairo to fill.
+  // The cells of the level in view, their device rectangles and colours, for Cairo to fill.
+  const std::array<double, 4> box = scene.ViewGridBox();
+  auto inView = [&box](double x, double y) { return x >= box[0] && x <= box[2] && y >= box[1] && y <= box[3]; };
   struct sCell {
     double x, y, z;
   };
   std::vector<sCell> cells;
-  VisitGridCells(grid, 0, drawnLevel, nullptr, [&](double x, double y, const uint8_t* r, const CVYKGridCodec& c) {
-    cells.push_back({x, y, c.GetValue(r, 0)});
+  const CNewRenderTransform render = scene.manager.RenderTransform(*scene.viewport);
+  VisitGridCells(grid, 0, level, box.data(), [&](double x, double y, const uint8_t* r, const CVYKGridCodec& c) {
+    double dx, dy;
+    if (inView(x, y) && render(x, y, dx, dy)) cells.push_back({dx, dy, c.GetValue(r, 0)});
     return true;
   });
-  const double side = grid.GetCellSize(drawnLevel) / scene.metresPerPixel;
+  double x0, y0, x1, y1;
+  render(scene.centreX, scene.centreY, x0, y0);
+  render(scene.centreX + grid.GetCellSize(level), scene.centreY, x1, y1);
+  const double side = std::hypot(x1 - x0, y1 - y0);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kViewWidth, kViewHeight);
 
   double drawTime = 0, visitTime = 0, cairoTime = 0, checksum = 0;
   for (auto _ : state) {
-    view.Clear(0xFF000000);
+    window.Clear(0xFF000000);
     const auto t0 = std::chrono::steady_clock::now();
-    DrawView(scene, dc, level, warpTime);
+    scene.viewport->Draw(&windowDC, true);
     const auto t1 = std::chrono::steady_clock::now();
     double sum = 0;
-    VisitGridCells(grid, 0, drawnLevel, nullptr, [&](double, double, const uint8_t* r, const CVYKGridCodec& c) {
-      sum += c.GetValue(r, 0);
+    VisitGridCells(grid, 0, level, box.data(), [&](double x, double y, const uint8_t* r, const CVYKGridCodec& c) {
+      if (inView(x, y)) sum += c.GetValue(r, 0);
       return true;
     });
     const auto t2 = std::chrono::steady_clock::now();
     cairo_t* cr = cairo_create(surface);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     for (const sCell& cell : cells) {
-      double dx, dy;
-      scene.ToDevice(cell.x, cell.y, dx, dy);
       const double t = std::clamp(cell.z + 11.0, 0.0, 1.0);
       cairo_set_source_rgb(cr, t, 1.0 - t, 0.5);
-      cairo_rectangle(cr, dx - side / 2, dy - side / 2, side, side);
+      cairo_rectangle(cr, cell.x - side / 2, cell.y - side / 2, side, side);
       cairo_fill(cr);
     }
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     const auto t3 = std::chrono::steady_clock::now();
-    checksum += sum + view.GetPixel(kViewWidth / 2, kViewHeight / 2);
+    checksum += sum + window.GetPixel(kViewWidth / 2, kViewHeight / 2);
     drawTime += Seconds(t0, t1);
     visitTime += Seconds(t1, t2);
     cairoTime += Seconds(t2, t3);
@@ -196,22 +223,22 @@ void DrawAgainstReferences(benchmark::State& state, int level) {
   }
   cairo_surface_destroy(surface);
   benchmark::DoNotOptimize(checksum);
-  // The share of the view's pixels that the grid covered, as a check that it was drawn.
+  // The share of the view's pixels that the grid covered, as a check that it was drawn (the
+  // canvas's background is opaque black).
   int64_t covered = 0;
   for (int y = 0; y < kViewHeight; ++y)
-    for (int x = 0; x < kViewWidth; ++x) covered += view.GetPixel(x, y) != 0xFF000000u;
+    for (int x = 0; x < kViewWidth; ++x) covered += window.GetPixel(x, y) != 0xFF000000u;
   state.counters["covered"] = static_cast<double>(covered) / (kViewWidth * kViewHeight);
-  state.counters["level"] = drawnLevel;
+  state.counters["level"] = level;
   state.counters["cells"] = static_cast<double>(cells.size());
   state.counters["draw/visit"] = drawTime / visitTime;
   state.counters["draw/cairo"] = drawTime / cairoTime;
-  state.counters["warp share"] = warpTime / drawTime;
 }
 
-void BM_DrawZoomAll(benchmark::State& state) { DrawAgainstReferences(state, -1); }
+void BM_DrawZoomAll(benchmark::State& state) { DrawAgainstReferences(state, true); }
 BENCHMARK(BM_DrawZoomAll)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
-void BM_DrawLevel0(benchmark::State& state) { DrawAgainstReferences(state, 0); }
+void BM_DrawLevel0(benchmark::State& state) { DrawAgainstReferences(state, false); }
 BENCHMARK(BM_DrawLevel0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace

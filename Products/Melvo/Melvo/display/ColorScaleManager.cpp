@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "Canvas.h"
 #include "ColorLegendFile.h"
 #include "ColorMapFile.h"
 #include "ColorValueMapping.h"
 #include "GridColorScaleLabel.h"
+#include "Viewport.h"
 
 namespace Vyk::DisplayManagers {
 
@@ -91,6 +93,16 @@ bool CColorScaleManager::Draw(Vyk::Canvas::CDrawContext* dc, int32_t width, int3
   if (layout.Empty()) return false;
   Vyk::Color::CColorScale::Paint(*dc, layout);
   return true;
+}
+
+void CColorScaleManager::Draw(CViewport& viewport, int level) {
+  CCanvas* canvas = viewport.GetCanvas();
+  if (level != m_layer || !canvas) return;
+  const sViewportState& state = viewport.GetState();
+  const int64_t width = std::clamp<int64_t>(state.WidthPixels(), 0, INT32_MAX);
+  const int64_t height = std::clamp<int64_t>(state.HeightPixels(), 0, INT32_MAX);
+  if (width == 0 || height == 0) return;
+  Draw(canvas->GetDC(level), static_cast<int32_t>(width), static_cast<int32_t>(height), level);
 }
 
 }  // namespace Vyk::DisplayManagers

@@ -39,6 +39,9 @@ class CColorScaleManager : public CLayeredManager {
   // Lays the bar out for a view of width x height pixels and paints it into the device context
   // of the level; true when something was painted.
   bool Draw(Vyk::Canvas::CDrawContext* dc, int32_t width, int32_t height, int32_t level);
+  // The bar of the level in the viewport's device rectangle, painted into the canvas's device
+  // context of the level.
+  void Draw(CViewport& viewport, int level) override;
 
   // The legend box of the last placing (left, top, right, bottom; all -1 when hidden).
   const Vyk::Color::sPixelRect& LegendBox() const { return m_box; }

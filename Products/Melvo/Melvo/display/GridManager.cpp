@@ -4,9 +4,12 @@
 #include <cmath>
 #include <memory>
 
+#include "Canvas.h"
 #include "ChartDatumTransform.h"
 #include "ColorMapFile.h"
+#include "DrawContext.h"
 #include "PlaneGeometry.h"
+#include "Viewport.h"
 
 namespace Vyk::DisplayManagers {
 
@@ -257,6 +260,69 @@ bool CGridManager::BuildTile(const sTile& tile, const std::array<sGridPoint, 4>&
   const std::array<sGridPoint, 4> corners = {sGridPoint{box[0], box[1]}, sGridPoint{box[2], box[1]},
                                              sGridPoint{box[0], box[3]}, sGridPoint{box[2], box[3]}};
   return renderer.Build(s.valueLayer, s.secondLayer, m_resolutionLevel, corners);
+}
+
+bool CGridManager::GetExtents(point& min, point& max) {
+  double west, south, east, north;
+  if (!GetExtents(west, south, east, north)) return false;
+  min = {west, south};
+  max = {east, north};
+  return true;
+}
+
+CNewRenderTransform CGridManager::RenderTransform(const CViewport& viewport) const {
+  const ITransform* transform = viewport.GetTransform();
+  const auto* exact = dynamic_cast<const CDefaultTransform*>(transform);
+  const double left = viewport.GetState().left, top = viewport.GetState().top;
+  return CNewRenderTransform(&m_converter, [transform, exact, left, top](double longitude, double latitude, double& x,
+                                                                          double& y) {
+    if (!transform) return false;
+    point device;
+    if (exact) {
+      device = exact->WorldToDevicePoint(point{longitude, latitude});
+    } else {
+      POINT pixel;
+      transform->WorldToDevice(pixel, point{longitude, latitude});
+      device = {static_cast<double>(pixel.x), static_cast<double>(pixel.y)};
+    }
+    x = device.x - left;
+    y = device.y - top;
+    return std::isfinite(x) && std::isfinite(y);
+  });
+}
+
+void CGridManager::Draw(CViewport& viewport, int level) {
+  if (level != m_layer || !m_grid.IsOpen()) return;
+  CCanvas* canvas = viewport.GetCanvas();
+  const ITransform* transform = viewport.GetTransform();
+  if (!canvas || !transform) return;
+  const sViewportState& state = viewport.GetState();
+  // The canvas's images are the device rectangle's size; a tile beyond them is cut at their edge.
+  const int width = std::min<int64_t>(state.WidthPixels(), canvas->Width());
+  const int height = std::min<int64_t>(state.HeightPixels(), canvas->Height());
+  const bool wrapped = state.centreLon < -90.0 || state.centreLon > 90.0;
+  const CNewRenderTransform render = RenderTransform(viewport);
+  auto* gdiplus = dynamic_cast<CGdiplusCanvas*>(canvas);
+  for (const sTile& tile : Tiles(width, height)) {
+    const int right = std::min(tile.left + tile.width, width), bottom = std::min(tile.top + tile.height, height);
+    const int xs[4] = {tile.left, right, tile.left, right};
+    const int ys[4] = {bottom, bottom, tile.top, tile.top};
+    std::array<sGridPoint, 4> corners;
+    for (int i = 0; i < 4; ++i) {
+      point world;
+      transform->DeviceToWorld(world, POINT{state.left + xs[i], state.top + ys[i]});
+      corners[static_cast<std::size_t>(i)] = {world.x, world.y};
+    }
+    CGridImageRenderer renderer(m_grid);
+    if (!BuildTile(tile, corners, wrapped, renderer)) continue;
+    const Vyk::Canvas::RECT rect{tile.left, tile.top, right, bottom};
+    if (m_settings.opacity >= 100.0 || !gdiplus) {
+      renderer.DrawToDC(canvas->GetDC(m_layer), rect, render);
+    } else if (Vyk::Canvas::CImage* image = gdiplus->GetImage(m_layer)) {
+      renderer.DrawToBitmap(*image, rect, render);
+    }
+    if (m_settings.cellOutlines) renderer.DrawCellOutlines(canvas->GetDC(m_layer), render);
+  }
 }
 
 sGridCellEvaluation EvaluateGridCellAt(CGridManager& manager, double x, double y) {

@@ -78,6 +78,14 @@ class CGridManager : public CLayeredManager {
 
   const char* KindName() const override { return "grid"; }
 
+  // At the manager's level: the viewport's device rectangle tile by tile (Tiles), each tile's
+  // image built (BuildTile) and drawn into the canvas layer of the level, blended into the
+  // layer's image below full opacity, with the cell outlines over it when they are switched on.
+  // Nothing when the grid is not open or the view is empty.
+  void Draw(CViewport& viewport, int level) override;
+  // The grid's extent (x longitude, y latitude) for zooming to all layers.
+  bool GetExtents(point& min, point& max) override;
+
   Vyk::CVYKGrid& Grid() { return m_grid; }
   const Vyk::CVYKGrid& Grid() const { return m_grid; }
   CGridGeoConverter& Converter() { return m_converter; }
@@ -117,6 +125,11 @@ class CGridManager : public CLayeredManager {
   // the grid coordinates as they stand); false when the grid is not open or holds nothing. A
   // grid across the 180th meridian is compared in [0, 360) and answered in (-180, 180].
   bool GetExtents(double& minLongitude, double& minLatitude, double& maxLongitude, double& maxLatitude) const;
+
+  // The render transform of the viewport: grid coordinates through the converter, then through
+  // the viewport's transform (unrounded for the default transform) to pixels of the viewport's
+  // canvas, whose (0, 0) is the device rectangle's top left.
+  CNewRenderTransform RenderTransform(const CViewport& viewport) const;
 
   // The drawing level is the manager's level (9 until the document assigns one): SetLevel and
   // GetLevel of the layered base, both true.

@@ -3,9 +3,9 @@
 // picture, and the small drawing interface they draw it through.
 //
 // The tools never touch a device context: they paint lines, hollow ellipses, hollow rectangles
-// and one-line texts on an IToolPainter. The window driver binds it to its own device context
-// (the view's canvas will bind it to its drawing context); CToolDrawing records the calls as a
-// list of primitives, which is how the tests read what a tool draws.
+// and one-line texts on an IToolPainter. The window driver binds it to its own device context,
+// the view's canvas to a device context of the canvas library (CanvasToolHost.h); CToolDrawing
+// records the calls as a list of primitives, which is how the tests read what a tool draws.
 
 #include <cstdint>
 #include <ostream>

@@ -95,10 +95,14 @@ void CDefaultTransform::Update(const sViewportState& state) {
   m_toWorld = inv;
 }
 
-POINT& CDefaultTransform::WorldToDevice(POINT& out, const point& world) const {
+point CDefaultTransform::WorldToDevicePoint(const point& world) const {
   point p = world;
   if (m_wrap) p.x = Vyk::NormalizeAngle360(p.x);
-  const point d = m_toDevice.Apply(p);
+  return m_toDevice.Apply(p);
+}
+
+POINT& CDefaultTransform::WorldToDevice(POINT& out, const point& world) const {
+  const point d = WorldToDevicePoint(world);
   out = {RoundToInt32(d.x), RoundToInt32(d.y)};
   return out;
 }

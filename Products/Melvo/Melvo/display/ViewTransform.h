@@ -82,6 +82,8 @@ class CDefaultTransform : public ITransform {
   using ITransform::DeviceToWorld;
   POINT& WorldToDevice(POINT& out, const point& world) const override;
   point& DeviceToWorld(point& out, const POINT& device) const override;
+  // WorldToDevice before rounding: the device position as doubles.
+  point WorldToDevicePoint(const point& world) const;
   IProjection* GetProjection() const override { return const_cast<CDefaultProjection*>(&m_projection); }
   // Nothing when the state's range is 0 or its device rectangle has no height.
   void Update(const sViewportState& state) override;

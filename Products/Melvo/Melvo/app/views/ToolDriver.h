@@ -41,7 +41,8 @@ class CWxToolPainter : public DisplayManagers::IToolPainter {
 };
 
 // A view's window as the tools see it. present draws the view's composed picture into a device
-// context (the viewport's canvas will do it; until then, whatever the view shows).
+// context (whatever the view shows; CCanvasToolWindow of display/ is the same over a viewport's
+// canvas, without a window system).
 class CWxToolWindow : public DisplayManagers::IToolWindow {
  public:
   using Presenter = std::function<void(wxDC&)>;
