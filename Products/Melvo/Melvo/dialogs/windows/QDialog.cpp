@@ -184,9 +184,16 @@ void QDialog::WatchMouse(bool watch) {
   else if (m_initialised || IsShown()) m_mouseTimer.Start(kMouseTimerMs);
 }
 
+bool QDialog::Show(bool show) {
+  const bool changed = wxDialog::Show(show);
+  if (!show) m_mouseTimer.Stop();
+  else if (m_watchMouse && !m_mouseTimer.IsRunning()) m_mouseTimer.Start(kMouseTimerMs);
+  return changed;
+}
+
 void QDialog::OnInitDialog(wxInitDialogEvent& event) {
   m_initialised = true;
-  if (m_watchMouse) m_mouseTimer.Start(kMouseTimerMs);
+  if (m_watchMouse && !m_mouseTimer.IsRunning()) m_mouseTimer.Start(kMouseTimerMs);
   event.Skip();
 }
 

@@ -62,7 +62,7 @@ class QDialog : public wxDialog {
   void ShowCaption(bool shown);
   bool IsCaptionShown() const { return m_captionShown; }
 
-  // Watching the mouse starts the timer when the dialog initialises (or at once when shown).
+  // Watching the mouse runs the timer while the dialog is shown (from its initialisation on).
   void WatchMouse(bool watch);
   bool IsMouseInside() const { return m_mouseInside; }
 
@@ -71,6 +71,8 @@ class QDialog : public wxDialog {
   // The context menu that stands in for the window menu: the entries of GetSystemMenuEntries,
   // then Close unless removed. The caller owns it.
   std::unique_ptr<wxMenu> BuildSystemMenu() const;
+
+  bool Show(bool show = true) override;
 
   // The size grip: its size and where it lies in the client area.
   wxSize GetSizeGripSize() const;
