@@ -134,7 +134,9 @@ int CVYKFileDialog::ShowModal() {
   if (result == wxID_OK) {
     wxArrayString paths;
     if (HasFlag(wxFD_MULTIPLE)) GetPaths(paths);
-    else paths.Add(GetPath());
+    // The toolkit reads the path from its own window; a path set on the dialog (a test's stand-in
+    // for the user) is kept by the common base only.
+    else paths.Add(GetPath().empty() ? m_path : GetPath());
     for (const wxString& path : paths) m_chosen.push_back(WithDefaultExtension(ToUtf8(path), m_defaultExtension));
     m_filterIndex = GetFilterIndex();
   }
@@ -146,7 +148,7 @@ bool BrowseForFolder(const std::string& title, wxWindow* owner, const std::strin
   long style = wxDD_DEFAULT_STYLE;
   // Without this style the chooser lets the user make a new folder.
   if (!allowNewFolder) style |= wxDD_DIR_MUST_EXIST;
-  wxDirDialog dialog(owner, FromUtf8(title), FromUtf8(initialFolder), style);
+  CFolderBrowser dialog(owner, FromUtf8(title), FromUtf8(initialFolder), style);
   if (dialog.ShowModal() != wxID_OK) return false;
   const std::string path = ToUtf8(dialog.GetPath());
   if (path.empty()) return false;

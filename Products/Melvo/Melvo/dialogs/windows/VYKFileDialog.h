@@ -6,6 +6,7 @@
 
 #include <wx/choice.h>
 #include <wx/dialog.h>
+#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
@@ -87,6 +88,20 @@ class CVYKFileDialog : public wxFileDialog {
   bool m_restricted = false;
   bool m_fixedFileType = false;
   std::vector<std::string> m_chosen;
+};
+
+// The toolkit's folder chooser as BrowseForFolder opens it. It keeps the folder it opened at,
+// and a folder can be given as chosen without the user (the toolkit learns the user's choice
+// only when its own window accepts it, which a test's stand-in for the user never opens).
+class CFolderBrowser : public wxDirDialog {
+ public:
+  CFolderBrowser(wxWindow* owner, const wxString& title, const wxString& initialFolder, long style)
+      : wxDirDialog(owner, title, initialFolder, style), m_initialFolder(initialFolder) {}
+  const wxString& GetInitialFolder() const { return m_initialFolder; }
+  void SetChosenFolder(const wxString& folder) { m_path = folder; }
+
+ private:
+  wxString m_initialFolder;
 };
 
 // The toolkit's folder chooser, opening at initialFolder; a new folder may be made there only
