@@ -205,18 +205,21 @@ void QDialog::OnTimer(wxTimerEvent&) {
   else OnMouseLeft();
 }
 
+void QDialog::RemoveCloseCommand() {
+  m_closeRemoved = true;
+  EnableCloseButton(false);
+}
+
 std::unique_ptr<wxMenu> QDialog::BuildSystemMenu() const {
+  // The window's own command first, the dialog's entries appended after it.
   auto menu = std::make_unique<wxMenu>();
+  if (!m_closeRemoved) menu->Append(wxID_CLOSE, "&Close");
   for (const sSystemMenuEntry& entry : GetSystemMenuEntries()) {
     if (entry.stringId == 0) continue;
     const std::string text = GetMelvoString(entry.stringId);
     if (text.empty()) continue;
-    if (entry.separator) menu->AppendSeparator();
+    if (entry.separator && menu->GetMenuItemCount() > 0) menu->AppendSeparator();
     menu->Append(entry.commandId, wxString::FromUTF8(text));
-  }
-  if (!m_closeRemoved) {
-    if (menu->GetMenuItemCount() > 0) menu->AppendSeparator();
-    menu->Append(wxID_CLOSE, "&Close");
   }
   return menu;
 }

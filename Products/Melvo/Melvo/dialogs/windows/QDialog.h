@@ -66,10 +66,12 @@ class QDialog : public wxDialog {
   void WatchMouse(bool watch);
   bool IsMouseInside() const { return m_mouseInside; }
 
-  // Removes Close from the window menu (and the close box's effect through it).
-  void RemoveCloseCommand() { m_closeRemoved = true; }
-  // The context menu that stands in for the window menu: the entries of GetSystemMenuEntries,
-  // then Close unless removed. The caller owns it.
+  // Removes Close from the window menu, and with it the close box, as a window without a Close
+  // command has none.
+  void RemoveCloseCommand();
+  bool IsCloseCommandRemoved() const { return m_closeRemoved; }
+  // The context menu that stands in for the window menu: Close unless removed, then the
+  // entries of GetSystemMenuEntries. The caller owns it.
   std::unique_ptr<wxMenu> BuildSystemMenu() const;
 
   bool Show(bool show = true) override;

@@ -167,18 +167,30 @@ TEST_F(QDialogTest, MouseWatchAndSizeGrip) {
 }
 
 TEST_F(QDialogTest, WindowMenuEntriesInTheContextMenu) {
+  // An entry without a text is skipped with its separator; the others follow Close.
   dialog->entries = {{{kStringWorking, 9001, false}, {0, 9002, true}, {kStringDone, 9003, true}, {}}};
   auto menu = dialog->BuildSystemMenu();
-  ASSERT_EQ(menu->GetMenuItemCount(), 5u);
+  ASSERT_EQ(menu->GetMenuItemCount(), 4u);
   auto items = menu->GetMenuItems();
-  EXPECT_EQ(items[0]->GetId(), 9001);
-  EXPECT_EQ(items[0]->GetItemLabelText(), "Working...");
-  EXPECT_TRUE(items[1]->IsSeparator());
-  EXPECT_EQ(items[2]->GetId(), 9003);
-  EXPECT_TRUE(items[3]->IsSeparator());
-  EXPECT_EQ(items[4]->GetId(), wxID_CLOSE);
+  EXPECT_EQ(items[0]->GetId(), wxID_CLOSE);
+  EXPECT_EQ(items[1]->GetId(), 9001);
+  EXPECT_EQ(items[1]->GetItemLabelText(), "Working...");
+  EXPECT_TRUE(items[2]->IsSeparator());
+  EXPECT_EQ(items[3]->GetId(), 9003);
+  EXPECT_EQ(items[3]->GetItemLabelText(), GetMelvoString(kStringDone));
+
+  // Choosing Close closes the dialog, as the window menu's Close does.
+  ASSERT_TRUE(ShowAt(100, 100, 300, 200));
+  wxCommandEvent close(wxEVT_MENU, wxID_CLOSE);
+  dialog->GetEventHandler()->ProcessEvent(close);
+  EXPECT_TRUE(Vyk::Test::WaitFor([&] { return !dialog->IsShown(); }));
+
   dialog->RemoveCloseCommand();
-  EXPECT_EQ(dialog->BuildSystemMenu()->FindItem(wxID_CLOSE), nullptr);
+  EXPECT_TRUE(dialog->IsCloseCommandRemoved());
+  menu = dialog->BuildSystemMenu();
+  EXPECT_EQ(menu->FindItem(wxID_CLOSE), nullptr);
+  EXPECT_EQ(menu->GetMenuItemCount(), 3u);
+  EXPECT_EQ(menu->GetMenuItems()[0]->GetId(), 9001);
   dialog->entries = {};
   EXPECT_EQ(dialog->BuildSystemMenu()->GetMenuItemCount(), 0u);
 }
