@@ -156,6 +156,20 @@ TEST_F(ProgressWindows, DiaProgressShowsPercentWrapsAndTakesEscape) {
   EXPECT_TRUE(frame->IsEnabled());
 }
 
+// The work reports from inside its own handlers: an update must not run events of other kinds
+// (a worker's report, a timer), which could re-enter the work; they wait for the main loop.
+TEST_F(ProgressWindows, UpdatesRunOnlyPaintAndInputEvents) {
+  int threadEvents = 0;
+  frame->Bind(wxEVT_THREAD, [&threadEvents](wxThreadEvent&) { ++threadEvents; });
+  {
+    sProgress progress(true, std::make_unique<CDiaProgressWindow>(frame));
+    frame->GetEventHandler()->QueueEvent(new wxThreadEvent());
+    for (int percent = 0; percent <= 100; percent += 10) EXPECT_TRUE(progress.Update({percent / 100.0, "step", {}}));
+    EXPECT_EQ(threadEvents, 0);
+  }
+  EXPECT_TRUE(Vyk::Test::WaitFor([&threadEvents] { return threadEvents == 1; }));
+}
+
 TEST_F(ProgressWindows, SProgressTakesItsWindowFromTheFactory) {
   UseDiaProgressWindows();
   {

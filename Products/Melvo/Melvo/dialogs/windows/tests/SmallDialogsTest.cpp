@@ -64,26 +64,19 @@ TEST_F(SmallDialogs, PopupIsItsLinesHighPlusTenAboveThePoint) {
 
 // Finds the open question box, ticks its box when asked and presses the button.
 void AnswerQuestion(bool tick, int button) {
-  wxUIActionSimulator simulator;
-  for (wxWindow* top : wxTopLevelWindows) {
-    auto* box = dynamic_cast<wxRichMessageDialog*>(top);
-    if (!box || !box->IsShown()) continue;
-    EXPECT_EQ(box->GetCheckBoxText(), "Don't ask me again");
-    if (tick) {
-      for (wxWindow* child : box->GetChildren()) {
-        if (auto* check = dynamic_cast<wxCheckBox*>(child)) {
-          check->SetValue(true);
-        }
-      }
+  auto* box = Vyk::Test::FindShownTopLevel<wxRichMessageDialog>();
+  ASSERT_NE(box, nullptr) << "no question box open";
+  EXPECT_EQ(box->GetCheckBoxText(), "Don't ask me again");
+  if (tick) {
+    for (wxWindow* child : box->GetChildren()) {
+      if (auto* check = dynamic_cast<wxCheckBox*>(child)) check->SetValue(true);
     }
-    wxWindow* pressed = box->FindWindow(button);
-    ASSERT_NE(pressed, nullptr);
-    wxCommandEvent click(wxEVT_BUTTON, button);
-    click.SetEventObject(pressed);
-    pressed->GetEventHandler()->ProcessEvent(click);
-    return;
   }
-  ADD_FAILURE() << "no question box open";
+  wxWindow* pressed = box->FindWindow(button);
+  ASSERT_NE(pressed, nullptr);
+  wxCommandEvent click(wxEVT_BUTTON, button);
+  click.SetEventObject(pressed);
+  pressed->GetEventHandler()->ProcessEvent(click);
 }
 
 TEST_F(SmallDialogs, QuestionBoxAnswerCarriesTheTick) {
@@ -98,9 +91,8 @@ TEST_F(SmallDialogs, QuestionBoxAnswerCarriesTheTick) {
     SCOPED_TRACE(c.name);
     CGuiScript script;
     script.Step("wait for the box", [] {}, [] {
-      for (wxWindow* top : wxTopLevelWindows)
-        if (dynamic_cast<wxRichMessageDialog*>(top) && top->IsShownOnScreen()) return true;
-      return false;
+      auto* box = Vyk::Test::FindShownTopLevel<wxRichMessageDialog>();
+      return box && box->IsShownOnScreen();
     });
     script.Step("answer", [&c] { AnswerQuestion(c.tick, c.button); });
     script.Start();
