@@ -130,6 +130,13 @@ int CVYKFileDialog::ShowModal() {
     }
     return result;
   }
+  // A fixed type: the toolkit's chooser cannot disable its type list, so it is given only the
+  // one type.
+  const std::vector<sFileFilter> filters = ParseFileFilter(m_filter);
+  if (m_fixedFileType && m_filterIndex >= 0 && m_filterIndex < static_cast<int>(filters.size())) {
+    SetWildcard(FromUtf8(ToToolkitWildcard({filters[m_filterIndex]})));
+    SetFilterIndex(0);
+  }
   const int result = wxFileDialog::ShowModal();
   if (result == wxID_OK) {
     wxArrayString paths;
@@ -138,7 +145,7 @@ int CVYKFileDialog::ShowModal() {
     // for the user) is kept by the common base only.
     else paths.Add(GetPath().empty() ? m_path : GetPath());
     for (const wxString& path : paths) m_chosen.push_back(WithDefaultExtension(ToUtf8(path), m_defaultExtension));
-    m_filterIndex = GetFilterIndex();
+    if (!m_fixedFileType) m_filterIndex = GetFilterIndex();
   }
   return result;
 }

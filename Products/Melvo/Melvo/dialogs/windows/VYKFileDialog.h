@@ -69,7 +69,7 @@ class CVYKFileDialog : public wxFileDialog {
   // Restricted: only the files of the initial folder, no folder navigation.
   void SetRestricted(bool restricted) { m_restricted = restricted; }
   bool IsRestricted() const { return m_restricted; }
-  // The file type cannot be changed.
+  // The file type cannot be changed: the chooser offers only the type chosen now.
   void DisableFileType() { m_fixedFileType = true; }
 
   int ShowModal() override;

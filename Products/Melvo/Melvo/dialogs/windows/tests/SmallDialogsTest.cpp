@@ -164,6 +164,15 @@ TEST_F(FileDialogs, FolderKindGivesFolderFilterAndExtension) {
                 wxExpectModal<wxFileDialog>((tide / "newtide").string()));
   EXPECT_EQ(dialog.GetChosenPath(), (tide / "newtide.hwk").string());
 
+  // A fixed type: the chooser offers that one type only.
+  kinds.Set(2, {tide.string(), "WDX Files (*.wdx)|*.wdx|All Files (*.*)|*.*|", "wdx"});
+  CVYKFileDialog fixed(frame, true);
+  fixed.SetFolderKind(kinds, 2);
+  fixed.DisableFileType();
+  wxTEST_DIALOG(EXPECT_EQ(fixed.ShowModal(), wxID_OK), wxExpectModal<wxFileDialog>((tide / "b.hwk").string()));
+  EXPECT_EQ(fixed.GetWildcard(), "WDX Files (*.wdx)|*.wdx");
+  EXPECT_EQ(fixed.GetChosenPath(), (tide / "b.hwk").string());
+
   // Without setting the extension the kind's is not taken.
   CVYKFileDialog plain(frame, true);
   plain.SetFolderKind(kinds, 16, false, false);
