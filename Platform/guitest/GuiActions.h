@@ -4,6 +4,7 @@
 // test blocks in an event loop of its own, and waits that run the toolkit's events meanwhile.
 
 #include <wx/frame.h>
+#include <wx/toplevel.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
@@ -21,6 +22,14 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
 void Settle(int ms);
 // Shows the frame at (x, y) with the client size given and waits until it is on screen.
 bool ShowFrame(wxFrame& frame, int x, int y, int clientWidth, int clientHeight);
+// The shown top-level window of type T (a dialog the code under test opened), null when none.
+template <class T>
+T* FindShownTopLevel() {
+  for (wxWindow* window : wxTopLevelWindows) {
+    if (auto* found = dynamic_cast<T*>(window); found && found->IsShown()) return found;
+  }
+  return nullptr;
+}
 
 // Steps run one after another from a timer. A step acts once, then the script waits until its
 // condition holds (when it has one) before the next step; a script that waits longer than its

@@ -12,6 +12,10 @@ bool IUserInterface::ChooseFilesToOpen(const sOpenFilesRequest&, std::vector<std
   return false;
 }
 
+int IUserInterface::AskYesNoDontAskAgain(const std::string& text, const std::string& caption) {
+  return static_cast<int>(ShowMessage(text, caption, MessageKind::Question, Buttons::YesNo));
+}
+
 Answer DefaultAnswer(Buttons buttons) {
   switch (buttons) {
     case Buttons::Ok: return Answer::Ok;
@@ -66,6 +70,10 @@ bool AskYesNo(const std::string& text, const std::string& caption) {
   return Current().ShowMessage(text, caption, MessageKind::Question, Buttons::YesNo) == Answer::Yes;
 }
 
+int AskYesNoDontAskAgain(const std::string& text, const std::string& caption) {
+  return Current().AskYesNoDontAskAgain(text, caption);
+}
+
 bool ChooseFilesToOpen(const sOpenFilesRequest& request, std::vector<std::string>& paths) {
   paths.clear();
   if (!Current().ChooseFilesToOpen(request, paths) || paths.empty()) {
@@ -85,11 +93,22 @@ Answer CRecordingUserInterface::ShowMessage(const std::string& text, const std::
   std::lock_guard<std::mutex> guard(m_lock);
   Answer answer = DefaultAnswer(buttons);
   if (!m_script.empty()) {
-    answer = m_script.front();
+    answer = m_script.front().answer;
     m_script.pop_front();
   }
   m_messages.push_back(sShown{text, caption, kind, buttons, answer});
   return answer;
+}
+
+int CRecordingUserInterface::AskYesNoDontAskAgain(const std::string& text, const std::string& caption) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  sScripted scripted{DefaultAnswer(Buttons::YesNo), false};
+  if (!m_script.empty()) {
+    scripted = m_script.front();
+    m_script.pop_front();
+  }
+  m_messages.push_back(sShown{text, caption, MessageKind::Question, Buttons::YesNo, scripted.answer, scripted.dontAskAgain});
+  return static_cast<int>(scripted.answer) | (scripted.dontAskAgain ? kDontAskAgainBit : 0);
 }
 
 bool CRecordingUserInterface::ReportProgress(const ProgressState& state) {
@@ -118,9 +137,11 @@ std::vector<sOpenFilesRequest> CRecordingUserInterface::FileRequests() const {
   return m_fileRequests;
 }
 
-void CRecordingUserInterface::ScriptAnswer(Answer answer) {
+void CRecordingUserInterface::ScriptAnswer(Answer answer) { ScriptAnswer(answer, false); }
+
+void CRecordingUserInterface::ScriptAnswer(Answer answer, bool dontAskAgain) {
   std::lock_guard<std::mutex> guard(m_lock);
-  m_script.push_back(answer);
+  m_script.push_back(sScripted{answer, dontAskAgain});
 }
 
 void CRecordingUserInterface::CancelAfter(std::size_t n) {

@@ -26,6 +26,10 @@ enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIg
 // because stored settings such as "Don't ask me again" answers keep those numbers.
 enum class Answer : int { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
+// Added to the answer of a question with a "Don't ask me again" box when the user ticked it;
+// callers compare the answer without it against Answer::Yes and keep it to stop asking.
+inline constexpr int kDontAskAgainBit = 0x01000000;
+
 // Progress reports travel as the one progress record of the program (IProgress.h).
 using ProgressState = ::ProgressInfo;
 
@@ -50,6 +54,10 @@ class VYK_UI_API IUserInterface {
   // Asks for files to open. True with the chosen paths (at least one; one at most unless the
   // request allows several), false when the user cancelled. A sink without a user cancels.
   virtual bool ChooseFilesToOpen(const sOpenFilesRequest& request, std::vector<std::string>& paths);
+  // A yes/no question with the question icon and a "Don't ask me again" box: the pressed
+  // button's answer as its number, with kDontAskAgainBit added when the box was ticked. By
+  // default a plain yes/no question, never ticked.
+  virtual int AskYesNoDontAskAgain(const std::string& text, const std::string& caption);
 };
 
 // The answer a sink without a user gives: the button that changes nothing
@@ -68,6 +76,7 @@ VYK_UI_API Answer Message(const std::string& text, const std::string& caption = 
 VYK_UI_API bool AskYesNo(const std::string& text, const std::string& caption = "Melvo");
 VYK_UI_API bool Progress(double fraction, const std::string& status = {}, const std::string& title = {});
 VYK_UI_API bool ChooseFilesToOpen(const sOpenFilesRequest& request, std::vector<std::string>& paths);
+VYK_UI_API int AskYesNoDontAskAgain(const std::string& text, const std::string& caption = "Melvo");
 
 // A sink for tests: records every message, progress report and file request, answers questions
 // and file requests from a script (then with the default answer, and Cancel for file requests),
@@ -80,14 +89,20 @@ class VYK_UI_API CRecordingUserInterface : public IUserInterface {
     MessageKind kind;
     Buttons buttons;
     Answer answer;
+    bool dontAskAgain = false;  // the box of AskYesNoDontAskAgain was ticked
   };
 
   Answer ShowMessage(const std::string& text, const std::string& caption, MessageKind kind,
                      Buttons buttons) override;
   bool ReportProgress(const ProgressState& state) override;
   bool ChooseFilesToOpen(const sOpenFilesRequest& request, std::vector<std::string>& paths) override;
+  // Recorded as a question (YesNo); answered from the script, ticked as scripted.
+  int AskYesNoDontAskAgain(const std::string& text, const std::string& caption) override;
 
   void ScriptAnswer(Answer answer);
+  // The next question is answered so, with the "Don't ask me again" box ticked or not (a
+  // plain question ignores the tick).
+  void ScriptAnswer(Answer answer, bool dontAskAgain);
   // The next file request is answered with these paths; an empty list answers Cancel.
   void ScriptFiles(std::vector<std::string> paths);
   std::vector<sOpenFilesRequest> FileRequests() const;
@@ -102,7 +117,11 @@ class VYK_UI_API CRecordingUserInterface : public IUserInterface {
   mutable std::mutex m_lock;
   std::vector<sShown> m_messages;
   std::vector<ProgressState> m_progress;
-  std::deque<Answer> m_script;
+  struct sScripted {
+    Answer answer;
+    bool dontAskAgain;
+  };
+  std::deque<sScripted> m_script;
   std::vector<sOpenFilesRequest> m_fileRequests;
   std::deque<std::vector<std::string>> m_fileScript;
   std::size_t m_cancelAfter = 0;

@@ -113,3 +113,44 @@ TEST(UserInterface, FileRequestsAnsweredFromTheScriptThenCancelled) {
   EXPECT_EQ(requests[0].defaultExtension, "kvd");
   EXPECT_TRUE(requests[0].multiple);
 }
+
+// The "Don't ask me again" question: the answer's number, with the tick as bit 0x01000000; a
+// sink without that box (the console) answers No, never ticked.
+TEST(UserInterface, DontAskAgainQuestionCarriesTheTickInItsAnswer) {
+  struct sCase {
+    const char* name;
+    bool scripted;
+    Answer answer;
+    bool ticked;
+    int expected;
+  };
+  const sCase cases[] = {
+      {"yes ticked", true, Answer::Yes, true, 6 | 0x01000000},
+      {"yes", true, Answer::Yes, false, 6},
+      {"no ticked", true, Answer::No, true, 7 | 0x01000000},
+      {"unscripted", false, Answer::Yes, false, 7},
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRecordingUserInterface rec;
+    CScopedUserInterface scope(rec);
+    if (c.scripted) rec.ScriptAnswer(c.answer, c.ticked);
+    const int result = AskYesNoDontAskAgain("Rebuild the view?", "3-D");
+    EXPECT_EQ(result, c.expected);
+    EXPECT_EQ((result & ~kDontAskAgainBit) == static_cast<int>(Answer::Yes), c.answer == Answer::Yes && c.scripted);
+    const auto shown = rec.Messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, MessageKind::Question);
+    EXPECT_EQ(shown[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(shown[0].dontAskAgain, c.ticked);
+  }
+  // A tick scripted for a plain question is ignored by it.
+  CRecordingUserInterface rec;
+  CScopedUserInterface scope(rec);
+  rec.ScriptAnswer(Answer::Yes, true);
+  EXPECT_TRUE(AskYesNo("Plain?"));
+  EXPECT_FALSE(rec.Messages()[0].dontAskAgain);
+  // Without a sink: No, and no tick.
+  SetCurrent(nullptr);
+  EXPECT_EQ(AskYesNoDontAskAgain("Console?"), static_cast<int>(Answer::No));
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 #include "MelvoStrings.h"
 #include "UserInterface.h"
@@ -103,8 +104,31 @@ bool CUiDiaProgressWindow::ProcessMessages() {
   return Ui::Current().ReportProgress(m_state);
 }
 
+namespace {
+
+std::mutex g_factoryLock;
+DiaProgressWindowFactory g_factory;
+
+std::unique_ptr<IDiaProgressWindow> MakeDiaProgressWindow() {
+  DiaProgressWindowFactory factory;
+  {
+    std::lock_guard<std::mutex> guard(g_factoryLock);
+    factory = g_factory;
+  }
+  std::unique_ptr<IDiaProgressWindow> window;
+  if (factory) window = factory();
+  return window ? std::move(window) : std::make_unique<CUiDiaProgressWindow>();
+}
+
+}  // namespace
+
+void SetDiaProgressWindowFactory(DiaProgressWindowFactory factory) {
+  std::lock_guard<std::mutex> guard(g_factoryLock);
+  g_factory = std::move(factory);
+}
+
 sProgress::sProgress(bool cancelEnabled, std::unique_ptr<IDiaProgressWindow> window)
-    : m_window(window ? std::move(window) : std::make_unique<CUiDiaProgressWindow>()),
+    : m_window(window ? std::move(window) : MakeDiaProgressWindow()),
       m_dialog(*m_window, kStringWorking) {
   m_dialog.Initialise();
   m_dialog.SetRange(0, 100);

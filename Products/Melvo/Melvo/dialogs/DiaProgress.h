@@ -7,6 +7,7 @@
 // dialog implements. Until then CUiDiaProgressWindow shows the state through the
 // user-interface callback, and the callback's "stop" answer is the Cancel button.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -88,10 +89,16 @@ class CUiDiaProgressWindow : public IDiaProgressWindow {
   bool m_changed = false;
 };
 
+// The window sProgress shows its dialog in when none is given: the program sets a factory of
+// its dialog windows at start-up; without one (tests, tools) the state goes through the
+// user-interface callback (CUiDiaProgressWindow). An empty function restores that.
+using DiaProgressWindowFactory = std::function<std::unique_ptr<IDiaProgressWindow>()>;
+void SetDiaProgressWindowFactory(DiaProgressWindowFactory factory);
+
 class sProgress : public IProgress {
  public:
-  // A dialog with caption 356, range 0..100 and Cancel as given. Without a window the state is
-  // shown through the user-interface callback.
+  // A dialog with caption 356, range 0..100 and Cancel as given. Without a window, one from the
+  // factory above.
   explicit sProgress(bool cancelEnabled, std::unique_ptr<IDiaProgressWindow> window = nullptr);
   ~sProgress() override;
 
