@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GridCellTypes.h"
+#include "ScopedLocale.h"
 
 using namespace Vyk::GridCells;
 
@@ -189,6 +190,16 @@ TEST(GridValueParseTest, FloatsAndTheirRepairText) {
   EXPECT_EQ(FormatFloatValue(1.5f), "1.50");
   EXPECT_EQ(FormatFloatValue(-0.125f), "-0.12");
   EXPECT_EQ(FormatIntValue(-3), "-3");
+}
+
+TEST(GridValueParseTest, NumbersIgnoreTheProcessLocale) {
+  Vyk::Test::CScopedGlobalLocale german("de_DE.UTF-8");
+  if (!german.Ok()) GTEST_SKIP() << "no German locale on this machine";
+  float value = 0;
+  EXPECT_EQ(ParseFloatText("2.5", value), EParse::Good);
+  EXPECT_FLOAT_EQ(value, 2.5f);
+  EXPECT_EQ(ParseFloatText("2,5", value), EParse::Bad);
+  EXPECT_EQ(FormatFloatValue(1234.5f), "1234.50");
 }
 
 TEST(GridComboTest, OptionsWithDataAndLookUps) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -8,6 +9,8 @@
 
 #include "GridColourCells.h"
 #include "Image.h"
+#include "ScopedEnvironment.h"
+#include "TempFolder.h"
 
 using namespace Vyk::GridCells;
 using namespace Vyk::Canvas;
@@ -114,6 +117,20 @@ TEST(GridColourCellTest, TheSystemColourFileAgrees) {
   bool navy = false;
   for (const auto& entry : table) navy = navy || (entry.name == "navy" && entry.colour == 0x00800000u);
   EXPECT_TRUE(navy);
+}
+
+TEST(GridColourCellTest, RgbTableFromTheSettingsFolder) {
+  Vyk::Test::CTempFolder data("rgbtable");
+  Vyk::Test::CScopedEnvironment environment;
+  environment.Set("VYK_DATA_DIR", data.Path().string());
+  EXPECT_TRUE(LoadRgbTable().empty());
+  EXPECT_EQ(CGridCellComboColorRGB().GetItemName(0x00FAFAFF), "?");
+
+  std::filesystem::create_directories(data.Path() / "Ulmet" / "Settings");
+  std::ofstream(data.File("Ulmet/Settings/Rgb.txt")) << "! X colours\n255 250 250\t\tsnow\n";
+  const CGridCellComboColorRGB cell;
+  ASSERT_EQ(cell.GetTable().size(), 1u);
+  EXPECT_EQ(cell.GetItemName(0x00FAFAFF), "snow");
 }
 
 uint32_t Pixel(const CImage& image, int x, int y) { return image.GetStraight(x, y) & 0x00FFFFFF; }

@@ -507,6 +507,18 @@ std::shared_ptr<sGridCellInfo> QGridCtrl::GetCellInfo(int row, int col) const {
   return GridCellInfo(const_cast<QGridCtrl&>(*this), row, col);
 }
 
+bool QGridCtrl::GetCheck(int row, int col) const {
+  auto info = GetCellInfo(row, col);
+  return info && info->plan.cellClass == ECellClass::Check && info->checked;
+}
+
+void QGridCtrl::SetCheck(int row, int col, bool checked) {
+  auto info = GetCellInfo(row, col);
+  if (!info || info->plan.cellClass != ECellClass::Check) return;
+  info->checked = checked;
+  RefreshBlock(row, col, row, col);
+}
+
 bool QGridCtrl::GetIntValue(int row, int col, int32_t& value, bool allowNegative) {
   const EParse parsed = ParseIntText(GetCellValue(row, col).ToStdString(), allowNegative, value);
   if (parsed == EParse::Good) return true;

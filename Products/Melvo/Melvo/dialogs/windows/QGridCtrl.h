@@ -99,6 +99,10 @@ class QGridCtrl : public wxGrid {
   // Makes the cell a masked-edit cell with its mask (also what SetCellType's 0x0200 makes, with an empty mask).
   void SetMaskedCell(int row, int col, const GridCells::CGridCellMaskedEdit& masked);
 
+  // The check state of a check-box cell (false for any other cell).
+  bool GetCheck(int row, int col) const;
+  void SetCheck(int row, int col, bool checked);
+
   // Typed getters: false, and the cell showing the last good value, when the text is bad.
   bool GetIntValue(int row, int col, int32_t& value, bool allowNegative);
   bool GetFloatValue(int row, int col, float& value);

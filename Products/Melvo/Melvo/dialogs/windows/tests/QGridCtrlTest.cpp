@@ -2,6 +2,7 @@
 
 #include <wx/frame.h>
 #include <wx/grid.h>
+#include <wx/dcmemory.h>
 #include <wx/imaglist.h>
 
 #include <cstdlib>
@@ -137,6 +138,23 @@ TEST_F(GridWindow, TypedCellsFromBitsAndTheirClicks) {
   EXPECT_FALSE(grid->GetCellInfo(2, 3)->checked);
   EXPECT_EQ(changes, 1);
 
+  EXPECT_TRUE(grid->GetCheck(2, 2));
+  EXPECT_FALSE(grid->GetCheck(1, 1));
+
+  // Combo, date and time cells.
+  grid->SetCellType(3, 1, kCombo, "Feet", 0, 0, -1, {"Metres", "Feet"}, {10, 20});
+  auto combo = grid->GetCellInfo(3, 1);
+  ASSERT_TRUE(combo && combo->combo);
+  EXPECT_EQ(combo->combo->DataOfText(grid->GetCellValue(3, 1).ToStdString()), 20);
+  EXPECT_FALSE(grid->IsReadOnly(3, 1));
+  const wxDateTime old(1, wxDateTime::Jan, 1850);
+  grid->SetCellType(3, 2, kShortDate, "", 0, 0, -1, {}, {}, &old);
+  EXPECT_EQ(grid->GetCellValue(3, 2), "");
+  const wxDateTime day(24, wxDateTime::Dec, 2026, 13, 5, 0);
+  grid->SetCellType(3, 3, kTime, "", 0, 0, -1, {}, {}, &day);
+  EXPECT_EQ(grid->GetCellValue(3, 3), day.Format("%X"));
+  EXPECT_EQ(grid->GetCellInfo(3, 3)->plan.dateStyle, EDateStyle::Time);
+
   grid->Clear();
   EXPECT_EQ(grid->ButtonDataCount(), 0u);
   EXPECT_EQ(grid->GetNumberRows(), 0);
@@ -219,6 +237,25 @@ TEST_F(GridWindow, VgaColourCellChosenInItsListAndColumnsFitted) {
   Run(script);
   EXPECT_EQ(vga->GetValue(), -1);
   EXPECT_EQ(grid->GetCellValue(1, 1), "<Use own color>");
+
+  // The colour cell draws its swatch through the canvas: the chosen colour in the first quarter.
+  vga->SetValue(12);
+  {
+    const wxRect cell(0, 0, 120, 24);
+    wxBitmap bitmap(cell.width, cell.height, 24);
+    wxMemoryDC memory(bitmap);
+    wxGridCellAttr* attr = grid->GetOrCreateCellAttr(1, 1);
+    wxGridCellRenderer* renderer = attr->GetRenderer(grid, 1, 1);
+    renderer->Draw(*grid, *attr, memory, cell, 1, 1, false);
+    renderer->DecRef();
+    attr->DecRef();
+    memory.SelectObject(wxNullBitmap);
+    const wxImage image = bitmap.ConvertToImage();
+    EXPECT_EQ(image.GetRed(15, 12), 255);  // quarter 30: swatch 2..27
+    EXPECT_EQ(image.GetGreen(15, 12), 0);
+    EXPECT_EQ(image.GetBlue(15, 12), 0);
+    EXPECT_EQ(image.GetRed(2, 2) + image.GetGreen(2, 2) + image.GetBlue(2, 2), 0);  // black frame
+  }
 
   // Column 0 keeps its width without fixed-column expansion, also with no fixed columns.
   grid->Setup(2, 3, 0, 0, nullptr, false);
