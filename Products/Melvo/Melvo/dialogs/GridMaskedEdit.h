@@ -32,6 +32,19 @@ std::unique_ptr<IGridEditMask> MakeGridEditMask(const std::string& mask, int kin
 // A font description of the cell's own: a copy of 60 bytes, as the caller stored it.
 using GridFontRecord = std::array<uint8_t, 60>;
 
+// What a font record says: the layout of a Windows LOGFONTA (five little-endian 32-bit numbers:
+// height, width, escapement, orientation, weight; eight bytes: italic, underline, strike-out,
+// character set, three precision bytes, pitch and family; then a face name of 32 bytes ending in 0).
+struct sGridFontDescription {
+  int height = 0;  // pixels; the record's height without its sign
+  int weight = 400;
+  bool italic = false;
+  bool underline = false;
+  bool strikeOut = false;
+  std::string face;
+};
+sGridFontDescription DecodeGridFontRecord(const GridFontRecord& record);
+
 struct CGridCellMaskedEdit {
   std::string mask;
   int kind = 0;

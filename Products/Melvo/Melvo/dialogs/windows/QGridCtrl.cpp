@@ -309,6 +309,19 @@ void CQGridCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, cons
   const wxString text = grid.GetCellValue(row, col);
   rect.Deflate(2, 1);
 
+  if (info.plan.fixed) {
+    grid.DrawTextRectangle(dc, text, rect, hAlign, vAlign);
+    return;
+  }
+  if (info.masked && info.masked->font) {
+    const sGridFontDescription described = DecodeGridFontRecord(*info.masked->font);
+    wxFontInfo font(wxSize(0, described.height > 0 ? described.height : dc.GetFont().GetPixelSize().GetHeight()));
+    if (!described.face.empty()) font.FaceName(wxString::FromUTF8(described.face));
+    font.Bold(described.weight >= 700).Italic(described.italic).Underlined(described.underline)
+        .Strikethrough(described.strikeOut);
+    dc.SetFont(wxFont(font));
+  }
+
   switch (info.plan.cellClass) {
     case ECellClass::Check: {
       const wxSize box = renderer.GetCheckBoxSize(&grid);
@@ -466,6 +479,7 @@ void QGridCtrl::SetCellType(int row, int col, uint32_t bits, const std::string& 
   auto info = std::make_shared<sGridCellInfo>();
   info->bits = bits;
   info->images = m_images;
+  if (auto previous = GetCellInfo(row, col)) info->image = previous->image;  // a new type keeps the image
   info->plan = PlanCell(ESetter::GridControl, bits, IsFixedCell(row, col), text, format, margin, sorted,
                         Metric(wxSYS_VSCROLL_X, this, 16));
   if (!info->plan.buttons.empty()) {

@@ -91,6 +91,10 @@ TEST_F(GridWindow, TypedCellsFromBitsAndTheirClicks) {
   EXPECT_EQ(browse->plan.buttons[0].placement, EButtonPlace::WholeCell);
   EXPECT_EQ(grid->GetCellInfo(1, 3)->plan.cellClass, ECellClass::Hyperlink);
   EXPECT_EQ(grid->GetCellInfo(2, 1)->image, 5);
+  grid->SetCellType(2, 1, kImageFromText, "");  // an empty text leaves the image
+  EXPECT_EQ(grid->GetCellInfo(2, 1)->image, 5);
+  grid->SetCellType(2, 1, kPlain, "", 0, 0, 3);
+  EXPECT_EQ(grid->GetCellInfo(2, 1)->image, 3);
   EXPECT_TRUE(grid->IsReadOnly(2, 2));
 
   // The free setter on a plain grid: 0x4000 is a full-cell button "...".
