@@ -77,11 +77,21 @@ class CColourCellEditor : public wxGridCellEditor {
   void Create(wxWindow* parent, wxWindowID id, wxEvtHandler* handler) override {
     auto* combo = new CComboBoxColor(parent, id, m_cell);
     m_control = combo;
-    // A choice ends the edit, as the list closing does.
-    combo->Bind(wxEVT_COMBOBOX, [combo](wxCommandEvent&) {
+    // A choice ends the edit, as the list closing up does.
+    const auto endEdit = [combo](wxCommandEvent& event) {
+      event.Skip();
       if (auto* grid = wxDynamicCast(combo->GetParent()->GetParent(), wxGrid))
-        grid->CallAfter([grid] { grid->DisableCellEditControl(); });
-    });
+        grid->CallAfter([grid] {
+          if (grid->IsCellEditControlEnabled()) grid->DisableCellEditControl();
+        });
+    };
+    combo->Bind(wxEVT_COMBOBOX, endEdit);
+    combo->Bind(wxEVT_COMBOBOX_CLOSEUP, endEdit);
+    // The focus going to the dropped-down list does not end the edit; closing it up does.
+    if (handler != nullptr)
+      handler->Bind(wxEVT_KILL_FOCUS, [combo](wxFocusEvent& event) {
+        if (!combo->IsPopupShown()) event.Skip();
+      });
     wxGridCellEditor::Create(parent, id, handler);
   }
   void SetSize(const wxRect& rect) override { Combo()->SetSize(rect.x, rect.y, rect.width, rect.height); }
@@ -90,6 +100,11 @@ class CColourCellEditor : public wxGridCellEditor {
     Combo()->SetCell(m_cell);
     Combo()->FillFromCell();
     Combo()->SetFocus();
+    // The list drops down once the control stands over the cell.
+    CComboBoxColor* combo = Combo();
+    combo->CallAfter([combo] {
+      if (combo->IsShownOnScreen() && !combo->IsPopupShown()) combo->Popup();
+    });
   }
   bool EndEdit(int, int, const wxGrid*, const wxString&, wxString* newValue) override {
     m_chosen = Combo()->SelectedValue();

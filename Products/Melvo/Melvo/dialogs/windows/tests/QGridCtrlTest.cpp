@@ -4,6 +4,7 @@
 #include <wx/grid.h>
 #include <wx/dcmemory.h>
 #include <wx/imaglist.h>
+#include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <memory>
@@ -217,6 +218,7 @@ TEST_F(GridWindow, VgaColourCellChosenInItsListAndColumnsFitted) {
   EXPECT_EQ(grid->GetCellValue(1, 1), "Red");
   EXPECT_GT(vga->GetMeasuredWidth(), 32);
 
+  vga->SetValue(0);  // the list opens at its top
   CComboBoxColor* list = nullptr;
   CGuiScript script;
   script.Step("open the list", [&] {
@@ -224,20 +226,25 @@ TEST_F(GridWindow, VgaColourCellChosenInItsListAndColumnsFitted) {
     grid->SetGridCursor(1, 1);
     grid->EnableCellEditControl();
   }, [&] { return grid->IsCellEditControlShown(); });
-  script.Step("check the entries", [&] {
+  script.Step("the list drops down", [] {}, [&] {
     wxGridCellEditor* editor = grid->GetCellEditor(1, 1);
     list = dynamic_cast<CComboBoxColor*>(editor->GetControl());
     editor->DecRef();
-    ASSERT_NE(list, nullptr);
+    return list != nullptr && list->IsPopupShown();
+  });
+  script.Step("check the entries", [&] {
     ASSERT_EQ(list->Entries().size(), 17u);
     EXPECT_EQ(list->GetString(0), "<Use own color>");
     EXPECT_EQ(list->GetString(1), "Black");
-    EXPECT_EQ(list->GetSelection(), 13);
-    list->SetSelection(0);
-    wxCommandEvent chosen(wxEVT_COMBOBOX, list->GetId());
-    chosen.SetEventObject(list);
-    list->GetEventHandler()->ProcessEvent(chosen);
-  }, [&] { return !grid->IsCellEditControlShown(); });
+    EXPECT_EQ(list->GetSelection(), 1);
+  });
+  // A click on the first entry chooses it and ends the edit.
+  script.Step("move to the first entry", [&] {
+    wxWindow* popup = list->GetPopupControl()->GetControl();
+    const wxPoint at = popup->ClientToScreen(wxPoint(30, list->OnMeasureItem(0) / 2));
+    wxUIActionSimulator().MouseMove(at);
+  });
+  script.LeftDown().LeftUp([&] { return !grid->IsCellEditControlShown(); });
   Run(script);
   EXPECT_EQ(vga->GetValue(), -1);
   EXPECT_EQ(grid->GetCellValue(1, 1), "<Use own color>");
