@@ -4,6 +4,7 @@
 #include <wx/renderer.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 
@@ -190,7 +191,9 @@ void OnTypedCellClick(wxGridEvent& event) {
     case ECellClass::Hyperlink: {
       wxGridEvent link(grid->GetId(), wxEVT_QGRID_LINK, grid, row, col);
       link.SetString(grid->GetCellValue(row, col));
-      grid->GetEventHandler()->ProcessEvent(link);
+      // Unless the owner takes the link itself, it opens in the browser.
+      if (!grid->GetEventHandler()->ProcessEvent(link) && !link.GetString().empty())
+        wxLaunchDefaultBrowser(link.GetString());
       break;
     }
     default:
