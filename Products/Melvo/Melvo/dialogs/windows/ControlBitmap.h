@@ -1,6 +1,7 @@
 #pragma once
-// Canvas images of the small controls (check combo items, colour menu swatches) turned into
-// bitmaps the toolkit shows, with their transparency.
+// Canvas drawings shown in windows (size grip, grid cells, shortcut bar, check combo items, colour
+// menu swatches): the image turned into a bitmap the toolkit draws, with its transparency, and the
+// toolkit's colours and fonts as the canvas takes them.
 
 #include <wx/bitmap.h>
 #include <wx/colour.h>

@@ -8,31 +8,13 @@
 
 #include <algorithm>
 
+#include "ControlBitmap.h"
 #include "MelvoStrings.h"
 #include "SizeGrip.h"
 
 namespace Vyk {
 
 namespace {
-
-Canvas::COLORREF ToColorRef(const wxColour& colour) {
-  return Canvas::RGB(colour.Red(), colour.Green(), colour.Blue());
-}
-
-// The canvas image as a toolkit bitmap (the image is opaque).
-wxBitmap ToBitmap(const Canvas::CImage& image) {
-  wxImage out(image.Width(), image.Height(), false);
-  unsigned char* rgb = out.GetData();
-  for (int y = 0; y < image.Height(); ++y) {
-    for (int x = 0; x < image.Width(); ++x) {
-      const Canvas::ARGB pixel = image.GetStraight(x, y);
-      *rgb++ = (pixel >> 16) & 0xFF;
-      *rgb++ = (pixel >> 8) & 0xFF;
-      *rgb++ = pixel & 0xFF;
-    }
-  }
-  return wxBitmap(out);
-}
 
 sScreenRect ToScreenRect(const wxRect& r) { return {r.x, r.y, r.x + r.width, r.y + r.height}; }
 
@@ -254,9 +236,9 @@ bool QDialog::HitsSizeGrip(const wxPoint& client) const {
 wxBitmap QDialog::RenderSizeGrip() const {
   const wxSize grip = GetSizeGripSize();
   Canvas::CImage image(grip.x, grip.y);
-  DrawSizeGrip(image, {ToColorRef(GetBackgroundColour()), ToColorRef(wxSystemSettings::GetColour(wxSYS_COLOUR_3DHIGHLIGHT)),
-                       ToColorRef(wxSystemSettings::GetColour(wxSYS_COLOUR_3DSHADOW))});
-  return ToBitmap(image);
+  DrawSizeGrip(image, {Controls::ToColorRef(GetBackgroundColour()), Controls::ToColorRef(wxSystemSettings::GetColour(wxSYS_COLOUR_3DHIGHLIGHT)),
+                       Controls::ToColorRef(wxSystemSettings::GetColour(wxSYS_COLOUR_3DSHADOW))});
+  return Controls::ImageToBitmap(image);
 }
 
 void QDialog::OnPaint(wxPaintEvent&) {

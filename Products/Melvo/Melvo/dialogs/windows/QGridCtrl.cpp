@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "ControlBitmap.h"
 #include "DrawContext.h"
 #include "Image.h"
 
@@ -34,10 +35,6 @@ wxColour SysColour(ESysColour colour) {
   return wxNullColour;
 }
 
-uint32_t ToColorRef(const wxColour& colour) {
-  return colour.IsOk() ? (colour.Red() | colour.Green() << 8 | static_cast<uint32_t>(colour.Blue()) << 16) : 0;
-}
-
 int Metric(wxSystemMetric metric, const wxWindow* window, int fallback) {
   const int value = wxSystemSettings::GetMetric(metric, window);
   return value > 0 ? value : fallback;
@@ -45,15 +42,8 @@ int Metric(wxSystemMetric metric, const wxWindow* window, int fallback) {
 
 int ArrowWidth(const wxWindow* window) { return Metric(wxSYS_HSCROLL_ARROW_X, window, 16); }
 
-wxBitmap ToBitmap(const Canvas::CImage& image) {
-  wxImage out(image.Width(), image.Height());
-  for (int y = 0; y < image.Height(); ++y)
-    for (int x = 0; x < image.Width(); ++x) {
-      const Canvas::ARGB p = image.GetStraight(x, y);
-      out.SetRGB(x, y, Canvas::RedOf(p), Canvas::GreenOf(p), Canvas::BlueOf(p));
-    }
-  return wxBitmap(out);
-}
+using Controls::ImageToBitmap;
+using Controls::ToColorRef;
 
 // A colour value drawn through the canvas into rect of dc.
 void DrawColourValue(wxDC& dc, const wxRect& rect, const wxColour& background, const wxFont& font,
@@ -68,7 +58,7 @@ void DrawColourValue(wxDC& dc, const wxRect& rect, const wxColour& background, c
   colours.highlight = ToColorRef(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
   colours.inactiveCaptionText = ToColorRef(wxSystemSettings::GetColour(wxSYS_COLOUR_INACTIVECAPTIONTEXT));
   DrawColourItem(canvas, Canvas::RECT{0, 0, rect.width, rect.height}, cell, value, state, colours);
-  dc.DrawBitmap(ToBitmap(image), rect.GetTopLeft());
+  dc.DrawBitmap(ImageToBitmap(image), rect.GetTopLeft());
 }
 
 // The editor of a colour cell: the in-place colour list over the cell.

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "CanvasImageBitmap.h"
+#include "ControlBitmap.h"
 
 namespace Vyk::Dialogs {
 
@@ -145,7 +145,7 @@ void CShortcutBarCtrl::OnPaint(wxPaintEvent&) {
   if (m_image.Width() != m_bar.Width() || m_image.Height() != m_bar.Height())
     m_image = Canvas::CImage(m_bar.Width(), m_bar.Height());
   m_bar.Draw(m_image);
-  if (m_image.Width() > 0 && m_image.Height() > 0) dc.DrawBitmap(ToBitmap(m_image), 0, 0, false);
+  if (m_image.Width() > 0 && m_image.Height() > 0) dc.DrawBitmap(Controls::ImageToBitmap(m_image), 0, 0, false);
 }
 
 void CShortcutBarCtrl::OnSize(wxSizeEvent& event) {
