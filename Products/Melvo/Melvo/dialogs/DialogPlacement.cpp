@@ -17,18 +17,6 @@ bool OnAnyMonitor(const sScreens& screens, int32_t x, int32_t y) {
                      [x, y](const sScreenRect& m) { return m.Contains(x, y); });
 }
 
-// Moves [start, end) so that it starts at the screen's start when before it, or ends at the
-// screen's end when past it.
-void ShiftInto(int32_t& start, int32_t& end, int32_t screenStart, int32_t screenEnd) {
-  const int32_t size = end - start;
-  if (start < screenStart) {
-    start = screenStart;
-  } else if (end > screenEnd) {
-    start = screenEnd - size;
-  }
-  end = start + size;
-}
-
 bool CurrentVersion(ISettingsProvider& settings) {
   uint32_t version = 0;
   return settings.ReadDWord(kVersionValue, version) && version == kDialogLayoutVersion;
@@ -36,13 +24,27 @@ bool CurrentVersion(ISettingsProvider& settings) {
 
 }  // namespace
 
+sScreenRect MoveOntoScreen(const sScreenRect& rect, const sScreenRect& screen) {
+  // Moves [start, end) so that it starts at the screen's start when before it, or ends at the
+  // screen's end when past it.
+  auto shiftInto = [](int32_t& start, int32_t& end, int32_t screenStart, int32_t screenEnd) {
+    const int32_t size = end - start;
+    if (start < screenStart) {
+      start = screenStart;
+    } else if (end > screenEnd) {
+      start = screenEnd - size;
+    }
+    end = start + size;
+  };
+  sScreenRect moved = rect;
+  shiftInto(moved.left, moved.right, screen.left, screen.right);
+  shiftInto(moved.top, moved.bottom, screen.top, screen.bottom);
+  return moved;
+}
+
 sScreenRect MoveOntoPrimaryScreen(const sScreenRect& rect, const sScreens& screens) {
   if (screens.monitors.empty() || OnAnyMonitor(screens, rect.left, rect.top)) return rect;
-  const sScreenRect& primary = screens.monitors[std::min(screens.primary, screens.monitors.size() - 1)];
-  sScreenRect moved = rect;
-  ShiftInto(moved.left, moved.right, primary.left, primary.right);
-  ShiftInto(moved.top, moved.bottom, primary.top, primary.bottom);
-  return moved;
+  return MoveOntoScreen(rect, screens.monitors[std::min(screens.primary, screens.monitors.size() - 1)]);
 }
 
 bool SaveDialogRectangle(ISettingsProvider& settings, const sScreenRect& window, bool minimised, bool maximised) {

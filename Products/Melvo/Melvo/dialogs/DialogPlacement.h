@@ -34,6 +34,10 @@ struct sScreens {
   std::size_t primary = 0;
 };
 
+// The rectangle moved onto the screen, keeping its size: a side before the screen's start moves to
+// the start, one past its end is shifted back so that it ends at the screen's right or bottom edge.
+sScreenRect MoveOntoScreen(const sScreenRect& rect, const sScreenRect& screen);
+
 // When the rectangle's top-left corner lies on no monitor, it is moved onto the primary screen,
 // keeping its size: a side before the screen's start moves to the start, one past its end is
 // shifted back so that it ends at the screen's right or bottom edge. Otherwise it is unchanged.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "DialogPlacement.h"
 #include "RecordLayout.h"
 #include "ShortcutBar.h"
 #include "SplitNode.h"
@@ -58,19 +59,9 @@ bool Plausible(const sPaneSettings& pane) {
 }  // namespace
 
 RECT MoveOntoScreen(const RECT& rect, const RECT& screen) {
-  RECT moved = rect;
-  auto shift = [](int32_t& start, int32_t& end, int32_t screenStart, int32_t screenEnd) {
-    const int32_t size = end - start;
-    if (start < screenStart) {
-      start = screenStart;
-    } else if (end > screenEnd) {
-      start = screenEnd - size;
-    }
-    end = start + size;
-  };
-  shift(moved.left, moved.right, screen.left, screen.right);
-  shift(moved.top, moved.bottom, screen.top, screen.bottom);
-  return moved;
+  const sScreenRect moved = MoveOntoScreen(sScreenRect{rect.left, rect.top, rect.right, rect.bottom},
+                                           sScreenRect{screen.left, screen.top, screen.right, screen.bottom});
+  return RECT{moved.left, moved.top, moved.right, moved.bottom};
 }
 
 CDialogSettings::CDialogSettings(int dialogId, int product, int area, std::string_view parentKey,
