@@ -6,12 +6,14 @@
 // - BM_Estimator: soundings of the first parts from memory into each part's estimator grid:
 //   insert, flush and extract; "peak part MiB" is the most heap a part's estimator held, "part
 //   buffer MiB" what the driver on worker threads holds besides for a part's gathered soundings;
-// - BM_Run/1 and BM_Run/0: the driver with a writer that discards, on the caller's thread and
-//   on one worker per processor (the caller's thread reading every part, the default);
-//   BM_Run/-1: one worker per processor, the workers reading their parts through models of
-//   their own (SetWorkerReading).
+// - BM_Run/threads:t/workersRead:r: the driver with a writer that discards, on the caller's
+//   thread (t = 1), on 8 workers or on one worker per processor (t = 0), the caller's thread
+//   reading every part (r = 0) or the workers reading their parts through models of their own
+//   (r = 1, the default where the survey is saved). Run each alone in a fresh process
+//   (--benchmark_filter) for what a user's first run costs: later runs in the same process find
+//   the memory of the runs before already mapped.
 // Each reports soundings/s and "ratio" = its rate / the plain iteration's rate, timed in the
-// same benchmark; BM_Run/0 and BM_Run/-1 also "speed-up" against a one-thread run timed beside
+// same benchmark; runs on several threads also "speed-up" against a one-thread run timed beside
 // it.
 // MELVO_BENCH_SOUNDINGS overrides the survey size.
 
@@ -271,14 +273,14 @@ double RunSeconds(CZLD& model, int threads, int64_t& nodes, bool workersRead = f
   return t;
 }
 
-// Arg: worker threads (1: the caller's thread only; 0: one per processor; -1: one per processor,
-// the workers reading).
+// Args: worker threads (1: the caller's thread only; 0: one per processor) and who reads (0: the
+// caller's thread; 1: the workers, through models of their own).
 void BM_Run(benchmark::State& state) {
   Survey& survey = TheSurvey();
   CZLD model;
   if (!model.Open(survey.path, true)) std::abort();
-  const bool workersRead = state.range(0) < 0;
-  const int threads = workersRead ? 0 : static_cast<int>(state.range(0));
+  const int threads = static_cast<int>(state.range(0));
+  const bool workersRead = state.range(1) != 0;
   int64_t visited = 0, nodes = 0;
   double plainSeconds = 0.0, seconds = 0.0, singleSeconds = 0.0;
   PlainIterationSeconds(model, visited);  // warm up
@@ -298,7 +300,16 @@ void BM_Run(benchmark::State& state) {
     state.counters["threads"] = threads == 0 ? std::thread::hardware_concurrency() : threads;
   }
 }
-BENCHMARK(BM_Run)->Arg(1)->Arg(0)->Arg(-1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_Run)
+    ->ArgNames({"threads", "workersRead"})
+    ->Args({1, 0})
+    ->Args({8, 0})
+    ->Args({8, 1})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
 
 }  // namespace
 

@@ -91,12 +91,13 @@ void PrepareThreadHeap() {
   for (std::size_t i = 0; i < taken; ++i) std::free(blocks[i]);
 }
 
-// Sections a worker's own model keeps loaded. A part meets a few dozen sections, each read once
-// in the part's pass (the coarse ones every part meets are read again for the next: a read from
-// the page cache costs less than the memory a larger cache maps and fills on every worker);
-// a worker's parts lie apart (the workers take them in turn), so a larger cache would hold
-// little it reads again.
-constexpr int kReaderCacheSections = 16;
+// Sections a worker's own model keeps loaded. A part's pass reads each section it meets once,
+// in turn (the coarse ones every part meets are read again for the next part: a read from the
+// page cache costs less than memory), so a few suffice; a worker's parts lie apart (the workers
+// take them in turn), so a larger cache would hold little it reads again. Every worker's buffers
+// are fresh memory in a new process, and faulting memory in on dozens of threads at once is
+// slow (bench/cube: a cache of 4 against 16, 8 % to 20 % less time on 32 workers).
+constexpr int kReaderCacheSections = 4;
 
 // A read-only model of the file, for a worker; null when it cannot be opened or is not the
 // same file any more (renamed, replaced or grown since the caller's model read it).
@@ -293,9 +294,11 @@ bool VykCube::Run(CZLD& model, const CRealPolygon* polygon, CVykCubePointWriter&
     writer.End();
     return false;
   }
-  // Automatic: one worker per processor but the one the caller's thread reads on; never more
-  // workers than parts.
-  const int wanted = m_threads == 0 ? static_cast<int>(std::max(2u, std::thread::hardware_concurrency()) - 1) : m_threads;
+  // Automatic: one worker per processor but the one the caller's thread reads on, or, where the
+  // workers read, one per processor (the caller's thread then mostly waits for the next part to
+  // write); never more workers than parts.
+  const int processors = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+  const int wanted = m_threads != 0 ? m_threads : WorkersMayRead(model) ? processors : processors - 1;
   const int threads = std::min(wanted, static_cast<int>(order.size()));
   const bool ok = threads > 1 ? RunParallel(model, polygon, writer, progress, order, threads)
                               : RunSingle(model, polygon, writer, progress, order);
@@ -303,6 +306,10 @@ bool VykCube::Run(CZLD& model, const CRealPolygon* polygon, CVykCubePointWriter&
   cube_thread_cache_release();  // the caller's thread keeps no estimator blocks after the run
   const bool ended = writer.End();
   return ok && ended;
+}
+
+bool VykCube::WorkersMayRead(CZLD& model) const {
+  return m_workerReading && !m_filter && !model.HasUnsavedChanges();
 }
 
 bool VykCube::RunSingle(CZLD& model, const CRealPolygon* polygon, CVykCubePointWriter& writer, IProgress* progress,
@@ -340,8 +347,7 @@ bool VykCube::RunParallel(CZLD& model, const CRealPolygon* polygon, CVykCubePoin
   // here, so a file that cannot be opened again falls back to the caller reading.
   sFileIdentity identity;
   std::unique_ptr<CZLD> firstReader;
-  if (m_workerReading && !m_filter && !model.HasUnsavedChanges() && IdentifyFile(model, identity))
-    firstReader = OpenReader(identity);
+  if (WorkersMayRead(model) && IdentifyFile(model, identity)) firstReader = OpenReader(identity);
   const bool workersRead = firstReader != nullptr;
   m_workersRead = workersRead;
 
@@ -349,6 +355,7 @@ bool VykCube::RunParallel(CZLD& model, const CRealPolygon* polygon, CVykCubePoin
   std::condition_variable workReady, partDone;
   std::deque<sPart*> queue;
   bool quit = false;
+  bool lastQueued = false;  // every part is queued: a worker that finds the queue empty ends
   // Sounding buffers of finished parts, reused by the reader: no fresh memory for every part.
   constexpr std::size_t kSpareBuffers = 4;
   std::vector<std::vector<sPart::sSounding>> spare;
@@ -372,8 +379,10 @@ bool VykCube::RunParallel(CZLD& model, const CRealPolygon* polygon, CVykCubePoin
       sPart* part = nullptr;
       {
         std::unique_lock lock(mutex);
-        workReady.wait(lock, [&] { return quit || !queue.empty(); });
-        if (quit) return;
+        workReady.wait(lock, [&] { return quit || lastQueued || !queue.empty(); });
+        // A worker with nothing left to take ends at once: its estimator blocks, its model and
+        // its thread go while the others finish their last parts, not all together at the end.
+        if (quit || queue.empty()) return;
         part = queue.front();
         queue.pop_front();
       }
@@ -501,6 +510,11 @@ bool VykCube::RunParallel(CZLD& model, const CRealPolygon* polygon, CVykCubePoin
     pending.push_back(std::move(part));
     while (ok && !pending.empty() && (pending.size() >= limit || buffered > kBufferedSoundings)) ok = writeFront();
   }
+  {
+    std::lock_guard lock(mutex);
+    lastQueued = true;
+  }
+  workReady.notify_all();
   // A stop keeps the parts already read; after a failure the rest is dropped.
   while (ok && !pending.empty()) ok = writeFront();
   return ok && !stop;

@@ -9,20 +9,20 @@
 // written, so neighbouring parts write every node once.
 //
 // Threads: by default everything runs on the caller's thread. With SetWorkerThreads above 1 (or
-// 0: one per processor besides the caller's) the parts are estimated on worker threads, and the
-// caller's thread alone calls the writer, in Z order, with calls identical to the single-thread
-// run. Who reads the soundings:
-// - the caller's thread, through the caller's model, handing each part's soundings to a worker
-//   (the default; a filter hook is then offered the soundings on the caller's thread, in the
-//   order of the single-thread run);
-// - with SetWorkerReading, the workers, each through a read-only model of its own opened on the
-//   model's file (the terrain model is single-threaded), when the file holds exactly what the
-//   caller's model holds (no unsaved changes: HasUnsavedChanges) and no filter hook is set
-//   (hooks are not known to be safe on several threads and may ask the user); otherwise the
-//   caller's thread reads as above. It takes the one serial reader out of the run, but each
-//   worker opens a model and re-reads the sections its parts meet, which on a loaded machine
-//   and in a fresh process measured slower than the caller reading (bench/cube: BM_Run/-1
-//   against BM_Run/0), hence not the default.
+// 0: one per processor) the parts are estimated on worker threads, and the caller's thread alone
+// calls the writer, in Z order, with calls identical to the single-thread run. Who reads the
+// soundings:
+// - the workers (the default), each through a read-only model of its own opened on the model's
+//   file (the terrain model is single-threaded), when the file holds exactly what the caller's
+//   model holds (no unsaved changes: HasUnsavedChanges) and no filter hook is set (hooks are
+//   not known to be safe on several threads and may ask the user); automatic: one worker per
+//   processor, the caller's thread only writing;
+// - otherwise, or with SetWorkerReading(false), the caller's thread, through the caller's model,
+//   handing each part's soundings to a worker (a filter hook is then offered the soundings on
+//   the caller's thread, in the order of the single-thread run); automatic: one worker per
+//   processor but the caller's.
+// A worker ends as soon as no part is left to take, so the memory of its estimator and its model
+// goes back while the others finish.
 // Only for writers that leave the model alone (the exports): a writer that changes soundings in
 // EndPart (the cube surface filter) must run on one thread, since the next, overlapping part has
 // to see those changes when it is read.
@@ -68,7 +68,7 @@ class VykCube {
   void SetFilter(VYK::ZLD2::CZLDIteratorFilter* filter) { m_filter = filter; }
   // 1: everything on the caller's thread (the default); n > 1: n worker threads estimate the
   // parts (and read them, where they can) while the caller's thread writes; 0: one worker per
-  // processor but one.
+  // processor (one fewer when the caller's thread reads).
   void SetWorkerThreads(int threads) { m_threads = threads < 0 ? 1 : threads; }
 
   // Runs the estimator over the model (inside the polygon when not null) into the writer,
@@ -94,8 +94,8 @@ class VykCube {
   // positions outside the array skipped. Each entry: (column p, row q).
   static std::vector<std::pair<int, int>> ZOrder(int across, int down);
 
-  // Lets the workers read their own parts where they can (see the threads note above); off by
-  // default.
+  // Lets the workers read their own parts where they can (see the threads note above); on by
+  // default, false keeps the reading on the caller's thread.
   void SetWorkerReading(bool on) { m_workerReading = on; }
   // True when the workers of the last run read their parts through models of their own; false
   // after a run on one thread or with the caller reading.
@@ -116,6 +116,8 @@ class VykCube {
                  IProgress* progress, const std::vector<std::pair<int, int>>& order);
   bool RunParallel(VYK::ZLD2::CZLD& model, const CRealPolygon* polygon, CVykCubePointWriter& writer,
                    IProgress* progress, const std::vector<std::pair<int, int>>& order, int threads);
+  // Worker reading is asked for and allowed: no filter hook, nothing unsaved in the model.
+  bool WorkersMayRead(VYK::ZLD2::CZLD& model) const;
   void PlacePart(sPart& part, int p, int q) const;
   bool PartMeetsPolygon(const sPart& part, const CRealPolygon* polygon) const;
   // Iterates the part's rectangle and calls add(x, y, z, horizontalVariance, verticalVariance)
@@ -132,7 +134,7 @@ class VykCube {
   bool m_hypotheses = false;
   int m_maxHypotheses = 3;
   int m_threads = 1;
-  bool m_workerReading = false;
+  bool m_workerReading = true;
   bool m_workersRead = false;
   VYK::ZLD2::CZLDIteratorFilter* m_filter = nullptr;
   sLayout m_layout;

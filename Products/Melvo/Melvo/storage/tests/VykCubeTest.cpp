@@ -11,7 +11,9 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Cube.h"
@@ -659,24 +661,27 @@ TEST(VykCubeRun, WorkerThreadsMatchSingleThread) {
   }
 }
 
-// The log of a run with the given worker threads (1: the caller's thread alone).
+// The log of a run with the given worker threads (1: the caller's thread alone), worker
+// reading left as it is by default unless given, with an optional filter hook.
 std::string RunLog(CZLD& model, int threads, const CRealPolygon* polygon = nullptr, bool* workersRead = nullptr,
-                   bool workerReading = true) {
+                   std::optional<bool> workerReading = std::nullopt,
+                   VYK::ZLD2::CZLDIteratorFilter* filter = nullptr) {
   VykCube cube;
   cube.SetCellSize(1.0);
   cube.SetHypothesisExport(true, 4);
   cube.SetWorkerThreads(threads);
-  cube.SetWorkerReading(workerReading);
+  if (workerReading) cube.SetWorkerReading(*workerReading);
+  cube.SetFilter(filter);
   CRecordingWriter w;
   EXPECT_TRUE(cube.Run(model, polygon, w, nullptr));
   if (workersRead) *workersRead = cube.WorkersReadLastRun();
   return Join(w.log);
 }
 
-// A saved survey, worker reading asked for: the workers read their own parts through models of
-// their own, and the writer receives exactly the calls of the single-thread run, for several
-// worker counts, with and without a polygon, whether the caller's model is open for writing or
-// read-only. Without asking, the caller's thread reads.
+// A saved survey: by default the workers read their own parts through models of their own, and
+// the writer receives exactly the calls of the single-thread run, for several worker counts,
+// with and without a polygon, whether the caller's model is open for writing or read-only.
+// With worker reading turned off, the caller's thread reads, with the same calls.
 TEST(VykCubeRun, WorkersReadingOwnModelsMatchSingleThread) {
   Survey s;
   FillFlatSeabed(s, 300, 140, 0.01, 5, 4);
@@ -703,7 +708,43 @@ TEST(VykCubeRun, WorkersReadingOwnModelsMatchSingleThread) {
         EXPECT_TRUE(workersRead);
       }
       EXPECT_TRUE(RunLog(s.model, 3, area, &workersRead, false) == reference);
-      EXPECT_FALSE(workersRead) << "worker reading is off unless asked for";
+      EXPECT_FALSE(workersRead) << "worker reading turned off";
+      EXPECT_TRUE(RunLog(s.model, 3, area, &workersRead, true) == reference);
+      EXPECT_TRUE(workersRead);
+    }
+  }
+}
+
+// A filter hook is offered the soundings on the caller's thread, in the single-thread run's
+// order, however many workers estimate and whether worker reading is on: the workers do not
+// read, and the writer gets the single-thread run's calls.
+TEST(VykCubeRun, FilterHookKeepsTheCallerReading) {
+  Survey s;
+  FillFlatSeabed(s, 300, 140, 0.01, 9, 4);
+  ASSERT_TRUE(s.model.EndImport());
+  // Skips the soundings west of x = 120; counts its calls and those off the caller's thread.
+  struct CSkipWest : VYK::ZLD2::CZLDIteratorFilter {
+    int Accept(double* x, double*, double*, double*, double*, double*, int32_t*, int32_t*, int32_t*, uint16_t*,
+               int32_t, int) override {
+      ++calls;
+      if (std::this_thread::get_id() != caller) ++elsewhere;
+      return *x < 120 ? 1 : 0;
+    }
+    std::thread::id caller = std::this_thread::get_id();
+    std::size_t calls = 0, elsewhere = 0;
+  } skipWest;
+  bool workersRead = true;
+  const std::string reference = RunLog(s.model, 1, nullptr, &workersRead, std::nullopt, &skipWest);
+  const std::size_t offered = skipWest.calls;
+  EXPECT_FALSE(RunLog(s.model, 1, nullptr, nullptr) == reference) << "the hook changes the surface";
+  for (int threads : {2, 4, 0}) {
+    for (bool reading : {false, true}) {
+      SCOPED_TRACE(std::to_string(threads) + (reading ? " workers, reading on" : " workers, reading off"));
+      skipWest.calls = 0;
+      EXPECT_TRUE(RunLog(s.model, threads, nullptr, &workersRead, reading, &skipWest) == reference);
+      EXPECT_FALSE(workersRead);
+      EXPECT_EQ(skipWest.calls, offered);
+      EXPECT_EQ(skipWest.elsewhere, 0u);
     }
   }
 }
