@@ -1,7 +1,7 @@
 #pragma once
 // The overlay state of the 2-D views: the GeoTIFF images to draw with their manager, the CAD
-// overlay sets with their managers, and the settings of the spot-sounding layer. The colour
-// scale manager has its own header, included here for the document.
+// overlay sets with their managers. The colour scale manager and the spot-sounding layer have
+// their own headers, included here for the document.
 
 #include <cstdint>
 #include <map>
@@ -13,6 +13,7 @@
 #include "CadFile.h"
 #include "ColorScaleManager.h"
 #include "DisplayManagers.h"
+#include "SoundingMgr.h"
 
 class CChartDatumTransform;
 
@@ -115,20 +116,3 @@ class CCadManager : public CLayeredManager {
 };
 
 }  // namespace Vyk::DisplayManagers
-
-namespace Vyk {
-
-// The spot-sounding layer of the 2-D views: its settings (drawing comes with the views). It
-// keeps no level and draws at level 18 whatever it is given.
-class CSoundingMgr : public DisplayManagers::CBaseManager {
- public:
-  static constexpr int32_t kLevel = 18;
-  void Draw(DisplayManagers::CViewport&, int) override {}
-  const char* KindName() const override { return "sounding"; }
-
-  bool shown = true;
-  double plainScaleLimit = 40000.0;
-  double goldenScaleLimit = 80000.0;
-};
-
-}  // namespace Vyk

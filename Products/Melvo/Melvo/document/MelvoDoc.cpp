@@ -300,6 +300,8 @@ void CMelvoDoc::CreateManagers() {
   m_proCadManager = std::make_unique<DisplayManagers::CCadManager>(&m_proSet);
   m_colourScaleManager = std::make_unique<DisplayManagers::CColorScaleManager>(&m_colourScaleSettings);
   m_soundingManager = std::make_unique<CSoundingMgr>();
+  m_spotSource = std::make_unique<CSpotLabelSource>(m_gridManager);
+  m_soundingManager->SetSource(m_spotSource.get());
   m_managerControl.AddManager(&m_geoTiffManager);
   m_managerControl.AddManager(m_wdxCadManager.get());
   m_managerControl.AddManager(m_proCadManager.get());
