@@ -738,6 +738,7 @@ void CMelvoDoc::LoadProOverlays() { LoadOverlays(m_references.proFiles, m_proSet
 void CMelvoDoc::LoadWdxOverlays() { LoadOverlays(m_references.wdxFiles, m_wdxSet); }
 
 void CMelvoDoc::ApplySet(DisplayManagers::CCadData& target, const DisplayManagers::CCadData& source) {
+  const auto guard = target.Lock();  // the views see the set before or after, never between
   for (const auto& key : target.Keys())
     if (!source.Contains(key)) target.Remove(key);
   source.ForEach([&](const std::string& key, const CadLib::CCadFile& file) {
