@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -256,6 +257,82 @@ TEST_F(CadDrawTest, TrackLabelsDoNotOverlap) {
   sounding(500, 40, -1.0f)->Accept(visitor);
   EXPECT_EQ(visitor.LabelsDrawn(), 0);
   EXPECT_EQ(CountNot(kBackground), 0);
+}
+
+// An area set is outlined in the line colour; filled in the fill colour only with 2000050 and
+// 2000052 set, its hole left open.
+TEST_F(CadDrawTest, AreaSetFillAndHole) {
+  Vyk::Cad::CAreaSet areas;
+  areas.rings.push_back({{{20, 20}, {80, 20}, {80, 60}, {20, 60}}, false});
+  areas.rings.push_back({{{40, 30}, {60, 30}, {60, 50}, {40, 50}}, true});
+  areas.attributes[CadAttrColour] = int32_t{0x00FF00};
+  areas.attributes[CadAttrFillColour] = int32_t{0x0000FF};
+  {
+    CCadDrawVisitor visitor(*viewport, kLevel);
+    std::as_const(areas).Accept(visitor);
+  }
+  EXPECT_EQ(At(50, 20), 0xFF00FF00u);  // outline
+  EXPECT_EQ(At(20, 40), 0xFF00FF00u);  // closed back to the first point
+  EXPECT_EQ(At(30, 40), kBackground);  // no fill asked for
+
+  areas.attributes[CadAttrFill] = int32_t{1};
+  areas.attributes[CadAttrFillShown] = int32_t{1};
+  CCadDrawVisitor visitor(*viewport, kLevel);
+  std::as_const(areas).Accept(visitor);
+  EXPECT_EQ(At(30, 40), 0xFFFF0000u);
+  EXPECT_EQ(At(50, 40), kBackground);  // the hole
+}
+
+// Range rings of a waypoint pass through their items' positions, on every side.
+TEST_F(CadDrawTest, WaypointRangeRing) {
+  Vyk::CadLib::CWaypoint waypoint(60, 40);
+  waypoint.attributes[CadAttrColour] = int32_t{0xFFFFFF};
+  waypoint.items.push_back({{60, 15}, ""});  // 25 units north
+  {
+    CCadDrawVisitor visitor(*viewport, kLevel);
+    std::as_const(static_cast<const Vyk::Cad::CPoint&>(waypoint)).Accept(visitor);
+  }
+  EXPECT_EQ(At(60, 15), 0xFFFFFFFFu);
+  EXPECT_EQ(At(60, 65), 0xFFFFFFFFu);  // south
+  EXPECT_EQ(At(60, 25), kBackground);  // inside the ring
+  EXPECT_EQ(At(60, 34), 0xFFFFFFFFu);  // the symbol above the waypoint
+  // East and west at 25 ground units: 25 / cos(40 degrees) units of longitude.
+  const int east = static_cast<int>(std::lround(60 + 25 / std::cos(40 * 3.14159265358979 / 180)));
+  EXPECT_EQ(At(east, 40), 0xFFFFFFFFu);
+  EXPECT_EQ(At(120 - east, 40), 0xFFFFFFFFu);
+}
+
+// A point with an icon draws the icon (key-colour pixels left out) and gives it back.
+TEST_F(CadDrawTest, PointIconFromTheSource) {
+  struct CIcons : ICadIconSource {
+    const CImage* GetIcon(int id) override {
+      ++got;
+      return id == 7 ? &icon : nullptr;
+    }
+    void DeleteIcon(const CImage* released) override { deleted += released == &icon; }
+    CImage icon{3, 3};
+    int got = 0, deleted = 0;
+  } icons;
+  icons.icon.Clear(0xFFFF0000);
+  icons.icon.SetStraight(1, 1, 0xFF00FF00);  // the key colour
+  Vyk::Cad::CPoint point(30, 30);
+  point.attributes[CadAttrIcon] = int32_t{7};
+  point.attributes[CadAttrIconKey] = int32_t{0x00FF00};
+  {
+    CCadDrawVisitor visitor(*viewport, kLevel, &icons);
+    std::as_const(point).Accept(visitor);
+  }
+  EXPECT_EQ(icons.got, 1);
+  EXPECT_EQ(icons.deleted, 1);
+  EXPECT_EQ(At(29, 29), 0xFFFF0000u);
+  EXPECT_EQ(At(31, 31), 0xFFFF0000u);
+  EXPECT_EQ(At(30, 30), kBackground);
+  // An unknown icon leaves the dot.
+  point.attributes[CadAttrIcon] = int32_t{8};
+  point.x = 80;
+  CCadDrawVisitor visitor(*viewport, kLevel, &icons);
+  std::as_const(point).Accept(visitor);
+  EXPECT_NE(At(80, 30), kBackground);
 }
 
 }  // namespace
