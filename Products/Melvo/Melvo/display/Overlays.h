@@ -1,7 +1,7 @@
 #pragma once
 // The overlay state of the 2-D views: the GeoTIFF images to draw with their manager, the CAD
-// overlay sets with their managers, and the settings of the spot-sounding layer. The colour
-// scale manager has its own header, included here for the document.
+// overlay sets with their managers. The colour scale manager and the spot-sounding layer have
+// their own headers, included here for the document.
 
 #include <cstdint>
 #include <map>
@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "Attributes.h"
 #include "CadFile.h"
 #include "ColorScaleManager.h"
 #include "DisplayManagers.h"
+#include "SoundingMgr.h"
 
 class CChartDatumTransform;
 
@@ -70,65 +72,112 @@ class CGeoTiffManager : public CLayeredManager {
 
 // --- CAD overlays -----------------------------------------------------------------------------------
 
-// CAD layers keyed by name (the layer's source path), each a CAD file; guarded by its own lock.
+// The drawings of one CAD overlay by name (the drawing's source path), each a CAD file with its
+// metadata attributes (2000001 = 1 shows it). Loaders on other threads and the views share it:
+// every operation takes its recursive lock, and a walk over the drawings holds it throughout
+// (take `Lock` around several calls that must see the same drawings). Every change sets the
+// changed flag, which the overlay's manager reads and clears.
 class CCadData {
  public:
-  CCadData() = default;
+  // A drawing's metadata as handed out for editing, with the first option field.
+  struct sMetaData {
+    Vyk::CAttributes<int> attributes;
+    int option = 0;
+    bool operator==(const sMetaData&) const = default;
+  };
+  struct sDrawing {
+    Vyk::CadLib::CCadFile file;
+    Vyk::CAttributes<int> metadata;
+    // What the drawing was made from; 10 marks a single-beam track.
+    int sourceCount = 0;
+  };
+  static constexpr int kSingleBeamTrack = 10;
+
+  CCadData();
+  virtual ~CCadData() = default;
   CCadData(const CCadData& other);
   CCadData& operator=(const CCadData& other);
 
-  // Adds (or replaces) the layer of that key.
+  std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock<std::recursive_mutex>(m_lock); }
+
+  // Replaces the drawings and copies the option fields; each object is locked while it is read
+  // or written, never both at once.
+  void Assign(const CCadData& other);
+  // Inserts the drawing under the name, replacing one of that name.
+  void AddDrawing(const std::string& name, sDrawing drawing);
+  // Adds (or replaces) a shown drawing of that name.
   void Add(const std::string& key, const Vyk::CadLib::CCadFile& file);
   bool Remove(const std::string& key);
   bool Contains(const std::string& key) const;
   void Clear();
   std::size_t Count() const;
-  // The keys in key order.
+  // The names in name order.
   std::vector<std::string> Keys() const;
-  // Calls visit(key, file) for each layer in key order, under the lock.
+  // Calls visit(name, file) for each drawing in name order, under the lock.
   template <class Visit>
   void ForEach(Visit&& visit) const {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    for (const auto& [key, layer] : m_layers) visit(key, layer.file);
+    for (const auto& [key, drawing] : m_drawings) visit(key, drawing.file);
   }
-  // Switches a layer on or off.
+  // Calls visit(name, drawing) for each drawing in name order, under the lock.
+  template <class Visit>
+  void ForEachDrawing(Visit&& visit) const {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    for (const auto& [key, drawing] : m_drawings) visit(key, drawing);
+  }
+  // The shown switch: metadata attribute 2000001 (1 shown, 0 hidden; shown when absent).
   void SetShown(const std::string& key, bool shown);
   bool IsShown(const std::string& key) const;
 
+  // Every drawing's metadata, with the first option field, into the target (by name).
+  void CopyMetaData(std::map<std::string, sMetaData>& target) const;
+  // Takes back the edited metadata of every drawing whose name the source holds.
+  void ApplyMetaData(const std::map<std::string, sMetaData>& source);
+
+  void MarkChanged();
+  bool IsChanged() const;
+  // Reads and clears the changed flag.
+  bool TakeChanged();
+
+  int MetaDataOption() const;
+  void SetMetaDataOption(int option);
+  uint32_t DefaultColour() const;
+  void SetDefaultColour(uint32_t colour);
+  int SecondOption() const;
+  void SetSecondOption(int option);
+
  private:
-  struct sLayer {
-    Vyk::CadLib::CCadFile file;
-    bool shown = true;
-  };
+  std::map<std::string, sDrawing> m_drawings;
+  int m_metaDataOption = 0;
+  bool m_changed = false;
+  uint32_t m_defaultColour = 0xFFFFFF;
+  int m_secondOption = 5;
   mutable std::recursive_mutex m_lock;
-  std::map<std::string, sLayer> m_layers;
 };
 
+// Draws an overlay's drawings at its level: the drawings whose extents meet the view, each under
+// its metadata and its layers' maps; a single-beam track only when its metadata shows it.
 class CCadManager : public CLayeredManager {
  public:
   explicit CCadManager(CCadData* data) : CLayeredManager(9), m_data(data) {}
   const char* KindName() const override { return "cad"; }
   CCadData* Data() const { return m_data; }
 
+  void Draw(CViewport& viewport, int level) override;
+  // Under the lock: the union of the drawings' extents; false without drawings or points.
+  bool GetExtents(point& min, point& max) override;
+
+  // Whether the visible area or the data changed since the last drawing.
+  bool NeedsRecompute() const { return m_recompute; }
+  const std::vector<std::vector<point>>& VisibleArea() const { return m_visibleArea; }
+
  private:
+  void UpdateVisibleArea(CViewport& viewport);
+
+  CViewport* m_viewport = nullptr;
+  std::vector<std::vector<point>> m_visibleArea;
   CCadData* m_data;
+  bool m_recompute = true;
 };
 
 }  // namespace Vyk::DisplayManagers
-
-namespace Vyk {
-
-// The spot-sounding layer of the 2-D views: its settings (drawing comes with the views). It
-// keeps no level and draws at level 18 whatever it is given.
-class CSoundingMgr : public DisplayManagers::CBaseManager {
- public:
-  static constexpr int32_t kLevel = 18;
-  void Draw(DisplayManagers::CViewport&, int) override {}
-  const char* KindName() const override { return "sounding"; }
-
-  bool shown = true;
-  double plainScaleLimit = 40000.0;
-  double goldenScaleLimit = 80000.0;
-};
-
-}  // namespace Vyk

@@ -300,6 +300,8 @@ void CMelvoDoc::CreateManagers() {
   m_proCadManager = std::make_unique<DisplayManagers::CCadManager>(&m_proSet);
   m_colourScaleManager = std::make_unique<DisplayManagers::CColorScaleManager>(&m_colourScaleSettings);
   m_soundingManager = std::make_unique<CSoundingMgr>();
+  m_spotSource = std::make_unique<CSpotLabelSource>(m_gridManager);
+  m_soundingManager->SetSource(m_spotSource.get());
   m_managerControl.AddManager(&m_geoTiffManager);
   m_managerControl.AddManager(m_wdxCadManager.get());
   m_managerControl.AddManager(m_proCadManager.get());
@@ -736,6 +738,7 @@ void CMelvoDoc::LoadProOverlays() { LoadOverlays(m_references.proFiles, m_proSet
 void CMelvoDoc::LoadWdxOverlays() { LoadOverlays(m_references.wdxFiles, m_wdxSet); }
 
 void CMelvoDoc::ApplySet(DisplayManagers::CCadData& target, const DisplayManagers::CCadData& source) {
+  const auto guard = target.Lock();  // the views see the set before or after, never between
   for (const auto& key : target.Keys())
     if (!source.Contains(key)) target.Remove(key);
   source.ForEach([&](const std::string& key, const CadLib::CCadFile& file) {

@@ -23,6 +23,7 @@
 #include "RealPolygon.h"
 #include "RealRect.h"
 #include "ScrollLine.h"
+#include "SpotLabelSource.h"
 #include "SurveyReferences.h"
 #include "VYKGrid.h"
 #include "ZoomGridFileReader.h"
@@ -255,6 +256,8 @@ class CMelvoDoc {
   std::unique_ptr<DisplayManagers::CTabrinManager> m_chartManager;
   std::unique_ptr<DisplayManagers::CFeatureManager> m_featureManager;
   std::unique_ptr<CSoundingMgr> m_soundingManager;
+  // What the spot-sounding layer draws: the cache placed through the zoom grid.
+  std::unique_ptr<CSpotLabelSource> m_spotSource;
   CZoomGridFileReader m_gridReader;
   std::unique_ptr<CPointLoadWorker> m_worker;
   CVYKGrid m_countGrid;

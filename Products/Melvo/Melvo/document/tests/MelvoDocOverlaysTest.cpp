@@ -101,6 +101,7 @@ TEST_F(MelvoDocOverlaysTest, ApplyOptionsAndTheDredgingLegend) {
   EXPECT_EQ(doc->SoundingManager()->plainScaleLimit, 1234);
   EXPECT_EQ(doc->SoundingManager()->goldenScaleLimit, 5678);
   EXPECT_FALSE(doc->SoundingManager()->shown);
+  EXPECT_NE(doc->SoundingManager()->Source(), nullptr);  // the document's spot soundings
   EXPECT_EQ(Hints(), std::vector<int>{8});
   EXPECT_FALSE(fs::exists(File("maps/legend_dredging.xml")));  // no colour map file yet
 
