@@ -403,10 +403,8 @@ namespace {
 // A coordinate-free copy of a primitive of the kinds the metadata keeps; null for others.
 std::unique_ptr<CPrimitive> MetaDataCopy(const CPrimitive& p) {
   std::unique_ptr<CPrimitive> copy;
-  if (const auto* w = dynamic_cast<const CWaypoint*>(&p)) {
-    auto c = std::make_unique<CWaypoint>();
-    for (const auto& item : w->items) c->items.push_back({Point{}, item.label});
-    copy = std::move(c);
+  if (dynamic_cast<const CWaypoint*>(&p)) {
+    copy = std::make_unique<CWaypoint>();  // its items are coordinates too
   } else if (dynamic_cast<const CPoint*>(&p)) {
     copy = std::make_unique<CPoint>();
   } else if (dynamic_cast<const CLine*>(&p)) {
