@@ -109,8 +109,8 @@ sCadStyle CCadDrawVisitor::Resolve(const Vyk::Cad::CPrimitive& primitive) const 
   style.textVisible = allOne(CadAttrTextVisible);
   for (const CadAttributes* map : maps)
     if (auto value = Number(*map, CadAttrHighlight); value && *value == 1.0) style.highlight = true;
-  if (auto colour = first(CadAttrColour)) style.colour = static_cast<uint32_t>(static_cast<int64_t>(*colour));
-  else if (auto code = first(CadAttrColourCode)) style.colour = DisplayManagers::CodeColour(static_cast<int>(*code));
+  if (auto colour = first(CadAttrColor)) style.colour = static_cast<uint32_t>(static_cast<int64_t>(*colour));
+  else if (auto code = first(CadAttrColorIndex)) style.colour = DisplayManagers::CodeColour(static_cast<int>(*code));
   if (style.highlight) {
     // The highlight colour comes from the stack before the primitive.
     for (const CadAttributes* map : m_styles)
@@ -127,13 +127,13 @@ sCadStyle CCadDrawVisitor::Resolve(const Vyk::Cad::CPrimitive& primitive) const 
   if (style.highlight) style.width *= 2.0f;
   style.dash = static_cast<int>(first(CadAttrLineStyle).value_or(0.0));
   style.textHeight = static_cast<float>(first(CadAttrTextHeight).value_or(3.6));
-  style.textInMetres = first(CadAttrTextInMetres).value_or(0.0) != 0.0;
-  if (auto angle = first(CadAttrTextAngle)) {
+  style.textInMetres = first(CadAttrTextGround).value_or(0.0) != 0.0;
+  if (auto angle = first(CadAttrAngle)) {
     style.hasAngle = true;
     style.angle = *angle;
   }
-  style.alignment = AlignmentCode(static_cast<int>(first(CadAttrAlignFirst).value_or(0.0)),
-                                  static_cast<int>(first(CadAttrAlignSecond).value_or(0.0)));
+  style.alignment = AlignmentCode(static_cast<int>(first(CadAttrTextAlign1).value_or(0.0)),
+                                  static_cast<int>(first(CadAttrTextAlign2).value_or(0.0)));
   for (const CadAttributes* map : maps) {
     const auto it = map->find(CadAttrText);
     if (it == map->end()) continue;
@@ -251,7 +251,7 @@ void CCadDrawVisitor::Visit(const CWaypoint& waypoint) {
   // Rings in colour 2000002 (black without it) and width 2000030 of the waypoint's maps.
   uint32_t ringColour = 0;
   for (const CadAttributes* map : {&waypoint.attributes})
-    if (auto c = Number(*map, CadAttrColour)) ringColour = static_cast<uint32_t>(static_cast<int64_t>(*c));
+    if (auto c = Number(*map, CadAttrColor)) ringColour = static_cast<uint32_t>(static_cast<int64_t>(*c));
   const float ringWidth = static_cast<float>(Number(waypoint.attributes, CadAttrLineWidth).value_or(1.0));
   const double shrink = std::cos(waypoint.y * std::numbers::pi / 180.0);  // longitude degrees on the ground
   for (const auto& item : waypoint.items) {
@@ -283,7 +283,7 @@ void CSBETrack_points_draw_visitor::Visit(const Vyk::Cad::CPoint& point) {
   const Vyk::Canvas::RECT view = m_viewport.GetDeviceRect();
   if (at.x < view.left || at.y < view.top || at.x >= view.right || at.y >= view.bottom) return;
   uint32_t colour = 0;
-  if (auto c = Number(point.attributes, CadAttrColour)) colour = static_cast<uint32_t>(static_cast<int64_t>(*c));
+  if (auto c = Number(point.attributes, CadAttrColor)) colour = static_cast<uint32_t>(static_cast<int64_t>(*c));
   const auto argb = OpaqueArgb(colour);
   if (m_dots) m_painter->DrawEllipse({at.x - 1, at.y - 1}, 2, 2, argb, 2.0f, DashStyle::DashStyleSolid);
   else m_painter->SetPixel(at, argb);

@@ -8,38 +8,12 @@
 #include <vector>
 
 #include "Attributes.h"
+#include "CadFile.h"
 #include "GdiplusPainter.h"
 #include "PrimitiveVisitor.h"
 #include "Viewport.h"
 
 namespace Vyk::CadLib {
-
-// The CAD attribute codes that drawing reads.
-enum CadDrawAttribute : int {
-  CadAttrVisible = 2000001,
-  CadAttrColour = 2000002,
-  CadAttrHighlight = 2000004,
-  CadAttrColourCode = 2000005,
-  CadAttrHighlightColour = 2000006,
-  CadAttrText = 2000010,
-  CadAttrAlignFirst = 2000011,
-  CadAttrAlignSecond = 2000012,
-  CadAttrTextHeight = 2000013,
-  CadAttrTextInMetres = 2000014,
-  CadAttrTextAngle = 2000015,
-  CadAttrTextVisible = 2000017,
-  CadAttrFillColour = 2000019,
-  CadAttrFillColourCode = 2000020,
-  CadAttrIcon = 2000025,
-  CadAttrIconKey = 2000027,
-  CadAttrLineWidth = 2000030,
-  CadAttrLineStyle = 2000031,
-  CadAttrNotDrawn = 2000040,
-  CadAttrFill = 2000050,
-  CadAttrFillShown = 2000052,
-  CadAttrHatch = 2000053,
-  CadAttrElevation = 2000071,
-};
 
 using CadAttributes = Vyk::CAttributes<int>;
 
@@ -92,6 +66,14 @@ class CCadDrawVisitor : public Vyk::Cad::CPrimitiveVisitor {
   void Visit(const Vyk::Cad::CPoint& point) override;
   void Visit(const Vyk::Cad::CLine& line) override;
   void Visit(const Vyk::Cad::CAreaSet& areas) override;
+  // A collection's map joins the style stack while its children are drawn.
+  using Vyk::Cad::CPrimitiveVisitor::EnterCollection;
+  using Vyk::Cad::CPrimitiveVisitor::LeaveCollection;
+  bool EnterCollection(const Vyk::Cad::CPrimitiveCollection& collection) override {
+    PushStyle(collection.attributes);
+    return true;
+  }
+  void LeaveCollection(const Vyk::Cad::CPrimitiveCollection&) override { PopStyle(); }
   void Visit(const CWaypoint& waypoint);
 
  private:

@@ -1,6 +1,6 @@
-// The CAD overlay manager. Until drawings are read as layers of primitives, each drawing's
-// polylines are drawn as lines, one layer per layer name; a single-beam track's vertices are its
-// soundings (z the elevation).
+// The CAD overlay manager: each shown drawing's layers of primitives drawn through the CAD draw
+// visitor (the drawing's metadata, then each layer's map, on the style stack); a single-beam
+// track's points are its soundings, their depth in the elevation attribute.
 
 #include <algorithm>
 #include <limits>
@@ -13,8 +13,7 @@ namespace Vyk::DisplayManagers {
 
 namespace {
 
-constexpr int kVisibleCode = 2000001;
-constexpr int kElevationCode = 2000071;
+constexpr int kVisibleCode = Vyk::CadLib::CadAttrVisible;
 
 struct sBounds {
   double minX = std::numeric_limits<double>::infinity(), minY = minX;
@@ -26,10 +25,12 @@ struct sBounds {
   bool Meets(const sBounds& o) const { return minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY; }
 };
 
+// The drawing's extents, as computed when it was added to the set.
 sBounds BoundsOf(const Vyk::CadLib::CCadFile& file) {
   sBounds b;
-  for (const auto& line : file.polylines)
-    for (const auto& p : line.points) b.Add(p.x, p.y);
+  if (file.IsEmpty()) return b;
+  b.Add(file.minX, file.minY);
+  b.Add(file.maxX, file.maxY);
   return b;
 }
 
@@ -64,35 +65,16 @@ void CCadManager::Draw(CViewport& viewport, int level) {
     if (drawing.sourceCount == CCadData::kSingleBeamTrack) {
       if (!MetadataShows(drawing.metadata)) return;
       Vyk::CadLib::CSBETrack_points_draw_visitor visitor(viewport, level);
-      for (const auto& line : drawing.file.polylines)
-        for (const auto& p : line.points) {
-          Vyk::Cad::CPoint sounding(p.x, p.y);
-          sounding.attributes[kElevationCode] = static_cast<float>(p.z);
-          visitor.Visit(static_cast<const Vyk::Cad::CPoint&>(sounding));
-        }
+      for (const auto& [key, layer] : drawing.file.layers) layer->Accept(visitor);
       return;
     }
     const sBounds bounds = BoundsOf(drawing.file);
     if (bounds.Empty() || (m_visibleArea.size() == 1 && !bounds.Meets(view))) return;
     Vyk::CadLib::CCadDrawVisitor visitor(viewport, level);
     visitor.PushStyle(drawing.metadata);
-    // Layers by name; their own maps are empty until drawings carry them.
-    std::vector<std::string> layers;
-    for (const auto& line : drawing.file.polylines) layers.push_back(line.layer);
-    std::sort(layers.begin(), layers.end());
-    layers.erase(std::unique(layers.begin(), layers.end()), layers.end());
-    const Vyk::CAttributes<int> layerStyle;
-    for (const auto& layer : layers) {
-      visitor.PushStyle(layerStyle);
-      for (const auto& polyline : drawing.file.polylines) {
-        if (polyline.layer != layer) continue;
-        Vyk::Cad::CLine line;
-        line.points.reserve(polyline.points.size());
-        for (const auto& p : polyline.points) line.points.push_back({p.x, p.y});
-        visitor.Visit(static_cast<const Vyk::Cad::CLine&>(line));
-      }
-      visitor.PopStyle();
-    }
+    // Layers in key order; each layer's map joins the style stack while its primitives draw.
+    for (const auto& [key, layer] : drawing.file.layers)
+      static_cast<const Vyk::Cad::CPrimitiveCollection&>(*layer).Accept(visitor);
   });
   m_recompute = false;
 }

@@ -58,6 +58,7 @@ void CCadData::Assign(const CCadData& other) {
 }
 
 void CCadData::AddDrawing(const std::string& name, sDrawing drawing) {
+  drawing.file.ComputeExtents();  // the view skips drawings whose extents it does not meet
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   m_drawings[name] = std::move(drawing);
   m_changed = true;

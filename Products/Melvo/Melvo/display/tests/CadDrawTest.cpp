@@ -112,12 +112,12 @@ TEST_F(CadDrawTest, StyleLookup) {
   }
   {
     SCOPED_TRACE("the layer's 2000005 = 14 is Yellow; the primitive's 2000002 beats it");
-    layer[CadAttrColourCode] = int32_t{14};
+    layer[CadAttrColorIndex] = int32_t{14};
     EXPECT_EQ(visitor.Resolve(line).colour, 0x00D3FFu);
-    line.attributes[CadAttrColour] = int32_t{0x123456};
+    line.attributes[CadAttrColor] = int32_t{0x123456};
     EXPECT_EQ(visitor.Resolve(line).colour, 0x123456u);
-    layer[CadAttrColourCode] = int32_t{17};
-    line.attributes.erase(CadAttrColour);
+    layer[CadAttrColorIndex] = int32_t{17};
+    line.attributes.erase(CadAttrColor);
     EXPECT_EQ(visitor.Resolve(line).colour, 0xBB4600u);  // code 1, Blue
   }
   {
@@ -152,7 +152,7 @@ TEST_F(CadDrawTest, StyleLookup) {
 // A line on the layer's code 14 is drawn in 00D3FF; under a hiding layer nothing is drawn.
 TEST_F(CadDrawTest, LineInTheCodeColour) {
   CadAttributes layer;
-  layer[CadAttrColourCode] = int32_t{14};
+  layer[CadAttrColorIndex] = int32_t{14};
   Vyk::Cad::CLine line({{10, 30}, {90, 30}});
   {
     CCadDrawVisitor visitor(*viewport, kLevel);
@@ -186,7 +186,7 @@ TEST_F(CadDrawTest, TextAt135IsDrawnAtMinus45) {
   Vyk::Cad::CPoint point(60, 40);
   point.attributes[CadAttrText] = std::string("Spud");
   point.attributes[CadAttrTextHeight] = 16.0f;
-  point.attributes[CadAttrTextAngle] = 135.0f;
+  point.attributes[CadAttrAngle] = 135.0f;
   point.attributes[CadAttrFillColour] = int32_t{0xFFFFFF};
   {
     CCadDrawVisitor visitor(*viewport, kLevel);
@@ -220,7 +220,7 @@ TEST_F(CadDrawTest, TinyTextIsNotDrawn) {
   Vyk::Cad::CPoint point(60, 40);
   point.attributes[CadAttrText] = std::string("Spud");
   point.attributes[CadAttrTextHeight] = 0.5f;
-  point.attributes[CadAttrColour] = int32_t{0xFFFFFF};
+  point.attributes[CadAttrColor] = int32_t{0xFFFFFF};
   CCadDrawVisitor visitor(*viewport, kLevel);
   std::as_const(point).Accept(visitor);
   for (int y = 0; y < kHeight; ++y)
@@ -265,7 +265,7 @@ TEST_F(CadDrawTest, AreaSetFillAndHole) {
   Vyk::Cad::CAreaSet areas;
   areas.rings.push_back({{{20, 20}, {80, 20}, {80, 60}, {20, 60}}, false});
   areas.rings.push_back({{{40, 30}, {60, 30}, {60, 50}, {40, 50}}, true});
-  areas.attributes[CadAttrColour] = int32_t{0x00FF00};
+  areas.attributes[CadAttrColor] = int32_t{0x00FF00};
   areas.attributes[CadAttrFillColour] = int32_t{0x0000FF};
   {
     CCadDrawVisitor visitor(*viewport, kLevel);
@@ -286,7 +286,7 @@ TEST_F(CadDrawTest, AreaSetFillAndHole) {
 // Range rings of a waypoint pass through their items' positions, on every side.
 TEST_F(CadDrawTest, WaypointRangeRing) {
   Vyk::CadLib::CWaypoint waypoint(60, 40);
-  waypoint.attributes[CadAttrColour] = int32_t{0xFFFFFF};
+  waypoint.attributes[CadAttrColor] = int32_t{0xFFFFFF};
   waypoint.items.push_back({{60, 15}, ""});  // 25 units north
   {
     CCadDrawVisitor visitor(*viewport, kLevel);

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <utility>
 #include <thread>
 
 #include "Canvas.h"
@@ -22,9 +24,21 @@ namespace {
 constexpr uint32_t kBackground = 0xFF3264C8;
 constexpr int kWidth = 100, kHeight = 60, kLevel = 12;
 
-Vyk::CadLib::CCadFile Line(double x1, double y1, double x2, double y2, double z = 0) {
+// A drawing of one layer holding one line.
+Vyk::CadLib::CCadFile Line(double x1, double y1, double x2, double y2) {
   Vyk::CadLib::CCadFile file;
-  file.polylines.push_back({"L", {{x1, y1, z}, {x2, y2, z}}});
+  file.Layer(1).Add(std::make_unique<Vyk::Cad::CLine>(std::vector<Vyk::Cad::Point>{{x1, y1}, {x2, y2}}));
+  return file;
+}
+
+// A single-beam track of two soundings at depth z.
+Vyk::CadLib::CCadFile Soundings(double x1, double y1, double x2, double y2, double z) {
+  Vyk::CadLib::CCadFile file;
+  for (const auto& [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}}) {
+    auto sounding = std::make_unique<Vyk::Cad::CPoint>(x, y);
+    sounding->attributes[Vyk::CadLib::CadAttrElevation] = static_cast<float>(z);
+    file.Layer(1).Add(std::move(sounding));
+  }
   return file;
 }
 
@@ -136,7 +150,7 @@ TEST_F(CadManagerTest, DrawsShownDrawingsInTheView) {
 // A single-beam track is drawn only when its metadata says 2000001 = 1.
 TEST_F(CadManagerTest, SingleBeamTrackNeedsItsShownAttribute) {
   CCadData::sDrawing track;
-  track.file = Line(20, 20, 60, 40, -4.5);
+  track.file = Soundings(20, 20, 60, 40, -4.5);
   track.sourceCount = CCadData::kSingleBeamTrack;
   data.AddDrawing("track", track);
   Draw();

@@ -115,7 +115,7 @@ TEST(GeoTiff, SettingsListAndManagerApply) {
 TEST(CadData, KeyedLayersCopyAndSwitch) {
   CCadData data;
   Vyk::CadLib::CCadFile file;
-  file.polylines.push_back({"L", {{1, 2, 3}}});
+  file.Layer(1).Add(std::make_unique<Vyk::Cad::CLine>(std::vector<Vyk::Cad::Point>{{1, 2}}));
   data.Add("z/b.dxf", file);
   data.Add("a.wdx", file);
   EXPECT_EQ(data.Keys(), (std::vector<std::string>{"a.wdx", "z/b.dxf"}));

@@ -8,6 +8,7 @@
 #include "MelvoChartDatumTransform.h"
 #include "MelvoDoc.h"
 #include "MelvoDocTestSupport.h"
+#include "TempFolder.h"
 #include "ZoomGridFileReader.h"
 
 using namespace Vyk;
@@ -19,10 +20,17 @@ namespace {
 class MelvoDocOverlaysTest : public ::testing::Test, public CDocumentFixture {
  protected:
   MelvoDocOverlaysTest() { Start(); }
+  // One layer holding one line whose first vertex is at x.
   static CadLib::CCadFile Drawing(double x) {
     CadLib::CCadFile file;
-    file.polylines.push_back({"L", {{x, 1, 2}, {x + 1, 3, 4}}});
+    file.name = "lines";
+    file.Layer(1).Add(std::make_unique<Cad::CLine>(std::vector<Cad::Point>{{x, 1}, {x + 1, 3}}));
     return file;
+  }
+  static double FirstX(const CadLib::CCadFile& file) {
+    if (file.layers.size() != 1 || file.layers.begin()->second->children.size() != 1) return -1;
+    const auto* line = dynamic_cast<const Cad::CLine*>(file.layers.begin()->second->children[0].get());
+    return line && !line->points.empty() ? line->points[0].x : -1;
   }
 };
 
@@ -51,11 +59,11 @@ TEST_F(MelvoDocOverlaysTest, EachSurveyKeepsItsOverlaysInAFolderOfItsOwn) {
   // Storing b's overlays left a's as they were.
   CadLib::CCadFile read;
   ASSERT_TRUE(read.Load(listA[0]));
-  EXPECT_EQ(read, Drawing(1));
+  EXPECT_EQ(FirstX(read), 1.0);
   // Reopening a loads its overlay under its stored path.
   ASSERT_TRUE(doc->OnOpenDocument(a));
   EXPECT_EQ(doc->ProSet().Keys(), listA);
-  doc->ProSet().ForEach([&](const std::string&, const CadLib::CCadFile& file) { EXPECT_EQ(file, Drawing(1)); });
+  doc->ProSet().ForEach([&](const std::string&, const CadLib::CCadFile& file) { EXPECT_EQ(FirstX(file), 1.0); });
 }
 
 TEST_F(MelvoDocOverlaysTest, OnlyFilesTheProgramWroteAreDeleted) {
@@ -88,6 +96,31 @@ TEST_F(MelvoDocOverlaysTest, OnlyFilesTheProgramWroteAreDeleted) {
   ASSERT_TRUE(doc->OnOpenDocument(path));
   doc->StoreWdxOverlays();
   EXPECT_EQ(doc->References().wdxFiles, std::vector<std::string>{folder + "/same.wdx.wcd"});
+}
+
+TEST_F(MelvoDocOverlaysTest, AnOverlayFileOfAnEarlierBuildIsDroppedAndItsFileDeleted) {
+  // Earlier builds wrote their own small format, which no reader understands now.
+  const std::string path = MakeSurvey("a.zld", 2, 2);
+  ASSERT_TRUE(doc->OnOpenDocument(path));
+  const std::string folder = doc->OverlayFolder("Pro");
+  fs::create_directories(folder);
+  const std::string old = folder + "/old.dxf.wcd";
+  Vyk::Test::WriteBytes(old, {'V', 'Y', 'K', 'C', 'A', 'D', '0', '1', 0, 0, 0, 0});
+  DisplayManagers::CCadData set;
+  set.Add("/d/kept.dxf", Drawing(3));
+  doc->ApplyProSet(set);
+  doc->CloseSurvey();
+  // List the old file beside the kept one, as a survey stored by an earlier build would.
+  ASSERT_TRUE(doc->OnOpenDocument(path));
+  ASSERT_EQ(doc->References().proFiles.size(), 1u);
+  const std::string kept = doc->References().proFiles[0];
+  doc->CloseSurvey();
+  const std::string again = MakeSurvey("a.zld", 2, 2, [&](CSurveyReferences& r) { r.proFiles = {old, kept}; });
+  ASSERT_TRUE(doc->OnOpenDocument(again));
+  EXPECT_EQ(doc->ProSet().Keys(), std::vector<std::string>{kept});
+  doc->StoreProOverlays();
+  EXPECT_FALSE(fs::exists(old));
+  EXPECT_EQ(doc->References().proFiles, std::vector<std::string>{kept});
 }
 
 TEST_F(MelvoDocOverlaysTest, ApplyOptionsAndTheDredgingLegend) {
