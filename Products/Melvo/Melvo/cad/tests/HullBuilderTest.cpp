@@ -156,6 +156,33 @@ TEST_F(HullSurvey, DenseBlockGivesOneRingAroundIt) {
   }
 }
 
+TEST_F(HullSurvey, OptimisedOutlineHasFewerVerticesAndEnclosesTheSoundingsWithinItsTolerance) {
+  const std::vector<sSounding> s = Lattice(0, 0, 20, 20, [](double x, double y) { return y <= 10 + 5 * std::sin(x / 3); });
+  ASSERT_NO_FATAL_FAILURE(Make(s));
+  const auto plain = Hull(2.0, false);
+  HullBuilder builder;
+  ASSERT_TRUE(builder.CalculateHull(counts, model, 2.0, false, 1000000, nullptr));
+  builder.FinishHull(1.0, 0.01);
+  const auto& optimised = builder.Result();
+  ASSERT_EQ(plain.size(), 1u);
+  ASSERT_EQ(optimised.size(), 1u);
+  ASSERT_EQ(optimised[0].rings.size(), 1u);
+  ExpectOriented(optimised);
+  EXPECT_LT(optimised[0].rings[0].points.size(), plain[0].rings[0].points.size() / 2);
+  // Simplification encloses the soundings up to its tolerance.
+  const std::vector<Point>& ring = optimised[0].rings[0].points;
+  int outside = 0;
+  for (const sSounding& p : s) {
+    if (PointInAreaSet({p.x, p.y}, optimised[0], false)) continue;
+    ++outside;
+    double nearest = 1e300;
+    for (std::size_t i = 0; i < ring.size(); ++i)
+      nearest = std::min(nearest, DistanceToSegment({p.x, p.y}, ring[i], ring[(i + 1) % ring.size()]));
+    EXPECT_LE(nearest, 1.0) << p.x << " " << p.y;
+  }
+  EXPECT_LT(outside, static_cast<int>(s.size()) / 20);
+}
+
 TEST_F(HullSurvey, ClustersFartherApartThanTheLinkDistanceGiveTwoRings) {
   ASSERT_NO_FATAL_FAILURE(Make(Lattice(0, 0, 30, 10, [](double x, double) { return x <= 10 || x >= 20; })));
   const auto sets = Hull(2.0, false);
