@@ -140,7 +140,8 @@ class CMelvoPointBuffer {
   double GetAxisWidth();
 
   // --- triangulation ------------------------------------------------------------------------
-  // Triangulates the points without flag bit 0 (x, y only); the progress callback gets the
+  // Triangulates the points without flag bit 0 (x, y only) and writes every point's unit vertex
+  // normal (zero for points in no triangle); the progress callback gets the
   // percentage and may stop the work (false). More than four points are needed; fewer than
   // three valid ones give success with no triangles. False when nothing was made: too few
   // points, stopped, the points changed meanwhile, or no room for the triangles. A set `stop`
