@@ -16,6 +16,7 @@
 #include "FileException.h"
 #include "FillGridFromModel.h"
 #include "FormatString.h"
+#include "HullBuilder.h"
 #include "MainWindowMessages.h"
 #include "MelvoOptions.h"
 #include "MelvoPointBuffer.h"
@@ -849,5 +850,31 @@ bool CMelvoDoc::RequestTriangulation() {
 
 void CMelvoDoc::PointLoadFinished() { Hint(kHintPointLoadFinished); }
 void CMelvoDoc::TriangulationFinished() { Hint(kHintTriangulationFinished); }
+
+// --- surrounding polygon ---------------------------------------------------------------------------
+
+bool CMelvoDoc::CalculateSurroundingPolygon(const sSurroundingPolygonSettings& settings, IProgress* progress) {
+  if (!Cad::HullBuilder::GridHasData(m_countGrid)) {
+    Show(kTextEmptyCountGrid);
+    return false;
+  }
+  {
+    CPointBufferWriteGuard guard(m_buffer.DataLock());
+    m_buffer.Clear();
+  }
+  Cad::HullBuilder builder;
+  {
+    // The model is read: no job may close or refill it meanwhile.
+    CPointBufferReadLock reader(m_buffer.DataLock());
+    builder.CalculateHull(m_countGrid, Model(), settings.linkDistance, settings.automatic,
+                          std::clamp(settings.maximumPoints, 0, 1000000), progress);
+  }
+  builder.FinishHull(settings.optimise ? settings.tolerance : 0.0, 0.01);
+  m_surroundingPolygon.clear();
+  for (const Cad::CAreaSet& set : builder.Result())
+    m_surroundingPolygon.insert(m_surroundingPolygon.end(), set.rings.begin(), set.rings.end());
+  Hint(kHintSurroundingPolygon);
+  return true;
+}
 
 }  // namespace Vyk

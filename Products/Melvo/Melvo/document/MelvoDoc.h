@@ -20,6 +20,7 @@
 #include "GridManager.h"
 #include "LineSelection.h"
 #include "Overlays.h"
+#include "Primitives.h"
 #include "RealPolygon.h"
 #include "RealRect.h"
 #include "ScrollLine.h"
@@ -27,6 +28,8 @@
 #include "SurveyReferences.h"
 #include "VYKGrid.h"
 #include "ZoomGridFileReader.h"
+
+class IProgress;
 
 namespace VYK::ZLD2 {
 class CZLD;
@@ -58,6 +61,7 @@ class CMelvoDoc {
     kHintStoreState = 36,
     kHintPointLoadFinished = 15,
     kHintTriangulationFinished = 17,
+    kHintSurroundingPolygon = 6,
   };
   // Private messages to the main window.
   enum Message : uint32_t {
@@ -148,6 +152,27 @@ class CMelvoDoc {
   static CRealRectPosUp SnapUpdateRectangle(const CRealRectPosUp& rect, double c, double ox, double oy);
   bool OpenCountGrid();
   bool RebuildCountGrid();
+
+  // --- the surrounding polygon of the survey ---------------------------------------------------------
+  // The hull dialog's settings.
+  struct sSurroundingPolygonSettings {
+    double linkDistance = 0.0;  // maximum link distance (used when not automatic)
+    bool automatic = true;      // link distance from the soundings' spacing
+    bool optimise = true;       // simplify the rings
+    double tolerance = 5.0;     // their tolerance
+    int maximumPoints = 1000000;  // capped at 1000000
+  };
+  static constexpr const char* kTextEmptyCountGrid =
+      "Cannot calculate the surrounding polygon because of an empty count grid. Please rebuild the grids before "
+      "proceeding";
+  // Command 33320 after its dialog: with an empty count grid the message and false, nothing
+  // changed. Otherwise the point buffer is emptied, the outline of the soundings is computed
+  // (progress reported, not cancelled), its rings replace the surrounding polygon, hint 6.
+  bool CalculateSurroundingPolygon(const sSurroundingPolygonSettings& settings, IProgress* progress);
+  // Command 33323: no surrounding polygon.
+  void ClearSurroundingPolygon() { m_surroundingPolygon.clear(); }
+  // Outer rings counter-clockwise, holes clockwise and flagged, each followed by its holes.
+  const std::vector<Cad::Ring>& SurroundingPolygon() const { return m_surroundingPolygon; }
   void CheckUserAndMissingFiles();
   bool CheckGeodeticDatabase();
   void LoadGeoTiffReferences();
@@ -261,6 +286,7 @@ class CMelvoDoc {
   CZoomGridFileReader m_gridReader;
   std::unique_ptr<CPointLoadWorker> m_worker;
   CVYKGrid m_countGrid;
+  std::vector<Cad::Ring> m_surroundingPolygon;
   std::string m_pendingPath;
   std::string m_userOverride;
 };

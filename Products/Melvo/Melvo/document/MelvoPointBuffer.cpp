@@ -266,6 +266,8 @@ bool CMelvoPointBuffer::Triangulate(const TriangulationProgress& progress, const
     edges += Length(a.x - b.x, a.y - b.y) + Length(b.x - c.x, b.y - c.y) + Length(c.x - a.x, c.y - a.y);
   }
   m_triangleCount = static_cast<int32_t>(count);
+  // The 3-D view lights the mesh by these normals.
+  ComputeVertexNormals(m_points.Data(), m_pointCount, out, static_cast<std::size_t>(count));
   m_meanEdgeLength = count > 0 ? edges / (3.0 * static_cast<double>(count)) : 0.0;
   return true;
 }

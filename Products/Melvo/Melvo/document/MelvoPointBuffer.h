@@ -23,32 +23,13 @@
 #include "PointBufferLock.h"
 #include "RealPolygon.h"
 #include "RealRect.h"
+#include "MelvoPoint.h"
 #include "Triangulation.h"
 
 namespace Vyk {
 
-// One point of the buffer: 64 bytes in memory.
-struct sMelvoPoint {
-  double x, y, z;          // z: the current height
-  uint32_t reserved[3];    // zero
-  int32_t sequence;        // running number within the load
-  int32_t ping;            // ping index
-  uint16_t flags;          // 0: a valid point
-  int32_t attribute;       // attribute word
-  int32_t sectionId;       // section of the sounding (grid points: running number / 1000)
-  uint16_t index;          // index in the section (grid points: running number % 1000)
-};
-static_assert(sizeof(sMelvoPoint) == 64);
-static_assert(offsetof(sMelvoPoint, reserved) == 24 && offsetof(sMelvoPoint, sequence) == 36 &&
-              offsetof(sMelvoPoint, ping) == 40 && offsetof(sMelvoPoint, flags) == 44 &&
-              offsetof(sMelvoPoint, attribute) == 48 && offsetof(sMelvoPoint, sectionId) == 52 &&
-              offsetof(sMelvoPoint, index) == 56);
+// One point of the buffer: the 64-byte sounding record (MelvoPoint.h).
 
-// Three point indices.
-struct sMelvoTriangle {
-  int32_t a, b, c;
-};
-static_assert(sizeof(sMelvoTriangle) == 12);
 
 struct sMelvoCell {
   double sum;     // the mean once the cells are finished
@@ -159,7 +140,8 @@ class CMelvoPointBuffer {
   double GetAxisWidth();
 
   // --- triangulation ------------------------------------------------------------------------
-  // Triangulates the points without flag bit 0 (x, y only); the progress callback gets the
+  // Triangulates the points without flag bit 0 (x, y only) and writes every point's unit vertex
+  // normal (zero for points in no triangle); the progress callback gets the
   // percentage and may stop the work (false). More than four points are needed; fewer than
   // three valid ones give success with no triangles. False when nothing was made: too few
   // points, stopped, the points changed meanwhile, or no room for the triangles. A set `stop`

@@ -8,6 +8,8 @@
 
 #include "FormatString.h"
 #include "GridManager.h"
+#include "IProgress.h"
+#include "RingGeometry.h"
 #include "MelvoDocTestSupport.h"
 #include "ZLDIterator.h"
 
@@ -467,6 +469,49 @@ TEST_F(MelvoDocTest, OpenCommandStartsInTheSurveyFolderAndStoresTheChoice) {
   EXPECT_TRUE(doc->IsModelOpen());
   EXPECT_TRUE(Hints().empty());
   EXPECT_EQ(options.GridPath, m_folder.Path().string());
+}
+
+}  // namespace
+
+// --- surrounding polygon -----------------------------------------------------------------------------
+
+namespace {
+
+TEST_F(MelvoDocTest, SurroundingPolygonIsCalculatedAndCleared) {
+  Start();
+  prompts.cellSizes = {1.0};
+  ASSERT_TRUE(doc->OnOpenDocument(MakeSurvey("a.zld")));
+  sMelvoPoint point{};
+  buffer.AddPoint(point);
+  ClearRecords();
+
+  CMelvoDoc::sSurroundingPolygonSettings settings;
+  settings.linkDistance = 2.0;
+  settings.automatic = false;
+  settings.optimise = false;
+  IProgress progress;
+  ASSERT_TRUE(doc->CalculateSurroundingPolygon(settings, &progress));
+  EXPECT_EQ(buffer.PointCount(), 0);
+  EXPECT_EQ(Hints(), std::vector<int>{CMelvoDoc::kHintSurroundingPolygon});
+  EXPECT_TRUE(Texts().empty());
+  // 8 x 8 soundings 1 m apart: one counter-clockwise ring around their 7 x 7 square.
+  ASSERT_EQ(doc->SurroundingPolygon().size(), 1u);
+  const Cad::Ring& ring = doc->SurroundingPolygon()[0];
+  EXPECT_FALSE(ring.hole);
+  EXPECT_NEAR(Cad::RingArea(ring.points), 49.0, 1e-3);
+
+  doc->ClearSurroundingPolygon();
+  EXPECT_TRUE(doc->SurroundingPolygon().empty());
+}
+
+TEST_F(MelvoDocTest, SurroundingPolygonRefusesAnEmptyCountGrid) {
+  Start();
+  ClearRecords();
+  CMelvoDoc::sSurroundingPolygonSettings settings;
+  EXPECT_FALSE(doc->CalculateSurroundingPolygon(settings, nullptr));
+  EXPECT_EQ(Texts(), std::vector<std::string>{CMelvoDoc::kTextEmptyCountGrid});
+  EXPECT_TRUE(Hints().empty());
+  EXPECT_TRUE(doc->SurroundingPolygon().empty());
 }
 
 }  // namespace

@@ -315,3 +315,29 @@ TEST(PointBufferInstance, CreatedFromTheOptionsAndReplaceable) {
   EXPECT_EQ(CMelvoPointBuffer::GetInstance().GetViewMaxPointCount(), 3);
   CMelvoPointBuffer::DestroyInstance();
 }
+
+// The mesh's vertex normals for the 3-D view: a pyramid's top points straight up, a corner
+// along the sum of its two faces, a flagged point (in no triangle) has none, and normals of an
+// earlier triangulation do not add onto the new ones.
+TEST_F(PointBufferTest, TriangulationWritesUnitVertexNormals) {
+  m_buffer.AddPoint(Point(0, 0, 0));
+  m_buffer.AddPoint(Point(2, 0, 0));
+  m_buffer.AddPoint(Point(2, 2, 0));
+  m_buffer.AddPoint(Point(0, 2, 0));
+  m_buffer.AddPoint(Point(1, 1, 1));
+  m_buffer.AddPoint(Point(9, 9, 5, 1));
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    ASSERT_TRUE(m_buffer.Triangulate());
+    ASSERT_EQ(m_buffer.TriangleCount(), 4);
+    const sMelvoPoint* p = m_buffer.Points();
+    EXPECT_NEAR(p[4].normal[0], 0.0f, 1e-6);
+    EXPECT_NEAR(p[4].normal[1], 0.0f, 1e-6);
+    EXPECT_NEAR(p[4].normal[2], 1.0f, 1e-6);
+    const float k = 1.0f / std::sqrt(6.0f);
+    EXPECT_NEAR(p[2].normal[0], k, 1e-6);
+    EXPECT_NEAR(p[2].normal[1], k, 1e-6);
+    EXPECT_NEAR(p[2].normal[2], 2 * k, 1e-6);
+    for (float n : p[5].normal) EXPECT_EQ(n, 0.0f);
+  }
+}
