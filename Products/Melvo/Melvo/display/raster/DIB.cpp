@@ -105,6 +105,8 @@ bool CDIB::Load(std::FILE* file) {
   const uint32_t compression = U32(info + 16);
   if (width <= 0 || height == 0 || height == INT32_MIN) return false;
   const int64_t rows = height < 0 ? -height : height;
+  // Larger bitmaps cannot be drawn.
+  if (width > kMaxSide || rows > kMaxSide) return false;
   const uint64_t stride = ((static_cast<uint64_t>(bits) * width + 31) / 32) * 4;
   const bool rle = compression == 1 || compression == 2;
   if (!rle && imageSize < stride * rows) return false;
@@ -142,7 +144,12 @@ Vyk::Canvas::CImage CDIB::ToImage() const {
     out[3] = 255;
   };
   // Straight BGRA, top row first.
-  std::vector<uint8_t> bgra(static_cast<std::size_t>(width) * height * 4, 0);
+  std::vector<uint8_t> bgra;
+  try {
+    bgra.assign(static_cast<std::size_t>(width) * height * 4, 0);
+  } catch (const std::bad_alloc&) {
+    return CImage();
+  }
   auto at = [&](int x, int storedRow) -> uint8_t* {
     const int top = topDown ? storedRow : height - 1 - storedRow;
     return bgra.data() + (static_cast<std::size_t>(top) * width + x) * 4;

@@ -24,6 +24,7 @@ namespace Vyk::DisplayManagers {
 class CDIB {
  public:
   static constexpr int kHeaderSize = 40;
+  static constexpr int kMaxSide = 32767;  // pixels a side of the largest bitmap drawn
 
   CDIB() = default;
   virtual ~CDIB() = default;
@@ -34,7 +35,7 @@ class CDIB {
   bool Load(const char* path);
   // Reads a bitmap from the file's current position. False, nothing reported and the object
   // as it was, for a file that is not "BM", a header other than 40 or 12 bytes, more colours
-  // than the bit depth has (or over 256), or pixels that end early or lie beyond the file, or
+  // than the bit depth has (or over 256), sides over 32767 pixels, or pixels that end early or lie beyond the file, or
   // fewer than the rows need when uncompressed.
   bool Load(std::FILE* file);
 
