@@ -159,8 +159,8 @@ ERead ReadPng(const std::string& path, CGeoTiffDib& dib, std::vector<uint32_t>& 
     png_image_free(&image);
     return result;
   }
-  // The top row at the end of the bottom-up buffer: a negative row stride.
-  if (!png_image_finish_read(&image, nullptr, dib.PixelAt(0, 0), -dib.BytesPerRow(), nullptr)) {
+  // A negative row stride writes the rows bottom-up from the buffer's start.
+  if (!png_image_finish_read(&image, nullptr, dib.Pixels(), -dib.BytesPerRow(), nullptr)) {
     png_image_free(&image);
     return ERead::Unsupported;
   }
