@@ -398,10 +398,9 @@ bool CGeoTiffManager::WarpImage(CGeoTiffWrapper& w) {
   if (status != Vyk::Imaging::EStatus::Ok) return fail();
   w.m_source.Clear();
 
-  // The image as drawn, straight BGRA; indexed pixels through the palette, the untouched
-  // background in the transparent colour.
+  // The image as drawn, straight BGRA; indexed pixels through the palette. Pixels of the
+  // transparent colour are keyed out here, once, so that drawing touches only the view's pixels.
   std::vector<uint8_t> bgra(static_cast<std::size_t>(W) * H * 4);
-  bool touched8 = false;
   for (int y = 0; y < H; ++y) {
     const uint8_t* in = w.m_warped.PixelAt(0, y);
     uint8_t* out = bgra.data() + static_cast<std::size_t>(y) * W * 4;
@@ -413,9 +412,10 @@ bool CGeoTiffManager::WarpImage(CGeoTiffWrapper& w) {
         std::memcpy(out, in + static_cast<std::size_t>(x) * channels, 3);
         out[3] = bits == 32 ? in[static_cast<std::size_t>(x) * channels + 3] : 255;
       }
+      const uint32_t rgb = static_cast<uint32_t>(out[0]) << 16 | out[1] << 8 | out[2];  // 0x00BBGGRR
+      if (rgb == (key & 0x00FFFFFF)) out[0] = out[1] = out[2] = out[3] = 0;
     }
   }
-  (void)touched8;
   try {
     w.m_drawn = Vyk::Canvas::CImage::FromStraightBgra(bgra.data(), W, H, W * 4, false);
   } catch (const std::exception&) {
@@ -463,10 +463,8 @@ void CGeoTiffManager::DrawImage(CViewport& viewport, const CGeoTiffWrapper& w) {
   const int bottom = std::min({std::max({tl.y, tr.y, br.y, bl.y}), device.bottom});
   if (right <= left || bottom <= top) return;
 
+  // The colour key was applied when the image was warped (its pixels are transparent).
   Vyk::Canvas::CImageAttributes attributes;
-  const uint32_t key = w.m_transparent;
-  const Vyk::Canvas::ARGB keyArgb = 0xFF000000u | (key & 0xFF) << 16 | (key & 0xFF00) | ((key >> 16) & 0xFF);
-  attributes.SetColorKey(keyArgb, keyArgb);
   attributes.SetOpacity(static_cast<float>(m_settings.GetTransparency()) / 255.0f);
   const double width = std::trunc(std::hypot(tr.x - tl.x, tr.y - tl.y));
   const double height = std::trunc(std::hypot(bl.x - tl.x, bl.y - tl.y));

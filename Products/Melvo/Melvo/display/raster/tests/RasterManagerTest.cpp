@@ -135,7 +135,7 @@ TEST_F(RasterManagerTest, WarpedOnceOntoTheGeographicGrid) {
   EXPECT_EQ(w.Warped().Width(), 8);
   EXPECT_EQ(w.Warped().Height(), 4);
   EXPECT_EQ(w.Drawn().GetStraight(0, 0), 0xFFFF0000u);
-  EXPECT_EQ(w.Drawn().GetStraight(2, 1), 0xFF00FF00u);
+  EXPECT_EQ(w.Drawn().GetStraight(2, 1), 0u);  // the key colour, keyed out once here
   EXPECT_EQ(w.Drawn().GetStraight(7, 3), 0xFF1E140Au);
   EXPECT_TRUE(ui.Messages().empty());
 }
