@@ -233,6 +233,21 @@ TEST_F(GeoReferenceTest, FormatsReadAndRefused) {
   }
 }
 
+TEST_F(GeoReferenceTest, ImagesOverTheLargestSideAreRefusedNamingTheFile) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 40000, image.height = 1, image.format = PNG_FORMAT_GRAY;
+  const std::vector<uint8_t> px(40000, 9);
+  ASSERT_TRUE(png_image_write_to_file(&image, folder.File("long.png").c_str(), 0, px.data(), 0, nullptr));
+  Vyk::Test::WriteText(folder.File("long.tfw"), "1 0 0 -1 0 1");
+  CGeoTiffWrapper wrapper;
+  EXPECT_FALSE(wrapper.Load(folder.File("long.png"), folder.File("long.tfw")));
+  EXPECT_TRUE(wrapper.Source().IsEmpty());
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_NE(ui.Messages()[0].text.find(folder.File("long.png")), std::string::npos);
+  EXPECT_NE(ui.Messages()[0].text.find("32767"), std::string::npos);
+}
+
 // Every prefix of a GeoTIFF and of a PNG, and single-byte changes: never a crash.
 TEST_F(GeoReferenceTest, CorruptSweepNeverCrashes) {
   WriteTiff(folder.File("src.tif"), 6, 3, 8, 3, 40, {1, 1, 0}, {0, 0, 0, 0, 3, 0});

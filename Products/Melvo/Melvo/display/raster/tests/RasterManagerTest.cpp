@@ -215,6 +215,28 @@ TEST_F(RasterManagerTest, SettingsReloadOnlyWhenChangedAndLoadEachPathOnce) {
   EXPECT_TRUE(bare.Images()[0]->Drawn().Width() == 0);
 }
 
+// A warp over 32767 pixels a side is refused naming the file; the image stays listed, undrawn.
+TEST_F(RasterManagerTest, OversizedWarpIsRefusedNamingTheFile) {
+  CHundredths toGeo{false};
+  class CHuge : public CHundredths {
+   public:
+    CHuge() : CHundredths(true) {}
+    Vyk::CVertex3D operator()(const Vyk::CVertex3D& v) const override { return {v.x * 1e7, v.y * 1e7, v.z}; }
+  } fromGeo;
+  CGeoTiffManager huge;
+  huge.SetTransforms(&toGeo, &fromGeo);
+  CGeoTiffSettings settings;
+  settings.Append(folder.File("a.bmp"), 0, true);
+  settings.SetChanged(true);
+  huge.ApplySettings(settings);
+  ASSERT_EQ(huge.Images().size(), 1u);
+  EXPECT_EQ(huge.Images()[0]->Drawn().Width(), 0);
+  EXPECT_TRUE(huge.Images()[0]->Warped().IsEmpty());
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_NE(ui.Messages()[0].text.find(folder.File("a.bmp")), std::string::npos);
+  EXPECT_NE(ui.Messages()[0].text.find("32767"), std::string::npos);
+}
+
 TEST(GeoTiffSettings, EqualityOfTheListAndOpacityOnly) {
   CGeoTiffSettings a, b;
   a.Append("x.tif", 1, true, 0.5);
