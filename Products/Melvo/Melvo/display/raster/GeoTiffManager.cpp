@@ -113,6 +113,19 @@ ERead ReadTiff(const std::string& path, CGeoTiffDib& dib, std::vector<uint32_t>&
         else std::memcpy(dib.PixelAt(0, static_cast<int>(row)), line.data(), width);
       }
     }
+  } else if (bits == 8 && spp == 3 && photometric == PHOTOMETRIC_RGB && planar == PLANARCONFIG_CONTIG &&
+             !TIFFIsTiled(tif)) {
+    result = Allocate(dib, width, height, 24);
+    std::vector<uint8_t> line;
+    if (result == ERead::Ok) line.resize(static_cast<std::size_t>(TIFFScanlineSize64(tif)) + 3);
+    for (uint32_t row = 0; result == ERead::Ok && row < height; ++row) {
+      if (TIFFReadScanline(tif, line.data(), row, 0) < 0) {
+        result = ERead::Unsupported;
+        break;
+      }
+      uint8_t* out = dib.PixelAt(0, static_cast<int>(row));
+      for (uint32_t x = 0; x < width; ++x) out[3 * x] = line[3 * x + 2], out[3 * x + 1] = line[3 * x + 1], out[3 * x + 2] = line[3 * x];
+    }
   } else if (bits == 8 && (spp == 3 || spp == 4) && photometric != PHOTOMETRIC_SEPARATED) {
     const int outBits = spp == 3 ? 24 : 32;
     result = Allocate(dib, width, height, outBits);
@@ -398,29 +411,34 @@ bool CGeoTiffManager::WarpImage(CGeoTiffWrapper& w) {
   if (status != Vyk::Imaging::EStatus::Ok) return fail();
   w.m_source.Clear();
 
-  // The image as drawn, straight BGRA; indexed pixels through the palette. Pixels of the
+  // The image as drawn, premultiplied; indexed pixels through the palette. Pixels of the
   // transparent colour are keyed out here, once, so that drawing touches only the view's pixels.
-  std::vector<uint8_t> bgra(static_cast<std::size_t>(W) * H * 4);
-  for (int y = 0; y < H; ++y) {
-    const uint8_t* in = w.m_warped.PixelAt(0, y);
-    uint8_t* out = bgra.data() + static_cast<std::size_t>(y) * W * 4;
-    for (int x = 0; x < W; ++x, out += 4) {
-      if (bits == 8) {
-        const uint32_t c = in[x] < w.m_palette.size() ? w.m_palette[in[x]] : 0;
-        out[0] = c & 0xFF, out[1] = (c >> 8) & 0xFF, out[2] = (c >> 16) & 0xFF, out[3] = 255;
-      } else {
-        std::memcpy(out, in + static_cast<std::size_t>(x) * channels, 3);
-        out[3] = bits == 32 ? in[static_cast<std::size_t>(x) * channels + 3] : 255;
-      }
-      const uint32_t rgb = static_cast<uint32_t>(out[0]) << 16 | out[1] << 8 | out[2];  // 0x00BBGGRR
-      if (rgb == (key & 0x00FFFFFF)) out[0] = out[1] = out[2] = out[3] = 0;
-    }
-  }
   try {
-    w.m_drawn = Vyk::Canvas::CImage::FromStraightBgra(bgra.data(), W, H, W * 4, false);
+    w.m_drawn = Vyk::Canvas::CImage(W, H);
   } catch (const std::exception&) {
     ReportTooLarge(w.m_imagePath);
     return fail();
+  }
+  const uint32_t keyArgb = (key & 0xFF) << 16 | (key & 0xFF00) | ((key >> 16) & 0xFF);  // 0x00RRGGBB
+  for (int y = 0; y < H; ++y) {
+    const uint8_t* in = w.m_warped.PixelAt(0, y);
+    uint32_t* out = w.m_drawn.Row(y);
+    for (int x = 0; x < W; ++x) {
+      uint32_t rgb, alpha = 255;
+      if (bits == 8) {
+        rgb = in[x] < w.m_palette.size() ? w.m_palette[in[x]] & 0x00FFFFFF : 0;
+      } else {
+        const uint8_t* p = in + static_cast<std::size_t>(x) * channels;
+        rgb = static_cast<uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+        if (bits == 32) alpha = p[3];
+      }
+      if (rgb == keyArgb) {
+        out[x] = 0;
+      } else {
+        const uint32_t argb = alpha << 24 | rgb;
+        out[x] = alpha == 255 ? argb : Vyk::Canvas::CImage::Premultiply(argb);
+      }
+    }
   }
   return true;
 }
