@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <geotiff/xtiffio.h>
+#include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
 
@@ -231,6 +232,51 @@ TEST_F(GeoReferenceTest, FormatsReadAndRefused) {
     EXPECT_EQ(ui.Messages()[0].text, "File \"" + folder.File(name) + "\" " + kFormatMessage);
     EXPECT_EQ(ui.Messages()[0].kind, Vyk::Ui::MessageKind::Error);
   }
+}
+
+// A 16 x 8 JPEG of one colour (grey when one component), written through libjpeg.
+void WriteJpeg(const std::string& path, int components, std::array<int, 3> rgb) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, file);
+  info.image_width = 16, info.image_height = 8, info.input_components = components;
+  info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 100, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row;
+  for (int x = 0; x < 16; ++x)
+    for (int c = 0; c < components; ++c) row.push_back(static_cast<uint8_t>(rgb[static_cast<std::size_t>(c)]));
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::fclose(file);
+}
+
+TEST_F(GeoReferenceTest, JpegGreyIsIndexedAndColourIsTwentyFourBits) {
+  WriteJpeg(folder.File("grey.jpg"), 1, {120, 0, 0});
+  WriteJpeg(folder.File("colour.jpg"), 3, {200, 100, 40});
+  Vyk::Test::WriteText(folder.File("grey.tfw"), "1 0 0 -1 0 8");
+  Vyk::Test::WriteText(folder.File("colour.tfw"), "1 0 0 -1 0 8");
+  CGeoTiffWrapper grey, colour;
+  ASSERT_TRUE(grey.Load(folder.File("grey.jpg"), folder.File("grey.tfw")));
+  EXPECT_EQ(grey.Source().BitsPerPixel(), 8);
+  EXPECT_EQ(grey.Palette().size(), 256u);
+  EXPECT_NEAR(grey.Source().PixelAt(15, 7)[0], 120, 1);
+  ASSERT_TRUE(colour.Load(folder.File("colour.jpg"), folder.File("colour.tfw")));
+  EXPECT_EQ(colour.Source().BitsPerPixel(), 24);
+  const uint8_t* p = colour.Source().PixelAt(3, 2);  // blue, green, red
+  EXPECT_NEAR(p[0], 40, 2);
+  EXPECT_NEAR(p[1], 100, 2);
+  EXPECT_NEAR(p[2], 200, 2);
+  EXPECT_TRUE(ui.Messages().empty());
 }
 
 TEST_F(GeoReferenceTest, ImagesOverTheLargestSideAreRefusedNamingTheFile) {
