@@ -17,6 +17,7 @@ packages=(
   proj-bin
   gdal-bin  # test oracle: gdalinfo and gdallocationinfo read the RDNAPTRANS grids
   libproj-dev  # benchmark reference: PROJ's transformations of the same points
+  libtiff-dev libgeotiff-dev libpng-dev libjpeg-dev  # raster backgrounds: TIFF with GeoTIFF tags, PNG, JPEG
   libcgal-dev
   libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-liberation2
   locales  # the de_DE.UTF-8 locale of the tests that numbers in files do not follow the locale

@@ -433,8 +433,12 @@ void CGraphics::DrawImage(const CImage& image, RectF dst, RectF src, const CImag
     cairo_matrix_t m;
     cairo_matrix_init(&m, sx, 0, 0, sy, src.X - dst.X * sx, src.Y - dst.Y * sy);
     cairo_pattern_set_matrix(p, &m);
-    const bool nearest = m_state.interpolation == InterpolationModeNearestNeighbor;
-    cairo_pattern_set_filter(p, nearest ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    // Plain bilinear reads four source pixels a device pixel whatever the scale; the other modes
+    // filter every source pixel that a device pixel covers.
+    const InterpolationMode mode = m_state.interpolation;
+    cairo_pattern_set_filter(p, mode == InterpolationModeNearestNeighbor ? CAIRO_FILTER_NEAREST
+                                : mode == InterpolationModeBilinear      ? CAIRO_FILTER_BILINEAR
+                                                                         : CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
     cairo_set_source(cr, p);
     cairo_pattern_destroy(p);

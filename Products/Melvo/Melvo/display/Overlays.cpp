@@ -4,24 +4,6 @@
 
 namespace Vyk::DisplayManagers {
 
-bool CGeoTiffSettings::Remove(std::size_t index) {
-  if (index >= m_entries.size()) return false;
-  m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(index));
-  return true;
-}
-
-bool CGeoTiffSettings::SwapWithNext(std::size_t index) {
-  if (index + 1 >= m_entries.size()) return false;
-  std::swap(m_entries[index], m_entries[index + 1]);
-  return true;
-}
-
-void CGeoTiffManager::ApplySettings(const CGeoTiffSettings& settings) {
-  ++m_applied;
-  if (settings.Entries().empty() && m_images.empty()) return;
-  m_images = settings.Entries();
-}
-
 namespace {
 constexpr int kShownCode = 2000001;
 }

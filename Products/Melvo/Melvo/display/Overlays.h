@@ -1,5 +1,5 @@
 #pragma once
-// The overlay state of the 2-D views: the GeoTIFF images to draw with their manager, the CAD
+// The overlay state of the 2-D views: the raster backgrounds (raster/GeoTiffManager.h), the CAD
 // overlay sets with their managers. The colour scale manager and the spot-sounding layer have
 // their own headers, included here for the document.
 
@@ -14,61 +14,12 @@
 #include "CadFile.h"
 #include "ColorScaleManager.h"
 #include "DisplayManagers.h"
+#include "GeoTiffManager.h"
 #include "SoundingMgr.h"
 
 class CChartDatumTransform;
 
 namespace Vyk::DisplayManagers {
-
-// --- GeoTIFF ---------------------------------------------------------------------------------------
-
-struct sGeoTiffEntry {
-  std::string path;
-  uint32_t colour = 0;  // the 32-bit value stored with the reference
-  bool shown = true;
-  bool operator==(const sGeoTiffEntry&) const = default;
-};
-
-// The ordered list of GeoTIFF images to draw, their transparency and a changed flag.
-class CGeoTiffSettings {
- public:
-  void Clear() { m_entries.clear(); }
-  void Append(const std::string& path, uint32_t colour, bool shown) { m_entries.push_back({path, colour, shown}); }
-  bool Remove(std::size_t index);
-  // Swaps the entry with the next one.
-  bool SwapWithNext(std::size_t index);
-  bool IsShown(std::size_t index) const { return index < m_entries.size() && m_entries[index].shown; }
-  void SetShown(std::size_t index, bool shown) {
-    if (index < m_entries.size()) m_entries[index].shown = shown;
-  }
-  void SetTransparency(int value) { m_transparency = value < 0 ? 0 : value > 255 ? 255 : value; }
-  int GetTransparency() const { return m_transparency; }
-  void SetChanged(bool changed) { m_changed = changed; }
-  bool IsChanged() const { return m_changed; }
-  const std::vector<sGeoTiffEntry>& Entries() const { return m_entries; }
-  bool operator==(const CGeoTiffSettings&) const = default;
-
- private:
-  std::vector<sGeoTiffEntry> m_entries;
-  int m_transparency = 255;
-  bool m_changed = false;
-};
-
-class CGeoTiffManager : public CLayeredManager {
- public:
-  const char* KindName() const override { return "geotiff"; }
-  // Replaces the raster images by those the settings list (nothing for empty settings).
-  void ApplySettings(const CGeoTiffSettings& settings);
-  const std::vector<sGeoTiffEntry>& Images() const { return m_images; }
-  int ApplyCount() const { return m_applied; }
-
-  CChartDatumTransform* transformKind0 = nullptr;
-  CChartDatumTransform* transformKind3 = nullptr;
-
- private:
-  std::vector<sGeoTiffEntry> m_images;
-  int m_applied = 0;
-};
 
 // --- CAD overlays -----------------------------------------------------------------------------------
 

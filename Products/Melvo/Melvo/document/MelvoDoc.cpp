@@ -309,8 +309,8 @@ void CMelvoDoc::CreateManagers() {
   m_managerControl.AddManager(m_colourScaleManager.get());
   m_managerControl.AddManager(m_soundingManager.get());
   auto& registry = CChartDatumTransformRegistry::Instance();
-  m_geoTiffManager.transformKind0 = registry.Get(0);
-  m_geoTiffManager.transformKind3 = registry.Get(3);
+  // Images are placed in survey grid coordinates: kind 3 takes them to geographic, kind 0 back.
+  m_geoTiffManager.SetTransforms(registry.Get(3), registry.Get(0));
   m_geoTiffManager.SetLevel(kLayerGeoTiff);
   m_gridManager.SetLevel(kLayerGrid);
   m_wdxCadManager->SetLevel(kLayerWdx);

@@ -106,8 +106,10 @@ TEST(GeoTiff, SettingsListAndManagerApply) {
   settings.SetTransparency(300);
   EXPECT_EQ(settings.GetTransparency(), 255);
   CGeoTiffManager manager;
-  manager.ApplySettings(settings);
-  EXPECT_EQ(manager.Images(), settings.Entries());
+  settings.SetChanged(true);
+  manager.ApplySettings(settings);  // no such files: nothing loads, the copy takes the list
+  EXPECT_EQ(manager.Settings().Entries(), settings.Entries());
+  EXPECT_TRUE(manager.Images().empty());
   CGeoTiffSettings copy = settings;
   EXPECT_EQ(copy, settings);
 }

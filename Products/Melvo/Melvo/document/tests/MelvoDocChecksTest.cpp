@@ -104,10 +104,10 @@ TEST_F(MelvoDocChecksTest, GeoTiffReferencesOfExistingFilesReachTheManager) {
   ASSERT_TRUE(doc->OnOpenDocument(path));
   const auto& settings = doc->GeoTiffSettings();
   ASSERT_EQ(settings.Entries().size(), 1u);
-  EXPECT_EQ(settings.Entries()[0], (DisplayManagers::sGeoTiffEntry{tif, 0x00FF00FF, true}));
+  EXPECT_EQ(settings.Entries()[0], (DisplayManagers::sGeoTiffEntry{tif, 0x00FF00FF, 0.0, true}));
   EXPECT_EQ(settings.GetTransparency(), 255);
   EXPECT_TRUE(settings.IsChanged());
-  EXPECT_EQ(doc->GeoTiffManager().Images(), settings.Entries());
+  EXPECT_EQ(doc->GeoTiffManager().Settings().Entries(), settings.Entries());
 }
 
 // --- the geodetic database ------------------------------------------------------------------------------------

@@ -119,8 +119,8 @@ TEST_F(MelvoDocTest, ManagersInDrawOrderWithTheirLayers) {
   EXPECT_EQ(doc->WdxCadManager()->Data(), &doc->WdxSet());
   EXPECT_EQ(doc->ProCadManager()->Data(), &doc->ProSet());
   auto& registry = CChartDatumTransformRegistry::Instance();
-  EXPECT_EQ(doc->GeoTiffManager().transformKind0, registry.Get(0));
-  EXPECT_EQ(doc->GeoTiffManager().transformKind3, registry.Get(3));
+  EXPECT_EQ(doc->GeoTiffManager().FromGeographic(), registry.Get(0));
+  EXPECT_EQ(doc->GeoTiffManager().ToGeographic(), registry.Get(3));
 }
 
 TEST_F(MelvoDocTest, MissingChartFolderIsReportedAtStart) {
