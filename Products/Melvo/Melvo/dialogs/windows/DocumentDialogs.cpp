@@ -75,7 +75,10 @@ class CZLDNewDialog::CHook : public wxFileDialogCustomizeHook {
     }
   }
   // The controls live as long as the toolkit's window; they are forgotten when it closes.
-  void Forget() { m_tpe = m_custom = nullptr, m_name = nullptr; }
+  void Forget() {
+    m_tpe = m_custom = nullptr;
+    m_name = nullptr;
+  }
   bool HasControls() const { return m_name != nullptr; }
   bool NameEnabled() const { return m_name && m_nameEnabled; }
 
@@ -96,6 +99,13 @@ CZLDNewDialog::CZLDNewDialog(wxWindow* parent, const std::string& initialFolder,
 }
 
 CZLDNewDialog::~CZLDNewDialog() { delete m_hook; }
+
+int CZLDNewDialog::ShowModal() {
+  const int result = CVYKFileDialog::ShowModal();
+  // The quality controls went with the toolkit's window; the model keeps what they held.
+  m_hook->Forget();
+  return result;
+}
 
 const CNewSurveyModel& CZLDNewDialog::Model() const { return m_hook->model; }
 void CZLDNewDialog::ChooseCustom(bool custom) { m_hook->Choose(custom); }

@@ -29,6 +29,7 @@ class CZLDNewDialog : public CVYKFileDialog {
  public:
   CZLDNewDialog(wxWindow* parent, const std::string& initialFolder, const CNewSurveyModel& start = {});
   ~CZLDNewDialog() override;
+  int ShowModal() override;
 
   // What the user chose so far; the quality controls update it as they change.
   const CNewSurveyModel& Model() const;
