@@ -218,7 +218,10 @@ MetadataDialog::MetadataDialog(const MetadataConfiguration& configuration, wxWin
     m_grid->SetReadOnly(row, 0);
     if (field.obligatory) m_grid->SetCellTextColour(row, 0, *wxRED);
     // Date and time cells show the form's text, so OK hands back what the form holds.
-    m_grid->SetCellValue(row, 1, wxString::FromUTF8(rows[i].value.c_str()));
+    if (field.type == kDate || field.type == kTime)
+      m_grid->SetCellType(row, 1, field.type == kDate ? Vyk::GridCells::kShortDate : Vyk::GridCells::kTime, rows[i].value);
+    else
+      m_grid->SetCellValue(row, 1, wxString::FromUTF8(rows[i].value.c_str()));
     if (field.readOnly) m_grid->SetReadOnly(row, 1);
   }
   auto* top = new wxBoxSizer(wxVERTICAL);

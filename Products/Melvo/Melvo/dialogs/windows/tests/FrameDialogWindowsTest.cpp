@@ -191,8 +191,10 @@ TEST_F(FrameDialogWindows, MetadataFormHandsOverWhatTheFormAccepts) {
   EXPECT_EQ(grid->GetCellTextColour(1, 0), *wxRED);
   EXPECT_NE(grid->GetCellTextColour(3, 0), *wxRED);
   EXPECT_EQ(grid->GetCellValue(3, 1), "12.346");
-  // The date cell shows the form's own text.
+  // The date cell is the grid's date cell, showing the form's own text.
   EXPECT_EQ(grid->GetCellValue(4, 1), dialog.Form().Rows()[3].value);
+  ASSERT_NE(grid->GetCellInfo(4, 1), nullptr);
+  EXPECT_EQ(grid->GetCellInfo(4, 1)->bits, GridCells::kShortDate);
 
   const int result = RunModal(dialog, [&] {
     Click(dialog, wxID_OK);  // Order, obligatory, is empty
