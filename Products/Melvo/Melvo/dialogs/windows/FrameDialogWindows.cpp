@@ -90,11 +90,11 @@ CCustomizeToolbarDialog::CCustomizeToolbarDialog(wxWindow* parent, int toolbarId
   m_list->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { SetHotRow(-1); });
   m_list->Bind(wxEVT_LIST_ITEM_CHECKED, [this](wxListEvent& e) {
     m_model.ToggleFromList(static_cast<std::size_t>(e.GetIndex()), true);
-    Refresh();
+    SyncRows();
   });
   m_list->Bind(wxEVT_LIST_ITEM_UNCHECKED, [this](wxListEvent& e) {
     m_model.ToggleFromList(static_cast<std::size_t>(e.GetIndex()), false);
-    Refresh();
+    SyncRows();
   });
   m_enable->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Press(true); });
   m_disable->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Press(false); });
@@ -103,16 +103,16 @@ CCustomizeToolbarDialog::CCustomizeToolbarDialog(wxWindow* parent, int toolbarId
 
 void CCustomizeToolbarDialog::SetHotRow(int row) {
   m_hot = row;
-  Refresh();
+  SyncRows();
 }
 
 void CCustomizeToolbarDialog::Press(bool enable) {
   if (m_hot < 0) return;
   m_model.SetChecked(static_cast<std::size_t>(m_hot), enable);
-  Refresh();
+  SyncRows();
 }
 
-void CCustomizeToolbarDialog::Refresh() {
+void CCustomizeToolbarDialog::SyncRows() {
   const auto& rows = m_model.Rows();
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (m_list->IsItemChecked(static_cast<long>(i)) != rows[i].checked) m_list->CheckItem(static_cast<long>(i), rows[i].checked);
@@ -127,7 +127,7 @@ void CCustomizeToolbarDialog::OnOk() {
     Ui::Message(message, "Melvo", Ui::MessageKind::Warning);
     return;
   }
-  Refresh();
+  SyncRows();
   for (const std::string& notice : notices) Ui::Message(notice, "Melvo", Ui::MessageKind::Information);
   EndModal(wxID_OK);
 }

@@ -60,7 +60,8 @@ class CCustomizeToolbarDialog : public QDialog {
   void OnOk();
 
  private:
-  void Refresh();
+  // Brings the check boxes and the two buttons in line with the rows.
+  void SyncRows();
 
   CCustomizeToolbarModel m_model;
   wxListCtrl* m_list = nullptr;
