@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Vyk::Registry {
@@ -114,6 +115,10 @@ class CKey {
   // One sub-key or value by index; NoMoreItems past the end.
   Status EnumKey(uint32_t index, std::string& name) const;
   Status EnumValue(uint32_t index, std::string& name, sValue* value = nullptr) const;
+
+  // Replaces everything below this key (its sub-keys and values) with `values`, in one
+  // transaction: readers see the old contents or the new, and a failure keeps the old.
+  Status ReplaceContents(const std::vector<std::pair<std::string, sValue>>& values) const;
 
   // Deletes a direct sub-key that has no sub-keys of its own (with its values).
   Status DeleteSubKey(std::string_view name) const;

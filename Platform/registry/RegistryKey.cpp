@@ -228,21 +228,43 @@ Status CKey::OpenSubKey(std::string_view path, unsigned access, CKey& out) const
   return OpenBelow(path, access, false, out, nullptr);
 }
 
+namespace {
+
+Status WriteValue(CStore& store, int64_t key, std::string_view name, uint32_t type, const void* data,
+                  std::size_t size) {
+  CUse up(store.Statement(
+      "INSERT INTO vals(key, name, folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
+      " ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data"));
+  if (!up) return Status::Failure;
+  sqlite3_bind_int64(up.get(), 1, key);
+  BindText(up.get(), 2, name);
+  BindText(up.get(), 3, FoldName(name));
+  sqlite3_bind_int64(up.get(), 4, type);
+  if (size == 0) sqlite3_bind_zeroblob(up.get(), 5, 0);
+  else sqlite3_bind_blob(up.get(), 5, data, static_cast<int>(size), SQLITE_TRANSIENT);
+  if (sqlite3_step(up.get()) != SQLITE_DONE) return store.Fail("writing a value");
+  return Status::Success;
+}
+
+}  // namespace
+
 Status CKey::SetValue(std::string_view name, uint32_t type, const void* data, std::size_t size) const {
   if (Status s = CheckValueName(name); s != Status::Success) return s;
   if (size > 0x7FFFFFFF || (size > 0 && !data)) return Status::Failure;
-  return Run(kSetValue, true, [&](CStore& store) {
-    CUse up(store.Statement(
-        "INSERT INTO vals(key, name, folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
-        " ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data"));
-    if (!up) return Status::Failure;
-    sqlite3_bind_int64(up.get(), 1, m_id);
-    BindText(up.get(), 2, name);
-    BindText(up.get(), 3, FoldName(name));
-    sqlite3_bind_int64(up.get(), 4, type);
-    if (size == 0) sqlite3_bind_zeroblob(up.get(), 5, 0);
-    else sqlite3_bind_blob(up.get(), 5, data, static_cast<int>(size), SQLITE_TRANSIENT);
-    if (sqlite3_step(up.get()) != SQLITE_DONE) return store.Fail("writing a value");
+  return Run(kSetValue, true, [&](CStore& store) { return WriteValue(store, m_id, name, type, data, size); });
+}
+
+Status CKey::ReplaceContents(const std::vector<std::pair<std::string, sValue>>& values) const {
+  for (const auto& [name, value] : values) {
+    if (Status s = CheckValueName(name); s != Status::Success) return s;
+    if (value.data.size() > 0x7FFFFFFF) return Status::Failure;
+  }
+  return Run(kSetValue | kDelete, true, [&](CStore& store) {
+    if (Status s = DeleteSubtree(store, m_id, true); s != Status::Success) return s;
+    for (const auto& [name, value] : values)
+      if (Status s = WriteValue(store, m_id, name, value.type, value.data.data(), value.data.size());
+          s != Status::Success)
+        return s;
     return Status::Success;
   });
 }

@@ -213,6 +213,44 @@ TEST_F(RegistryTest, DeleteTreeRemovesEveryLevelAndStaleHandlesFail) {
   EXPECT_FALSE(KeyExists(Root::CurrentUser, "Tree\\Leaf"));
 }
 
+TEST_F(RegistryTest, ReplaceContentsSwapsEverythingBelowTheKeyOrNothing) {
+  CKey key = CreateKey("Swap");
+  ASSERT_EQ(key.SetString("0 Value", "old"), Status::Success);
+  ASSERT_EQ(key.SetString("5 Value", "stale"), Status::Success);
+  CreateKey("Swap\\Child");
+  auto text = [](const std::string& t) {
+    sValue v{REG_SZ, std::vector<uint8_t>(t.begin(), t.end())};
+    v.data.push_back(0);
+    return v;
+  };
+  auto values = [&](CKey& k) {
+    std::vector<std::string> names;
+    EXPECT_EQ(k.EnumValues(names), Status::Success);
+    return names;
+  };
+
+  // A value name no key can hold refuses the whole change before anything is touched.
+  const std::vector<std::pair<std::string, sValue>> bad{{"0 Value", text("new")},
+                                                        {std::string(kMaxValueNameLength + 1, 'n'), text("x")}};
+  EXPECT_NE(key.ReplaceContents(bad), Status::Success);
+  EXPECT_EQ(values(key), (std::vector<std::string>{"0 Value", "5 Value"}));
+  EXPECT_TRUE(KeyExists(Root::CurrentUser, "Swap\\Child"));
+
+  // A handle that may not delete changes nothing.
+  CKey writer;
+  ASSERT_EQ(CKey::Open(Root::CurrentUser, "Swap", kSetValue | kQueryValue, writer), Status::Success);
+  EXPECT_EQ(writer.ReplaceContents({{"1 Value", text("x")}}), Status::AccessDenied);
+  EXPECT_EQ(values(key), (std::vector<std::string>{"0 Value", "5 Value"}));
+
+  ASSERT_EQ(key.ReplaceContents({{"Value count", sValue{REG_DWORD, {1, 0, 0, 0}}}, {"0 Value", text("new")}}),
+            Status::Success);
+  EXPECT_EQ(values(key), (std::vector<std::string>{"Value count", "0 Value"}));
+  EXPECT_FALSE(KeyExists(Root::CurrentUser, "Swap\\Child"));
+  sValue value;
+  ASSERT_EQ(key.QueryValue("0 Value", value), Status::Success);
+  EXPECT_EQ(value.data, text("new").data);
+}
+
 TEST_F(RegistryTest, AccessRightsAreEnforced) {
   CreateKey("Rights");
   CKey reader;

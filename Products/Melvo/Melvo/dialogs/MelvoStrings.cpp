@@ -29,6 +29,11 @@ const sEntry kStrings[] = {
     {kStringRemoveBeams, "Remove beams"},
     {kStringDisablePoints, "Disable points"},
     {kStringCleaning, "Cleaning"},
+    {kStringButtonReEnabled, "A toolbar button which can not be removed was disabled. It has been re-enabled."},
+    {kStringCannotDisableAllButtons,
+     "You can not disable all buttons in a toolbar. \nIf you want to remove a toolbar from view, do so via the "
+     "'view' menu."},
+    {kStringSeparator, "Separator"},
     {kStringImportingData, "Importing data..."},
     {kStringMinutes, "Minutes"},
     {kStringSeconds, "Seconds"},

@@ -72,17 +72,35 @@ Pairs LoadRememberedPairs(const std::string& application) {
 }
 
 bool StoreRememberedPairs(const std::string& application, const Pairs& pairs) {
+  // The old pairs go and the new ones come in one settings transaction, so a failed or
+  // interrupted store keeps the old pairs rather than leaving none or a mix.
+  std::string path;
   {
-    Vyk::CVYKRegistry old(application, kSubKey, kProduct, 0);
-    if (old.IsOpen()) Vyk::DeleteKeyTree(Vyk::HKEY_CURRENT_USER, old.GetKeyPath());
+    Vyk::CVYKRegistry registry(application, kSubKey, kProduct, 0);
+    if (!registry.IsOpen()) return false;
+    path = registry.GetKeyPath();
   }
-  Vyk::CVYKRegistry registry(application, kSubKey, kProduct, 0);
-  bool ok = registry.WriteLong("Value count", static_cast<int32_t>(pairs.size()));
+  Vyk::Registry::CKey key;
+  if (Vyk::Registry::CKey::Create(Vyk::HKEY_CURRENT_USER, path, Vyk::Registry::kAllAccess, key) !=
+      Vyk::Registry::Status::Success)
+    return false;
+  auto text = [](const std::string& t) {
+    Vyk::Registry::sValue value{Vyk::Registry::REG_SZ, std::vector<uint8_t>(t.begin(), t.end())};
+    value.data.push_back(0);
+    return value;
+  };
+  std::vector<std::pair<std::string, Vyk::Registry::sValue>> values;
+  // "Value count" as the settings provider writes a long: four little-endian bytes.
+  const auto count = static_cast<uint32_t>(pairs.size());
+  values.emplace_back("Value count",
+                      Vyk::Registry::sValue{Vyk::Registry::REG_BINARY,
+                                            {static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8),
+                                             static_cast<uint8_t>(count >> 16), static_cast<uint8_t>(count >> 24)}});
   for (std::size_t i = 0; i < pairs.size(); ++i) {
-    ok = registry.WriteString(std::to_string(i) + " Description", pairs[i].first) && ok;
-    ok = registry.WriteString(std::to_string(i) + " Value", pairs[i].second) && ok;
+    values.emplace_back(std::to_string(i) + " Description", text(pairs[i].first));
+    values.emplace_back(std::to_string(i) + " Value", text(pairs[i].second));
   }
-  return ok;
+  return key.ReplaceContents(values) == Vyk::Registry::Status::Success;
 }
 
 CMetadataForm::CMetadataForm(const MetadataConfiguration& configuration, const std::string& application)

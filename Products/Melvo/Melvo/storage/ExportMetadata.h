@@ -52,7 +52,8 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 // The remembered (description, value) pairs of the registry.
 Pairs LoadRememberedPairs(const std::string& application);
-// Replaces the remembered pairs.
+// Replaces the remembered pairs, old and new in one settings transaction (a failure keeps the
+// old ones); false when the settings cannot be written.
 bool StoreRememberedPairs(const std::string& application, const Pairs& pairs);
 
 class CMetadataForm {

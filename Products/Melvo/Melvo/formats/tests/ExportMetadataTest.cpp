@@ -4,6 +4,7 @@
 
 #include "ExportMetadata.h"
 #include "ScopedRegistryFolder.h"
+#include "VYKRegistry.h"
 #include "TempFolder.h"
 
 using namespace Metadata;
@@ -68,4 +69,19 @@ TEST(ExportMetadata, FormRowsAndChecks) {
   EXPECT_EQ(stored[1], (std::pair<std::string, std::string>{"Order", "-12"}));
   EXPECT_EQ(MetadataLines({{"Vessel", "Vessel"}}),
             (std::vector<std::string>{"#[MetadataBegin]", "#[Vessel]Vessel", "#[MetadataEnd]"}));
+}
+
+TEST(ExportMetadata, StoringReplacesThePairsWholeAndKeepsTheLongLayout) {
+  Vyk::Registry::CScopedRegistryFolder registry;
+  ASSERT_TRUE(StoreRememberedPairs("Melvo", {{"a", "1"}, {"b", "2"}, {"c", "3"}}));
+  ASSERT_TRUE(StoreRememberedPairs("Melvo", {{"d", "4"}}));
+  EXPECT_EQ(LoadRememberedPairs("Melvo"), (Pairs{{"d", "4"}}));
+  Vyk::CVYKRegistry key("Melvo", "ASCII Export metadata", 8, 0);
+  int32_t count = -1;
+  EXPECT_TRUE(key.ReadLong("Value count", count));  // readable as the provider's long
+  EXPECT_EQ(count, 1);
+  std::string stale;
+  EXPECT_FALSE(key.ReadString("2 Value", stale));
+  ASSERT_TRUE(StoreRememberedPairs("Melvo", {}));
+  EXPECT_TRUE(LoadRememberedPairs("Melvo").empty());
 }
