@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "DataFolders.h"
 #include "LittleEndian.h"
@@ -106,6 +107,7 @@ void CSpotSoundingCache::ResetInstance() { Holder().reset(); }
 bool CSpotSoundingCache::LoadSpotFile(const std::string& path) {
   m_spotPath = path;
   m_spots.clear();
+  m_otherLines.clear();
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::string line;
@@ -113,8 +115,11 @@ bool CSpotSoundingCache::LoadSpotFile(const std::string& path) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     sSpotRecord r;
     r.fields = SplitFields(line, ';');
-    if (r.fields.size() < 6) continue;
-    if (!ParseDouble(r.fields[3], r.x) || !ParseDouble(r.fields[4], r.y) || !ParseDouble(r.fields[5], r.height)) continue;
+    if (r.fields.size() < 6 || !ParseDouble(r.fields[3], r.x) || !ParseDouble(r.fields[4], r.y) ||
+        !ParseDouble(r.fields[5], r.height)) {
+      m_otherLines.emplace_back(m_spots.size(), line);
+      continue;
+    }
     m_spots.push_back(std::move(r));
   }
   return true;
@@ -126,13 +131,20 @@ bool CSpotSoundingCache::SaveSpotFile() const {
   if (!target.Ok()) return false;
   {
     std::ofstream out(target.TempPath(), std::ios::binary | std::ios::trunc);
-    for (const sSpotRecord& r : m_spots) {
+    auto other = m_otherLines.begin();
+    auto writeOtherLinesBefore = [&](std::size_t record) {
+      for (; other != m_otherLines.end() && other->first <= record; ++other) out << other->second << "\r\n";
+    };
+    for (std::size_t k = 0; k < m_spots.size(); ++k) {
+      writeOtherLinesBefore(k);
+      const sSpotRecord& r = m_spots[k];
       for (std::size_t i = 0; i < r.fields.size(); ++i) {
         if (i) out << ';';
         out << r.fields[i];
       }
       out << "\r\n";
     }
+    writeOtherLinesBefore(std::numeric_limits<std::size_t>::max());
     out.flush();
     if (!out) return false;
   }

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "IProgress.h"
@@ -99,6 +100,9 @@ class CSpotSoundingCache {
   int FindRecord(double x, double y) const;
 
   std::vector<sSpotRecord> m_spots;
+  // Lines of the spot file that hold no sounding (a header, a line another program wrote short),
+  // each after as many records as came before it: written back as they were, never dropped.
+  std::vector<std::pair<std::size_t, std::string>> m_otherLines;
   std::vector<sSpotCacheRecord> m_records;
   std::string m_spotPath;
   std::string m_cachePath;

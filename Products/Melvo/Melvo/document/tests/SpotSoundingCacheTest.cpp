@@ -100,8 +100,8 @@ TEST(SpotSoundingCache, SpotFileKeepsEveryField) {
   const std::string path = f.folder.File("s.zls");
   const std::string text =
       "a;b;c;1.5;2.5;-3.25;;;12:00:01;;;;;;;;;;10;7;8;extra\r\n"
-      "a;b;c;4;5\r\n"                    // five fields: ignored
-      "a;b;c;x;5;6\n"                    // not a number: ignored
+      "a;b;c;4;5\r\n"                    // five fields: no sounding, kept as it is
+      "a;b;c;x;5;6\n"                    // not a number: no sounding, kept as it is
       ";;;7.5;8.5;-9;;\r\n";
   Vyk::Test::WriteText(path, text);
   auto& cache = CSpotSoundingCache::Instance();
@@ -114,8 +114,10 @@ TEST(SpotSoundingCache, SpotFileKeepsEveryField) {
   EXPECT_EQ(spot->MeasurementMethod(), 8);
   EXPECT_EQ(cache.Spots()[1].ClassificationMethod(), 0);
   ASSERT_TRUE(cache.SaveSpotFile());
-  EXPECT_EQ(Vyk::Test::ReadBytes(path).size(),
-            std::string("a;b;c;1.5;2.5;-3.25;;;12:00:01;;;;;;;;;;10;7;8;extra\r\n;;;7.5;8.5;-9;;\r\n").size());
+  // Lines without a sounding are written back in their places (line ends as CR LF).
+  EXPECT_EQ(Vyk::Test::ReadText(path),
+            "a;b;c;1.5;2.5;-3.25;;;12:00:01;;;;;;;;;;10;7;8;extra\r\na;b;c;4;5\r\na;b;c;x;5;6\r\n"
+            ";;;7.5;8.5;-9;;\r\n");
   cache.Spots()[1].SetMeasurementMethod(3);
   ASSERT_TRUE(cache.SaveSpotFile());
   const auto bytes = Vyk::Test::ReadBytes(path);
