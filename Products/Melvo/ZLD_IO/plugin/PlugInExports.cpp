@@ -4,6 +4,7 @@
 
 #include "FormatString.h"
 #include "ImportRoad.h"
+#include "KvdImportDialog.h"
 #include "PlugInStrings.h"
 #include "UserInterface.h"
 #include "ZLD.h"
@@ -23,7 +24,7 @@ bool Q_ImportZLDEx(CZLD* model, bool* imported, double* e1, double* e2, double* 
   try {
     if (imported) *imported = false;
     if (!model || !imported || !e1 || !e2 || !e3 || !e4 || !progress) return false;
-    CKvdImportDialogDefaults dialog;
+    CKvdImportDialogHost dialog;
     return RunKvdImport(*model, *imported, *e1, *e2, *e3, *e4, *progress, dialog);
   } catch (const std::exception& e) {
     try {
