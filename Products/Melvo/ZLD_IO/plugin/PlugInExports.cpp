@@ -4,36 +4,11 @@
 
 #include "FormatString.h"
 #include "ImportRoad.h"
+#include "KvdImportDialog.h"
 #include "PlugInStrings.h"
 #include "UserInterface.h"
 #include "ZLD.h"
 
-namespace VYK::ZLD2::PlugIn {
-
-namespace {
-constexpr const char* kStrings[] = {
-    nullptr,
-    "KVD (*.kvd)",
-    "ZLD Import / Export",
-    "Ascii",
-    "Unicode",
-    "Binary",
-    "VYK Grid",
-    "File open error",
-    "VYK Other",
-    "VYK KVD",
-    "VYK ZLD",
-    "The threshold for removing outliers should be at least '100'. Recommended values are between '10000' and "
-    "'50000'.",
-};
-}  // namespace
-
-const char* String(int entry) {
-  if (entry < 1 || entry >= static_cast<int>(sizeof(kStrings) / sizeof(kStrings[0]))) return nullptr;
-  return kStrings[entry];
-}
-
-}  // namespace VYK::ZLD2::PlugIn
 
 using namespace VYK::ZLD2;
 
@@ -49,7 +24,7 @@ bool Q_ImportZLDEx(CZLD* model, bool* imported, double* e1, double* e2, double* 
   try {
     if (imported) *imported = false;
     if (!model || !imported || !e1 || !e2 || !e3 || !e4 || !progress) return false;
-    CKvdImportDialogDefaults dialog;
+    CKvdImportDialogHost dialog;
     return RunKvdImport(*model, *imported, *e1, *e2, *e3, *e4, *progress, dialog);
   } catch (const std::exception& e) {
     try {
