@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Attributes.h"
+#include "CadGeometry.h"
 #include "PrimitiveVisitor.h"
 #include "Primitives.h"
 
@@ -257,6 +258,8 @@ class CCadMetaDataWriter {
 class CCadFile {
  public:
   CCadFile() = default;
+  // Copies every field but the geometry: a copy starts with an empty clipped copy, and
+  // assignment empties the target's (it referred to the layers the assignment replaces).
   CCadFile(const CCadFile& other);
   CCadFile& operator=(const CCadFile& other);
   CCadFile(CCadFile&&) noexcept = default;
@@ -287,6 +290,10 @@ class CCadFile {
   // Appends a clone of every layer, in key order, to out's children.
   void CollectLayers(Cad::CPrimitiveCollection& out) const;
 
+  // Hands the geometry a copy of the visible areas (x = longitude, y = latitude in degrees) and
+  // rebuilds the clipped copy with recompute, else refreshes only its attribute maps.
+  void ClipToArea(const std::vector<Cad::CAreaSet>& areas, bool recompute);
+
   void Clear() { *this = CCadFile(); }
   bool IsEmpty() const { return layers.empty(); }
   // The layer under key, made (identifier = key) when missing.
@@ -299,6 +306,8 @@ class CCadFile {
   std::map<int32_t, std::unique_ptr<Cad::CPrimitiveCollection>> layers;
   int32_t layerIndex = -1;
   CAttributes<int> metadata;
+  // The clipped copy the CAD overlay draws (ClipToArea); empty in a new object and in a copy.
+  CCadGeometry geometry;
   double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
   double sourceTime = 0.0;  // seconds on the CVYKTime scale, 0 when unknown
 };
