@@ -20,23 +20,6 @@ constexpr uint32_t kHandedOutReadFlags = SmartReader::kReadFlagsHandedOut;
 constexpr uint32_t kHandedOutWriteFlags = SmartReader::kWriteFlagsHandedOut;
 constexpr std::size_t kCacheLimit = 1000;
 
-// The sounding's values into the point: from the iterator's sounding or the splitter's point,
-// which name their fields alike.
-template <class Sounding>
-void CopySounding(const Sounding& s, FilterPoint& p) {
-  p.x = s.x;
-  p.y = s.y;
-  p.importedZ = s.storedHeight;
-  p.z = s.height;
-  p.horizontalUncertainty = s.tpeH;
-  p.verticalUncertainty = s.tpeV;
-  p.pingIndex = s.ping;
-  p.beam = s.beam;
-  p.onlineFlags = static_cast<uint32_t>(s.attribute);
-  p.flags = s.flags;
-  p.sectionId = s.sectionId;
-  p.index = s.index;
-}
 
 CRealPolygon RectanglePolygon(const CRealRectPosUp& r) {
   // Closed five-point rectangle: (min x, max y), (max x, max y), (max x, min y), (min x, min y).

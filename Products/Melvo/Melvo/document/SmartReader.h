@@ -34,6 +34,24 @@ class CVYKGrid;
 
 namespace Vyk::Melvo::Filters {
 
+// The sounding's values into the point: from the iterator's sounding or the splitter's point,
+// which name their fields alike.
+template <class Sounding>
+void CopySounding(const Sounding& s, FilterPoint& p) {
+  p.x = s.x;
+  p.y = s.y;
+  p.importedZ = s.storedHeight;
+  p.z = s.height;
+  p.horizontalUncertainty = s.tpeH;
+  p.verticalUncertainty = s.tpeV;
+  p.pingIndex = s.ping;
+  p.beam = s.beam;
+  p.onlineFlags = static_cast<uint32_t>(s.attribute);
+  p.flags = s.flags;
+  p.sectionId = s.sectionId;
+  p.index = s.index;
+}
+
 // The cleaning area kinds of the cleaning command.
 enum AreaKind : int {
   kAreaSliceBox = 0,
@@ -175,18 +193,7 @@ class SmartReader : public CReaderBase {
   // The sounding into the point, stamped as handed out (status 0).
   void HandOut(const VYK::ZLD2::SZLDSounding& s, FilterPoint& p) {
     ++m_handedOut;
-    p.x = s.x;
-    p.y = s.y;
-    p.importedZ = s.storedHeight;
-    p.z = s.height;
-    p.horizontalUncertainty = s.tpeH;
-    p.verticalUncertainty = s.tpeV;
-    p.pingIndex = s.ping;
-    p.beam = s.beam;
-    p.onlineFlags = static_cast<uint32_t>(s.attribute);
-    p.flags = s.flags;
-    p.sectionId = s.sectionId;
-    p.index = s.index;
+    CopySounding(s, p);
     p.readFlags = kReadFlagsHandedOut;
     p.writeFlags = kWriteFlagsHandedOut;
     p.status = 0;
