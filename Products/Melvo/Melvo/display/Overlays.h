@@ -76,6 +76,12 @@ class CCadData {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     for (const auto& [key, drawing] : m_drawings) visit(key, drawing);
   }
+  // The same with the drawings open to change (the overlay keeps each one's clipped copy).
+  template <class Visit>
+  void ForEachDrawing(Visit&& visit) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    for (auto& [key, drawing] : m_drawings) visit(key, drawing);
+  }
   // The shown switch: metadata attribute 2000001 (1 shown, 0 hidden; shown when absent).
   void SetShown(const std::string& key, bool shown);
   bool IsShown(const std::string& key) const;
@@ -121,12 +127,15 @@ class CCadManager : public CLayeredManager {
   // Whether the visible area or the data changed since the last drawing.
   bool NeedsRecompute() const { return m_recompute; }
   const std::vector<std::vector<point>>& VisibleArea() const { return m_visibleArea; }
+  // The visible area as the drawings take it: one area set per ring.
+  const std::vector<Vyk::Cad::CAreaSet>& VisibleAreaSets() const { return m_visibleAreaSets; }
 
  private:
   void UpdateVisibleArea(CViewport& viewport);
 
   CViewport* m_viewport = nullptr;
   std::vector<std::vector<point>> m_visibleArea;
+  std::vector<Vyk::Cad::CAreaSet> m_visibleAreaSets;
   CCadData* m_data;
   bool m_recompute = true;
 };

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <tuple>
 #include <memory>
 #include <utility>
 #include <thread>
@@ -145,6 +147,108 @@ TEST_F(CadManagerTest, DrawsShownDrawingsInTheView) {
   ASSERT_TRUE(manager.GetExtents(min, max));
   EXPECT_EQ(min, (point{-5, 2}));
   EXPECT_EQ(max, (point{900, 40}));
+}
+
+// The clipped pieces of a drawing's layer 1, as the manager left them.
+std::vector<std::vector<Vyk::Cad::Point>> ClippedLines(const CCadData& data, const std::string& name) {
+  std::vector<std::vector<Vyk::Cad::Point>> lines;
+  data.ForEachDrawing([&](const std::string& key, const CCadData::sDrawing& drawing) {
+    if (key != name) return;
+    const auto layer = drawing.file.geometry.clippedLayers.find(1);
+    if (layer == drawing.file.geometry.clippedLayers.end()) return;
+    for (const auto& [source, clipped] : layer->second)
+      if (const auto* line = dynamic_cast<const Vyk::Cad::CLine*>(clipped.get())) lines.push_back(line->points);
+  });
+  return lines;
+}
+
+// Pixels off the line's own rows: what its text drew.
+int DrawnOffRow(const CImage& image, int row) {
+  int n = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) n += std::abs(y - row) > 1 && image.GetPixel(x, y) != kBackground;
+  return n;
+}
+
+// A line entering the view from the left: the drawing keeps only the part inside the view, and
+// the line's text, drawn at the first point, now shows where the line enters the view.
+TEST_F(CadManagerTest, DrawsOnlyTheClippedPartOfADrawing) {
+  Vyk::CadLib::CCadFile file = Line(-60, 30, 80, 30);
+  auto& line = *file.Layer(1).children.front();
+  line.attributes[Vyk::CadLib::CadAttrText] = std::string("Pier");
+  line.attributes[Vyk::CadLib::CadAttrTextHeight] = 16.0f;
+  data.Add("a", file);
+  Draw();
+  const auto pieces = ClippedLines(data, "a");
+  ASSERT_EQ(pieces.size(), 1u);
+  ASSERT_EQ(pieces[0].size(), 2u);
+  EXPECT_GE(pieces[0][0].x, -1.0);  // cut at the view's left edge
+  EXPECT_LE(pieces[0][0].x, 1.0);
+  EXPECT_EQ(pieces[0][1], (Vyk::Cad::Point{80, 30}));
+  EXPECT_EQ(target.GetPixel(40, 30), 0xFF000000u);
+  EXPECT_EQ(target.GetPixel(90, 30), kBackground);
+  EXPECT_GT(DrawnOffRow(target, 30), 0);  // the text at the cut, not at -60 outside the view
+
+  // A drawing wholly outside the view is neither cut nor drawn.
+  data.Clear();
+  data.Add("far", Line(-90, 10, -20, 50));
+  Draw();
+  EXPECT_EQ(Drawn(), 0);
+  EXPECT_TRUE(ClippedLines(data, "far").empty());
+}
+
+// The clipped copy is cut again when the view moves or the drawings change; an ordinary repaint
+// keeps it and only refreshes its styles.
+TEST_F(CadManagerTest, MovingTheViewRecomputesTheClippedCopy) {
+  data.Add("a", Line(10, 30, 90, 30));
+  Draw();
+  ASSERT_EQ(ClippedLines(data, "a").size(), 1u);
+  EXPECT_EQ(ClippedLines(data, "a")[0].back(), (Vyk::Cad::Point{90, 30}));
+  EXPECT_FALSE(manager.NeedsRecompute());
+  ASSERT_EQ(manager.VisibleAreaSets().size(), 1u);
+  EXPECT_EQ(manager.VisibleAreaSets()[0].rings.size(), 1u);
+
+  // A style change without marking the data: the copy is kept, its colour refreshed.
+  const Vyk::Cad::CPrimitive* clipped = nullptr;
+  data.ForEachDrawing([&](const std::string&, CCadData::sDrawing& drawing) {
+    clipped = drawing.file.geometry.clippedLayers.at(1).begin()->second.get();
+    drawing.file.layers.at(1)->children.front()->attributes[Vyk::CadLib::CadAttrColor] = int32_t{0x0000FF};
+  });
+  Draw();
+  data.ForEachDrawing([&](const std::string&, const CCadData::sDrawing& drawing) {
+    EXPECT_EQ(drawing.file.geometry.clippedLayers.at(1).begin()->second.get(), clipped);
+  });
+  EXPECT_EQ(target.GetPixel(50, 30), 0xFFFF0000u);  // COLORREF 0x0000FF is red
+
+  // The view shrinks to its left half: the line is cut again at the new edge.
+  ASSERT_TRUE(viewport->SetDeviceRect(0, 0, 50, kHeight));
+  Draw();
+  auto pieces = ClippedLines(data, "a");
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_LE(pieces[0].back().x, 51.0);
+  EXPECT_GE(pieces[0].back().x, 49.0);
+
+  // And the data changing (a line added to the drawing) recomputes too.
+  Vyk::CadLib::CCadFile two = Line(10, 30, 90, 30);
+  two.Layer(1).Add(std::make_unique<Vyk::Cad::CLine>(std::vector<Vyk::Cad::Point>{{5, 10}, {20, 10}}));
+  data.Add("a", two);
+  Draw();
+  EXPECT_EQ(ClippedLines(data, "a").size(), 2u);
+}
+
+// With a layer index set only that layer draws; -1 draws them all.
+TEST_F(CadManagerTest, LayerIndexChoosesTheLayer) {
+  Vyk::CadLib::CCadFile file = Line(10, 20, 90, 20);
+  file.Layer(2).Add(std::make_unique<Vyk::Cad::CLine>(std::vector<Vyk::Cad::Point>{{10, 40}, {90, 40}}));
+  for (const auto& [index, row20, row40] : {std::tuple{-1, true, true}, std::tuple{1, true, false},
+                                            std::tuple{2, false, true}, std::tuple{7, false, false}}) {
+    SCOPED_TRACE(index);
+    file.layerIndex = index;
+    data.Add("a", file);
+    Draw();
+    EXPECT_EQ(target.GetPixel(50, 20) != kBackground, row20);
+    EXPECT_EQ(target.GetPixel(50, 40) != kBackground, row40);
+  }
 }
 
 // A single-beam track is drawn only when its metadata says 2000001 = 1.
