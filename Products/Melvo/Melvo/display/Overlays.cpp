@@ -6,7 +6,20 @@ namespace Vyk::DisplayManagers {
 
 namespace {
 constexpr int kShownCode = 2000001;
+
+// Whether picking searches the drawing: what the overlay would draw of it.
+bool Pickable(const CCadData::sDrawing& drawing) {
+  const auto it = drawing.metadata.find(kShownCode);
+  if (it == drawing.metadata.end()) return drawing.sourceCount != CCadData::kSingleBeamTrack;
+  const auto* value = std::get_if<int32_t>(&it->second);
+  return value && *value == 1;
 }
+
+void Collect(const std::string& name, const std::vector<Vyk::CadLib::sCadHit>& hits, std::vector<CCadData::sFound>& found) {
+  for (const auto& hit : hits)
+    found.push_back({name, hit.layer, std::shared_ptr<const Vyk::Cad::CPrimitive>(hit.primitive->Clone())});
+}
+}  // namespace
 
 CCadData::CCadData() = default;
 
@@ -118,6 +131,44 @@ void CCadData::ApplyMetaData(const std::map<std::string, sMetaData>& source) {
     drawing.metadata = it->second.attributes;
     m_changed = true;
   }
+}
+
+bool CCadData::FindAt(const sQuery& query, std::vector<sFound>& found) const {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  found.clear();
+  bool any = false;
+  for (const auto& [name, drawing] : m_drawings) {
+    if (!Pickable(drawing)) continue;
+    std::vector<Vyk::CadLib::sCadHit> hits;
+    if (!drawing.file.FindAt(query.at, query.tolerance, hits)) continue;
+    Collect(name, hits, found);
+    any = true;
+  }
+  return any;
+}
+
+bool CCadData::FindIn(const Vyk::Cad::CAreaSet& query, std::vector<sFound>& found) const {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  found.clear();
+  bool any = false;
+  for (const auto& [name, drawing] : m_drawings) {
+    if (!Pickable(drawing)) continue;
+    std::vector<Vyk::CadLib::sCadHit> hits;
+    if (!drawing.file.FindIn(query, hits)) continue;
+    Collect(name, hits, found);
+    any = true;
+  }
+  return any;
+}
+
+bool CCadData::Identify(const sQuery& query, int32_t& layer, Vyk::CAttributes<int>& attributes, std::string& name) const {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  for (const auto& [key, drawing] : m_drawings) {
+    if (!Pickable(drawing) || !drawing.file.Identify(query.at, query.tolerance, layer, attributes)) continue;
+    name = key;
+    return true;
+  }
+  return false;
 }
 
 void CCadData::MarkChanged() {

@@ -43,6 +43,18 @@ class CCadData {
     int sourceCount = 0;
   };
   static constexpr int kSingleBeamTrack = 10;
+  // A pick in the views: a position in the drawings' coordinates and how far from it counts.
+  struct sQuery {
+    Vyk::Cad::Point at;
+    double tolerance = 0.0;
+  };
+  // A primitive found by picking: the drawing's name, the identifier of its layer and a copy of
+  // the primitive (it stays valid when a loader replaces the drawing).
+  struct sFound {
+    std::string drawing;
+    int32_t layer = 0;
+    std::shared_ptr<const Vyk::Cad::CPrimitive> primitive;
+  };
 
   CCadData();
   virtual ~CCadData() = default;
@@ -90,6 +102,15 @@ class CCadData {
   void CopyMetaData(std::map<std::string, sMetaData>& target) const;
   // Takes back the edited metadata of every drawing whose name the source holds.
   void ApplyMetaData(const std::map<std::string, sMetaData>& source);
+
+  // Picking over the shown drawings in name order (a hidden drawing, and a single-beam track not
+  // shown, is not searched): each empties `found`, asks every drawing (CCadFile::FindAt, FindIn)
+  // and returns whether any drawing answered.
+  bool FindAt(const sQuery& query, std::vector<sFound>& found) const;
+  bool FindIn(const Vyk::Cad::CAreaSet& query, std::vector<sFound>& found) const;
+  // The first shown drawing with something at the query gives its name, the identifier of the
+  // hit layer and a copy of that layer's attribute map.
+  bool Identify(const sQuery& query, int32_t& layer, Vyk::CAttributes<int>& attributes, std::string& name) const;
 
   void MarkChanged();
   bool IsChanged() const;

@@ -83,6 +83,162 @@ TEST(CadData, ShownChangedAndMetaData) {
   EXPECT_EQ(CCadData().SecondOption(), 5);
 }
 
+// --- picking ---------------------------------------------------------------------------------
+
+template <class T, class... Args>
+T& AddTo(Vyk::Cad::CPrimitiveCollection& parent, int32_t identifier, Args&&... args) {
+  auto primitive = std::make_unique<T>(std::forward<Args>(args)...);
+  primitive->identifier = identifier;
+  return static_cast<T&>(*parent.Add(std::move(primitive)));
+}
+
+Vyk::Cad::CAreaSet Box(double x1, double y1, double x2, double y2) {
+  Vyk::Cad::CAreaSet box;
+  box.rings.push_back({{{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}});
+  return box;
+}
+
+// Drawing "a": layer 1 ("Roads") a line, a point and a triangle; layer 2 an area set, a point in
+// a nested collection and a hidden point; layer 3 hidden with a point. "b" is hidden, "c" holds a
+// point where "a" has one.
+class CadPickTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Vyk::CadLib::CCadFile a;
+    auto& roads = a.Layer(1);
+    roads.attributes[Vyk::CadLib::CadAttrName] = std::string("Roads");
+    AddTo<Vyk::Cad::CLine>(roads, 11, std::vector<Vyk::Cad::Point>{{0, 0}, {10, 0}});
+    AddTo<Vyk::Cad::CPoint>(roads, 12, 20.0, 20.0);
+    AddTo<Vyk::Cad::CPolygon>(roads, 13, std::vector<Vyk::Cad::Point>{{0, 20}, {5, 20}, {5, 25}});
+    auto& areas = a.Layer(2);
+    areas.attributes[Vyk::CadLib::CadAttrName] = std::string("Boxes");
+    AddTo<Vyk::Cad::CAreaSet>(areas, 21).rings = Box(30, 30, 40, 40).rings;
+    AddTo<Vyk::Cad::CPoint>(AddTo<Vyk::Cad::CPrimitiveCollection>(areas, 20), 22, 50.0, 50.0);
+    AddTo<Vyk::Cad::CPoint>(areas, 23, 60.0, 60.0).attributes[Vyk::CadLib::CadAttrVisible] = int32_t{0};
+    a.Layer(3).attributes[Vyk::CadLib::CadAttrVisible] = int32_t{2};
+    AddTo<Vyk::Cad::CPoint>(a.Layer(3), 31, 70.0, 70.0);
+    data.Add("a", a);
+
+    Vyk::CadLib::CCadFile b;
+    AddTo<Vyk::Cad::CPoint>(b.Layer(1), 99, 20.0, 20.0);
+    data.Add("b", b);
+    data.SetShown("b", false);
+
+    Vyk::CadLib::CCadFile c;
+    AddTo<Vyk::Cad::CPoint>(c.Layer(5), 41, 20.0, 20.0);
+    data.Add("c", c);
+  }
+  // "drawing:identifier" of each found primitive, in the order found.
+  static std::vector<std::string> Names(const std::vector<CCadData::sFound>& found) {
+    std::vector<std::string> names;
+    for (const auto& f : found) names.push_back(f.drawing + ":" + std::to_string(f.primitive->identifier));
+    return names;
+  }
+  CCadData data;
+};
+
+struct sPickCase {
+  const char* name;
+  Vyk::Cad::Point at;
+  double tolerance;
+  std::vector<std::string> found;
+};
+
+TEST_F(CadPickTest, FindAt) {
+  const sPickCase cases[] = {
+      {"LineMiddle", {5, 0.5}, 1, {"a:11"}},
+      {"LineMissed", {5, 2}, 1, {}},
+      {"PointInTwoDrawingsNotTheHiddenOne", {20.5, 20}, 1, {"a:12", "c:41"}},
+      {"PolygonClosingEdge", {2.5, 22.5}, 0.01, {"a:13"}},
+      {"InsideAreaSet", {35, 35}, 0, {"a:21"}},
+      {"NearAreaSetEdge", {41, 35}, 1.5, {"a:21"}},
+      {"InNestedCollection", {50, 50}, 0, {"a:22"}},
+      {"HiddenPrimitive", {60, 60}, 1, {}},
+      {"HiddenLayer", {70, 70}, 1, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<CCadData::sFound> found(1);  // emptied first
+    EXPECT_EQ(data.FindAt({c.at, c.tolerance}, found), !c.found.empty());
+    EXPECT_EQ(Names(found), c.found);
+  }
+  std::vector<CCadData::sFound> found;
+  ASSERT_TRUE(data.FindAt({{5, 0}, 0}, found));
+  EXPECT_EQ(found[0].layer, 1);
+  EXPECT_TRUE(dynamic_cast<const Vyk::Cad::CLine*>(found[0].primitive.get()));
+
+  // A drawing showing one layer is searched in that layer only.
+  data.ForEachDrawing([&](const std::string& name, CCadData::sDrawing& drawing) {
+    if (name == "a") drawing.file.layerIndex = 2;
+  });
+  EXPECT_TRUE(data.FindAt({{20, 20}, 1}, found));
+  EXPECT_EQ(Names(found), std::vector<std::string>{"c:41"});
+  EXPECT_TRUE(data.FindAt({{35, 35}, 0}, found));
+  EXPECT_EQ(Names(found), std::vector<std::string>{"a:21"});
+}
+
+TEST_F(CadPickTest, FindIn) {
+  struct sCase {
+    const char* name;
+    Vyk::Cad::CAreaSet area;
+    std::vector<std::string> found;
+  };
+  const sCase cases[] = {
+      {"WholeLine", Box(-1, -1, 11, 1), {"a:11"}},
+      {"LineOnlyPartlyInside", Box(-1, -1, 6, 1), {}},
+      {"BoundaryCounts", Box(0, 0, 10, 10), {"a:11"}},
+      {"PointsAndAreaSet", Box(19, 19, 41, 41), {"a:12", "a:21", "c:41"}},
+      {"EverythingShown", Box(-100, -100, 100, 100), {"a:11", "a:12", "a:13", "a:21", "a:22", "c:41"}},
+      {"Nothing", Box(200, 200, 300, 300), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<CCadData::sFound> found(1);
+    EXPECT_EQ(data.FindIn(c.area, found), !c.found.empty());
+    EXPECT_EQ(Names(found), c.found);
+  }
+}
+
+TEST_F(CadPickTest, Identify) {
+  struct sCase {
+    const char* name;
+    Vyk::Cad::Point at;
+    bool hit;
+    const char* drawing;
+    int32_t layer;
+    const char* layerName;
+  };
+  const sCase cases[] = {
+      {"FirstDrawingByName", {20, 20}, true, "a", 1, "Roads"},
+      {"AreaSetLayer", {35, 35}, true, "a", 2, "Boxes"},
+      {"HiddenPrimitive", {60, 60}, false, "", 0, ""},
+      {"Nothing", {100, 100}, false, "", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t layer = -7;
+    Vyk::CAttributes<int> attributes;
+    std::string name = "unchanged";
+    ASSERT_EQ(data.Identify({c.at, 0.5}, layer, attributes, name), c.hit);
+    if (!c.hit) {
+      EXPECT_EQ(layer, -7);
+      EXPECT_EQ(name, "unchanged");
+      continue;
+    }
+    EXPECT_EQ(name, c.drawing);
+    EXPECT_EQ(layer, c.layer);
+    EXPECT_EQ(std::get<std::string>(attributes.at(Vyk::CadLib::CadAttrName)), c.layerName);
+  }
+  // With "a" hidden the point at (20, 20) belongs to "c".
+  data.SetShown("a", false);
+  int32_t layer = 0;
+  Vyk::CAttributes<int> attributes;
+  std::string name;
+  ASSERT_TRUE(data.Identify({{20, 20}, 0.5}, layer, attributes, name));
+  EXPECT_EQ(name, "c");
+  EXPECT_EQ(layer, 5);
+}
+
 // One device pixel per unit, y down. The first conversion runs a hook (once).
 class CHookTransform : public ITransform {
  public:
