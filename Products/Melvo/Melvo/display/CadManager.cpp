@@ -70,8 +70,8 @@ void CCadManager::Draw(CViewport& viewport, int level) {
 
   // The walk holds the lock: a loader waits until the view has finished.
   m_data->ForEachDrawing([&](const std::string&, CCadData::sDrawing& drawing) {
-    if (drawing.sourceCount == CCadData::kSingleBeamTrack) {
-      if (!MetadataShows(drawing.metadata)) return;
+    if (drawing.file.sourceCount == CCadData::kSingleBeamTrack) {
+      if (!MetadataShows(drawing.file.metadata)) return;
       Vyk::CadLib::CSBETrack_points_draw_visitor visitor(viewport, level);
       for (const auto& [key, layer] : drawing.file.layers) layer->Accept(visitor);
       return;
@@ -83,14 +83,14 @@ void CCadManager::Draw(CViewport& viewport, int level) {
     Vyk::CadLib::CCadFile& file = drawing.file;
     file.ClipToArea(m_visibleAreaSets, m_recompute || file.geometry.visibleAreas.empty());
     Vyk::CadLib::CCadDrawVisitor visitor(viewport, level);
-    visitor.PushStyle(drawing.metadata);
+    visitor.PushStyle(drawing.file.metadata);
     // Layers in key order (or the chosen layer only); each layer's map joins the style stack
     // while its clipped primitives draw.
     for (const auto& [key, layer] : file.layers) {
       if (file.layerIndex != -1 && key != file.layerIndex) continue;
       const auto clipped = file.geometry.clippedLayers.find(key);
       if (clipped == file.geometry.clippedLayers.end()) continue;
-      const bool own = &layer->attributes != &drawing.metadata;
+      const bool own = &layer->attributes != &drawing.file.metadata;
       if (own) visitor.PushStyle(layer->attributes);
       for (const auto& [source, primitive] : clipped->second)
         static_cast<const Vyk::Cad::CPrimitive&>(*primitive).Accept(visitor);

@@ -23,8 +23,8 @@ namespace Vyk::DisplayManagers {
 
 // --- CAD overlays -----------------------------------------------------------------------------------
 
-// The drawings of one CAD overlay by name (the drawing's source path), each a CAD file with its
-// metadata attributes (2000001 = 1 shows it). Loaders on other threads and the views share it:
+// The drawings of one CAD overlay by name (the drawing's source path), each a CAD file whose
+// metadata attributes say how it is drawn (2000001 = 1 shows it). Loaders on other threads and the views share it:
 // every operation takes its recursive lock, and a walk over the drawings holds it throughout
 // (take `Lock` around several calls that must see the same drawings). Every change sets the
 // changed flag, which the overlay's manager reads and clears.
@@ -36,11 +36,10 @@ class CCadData {
     int option = 0;
     bool operator==(const sMetaData&) const = default;
   };
+  // A drawing: the CAD file keeps its own metadata map (the shown switch, the drawing's styles)
+  // and its source count (10 marks a single-beam track).
   struct sDrawing {
     Vyk::CadLib::CCadFile file;
-    Vyk::CAttributes<int> metadata;
-    // What the drawing was made from; 10 marks a single-beam track.
-    int sourceCount = 0;
   };
   static constexpr int kSingleBeamTrack = 10;
   // A pick in the views: a position in the drawings' coordinates and how far from it counts.

@@ -392,6 +392,46 @@ TEST_F(CadManagerTest, MovingTheViewRecomputesTheClippedCopy) {
   EXPECT_EQ(ClippedLines(data, "a").size(), 2u);
 }
 
+// The drawing's metadata is the CAD file's own: what the file brings styles the drawing, the
+// metadata copies carry it, and edits taken back restyle the drawing; a file whose source count
+// is 10 is a single-beam track.
+TEST_F(CadManagerTest, MetaDataIsTheFilesOwn) {
+  Vyk::CadLib::CCadFile file = Line(10, 30, 90, 30);
+  file.metadata[Vyk::CadLib::CadAttrColor] = int32_t{0x0000FF};
+  data.Add("a", file);
+  Draw();
+  EXPECT_EQ(target.GetPixel(50, 30), 0xFFFF0000u);
+
+  std::map<std::string, CCadData::sMetaData> copies;
+  data.CopyMetaData(copies);
+  ASSERT_EQ(copies.count("a"), 1u);
+  EXPECT_EQ(std::get<int32_t>(copies["a"].attributes.at(Vyk::CadLib::CadAttrColor)), 0x0000FF);
+  EXPECT_EQ(std::get<int32_t>(copies["a"].attributes.at(Vyk::CadLib::CadAttrVisible)), 1);
+  copies["a"].attributes[Vyk::CadLib::CadAttrColor] = int32_t{0x00FF00};
+  data.ApplyMetaData(copies);
+  data.ForEachDrawing([](const std::string&, const CCadData::sDrawing& drawing) {
+    EXPECT_EQ(std::get<int32_t>(drawing.file.metadata.at(Vyk::CadLib::CadAttrColor)), 0x00FF00);
+  });
+  Draw();
+  EXPECT_EQ(target.GetPixel(50, 30), 0xFF00FF00u);
+
+  data.SetShown("a", false);
+  data.ForEachDrawing([](const std::string&, const CCadData::sDrawing& drawing) {
+    EXPECT_EQ(std::get<int32_t>(drawing.file.metadata.at(Vyk::CadLib::CadAttrVisible)), 0);
+  });
+  Draw();
+  EXPECT_EQ(Drawn(), 0);
+
+  Vyk::CadLib::CCadFile track = Soundings(20, 20, 60, 40, -4.5);
+  track.sourceCount = CCadData::kSingleBeamTrack;
+  track.metadata[Vyk::CadLib::CadAttrVisible] = int32_t{1};
+  data.Clear();
+  CCadData::sDrawing drawing{track};
+  data.AddDrawing("track", drawing);
+  Draw();
+  EXPECT_NE(target.GetPixel(20, 20), kBackground);
+}
+
 // With a layer index set only that layer draws; -1 draws them all.
 TEST_F(CadManagerTest, LayerIndexChoosesTheLayer) {
   Vyk::CadLib::CCadFile file = Line(10, 20, 90, 20);
@@ -411,15 +451,15 @@ TEST_F(CadManagerTest, LayerIndexChoosesTheLayer) {
 TEST_F(CadManagerTest, SingleBeamTrackNeedsItsShownAttribute) {
   CCadData::sDrawing track;
   track.file = Soundings(20, 20, 60, 40, -4.5);
-  track.sourceCount = CCadData::kSingleBeamTrack;
+  track.file.sourceCount = CCadData::kSingleBeamTrack;
   data.AddDrawing("track", track);
   Draw();
   EXPECT_EQ(Drawn(), 0);
-  track.metadata[2000001] = int32_t{2};
+  track.file.metadata[2000001] = int32_t{2};
   data.AddDrawing("track", track);
   Draw();
   EXPECT_EQ(Drawn(), 0);
-  track.metadata[2000001] = int32_t{1};
+  track.file.metadata[2000001] = int32_t{1};
   data.AddDrawing("track", track);
   Draw();
   EXPECT_NE(target.GetPixel(20, 20), kBackground);
