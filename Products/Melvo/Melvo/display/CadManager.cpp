@@ -49,6 +49,14 @@ void CCadManager::UpdateVisibleArea(CViewport& viewport) {
   if (area != m_visibleArea) m_recompute = true;
   if (m_data && m_data->TakeChanged()) m_recompute = true;
   m_visibleArea = std::move(area);
+  m_visibleAreaSets.clear();
+  for (const auto& ring : m_visibleArea) {
+    Vyk::Cad::CAreaSet set;
+    Vyk::Cad::Ring cadRing;
+    for (const auto& p : ring) cadRing.points.push_back({p.x, p.y});
+    set.rings.push_back(std::move(cadRing));
+    m_visibleAreaSets.push_back(std::move(set));
+  }
 }
 
 void CCadManager::Draw(CViewport& viewport, int level) {
@@ -61,20 +69,33 @@ void CCadManager::Draw(CViewport& viewport, int level) {
     for (const auto& p : ring) view.Add(p.x, p.y);
 
   // The walk holds the lock: a loader waits until the view has finished.
-  m_data->ForEachDrawing([&](const std::string&, const CCadData::sDrawing& drawing) {
-    if (drawing.sourceCount == CCadData::kSingleBeamTrack) {
-      if (!MetadataShows(drawing.metadata)) return;
+  m_data->ForEachDrawing([&](const std::string&, CCadData::sDrawing& drawing) {
+    if (drawing.file.sourceCount == CCadData::kSingleBeamTrack) {
+      if (!MetadataShows(drawing.file.metadata)) return;
       Vyk::CadLib::CSBETrack_points_draw_visitor visitor(viewport, level);
       for (const auto& [key, layer] : drawing.file.layers) layer->Accept(visitor);
       return;
     }
     const sBounds bounds = BoundsOf(drawing.file);
     if (bounds.Empty() || (m_visibleArea.size() == 1 && !bounds.Meets(view))) return;
+    // The drawing cuts its primitives to the view only when the view or the drawings changed
+    // (or it has never been cut: a copied drawing starts without its clipped copy).
+    Vyk::CadLib::CCadFile& file = drawing.file;
+    file.ClipToArea(m_visibleAreaSets, m_recompute || file.geometry.visibleAreas.empty());
     Vyk::CadLib::CCadDrawVisitor visitor(viewport, level);
-    visitor.PushStyle(drawing.metadata);
-    // Layers in key order; each layer's map joins the style stack while its primitives draw.
-    for (const auto& [key, layer] : drawing.file.layers)
-      static_cast<const Vyk::Cad::CPrimitiveCollection&>(*layer).Accept(visitor);
+    visitor.PushStyle(drawing.file.metadata);
+    // Layers in key order (or the chosen layer only); each layer's map joins the style stack
+    // while its clipped primitives draw.
+    for (const auto& [key, layer] : file.layers) {
+      if (file.layerIndex != -1 && key != file.layerIndex) continue;
+      const auto clipped = file.geometry.clippedLayers.find(key);
+      if (clipped == file.geometry.clippedLayers.end()) continue;
+      const bool own = &layer->attributes != &drawing.file.metadata;
+      if (own) visitor.PushStyle(layer->attributes);
+      for (const auto& [source, primitive] : clipped->second)
+        static_cast<const Vyk::Cad::CPrimitive&>(*primitive).Accept(visitor);
+      if (own) visitor.PopStyle();
+    }
   });
   m_recompute = false;
 }

@@ -6,7 +6,20 @@ namespace Vyk::DisplayManagers {
 
 namespace {
 constexpr int kShownCode = 2000001;
+
+// Whether picking searches the drawing: what the overlay would draw of it.
+bool Pickable(const CCadData::sDrawing& drawing) {
+  const auto it = drawing.file.metadata.find(kShownCode);
+  if (it == drawing.file.metadata.end()) return drawing.file.sourceCount != CCadData::kSingleBeamTrack;
+  const auto* value = std::get_if<int32_t>(&it->second);
+  return value && *value == 1;
 }
+
+void Collect(const std::string& name, const std::vector<Vyk::CadLib::sCadHit>& hits, std::vector<CCadData::sFound>& found) {
+  for (const auto& hit : hits)
+    found.push_back({name, hit.layer, std::shared_ptr<const Vyk::Cad::CPrimitive>(hit.primitive->Clone())});
+}
+}  // namespace
 
 CCadData::CCadData() = default;
 
@@ -49,7 +62,7 @@ void CCadData::AddDrawing(const std::string& name, sDrawing drawing) {
 void CCadData::Add(const std::string& key, const Vyk::CadLib::CCadFile& file) {
   sDrawing drawing;
   drawing.file = file;
-  drawing.metadata[kShownCode] = int32_t{1};
+  drawing.file.metadata[kShownCode] = int32_t{1};
   AddDrawing(key, std::move(drawing));
 }
 
@@ -88,7 +101,7 @@ void CCadData::SetShown(const std::string& key, bool shown) {
   auto it = m_drawings.find(key);
   if (it == m_drawings.end()) return;
   const Vyk::AttributeValue value = int32_t{shown ? 1 : 0};
-  auto& metadata = it->second.metadata;
+  auto& metadata = it->second.file.metadata;
   const auto old = metadata.find(kShownCode);
   if (old != metadata.end() && old->second == value) return;
   metadata[kShownCode] = value;
@@ -99,25 +112,63 @@ bool CCadData::IsShown(const std::string& key) const {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   auto it = m_drawings.find(key);
   if (it == m_drawings.end()) return false;
-  const auto value = it->second.metadata.find(kShownCode);
-  if (value == it->second.metadata.end()) return true;
+  const auto value = it->second.file.metadata.find(kShownCode);
+  if (value == it->second.file.metadata.end()) return true;
   const auto* number = std::get_if<int32_t>(&value->second);
   return number && *number == 1;
 }
 
 void CCadData::CopyMetaData(std::map<std::string, sMetaData>& target) const {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
-  for (const auto& [name, drawing] : m_drawings) target[name] = sMetaData{drawing.metadata, m_metaDataOption};
+  for (const auto& [name, drawing] : m_drawings) target[name] = sMetaData{drawing.file.metadata, m_metaDataOption};
 }
 
 void CCadData::ApplyMetaData(const std::map<std::string, sMetaData>& source) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   for (auto& [name, drawing] : m_drawings) {
     const auto it = source.find(name);
-    if (it == source.end() || drawing.metadata == it->second.attributes) continue;
-    drawing.metadata = it->second.attributes;
+    if (it == source.end() || drawing.file.metadata == it->second.attributes) continue;
+    drawing.file.metadata = it->second.attributes;
     m_changed = true;
   }
+}
+
+bool CCadData::FindAt(const sQuery& query, std::vector<sFound>& found) const {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  found.clear();
+  bool any = false;
+  for (const auto& [name, drawing] : m_drawings) {
+    if (!Pickable(drawing)) continue;
+    std::vector<Vyk::CadLib::sCadHit> hits;
+    if (!drawing.file.FindAt(query.at, query.tolerance, hits)) continue;
+    Collect(name, hits, found);
+    any = true;
+  }
+  return any;
+}
+
+bool CCadData::FindIn(const Vyk::Cad::CAreaSet& query, std::vector<sFound>& found) const {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  found.clear();
+  bool any = false;
+  for (const auto& [name, drawing] : m_drawings) {
+    if (!Pickable(drawing)) continue;
+    std::vector<Vyk::CadLib::sCadHit> hits;
+    if (!drawing.file.FindIn(query, hits)) continue;
+    Collect(name, hits, found);
+    any = true;
+  }
+  return any;
+}
+
+bool CCadData::Identify(const sQuery& query, int32_t& layer, Vyk::CAttributes<int>& attributes, std::string& name) const {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  for (const auto& [key, drawing] : m_drawings) {
+    if (!Pickable(drawing) || !drawing.file.Identify(query.at, query.tolerance, layer, attributes)) continue;
+    name = key;
+    return true;
+  }
+  return false;
 }
 
 void CCadData::MarkChanged() {

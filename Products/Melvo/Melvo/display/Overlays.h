@@ -23,8 +23,8 @@ namespace Vyk::DisplayManagers {
 
 // --- CAD overlays -----------------------------------------------------------------------------------
 
-// The drawings of one CAD overlay by name (the drawing's source path), each a CAD file with its
-// metadata attributes (2000001 = 1 shows it). Loaders on other threads and the views share it:
+// The drawings of one CAD overlay by name (the drawing's source path), each a CAD file whose
+// metadata attributes say how it is drawn (2000001 = 1 shows it). Loaders on other threads and the views share it:
 // every operation takes its recursive lock, and a walk over the drawings holds it throughout
 // (take `Lock` around several calls that must see the same drawings). Every change sets the
 // changed flag, which the overlay's manager reads and clears.
@@ -36,13 +36,24 @@ class CCadData {
     int option = 0;
     bool operator==(const sMetaData&) const = default;
   };
+  // A drawing: the CAD file keeps its own metadata map (the shown switch, the drawing's styles)
+  // and its source count (10 marks a single-beam track).
   struct sDrawing {
     Vyk::CadLib::CCadFile file;
-    Vyk::CAttributes<int> metadata;
-    // What the drawing was made from; 10 marks a single-beam track.
-    int sourceCount = 0;
   };
   static constexpr int kSingleBeamTrack = 10;
+  // A pick in the views: a position in the drawings' coordinates and how far from it counts.
+  struct sQuery {
+    Vyk::Cad::Point at;
+    double tolerance = 0.0;
+  };
+  // A primitive found by picking: the drawing's name, the identifier of its layer and a copy of
+  // the primitive (it stays valid when a loader replaces the drawing).
+  struct sFound {
+    std::string drawing;
+    int32_t layer = 0;
+    std::shared_ptr<const Vyk::Cad::CPrimitive> primitive;
+  };
 
   CCadData();
   virtual ~CCadData() = default;
@@ -76,6 +87,12 @@ class CCadData {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     for (const auto& [key, drawing] : m_drawings) visit(key, drawing);
   }
+  // The same with the drawings open to change (the overlay keeps each one's clipped copy).
+  template <class Visit>
+  void ForEachDrawing(Visit&& visit) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    for (auto& [key, drawing] : m_drawings) visit(key, drawing);
+  }
   // The shown switch: metadata attribute 2000001 (1 shown, 0 hidden; shown when absent).
   void SetShown(const std::string& key, bool shown);
   bool IsShown(const std::string& key) const;
@@ -84,6 +101,15 @@ class CCadData {
   void CopyMetaData(std::map<std::string, sMetaData>& target) const;
   // Takes back the edited metadata of every drawing whose name the source holds.
   void ApplyMetaData(const std::map<std::string, sMetaData>& source);
+
+  // Picking over the shown drawings in name order (a hidden drawing, and a single-beam track not
+  // shown, is not searched): each empties `found`, asks every drawing (CCadFile::FindAt, FindIn)
+  // and returns whether any drawing answered.
+  bool FindAt(const sQuery& query, std::vector<sFound>& found) const;
+  bool FindIn(const Vyk::Cad::CAreaSet& query, std::vector<sFound>& found) const;
+  // The first shown drawing with something at the query gives its name, the identifier of the
+  // hit layer and a copy of that layer's attribute map.
+  bool Identify(const sQuery& query, int32_t& layer, Vyk::CAttributes<int>& attributes, std::string& name) const;
 
   void MarkChanged();
   bool IsChanged() const;
@@ -121,12 +147,15 @@ class CCadManager : public CLayeredManager {
   // Whether the visible area or the data changed since the last drawing.
   bool NeedsRecompute() const { return m_recompute; }
   const std::vector<std::vector<point>>& VisibleArea() const { return m_visibleArea; }
+  // The visible area as the drawings take it: one area set per ring.
+  const std::vector<Vyk::Cad::CAreaSet>& VisibleAreaSets() const { return m_visibleAreaSets; }
 
  private:
   void UpdateVisibleArea(CViewport& viewport);
 
   CViewport* m_viewport = nullptr;
   std::vector<std::vector<point>> m_visibleArea;
+  std::vector<Vyk::Cad::CAreaSet> m_visibleAreaSets;
   CCadData* m_data;
   bool m_recompute = true;
 };

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "LittleEndian.h"
+#include "RingGeometry.h"
 #include "RecordLayout.h"
 #include "ReplaceFile.h"
 
@@ -698,6 +699,142 @@ bool CCadFile::ApplyMetaData(const CCadFile& edited) {
     CCadMetaDataWriter(*meta, *layer).Write();
   }
   return true;
+}
+
+// --- picking ---------------------------------------------------------------------------------
+
+namespace {
+
+bool ShownIn(const CAttributes<int>& attributes) {
+  const auto it = attributes.find(CadAttrVisible);
+  if (it == attributes.end()) return true;
+  const auto* value = std::get_if<int32_t>(&it->second);
+  return value && *value == 1;
+}
+
+bool DrawingHidden(const CAttributes<int>& metadata) {
+  const auto it = metadata.find(CadAttrVisible);
+  if (it == metadata.end()) return false;
+  const auto* value = std::get_if<int32_t>(&it->second);
+  return !value || *value == 0;
+}
+
+// Whether any segment of the chain (closed: back to its first point) passes within tolerance.
+bool NearChain(const Cad::Point& at, double tolerance, const std::vector<Cad::Point>& points, bool closed) {
+  if (points.size() == 1) return std::sqrt(Cad::SquaredDistance(at, points[0])) <= tolerance;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i)
+    if (Cad::DistanceToSegment(at, points[i], points[i + 1]) <= tolerance) return true;
+  return closed && points.size() > 2 && Cad::DistanceToSegment(at, points.back(), points.front()) <= tolerance;
+}
+
+bool AllIn(const Cad::CAreaSet& area, const std::vector<Cad::Point>& points) {
+  if (points.empty()) return false;
+  for (const auto& p : points)
+    if (!Cad::PointInAreaSet(p, area, false)) return false;
+  return true;
+}
+
+// Calls test on every shown primitive of the collection (collections searched through); stops
+// when test returns true and then returns true itself.
+template <class Test>
+bool Walk(const Cad::CPrimitiveCollection& collection, Test&& test) {
+  for (const auto& child : collection.children) {
+    if (!child || !ShownIn(child->attributes)) continue;
+    if (const auto* inner = dynamic_cast<const Cad::CPrimitiveCollection*>(child.get())) {
+      if (Walk(*inner, test)) return true;
+    } else if (test(*child)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Calls visit(layer identifier, layer) for every layer picking searches.
+template <class Visit>
+void ForPickedLayers(const CCadFile& file, Visit&& visit) {
+  if (DrawingHidden(file.metadata)) return;
+  for (const auto& [key, layer] : file.layers) {
+    if (!layer || (file.layerIndex != -1 && key != file.layerIndex) || !ShownIn(layer->attributes)) continue;
+    if (visit(key, *layer)) return;
+  }
+}
+
+bool HitAt(const Cad::CPrimitive& primitive, const Cad::Point& at, double tolerance) {
+  if (const auto* point = dynamic_cast<const Cad::CPoint*>(&primitive))
+    return std::sqrt(Cad::SquaredDistance(at, {point->x, point->y})) <= tolerance;
+  if (const auto* line = dynamic_cast<const Cad::CLine*>(&primitive)) return NearChain(at, tolerance, line->points, false);
+  if (const auto* polygon = dynamic_cast<const Cad::CPolygon*>(&primitive))
+    return NearChain(at, tolerance, polygon->points, true);
+  Cad::CAreaSet set;
+  if (const auto* areaSet = dynamic_cast<const Cad::CAreaSet*>(&primitive)) {
+    set.rings = areaSet->rings;
+  } else if (const auto* area = dynamic_cast<const Cad::CArea*>(&primitive)) {
+    for (std::size_t i = 0; i < area->rings.size(); ++i) set.rings.push_back({area->rings[i], i != 0});
+  } else {
+    return false;
+  }
+  if (Cad::PointInAreaSet(at, set, false)) return true;
+  for (const auto& ring : set.rings)
+    if (NearChain(at, tolerance, ring.points, true)) return true;
+  return false;
+}
+
+bool HitIn(const Cad::CPrimitive& primitive, const Cad::CAreaSet& area) {
+  if (const auto* point = dynamic_cast<const Cad::CPoint*>(&primitive))
+    return Cad::PointInAreaSet({point->x, point->y}, area, false);
+  if (const auto* line = dynamic_cast<const Cad::CLine*>(&primitive)) return AllIn(area, line->points);
+  if (const auto* polygon = dynamic_cast<const Cad::CPolygon*>(&primitive)) return AllIn(area, polygon->points);
+  if (const auto* areaSet = dynamic_cast<const Cad::CAreaSet*>(&primitive)) {
+    if (areaSet->rings.empty()) return false;
+    for (const auto& ring : areaSet->rings)
+      if (!AllIn(area, ring.points)) return false;
+    return true;
+  }
+  if (const auto* single = dynamic_cast<const Cad::CArea*>(&primitive)) {
+    if (single->rings.empty()) return false;
+    for (const auto& ring : single->rings)
+      if (!AllIn(area, ring)) return false;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool CCadFile::FindAt(const Cad::Point& at, double tolerance, std::vector<sCadHit>& found) const {
+  const std::size_t before = found.size();
+  ForPickedLayers(*this, [&](int32_t key, const Cad::CPrimitiveCollection& layer) {
+    Walk(layer, [&](const Cad::CPrimitive& primitive) {
+      if (HitAt(primitive, at, tolerance)) found.push_back({key, &primitive});
+      return false;
+    });
+    return false;
+  });
+  return found.size() > before;
+}
+
+bool CCadFile::FindIn(const Cad::CAreaSet& area, std::vector<sCadHit>& found) const {
+  const std::size_t before = found.size();
+  ForPickedLayers(*this, [&](int32_t key, const Cad::CPrimitiveCollection& layer) {
+    Walk(layer, [&](const Cad::CPrimitive& primitive) {
+      if (HitIn(primitive, area)) found.push_back({key, &primitive});
+      return false;
+    });
+    return false;
+  });
+  return found.size() > before;
+}
+
+bool CCadFile::Identify(const Cad::Point& at, double tolerance, int32_t& layerId, CAttributes<int>& attributes) const {
+  bool hit = false;
+  ForPickedLayers(*this, [&](int32_t key, const Cad::CPrimitiveCollection& layer) {
+    if (!Walk(layer, [&](const Cad::CPrimitive& primitive) { return HitAt(primitive, at, tolerance); })) return false;
+    layerId = key;
+    attributes = layer.attributes;
+    hit = true;
+    return true;
+  });
+  return hit;
 }
 
 }  // namespace Vyk::CadLib

@@ -255,6 +255,13 @@ class CCadMetaDataWriter {
   Cad::CPrimitiveCollection& m_full;
 };
 
+// A primitive found by picking: the identifier of the layer that holds it and the primitive itself
+// (valid while the drawing is neither changed nor destroyed).
+struct sCadHit {
+  int32_t layer = 0;
+  const Cad::CPrimitive* primitive = nullptr;
+};
+
 class CCadFile {
  public:
   CCadFile() = default;
@@ -293,6 +300,19 @@ class CCadFile {
   // Hands the geometry a copy of the visible areas (x = longitude, y = latitude in degrees) and
   // rebuilds the clipped copy with recompute, else refreshes only its attribute maps.
   void ClipToArea(const std::vector<Cad::CAreaSet>& areas, bool recompute);
+
+  // Picking, over what the overlay shows: the chosen layer (every layer at index -1), never a
+  // layer or primitive whose visible code is anything but 1, nothing when the metadata sets it
+  // to 0. Collections are searched through; a hit is the primitive itself, never its collection.
+  // FindAt appends every primitive within `tolerance` of `at`: points and waypoints by distance,
+  // lines and polygons by their segments (a polygon closed), areas and area sets when `at` lies
+  // inside or within the tolerance of a ring. FindIn appends every primitive all of whose points
+  // lie in `area` (boundary inside). Both return whether they appended anything.
+  bool FindAt(const Cad::Point& at, double tolerance, std::vector<sCadHit>& found) const;
+  bool FindIn(const Cad::CAreaSet& area, std::vector<sCadHit>& found) const;
+  // The first layer, in identifier order, holding a primitive at `at`: its identifier and a copy
+  // of its attribute map. False, with both left alone, when nothing is there.
+  bool Identify(const Cad::Point& at, double tolerance, int32_t& layer, CAttributes<int>& attributes) const;
 
   void Clear() { *this = CCadFile(); }
   bool IsEmpty() const { return layers.empty(); }
