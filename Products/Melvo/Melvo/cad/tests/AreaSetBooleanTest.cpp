@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "AreaSetBoolean.h"
+#include "BoostOracle.h"
 #include "RingGeometry.h"
 
 using namespace Vyk::Cad;
+using namespace Vyk::Cad::Test;
 namespace bg = boost::geometry;
 
 namespace {
@@ -115,35 +117,14 @@ TEST(CombineAreaSets, ResultMayBeTheSubjectAndKeepsItsAttributes) {
 
 // --- Against Boost.Geometry -------------------------------------------------------------------
 
-using BPoint = bg::model::d2::point_xy<double>;
-using BPolygon = bg::model::polygon<BPoint, false, false>;  // outer counter-clockwise, open
 using BMulti = bg::model::multi_polygon<BPolygon>;
-
-std::vector<Point> StarRing(std::mt19937& random, double cx, double cy, double rMin, double rMax) {
-  std::uniform_int_distribution<int> count(5, 25);
-  std::uniform_real_distribution<double> radius(rMin, rMax), jitter(0.0, 0.8);
-  const int n = count(random);
-  std::vector<Point> ring;
-  for (int i = 0; i < n; ++i) {
-    const double angle = (i + jitter(random)) * 2.0 * std::numbers::pi / n;
-    const double r = radius(random);
-    ring.push_back({std::round(cx + r * std::cos(angle)), std::round(cy + r * std::sin(angle))});
-  }
-  return ring;
-}
-
-bg::model::ring<BPoint, false, false> ToBoost(const std::vector<Point>& points) {
-  bg::model::ring<BPoint, false, false> ring;
-  for (const Point& p : points) ring.push_back(BPoint(p.x, p.y));
-  return ring;
-}
 
 // A star with a star-shaped hole around a random centre, as our set and as Boost's polygon.
 bool RandomArea(std::mt19937& random, CAreaSet& set, BMulti& multi) {
   std::uniform_int_distribution<int> centre(-10, 10);
   const double cx = centre(random), cy = centre(random);
-  const std::vector<Point> outer = StarRing(random, cx, cy, 25, 40);
-  const std::vector<Point> hole = StarRing(random, cx, cy, 4, 15);
+  const std::vector<Point> outer = StarRing(random, cx, cy, 25, 40, 5, 25);
+  const std::vector<Point> hole = StarRing(random, cx, cy, 4, 15, 5, 25);
   BPolygon polygon;
   polygon.outer() = ToBoost(outer);
   polygon.inners().push_back(ToBoost(std::vector<Point>(hole.rbegin(), hole.rend())));

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "PolylineClipping.h"
+#include "BoostOracle.h"
 #include "RingGeometry.h"
 #include "TestNames.h"
 
 using namespace Vyk::Cad;
+using namespace Vyk::Cad::Test;
 namespace bg = boost::geometry;
 
 namespace {
@@ -114,30 +116,9 @@ TEST(ClipPolyline, AnEmptyAreaClipsEverythingAway) {
 
 // --- Against Boost.Geometry -------------------------------------------------------------------
 
-using BPoint = bg::model::d2::point_xy<double>;
 using BLine = bg::model::linestring<BPoint>;
-using BPolygon = bg::model::polygon<BPoint, false, false>;
 using BMultiPolygon = bg::model::multi_polygon<BPolygon>;
 using BMultiLine = bg::model::multi_linestring<BLine>;
-
-std::vector<Point> StarRing(std::mt19937& random, double cx, double cy, double rMin, double rMax) {
-  std::uniform_int_distribution<int> count(6, 20);
-  std::uniform_real_distribution<double> radius(rMin, rMax), jitter(0.0, 0.8);
-  const int n = count(random);
-  std::vector<Point> ring;
-  for (int i = 0; i < n; ++i) {
-    const double angle = (i + jitter(random)) * 2.0 * std::numbers::pi / n;
-    const double r = radius(random);
-    ring.push_back({std::round(cx + r * std::cos(angle)), std::round(cy + r * std::sin(angle))});
-  }
-  return ring;
-}
-
-bg::model::ring<BPoint, false, false> ToBoost(const std::vector<Point>& points) {
-  bg::model::ring<BPoint, false, false> ring;
-  for (const Point& p : points) ring.push_back(BPoint(p.x, p.y));
-  return ring;
-}
 
 double Length(const std::vector<Point>& line) {
   double sum = 0;
@@ -151,9 +132,9 @@ TEST(ClipPolylineOracle, LengthsAgreeWithBoostGeometryIntersection) {
   std::mt19937 random(1504);
   int trials = 0;
   for (int trial = 0; trial < 300; ++trial) {
-    const std::vector<Point> a = StarRing(random, 0, 0, 12, 20);
-    const std::vector<Point> hole = StarRing(random, 0, 0, 3, 8);
-    const std::vector<Point> b = StarRing(random, 30, 0, 5, 10);
+    const std::vector<Point> a = StarRing(random, 0, 0, 12, 20, 6, 20);
+    const std::vector<Point> hole = StarRing(random, 0, 0, 3, 8, 6, 20);
+    const std::vector<Point> b = StarRing(random, 30, 0, 5, 10, 6, 20);
     BMultiPolygon area;
     area.resize(2);
     area[0].outer() = ToBoost(a);
