@@ -25,6 +25,27 @@
 #include <string>
 #include <vector>
 
+// The similarity parameters of the 2008 set in both directions; the procedure's members
+// take them.
+class CDutchGridTrans2008 {
+ public:
+  virtual ~CDutchGridTrans2008() = default;
+  static constexpr double TX_BESSEL_ETRS = 593.0248;
+  static constexpr double TY_BESSEL_ETRS = 25.9984;
+  static constexpr double TZ_BESSEL_ETRS = 478.7459;
+  static constexpr double ALPHA_BESSEL_ETRS = 1.9342e-6;
+  static constexpr double BETA_BESSEL_ETRS = -1.6677e-6;
+  static constexpr double GAMMA_BESSEL_ETRS = 9.1019e-6;
+  static constexpr double DELTA_BESSEL_ETRS = 4.0725e-6;
+  static constexpr double TX_ETRS_BESSEL = -TX_BESSEL_ETRS;
+  static constexpr double TY_ETRS_BESSEL = -TY_BESSEL_ETRS;
+  static constexpr double TZ_ETRS_BESSEL = -TZ_BESSEL_ETRS;
+  static constexpr double ALPHA_ETRS_BESSEL = -ALPHA_BESSEL_ETRS;
+  static constexpr double BETA_ETRS_BESSEL = -BETA_BESSEL_ETRS;
+  static constexpr double GAMMA_ETRS_BESSEL = -GAMMA_BESSEL_ETRS;
+  static constexpr double DELTA_ETRS_BESSEL = -DELTA_BESSEL_ETRS;
+};
+
 class CDutchGridTrans {
  public:
   CDutchGridTrans() = default;
@@ -47,13 +68,13 @@ class CDutchGridTrans {
   // The similarity transformation Bessel -> ETRS89 (coordinate frame rotations, about the
   // Amersfoort origin). These are the values of the 2008 set: only with them do the published
   // validation points agree within 1 mm over the shipped correction and geoid grids.
-  static constexpr double TX_BESSEL_ETRS = 593.0248;
-  static constexpr double TY_BESSEL_ETRS = 25.9984;
-  static constexpr double TZ_BESSEL_ETRS = 478.7459;
-  static constexpr double ALPHA_BESSEL_ETRS = 1.9342e-6;
-  static constexpr double BETA_BESSEL_ETRS = -1.6677e-6;
-  static constexpr double GAMMA_BESSEL_ETRS = 9.1019e-6;
-  static constexpr double DELTA_BESSEL_ETRS = 4.0725e-6;
+  static constexpr double TX_BESSEL_ETRS = CDutchGridTrans2008::TX_BESSEL_ETRS;
+  static constexpr double TY_BESSEL_ETRS = CDutchGridTrans2008::TY_BESSEL_ETRS;
+  static constexpr double TZ_BESSEL_ETRS = CDutchGridTrans2008::TZ_BESSEL_ETRS;
+  static constexpr double ALPHA_BESSEL_ETRS = CDutchGridTrans2008::ALPHA_BESSEL_ETRS;
+  static constexpr double BETA_BESSEL_ETRS = CDutchGridTrans2008::BETA_BESSEL_ETRS;
+  static constexpr double GAMMA_BESSEL_ETRS = CDutchGridTrans2008::GAMMA_BESSEL_ETRS;
+  static constexpr double DELTA_BESSEL_ETRS = CDutchGridTrans2008::DELTA_BESSEL_ETRS;
   static constexpr double TX_ETRS_BESSEL = -TX_BESSEL_ETRS;
   static constexpr double TY_ETRS_BESSEL = -TY_BESSEL_ETRS;
   static constexpr double TZ_ETRS_BESSEL = -TZ_BESSEL_ETRS;
@@ -190,26 +211,6 @@ class CDutchGridTrans {
   static std::string s_xml_text;
 };
 
-// The similarity parameters of the 2008 set in both directions; no procedure uses them (the
-// procedure's own members carry the same values).
-class CDutchGridTrans2008 {
- public:
-  virtual ~CDutchGridTrans2008() = default;
-  static constexpr double TX_BESSEL_ETRS = 593.0248;
-  static constexpr double TY_BESSEL_ETRS = 25.9984;
-  static constexpr double TZ_BESSEL_ETRS = 478.7459;
-  static constexpr double ALPHA_BESSEL_ETRS = 1.9342e-6;
-  static constexpr double BETA_BESSEL_ETRS = -1.6677e-6;
-  static constexpr double GAMMA_BESSEL_ETRS = 9.1019e-6;
-  static constexpr double DELTA_BESSEL_ETRS = 4.0725e-6;
-  static constexpr double TX_ETRS_BESSEL = -TX_BESSEL_ETRS;
-  static constexpr double TY_ETRS_BESSEL = -TY_BESSEL_ETRS;
-  static constexpr double TZ_ETRS_BESSEL = -TZ_BESSEL_ETRS;
-  static constexpr double ALPHA_ETRS_BESSEL = -ALPHA_BESSEL_ETRS;
-  static constexpr double BETA_ETRS_BESSEL = -BETA_BESSEL_ETRS;
-  static constexpr double GAMMA_ETRS_BESSEL = -GAMMA_BESSEL_ETRS;
-  static constexpr double DELTA_ETRS_BESSEL = -DELTA_BESSEL_ETRS;
-};
 
 // The library's exports (plain C). Each sets its outputs first, then calls the procedure.
 #define DUTCHGRIDTRANS_API extern "C" __attribute__((visibility("default")))
