@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DynamicSymbols.h"
 #include "DutchGridTrans.h"
 #include "TempFolder.h"
 
@@ -129,14 +130,7 @@ TEST(LibraryTest, GeoidExtentsWithoutXml) {
 
 TEST(LibraryTest, ExportsOnlyThePlainFunctionsAndTheVersionRecord) {
   if (std::system("command -v nm >/dev/null 2>&1") != 0) GTEST_SKIP() << "nm (binutils) is not installed";
-  std::istringstream table(RunCommand("nm -D --defined-only '" + BinDir() + "/DutchGridTrans.so'"));
-  std::set<std::string> names;
-  std::string line;
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string address, kind, name;
-    if (fields >> address >> kind >> name) names.insert(name);
-  }
+  const std::set<std::string> names = Vyk::Test::DefinedDynamicSymbols(BinDir() + "/DutchGridTrans.so");
   const std::set<std::string> expected = {
       "TransformBESSEL2RD", "TransformRD2BESSEL",  "TransformPSEUDORD2RD", "TransformRD2PSEUDORD",
       "TransformETRS2RD",   "TransformRD2ETRS",    "TransformETRS2NAP",    "TransformNAP2ETRS",

@@ -1,5 +1,6 @@
 // The library as files: the shipped GeoidDutch.so, loaded by name from the program's folder as the
 // geoid catalogue loads it, and the export tables of both builds.
+#include "DynamicSymbols.h"
 #include "DynamicLibrary.h"
 #include "GeoidTestGrids.h"
 #include "ModuleVersion.h"
@@ -63,20 +64,7 @@ TEST(GeoidDutchShipped, LoadedByNameGivesNoValueEverywhere) {
   EXPECT_TRUE(library.Free()) << library.ErrorText();
 }
 
-// Defined dynamic symbols, as nm lists them.
-std::set<std::string> DefinedDynamicSymbols(const std::string& path) {
-  std::set<std::string> names;
-  const std::string command = "nm -D --defined-only --format=posix '" + path + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return names;
-  char line[1024];
-  while (std::fgets(line, sizeof line, pipe)) {
-    std::string s(line);
-    names.insert(s.substr(0, s.find(' ')));
-  }
-  pclose(pipe);
-  return names;
-}
+using Vyk::Test::DefinedDynamicSymbols;
 
 struct sLibraryFile {
   const char* name;

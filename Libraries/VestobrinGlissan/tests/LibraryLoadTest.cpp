@@ -1,5 +1,6 @@
 // The library as a file in the program's folder: it loads by path, exports exactly its interface
 // and nothing else, and its exported functions work when bound by name.
+#include "DynamicSymbols.h"
 #include "TestBatches.h"
 #include "VestobrinGlissan.h"
 
@@ -28,20 +29,7 @@ std::string Demangle(const std::string& name) {
   return status == 0 && out ? std::string(out.get()) : name;
 }
 
-// Mangled names of the defined dynamic symbols, read with nm.
-std::set<std::string> DefinedDynamicSymbols(const std::string& path) {
-  std::set<std::string> names;
-  const std::string command = "nm -D --defined-only --format=posix '" + path + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return names;
-  char line[1024];
-  while (std::fgets(line, sizeof line, pipe)) {
-    std::string s(line);
-    names.insert(s.substr(0, s.find(' ')));
-  }
-  pclose(pipe);
-  return names;
-}
+using Vyk::Test::DefinedDynamicSymbols;
 
 }  // namespace
 
