@@ -19,6 +19,7 @@ packages=(
   libproj-dev  # benchmark reference: PROJ's transformations of the same points
   libtiff-dev libgeotiff-dev libpng-dev libjpeg-dev  # raster backgrounds: TIFF with GeoTIFF tags, PNG, JPEG
   libcgal-dev
+  libdxflib-dev  # DXF drawings (Platform/cadio)
   libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-liberation2
   locales  # the de_DE.UTF-8 locale of the tests that numbers in files do not follow the locale
   libwxgtk3.2-dev  # the windows (wxWidgets 3.2, GTK 3)
