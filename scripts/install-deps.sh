@@ -20,6 +20,7 @@ packages=(
   libtiff-dev libgeotiff-dev libpng-dev libjpeg-dev  # raster backgrounds: TIFF with GeoTIFF tags, PNG, JPEG
   libcgal-dev
   libdxflib-dev  # DXF drawings (Platform/cadio)
+  librecad-data  # test oracle only (GPL part library): DXF drawings read against ezdxf
   libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-liberation2
   locales  # the de_DE.UTF-8 locale of the tests that numbers in files do not follow the locale
   libwxgtk3.2-dev  # the windows (wxWidgets 3.2, GTK 3)
