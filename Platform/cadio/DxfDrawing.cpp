@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <vector>
 
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
@@ -269,6 +270,40 @@ class CCollector : public DL_CreationAdapter {
   std::optional<Where> m_open;  // the polyline or leader that receives vertices
 };
 
+// libdxflib sizes its arrays from counts the file declares (vertices of lightweight polylines,
+// knots and points of splines, leader vertices) before reading what they count. A count that is
+// negative or larger than the group-code pairs left in the file is a damaged file: refused here,
+// before the library allocates for it. Returns the complaint, empty when every count fits.
+std::string CheckDeclaredCounts(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  std::string entity;
+  for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+    const int code = ToInt(Trim(lines[i]));
+    const std::string value = Trim(lines[i + 1]);
+    if (code == 0) {
+      entity = Upper(value);
+      continue;
+    }
+    const bool counted = (entity == "LWPOLYLINE" && code == 90) ||
+                         (entity == "SPLINE" && (code == 72 || code == 73 || code == 74)) ||
+                         (entity == "LEADER" && code == 76) || (entity == "HATCH" && (code == 91 || code == 93));
+    if (!counted) continue;
+    char* end = nullptr;
+    const long long n = std::strtoll(value.c_str(), &end, 10);
+    const std::size_t pairsLeft = (lines.size() - i) / 2;
+    if (n < 0 || static_cast<unsigned long long>(n) > pairsLeft)
+      return path + ": damaged drawing: a " + entity + " at line " + std::to_string(i + 1) + " declares " + value +
+             " items (group " + std::to_string(code) + ") but only " + std::to_string(pairsLeft) +
+             " values follow";
+  }
+  return {};
+}
+
 std::string Extension(const std::string& path) {
   const auto slash = path.find_last_of('/');
   const auto dot = path.find_last_of('.');
@@ -300,6 +335,10 @@ bool ReadDxfDrawing(const std::string& path, sDxfDrawing& drawing, std::string& 
   }
   if (start.rfind("AutoCAD Binary DXF", 0) == 0) {
     error = path + ": binary DXF is not supported (save the drawing as ASCII DXF)";
+    return false;
+  }
+  if (std::string complaint = CheckDeclaredCounts(path); !complaint.empty()) {
+    error = std::move(complaint);
     return false;
   }
   sDxfDrawing read;

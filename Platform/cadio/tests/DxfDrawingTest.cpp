@@ -222,5 +222,38 @@ TEST_F(DxfDrawingTest, TruncationAtAnyLineNeverCrashesOrPassesAsWhole) {
   }
 }
 
+TEST_F(DxfDrawingTest, DamagedValuesNeverCrash) {
+  // Counts that lie (a vertex count far beyond the vertices, or negative), and numbers that are
+  // none, in the places the library reads them.
+  for (const char* count : {"2000000000", "-5", "0", "x"}) {
+    SCOPED_TRACE(count);
+    Pairs pairs = Sample();
+    for (auto& [code, value] : pairs)
+      if (code == 90 || code == 71 || code == 72 || code == 91 || code == 40) value = count;
+    sDxfDrawing d;
+    std::string error;
+    const bool read = ReadDxfDrawing(Write("lie.dxf", Dxf(pairs)), d, error);
+    if (std::string(count) == "2000000000" || std::string(count) == "-5") {
+      EXPECT_FALSE(read);
+      EXPECT_NE(error.find("lie.dxf: damaged drawing: a LWPOLYLINE at line"), std::string::npos) << error;
+      EXPECT_NE(error.find("declares " + std::string(count) + " items (group 90)"), std::string::npos) << error;
+    }
+  }
+  // Single bytes changed anywhere.
+  const std::string whole = Dxf(Sample());
+  unsigned seed = 12345;
+  for (int round = 0; round < 1500; ++round) {
+    std::string damaged = whole;
+    seed = seed * 1103515245u + 12345u;
+    const std::size_t at = (seed >> 8) % damaged.size();
+    seed = seed * 1103515245u + 12345u;
+    static const char kBytes[] = "0123456789-.eE \n\rAZ\x01\xff";
+    damaged[at] = kBytes[(seed >> 8) % (sizeof kBytes - 1)];
+    sDxfDrawing d;
+    std::string error;
+    ReadDxfDrawing(Write("flip.dxf", damaged), d, error);
+  }
+}
+
 }  // namespace
 }  // namespace Vyk::CadIo
