@@ -56,7 +56,8 @@ CHeightProfile::Result CHeightProfile::Compute(const std::vector<sProfileVertex>
   m_splits = 0;
   if (line.size() < 2) return Result::kNoLine;
   std::vector<sProfileVertex> vertices = line;
-  const int64_t limit = static_cast<int64_t>(m_buffer.GetViewMaxPointCount()) + CMelvoPointBuffer::kSpare;
+  const int64_t limit =
+      m_limit > 0 ? m_limit : static_cast<int64_t>(m_buffer.GetViewMaxPointCount()) + CMelvoPointBuffer::kSpare;
 
   double distance = 0.0;
   for (std::size_t i = 0; i + 1 < vertices.size();) {

@@ -74,6 +74,10 @@ class CHeightProfile {
   // as a fraction, the status as strings 17 to 21 say.
   Result Compute(const std::vector<sProfileVertex>& line, IProgress* progress = nullptr);
 
+  // The most soundings a corridor may hold before its segment is split; by default (0) the
+  // buffer's ViewMaxPointCount + 250000.
+  void SetSoundingLimit(int64_t limit) { m_limit = limit; }
+
   const std::vector<sProfileSegment>& Segments() const { return m_segments; }
   // The sum of the segments' lengths.
   double Length() const;
@@ -107,6 +111,7 @@ class CHeightProfile {
   VYK::ZLD2::CZLD& m_model;
   std::vector<sProfileSegment> m_segments;
   int m_splits = 0;
+  int64_t m_limit = 0;
 };
 
 }  // namespace Vyk

@@ -611,6 +611,7 @@ bool CProjectSettings::Adopt(sProjectSettingsValues&& fresh, bool read, const st
   std::lock_guard<std::mutex> guard(m_lock);
   if (!read) {
     m_lastError = error;
+    ++m_failedReloads;
     return false;
   }
   // A Load of another file meanwhile makes this read stale.
@@ -656,8 +657,10 @@ std::string CProjectSettings::GetFolder(int kind, bool trailingSeparator) const 
     if (m_values.sharedRoot.empty()) return {};
     base = m_values.sharedRoot;
   }
-  while (!base.empty() && base.size() > 1 && IsPathSeparator(base.back())) base.pop_back();
-  if (base.size() == 1 && IsPathSeparator(base[0])) base.clear();
+  // No project (no settings file read): no folder, rather than one below the file system's root.
+  if (base.empty()) return {};
+  while (base.size() > 1 && IsPathSeparator(base.back())) base.pop_back();
+  if (base.size() == 1 && IsPathSeparator(base[0])) base.clear();  // the root itself: the sub-folder brings the separator
   std::string result = base + sub;
   if (trailingSeparator) result += '/';
   return result;
@@ -772,6 +775,11 @@ bool CProjectSettings::IsWatching() const { return m_watcher != nullptr; }
 int CProjectSettings::ReloadCount() const {
   std::lock_guard<std::mutex> guard(m_lock);
   return m_reloads;
+}
+
+int CProjectSettings::FailedReloadCount() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_failedReloads;
 }
 
 }  // namespace Vyk

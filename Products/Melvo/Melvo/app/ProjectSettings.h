@@ -196,7 +196,8 @@ class CProjectSettings : public IFolderKindSettings, public IColorMapFileNameSto
   // --- folders, filters, extensions (IFolderKindSettings) -------------------------------------
   // The folder of a kind: its sub-folder below the project folder or the shared root; the
   // project folder itself for a kind without a sub-folder; empty (without separator) when a
-  // shared kind needs the shared root and it is empty. A trailing '/' when asked.
+  // shared kind needs the shared root and it is empty, or when there is no project folder. A
+  // trailing '/' when asked.
   std::string GetFolder(int kind, bool trailingSeparator) const override;
   std::string GetFileFilter(int kind) const override;
   std::string GetDefaultExtension(int kind) const override;
@@ -237,8 +238,9 @@ class CProjectSettings : public IFolderKindSettings, public IColorMapFileNameSto
 
   // Whether the watch thread runs.
   bool IsWatching() const;
-  // How many times the watch thread replaced the values (tests).
+  // How many times the watch thread replaced the values, and how many of its reads failed.
   int ReloadCount() const;
+  int FailedReloadCount() const;
 
  private:
   class CWatcher;
@@ -258,6 +260,7 @@ class CProjectSettings : public IFolderKindSettings, public IColorMapFileNameSto
   bool m_reportErrors = false;
   std::string m_lastError;
   int m_reloads = 0;
+  int m_failedReloads = 0;
   std::unique_ptr<CWatcher> m_watcher;
 };
 
