@@ -110,18 +110,10 @@ CHeightProfile::SegmentLoad CHeightProfile::LoadCorridor(const sProfileVertex& a
                                                          int64_t limit) {
   CWriter writer(m_buffer.DataLock());
   m_buffer.Clear();
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double length = std::hypot(dx, dy);
+  const CRealPolygon corridor = Corridor(a, b);
   // A segment of no length has no corridor.
-  if (!(length > 0.0) || !std::isfinite(length)) return SegmentLoad::kLoaded;
-  const double nx = -dy / length * kCorridorHalfWidth, ny = dx / length * kCorridorHalfWidth;
-  CRealPolygon corridor;
-  corridor.AddPoint(a.x + nx, a.y + ny);
-  corridor.AddPoint(b.x + nx, b.y + ny);
-  corridor.AddPoint(b.x - nx, b.y - ny);
-  corridor.AddPoint(a.x - nx, a.y - ny);
-  if (!m_model.IsOpen()) return SegmentLoad::kLoaded;
-  const bool maySplit = length >= kShortestSplit;
+  if (corridor.IsEmpty() || !m_model.IsOpen()) return SegmentLoad::kLoaded;
+  const bool maySplit = std::hypot(b.x - a.x, b.y - a.y) >= kShortestSplit;
 
   VYK::ZLD2::CZLDIterator it(m_model);
   it.SetPolygon(corridor, false);
@@ -149,6 +141,19 @@ CHeightProfile::SegmentLoad CHeightProfile::LoadCorridor(const sProfileVertex& a
     }
   }
   return SegmentLoad::kLoaded;
+}
+
+CRealPolygon CHeightProfile::Corridor(const sProfileVertex& a, const sProfileVertex& b) {
+  CRealPolygon corridor;
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double length = std::hypot(dx, dy);
+  if (!(length > 0.0) || !std::isfinite(length)) return corridor;
+  const double nx = -dy / length * kCorridorHalfWidth, ny = dx / length * kCorridorHalfWidth;
+  corridor.AddPoint(a.x + nx, a.y + ny);
+  corridor.AddPoint(b.x + nx, b.y + ny);
+  corridor.AddPoint(b.x - nx, b.y - ny);
+  corridor.AddPoint(a.x - nx, a.y - ny);
+  return corridor;
 }
 
 void CHeightProfile::CollectCrossings(sProfileSegment& segment) {

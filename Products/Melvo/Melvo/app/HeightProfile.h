@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "IProgress.h"
+#include "RealPolygon.h"
 
 namespace VYK::ZLD2 {
 class CZLD;
@@ -87,6 +88,9 @@ class CHeightProfile {
   int SplitCount() const { return m_splits; }
 
   // --- the steps, for callers that hold points of their own ------------------------------------
+  // The corridor of segment a-b: the rectangle reaching 10 units to both sides of it (empty for
+  // a segment of no length).
+  static CRealPolygon Corridor(const sProfileVertex& a, const sProfileVertex& b);
   // Appends the points where segment (ax, ay)-(bx, by) crosses the triangles' edges, with
   // distances from the segment's start plus `startDistance`. Points outside the segment or
   // outside the edge are not kept; an edge parallel to the segment gives none.
