@@ -19,6 +19,7 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <utility>
@@ -49,7 +50,7 @@ using Delaunay = CGAL::Delaunay_triangulation_2<Kernel, CGAL::Triangulation_data
 
 // 10 km inside the survey's 4 km x 2 km (scaled down with a smaller survey).
 std::vector<sProfileVertex> TenKilometres(const Bench::Survey& survey) {
-  const double sx = survey.maxX / 4000.0, sy = survey.maxY / 2000.0;
+  const double sx = std::min(1.0, survey.maxX / 4000.0), sy = std::min(1.0, survey.maxY / 2000.0);
   return {{100 * sx, 150 * sy}, {3900 * sx, 150 * sy}, {3900 * sx, 1950 * sy}, {100 * sx, 1950 * sy}, {100 * sx, 1350 * sy}};
 }
 
