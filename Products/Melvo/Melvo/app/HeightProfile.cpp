@@ -7,6 +7,7 @@
 #include "MelvoPointBuffer.h"
 #include "MelvoStrings.h"
 #include "RealPolygon.h"
+#include "ScrollLine.h"
 #include "UserInterface.h"
 #include "ZLD.h"
 #include "ZLDIterator.h"
@@ -40,6 +41,13 @@ class CWriter {
 }  // namespace
 
 double sProfileSegment::Length() const { return std::hypot(endX - startX, endY - startY); }
+
+std::vector<sProfileVertex> CHeightProfile::VerticesOf(const CScrollLine& line) {
+  std::vector<sProfileVertex> vertices;
+  vertices.reserve(static_cast<std::size_t>(line.GetVertexCount()));
+  for (int i = 0; i < line.GetVertexCount(); ++i) vertices.push_back({line.Vertex(i).X(), line.Vertex(i).Y()});
+  return vertices;
+}
 
 CHeightProfile::CHeightProfile(CMelvoPointBuffer& buffer, VYK::ZLD2::CZLD& model) : m_buffer(buffer), m_model(model) {}
 

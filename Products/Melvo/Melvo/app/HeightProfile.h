@@ -29,6 +29,7 @@
 namespace VYK::ZLD2 {
 class CZLD;
 }
+class CScrollLine;
 
 namespace Vyk {
 
@@ -70,6 +71,9 @@ class CHeightProfile {
 
   // Reads the soundings of `model` through `buffer`; both must outlive the object.
   CHeightProfile(CMelvoPointBuffer& buffer, VYK::ZLD2::CZLD& model);
+
+  // The vertices of the scroll line in grid coordinates: the copy the command works on.
+  static std::vector<sProfileVertex> VerticesOf(const CScrollLine& line);
 
   // Computes the profile along `line`. Progress goes to `progress` (may be null): the position
   // as a fraction, the status as strings 17 to 21 say.

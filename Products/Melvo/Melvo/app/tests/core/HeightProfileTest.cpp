@@ -6,6 +6,7 @@
 
 #include "MelvoPointBuffer.h"
 #include "MelvoStrings.h"
+#include "ScrollLine.h"
 #include "TempFolder.h"
 #include "UserInterface.h"
 #include "ZLD.h"
@@ -137,6 +138,19 @@ TEST_F(HeightProfileSurvey, ProfileFollowsTheTerrainWithDistancesAlongTheWholeLi
   // The buffer keeps the last corridor's soundings, the disabled one left out.
   EXPECT_GT(m_buffer.PointCount(), 0);
   EXPECT_TRUE(m_ui.Messages().empty());
+}
+
+TEST_F(HeightProfileSurvey, ScrollLineVerticesAreTheLine) {
+  CScrollLine scroll;
+  scroll.AppendGridPoint(10, 50.25);
+  scroll.AppendGridPoint(90, 50.25);
+  const std::vector<sProfileVertex> vertices = CHeightProfile::VerticesOf(scroll);
+  ASSERT_EQ(vertices.size(), 2u);
+  EXPECT_EQ(vertices[1].x, 90);
+  EXPECT_EQ(vertices[1].y, 50.25);
+  CHeightProfile profile(m_buffer, m_buffer.Data().Model());
+  EXPECT_EQ(profile.Compute(vertices), CHeightProfile::Result::kDone);
+  EXPECT_GE(profile.PointCount(), 79u);
 }
 
 TEST_F(HeightProfileSurvey, SegmentsWithoutSoundingsAndLinesWithoutSegments) {
