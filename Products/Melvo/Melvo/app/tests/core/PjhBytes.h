@@ -26,10 +26,17 @@ inline Bytes F64(double d) {
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(bits >> (8 * i)));
   return out;
 }
-// An archive string shorter than 255 bytes: its length byte, then the bytes.
+// An archive string: its length (one byte below 255, else 0xFF and a 16-bit length), then the
+// bytes.
 inline Bytes Str(const std::string& text) {
   Bytes out;
-  out.push_back(static_cast<uint8_t>(text.size()));
+  if (text.size() < 255) {
+    out.push_back(static_cast<uint8_t>(text.size()));
+  } else {
+    out.push_back(0xFF);
+    out.push_back(static_cast<uint8_t>(text.size()));
+    out.push_back(static_cast<uint8_t>(text.size() >> 8));
+  }
   for (char c : text) out.push_back(static_cast<uint8_t>(c));
   return out;
 }

@@ -260,6 +260,40 @@ TEST_F(ProjectSettingsTest, FixedTextEndsAt259BytesAndOldCodePageTextIsDecoded) 
   EXPECT_EQ(settings.GetColourMapPath(1, 1, false), std::string(259, 'b'));
 }
 
+TEST_F(ProjectSettingsTest, LongStringsTakeTheWideLengthPrefix) {
+  sFile f;
+  f.sharedRoot = "/srv/" + std::string(300, 'r');
+  CProjectSettings settings(Write(f.Build()), NoWatch());
+  ASSERT_TRUE(settings.IsLoaded()) << settings.GetLastError();
+  EXPECT_EQ(settings.GetSharedRoot(), f.sharedRoot);
+  EXPECT_EQ(settings.GetDatabaseName(), "survey.db");
+}
+
+// Damaged files never crash the reader nor load: every cut of a version 8 file fails, and
+// files with bytes changed at random either load or fail with a message.
+TEST_F(ProjectSettingsTest, CutAndDamagedFilesFailCleanly) {
+  const Bytes whole = sFile{}.Build();
+  CProjectSettings settings({}, NoWatch());
+  for (std::size_t length = 0; length < whole.size(); length += length < 600 ? 1 : 211) {
+    SCOPED_TRACE(length);
+    EXPECT_FALSE(settings.Load(Write(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)))));
+    EXPECT_FALSE(settings.GetLastError().empty());
+  }
+  unsigned seed = 12345;
+  for (int round = 0; round < 300; ++round) {
+    Bytes damaged = whole;
+    for (int k = 0; k < 4; ++k) {
+      seed = seed * 1664525u + 1013904223u;
+      // Mostly the first 600 bytes (strings, lengths, values), where damage matters.
+      const std::size_t at = (seed >> 8) % (k < 3 ? 600 : damaged.size());
+      seed = seed * 1664525u + 1013904223u;
+      damaged[at] = static_cast<uint8_t>(seed >> 24);
+    }
+    const bool loaded = settings.Load(Write(damaged));
+    EXPECT_EQ(loaded, settings.GetLastError().empty()) << round;
+  }
+}
+
 TEST_F(ProjectSettingsTest, FoldersByKind) {
   struct sCase {
     const char* name;
