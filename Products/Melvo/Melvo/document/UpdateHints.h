@@ -55,7 +55,10 @@ class CHintSelectionCoordinates : public CHintObject {
   static CHintSelectionCoordinates Centre(double northing, double easting) {
     return CHintSelectionCoordinates(northing, easting, northing, easting);
   }
-  bool operator==(const CHintSelectionCoordinates&) const = default;
+  bool operator==(const CHintSelectionCoordinates& other) const {
+    return northing1 == other.northing1 && easting1 == other.easting1 && northing2 == other.northing2 &&
+           easting2 == other.easting2;
+  }
   double northing1 = 0.0, easting1 = 0.0;
   double northing2 = 0.0, easting2 = 0.0;
 };
@@ -65,7 +68,7 @@ class CHintPoint : public CHintObject {
  public:
   CHintPoint() = default;
   CHintPoint(int32_t width, int32_t height) : width(width), height(height) {}
-  bool operator==(const CHintPoint&) const = default;
+  bool operator==(const CHintPoint& other) const { return width == other.width && height == other.height; }
   int32_t width = 0;
   int32_t height = 0;
 };
