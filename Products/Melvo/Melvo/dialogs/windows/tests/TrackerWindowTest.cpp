@@ -183,7 +183,8 @@ TEST_F(TrackerWindow, EscapeAndALostCaptureAbandonLeavingThePicture) {
   const CImage& picture = panel->ComposedPicture();
   for (int y = 0; y < 300; y += 7) {
     for (int x = 0; x < 400; x += 5) {
-      if (x != 3 || y != 3) ASSERT_EQ(picture.GetStraight(x, y), kPicture) << x << ", " << y;
+      if (x == 3 && y == 3) continue;
+      ASSERT_EQ(picture.GetStraight(x, y), kPicture) << x << ", " << y;
     }
   }
 }
