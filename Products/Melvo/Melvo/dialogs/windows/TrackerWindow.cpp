@@ -61,7 +61,9 @@ sTrackerEvent TrackerEventOf(const sCaptureEvent& event) {
   using To = sTrackerEvent::EKind;
   switch (event.kind) {
     case From::MouseMove: return sTrackerEvent::Move(event.x, event.y);
-    case From::LeftDown: return sTrackerEvent::LeftDown(event.x, event.y);
+    // The toolkit reports the second press of a double click as the double click alone.
+    case From::LeftDown:
+    case From::LeftDoubleClick: return sTrackerEvent::LeftDown(event.x, event.y);
     case From::LeftUp: return sTrackerEvent::LeftUp(event.x, event.y);
     case From::RightDown: return sTrackerEvent::RightDown(event.x, event.y);
     case From::RightUp: return sTrackerEvent::RightUp(event.x, event.y);
@@ -70,7 +72,6 @@ sTrackerEvent TrackerEventOf(const sCaptureEvent& event) {
     case From::CaptureLost: return sTrackerEvent::Of(To::CaptureLost);
     case From::Close: return sTrackerEvent::Of(To::Close);
     case From::LoopEnded: return sTrackerEvent::Of(To::Quit);
-    case From::LeftDoubleClick: break;
   }
   return sTrackerEvent::Mouse(To::Other, event.x, event.y);
 }

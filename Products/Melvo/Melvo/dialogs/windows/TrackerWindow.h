@@ -44,7 +44,7 @@ class CWxTrackerWindow : public ITrackerWindow {
 };
 
 // The tracker event of a loop event; the toolkit's key codes become the trackers' (Enter on the
-// keypad is Enter).
+// keypad is Enter), a double click is the press it is.
 sTrackerEvent TrackerEventOf(const struct sCaptureEvent& event);
 
 }  // namespace Vyk::Controls

@@ -143,6 +143,50 @@ TEST_F(TrackerWindow, PolygonDrawnByClicksEndsWithItsPointsAndThePictureBack) {
   EXPECT_EQ(panel->ComposedPicture().GetStraight(120, 50), kPicture);
 }
 
+// A polyline tracker that keeps the keys it was given.
+class CKeyPolyline : public CPolylineTracker {
+ public:
+  using CPolylineTracker::CPolylineTracker;
+  std::vector<int> keys;
+  void OnKeyDown(int key) override {
+    keys.push_back(key);
+    CPolylineTracker::OnKeyDown(key);
+  }
+};
+
+TEST_F(TrackerWindow, KeysReachTheTrackerOnceAndTheWindowOnlyWhenPassedOn) {
+  std::vector<int> windowKeys;
+  panel->Bind(wxEVT_KEY_DOWN, [&windowKeys](wxKeyEvent& event) {
+    windowKeys.push_back(event.GetKeyCode());
+    event.Skip();
+  });
+  for (const bool passOn : {false, true}) {
+    SCOPED_TRACE(passOn);
+    windowKeys.clear();
+    CKeyPolyline tracker(window.get(), 1, RGB(255, 240, 240));
+    CGuiScript script;
+    script.MoveTo(panel, 50, 50)
+        .MoveTo(panel, 150, 80, EndsAt(tracker, 2, POINT{150, 80}))
+        .LeftDown([&] { return tracker.LastAction() == CTrackerBase::kButtonPressed; })
+        .LeftUp()
+        .Key('A', [&] { return !tracker.keys.empty(); })
+        .Key(WXK_RETURN, [&] { return !tracker.IsTracking(); });
+    Start(script);
+    ASSERT_TRUE(tracker.Track(50, 50, passOn));
+    Finish(script);
+    EXPECT_EQ(tracker.keys, (std::vector<int>{'A', sTrackerEvent::kKeyReturn}));
+    std::vector<POINT> figure;
+    EXPECT_TRUE(tracker.GetFigure(figure));
+    EXPECT_EQ(figure.size(), 2u);
+    if (passOn) {
+      ASSERT_FALSE(windowKeys.empty());
+      EXPECT_EQ(windowKeys.front(), 'A');
+    } else {
+      EXPECT_TRUE(windowKeys.empty());
+    }
+  }
+}
+
 TEST_F(TrackerWindow, EscapeAndALostCaptureAbandonLeavingThePicture) {
   {
     CPolylineTracker tracker(window.get(), 2, RGB(255, 240, 240));
