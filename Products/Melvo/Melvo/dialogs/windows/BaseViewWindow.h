@@ -27,7 +27,8 @@ class CWxUpdateHint : public wxObject {
 
 // Shows a CBaseView: sizes and paints go to the view, the view's invalidations come back as
 // repaints (never erased first). While a tracker runs, a temporary picture (the view's picture
-// with the rubber figure) is shown instead.
+// with the rubber figure) is shown instead. The view must outlive the panel (the panel is a child
+// window, destroyed with its frame; it detaches itself from the view then).
 class CBaseViewPanel : public wxPanel, public IBaseViewWindow {
  public:
   CBaseViewPanel(wxWindow* parent, CBaseView& view, wxWindowID id = wxID_ANY);
@@ -57,8 +58,9 @@ class CBaseViewPanel : public wxPanel, public IBaseViewWindow {
   bool m_hasTemporary = false;
 };
 
-// The toolkit's view over a CBaseView. The plain view is the hint identity of this view: a hint
-// it sent (CWxUpdateHint::sender == &GetBaseView()) is not delivered back to it.
+// The toolkit's view over a CBaseView (not owned; it must outlive this view and its panel). The
+// plain view is the hint identity of this view: a hint it sent (CWxUpdateHint::sender ==
+// &GetBaseView()) is not delivered back to it.
 class CWxBaseView : public wxView {
  public:
   explicit CWxBaseView(CBaseView& view) : m_view(view) {}
