@@ -3,12 +3,12 @@
 #include <wx/dcclient.h>
 #include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
-#include <wx/evtloop.h>
-#include <wx/toplevel.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+
+#include "MouseCaptureLoop.h"
 
 namespace Vyk::Views {
 
@@ -119,64 +119,32 @@ void CWxToolWindow::ShowOverPicture(const std::function<void(DisplayManagers::IT
 }
 
 void RunToolEventLoop(wxWindow* window, const std::function<bool(const sToolEvent&)>& handle) {
-  wxGUIEventLoop loop;
-  bool ended = false;
-  auto feed = [&](const sToolEvent& event) {
-    if (ended) return;
-    if (!handle(event)) {
-      ended = true;
-      if (loop.IsRunning()) loop.Exit();
-    }
-  };
-  auto mouse = [&](sToolEvent::EKind kind) {
-    return [&feed, kind](wxMouseEvent& event) {
-      event.Skip();
+  using EKind = Controls::sCaptureEvent::EKind;
+  Controls::RunMouseCaptureLoop(window, [&handle](Controls::sCaptureEvent& event) {
+    auto mouse = [&event](sToolEvent::EKind kind) {
       sToolEvent e;
       e.kind = kind;
-      e.point = {event.GetX(), event.GetY()};
-      feed(e);
+      e.point = {event.x, event.y};
+      return e;
     };
-  };
-  auto onMove = mouse(sToolEvent::EKind::MouseMove);
-  auto onLeftDown = mouse(sToolEvent::EKind::LeftDown);
-  auto onLeftUp = mouse(sToolEvent::EKind::LeftUp);
-  auto onDoubleClick = mouse(sToolEvent::EKind::LeftDoubleClick);
-  auto onRightUp = mouse(sToolEvent::EKind::RightUp);
-  auto onCaptureLost = [&](wxMouseCaptureLostEvent&) { feed(sToolEvent::Escape()); };
-  auto onKey = [&](wxKeyEvent& event) {
-    if (event.GetKeyCode() != WXK_ESCAPE) {
-      event.Skip();
-      return;
+    switch (event.kind) {
+      case EKind::MouseMove: return handle(mouse(sToolEvent::EKind::MouseMove));
+      case EKind::LeftDown: return handle(mouse(sToolEvent::EKind::LeftDown));
+      case EKind::LeftUp: return handle(mouse(sToolEvent::EKind::LeftUp));
+      case EKind::LeftDoubleClick: return handle(mouse(sToolEvent::EKind::LeftDoubleClick));
+      case EKind::RightUp: return handle(mouse(sToolEvent::EKind::RightUp));
+      case EKind::KeyDown:
+        // Escape is the tools' own; other keys go on to the window.
+        if (event.key != WXK_ESCAPE) return true;
+        event.dispatch = false;
+        return handle(sToolEvent::Escape());
+      case EKind::CaptureLost: return handle(sToolEvent::Escape());
+      case EKind::Close: return handle(sToolEvent::Close());
+      case EKind::RightDown:
+      case EKind::LoopEnded: return true;
     }
-    feed(sToolEvent::Escape());
-  };
-  auto onClose = [&](wxCloseEvent& event) {
-    event.Skip();
-    feed(sToolEvent::Close());
-  };
-
-  wxWindow* top = wxGetTopLevelParent(window);
-  window->Bind(wxEVT_MOTION, onMove);
-  window->Bind(wxEVT_LEFT_DOWN, onLeftDown);
-  window->Bind(wxEVT_LEFT_UP, onLeftUp);
-  window->Bind(wxEVT_LEFT_DCLICK, onDoubleClick);
-  window->Bind(wxEVT_RIGHT_UP, onRightUp);
-  window->Bind(wxEVT_MOUSE_CAPTURE_LOST, onCaptureLost);
-  window->Bind(wxEVT_KEY_DOWN, onKey);
-  top->Bind(wxEVT_CHAR_HOOK, onKey);
-  top->Bind(wxEVT_CLOSE_WINDOW, onClose);
-
-  if (!ended) loop.Run();
-
-  window->Unbind(wxEVT_MOTION, onMove);
-  window->Unbind(wxEVT_LEFT_DOWN, onLeftDown);
-  window->Unbind(wxEVT_LEFT_UP, onLeftUp);
-  window->Unbind(wxEVT_LEFT_DCLICK, onDoubleClick);
-  window->Unbind(wxEVT_RIGHT_UP, onRightUp);
-  window->Unbind(wxEVT_MOUSE_CAPTURE_LOST, onCaptureLost);
-  window->Unbind(wxEVT_KEY_DOWN, onKey);
-  top->Unbind(wxEVT_CHAR_HOOK, onKey);
-  top->Unbind(wxEVT_CLOSE_WINDOW, onClose);
+    return true;
+  });
 }
 
 bool RunRangeTool(DisplayManagers::CRangeTool& tool, CWxToolWindow& window, int x, int y) {

@@ -61,10 +61,10 @@ class CWxToolWindow : public DisplayManagers::IToolWindow {
   CWxToolPainter::ColourResolver m_resolve;
 };
 
-// Feeds the window's events to handle in a nested event loop until handle answers false.
-// Mouse events come from the window (captured, so also from outside it), Escape from the window
-// (while it holds the mouse, GTK sends keys there and not to the top level's key hook) or from
-// its top-level window, closing from the top-level window. Losing the capture ends the tool as Escape does.
+// Feeds the window's events to handle in the nested event loop of the dialogs' windows
+// (RunMouseCaptureLoop) until handle answers false: mouse moves, left button, double click and
+// right button up; Escape (other keys go on to the window); closing of the top-level window.
+// Losing the capture ends the tool as Escape does.
 void RunToolEventLoop(wxWindow* window, const std::function<bool(const DisplayManagers::sToolEvent&)>& handle);
 
 // A range measurement from the client point (x, y) in the window's nested event loop; answers

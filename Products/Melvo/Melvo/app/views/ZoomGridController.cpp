@@ -1,0 +1,224 @@
+#include "ZoomGridController.h"
+
+#include <array>
+#include <cstdlib>
+#include <utility>
+
+namespace Vyk::Views {
+
+namespace C = ZoomGridCommand;
+
+namespace {
+
+// The mode commands in mode order.
+constexpr std::array<int, kModeCount> kModeCommands = {
+    C::kSelect,         C::kPan,           C::kEnableInPolygon, C::kDisableInPolygon, C::kDrawPolygon,
+    C::kDrawScrollLine, C::kSelectValidation, C::kRange,       C::kAddAnnotation,    C::kEditAnnotation,
+    C::kDeleteAnnotation, C::kGenericPolygon, C::kEditSpot,     C::kRemoveSpot};
+
+// Opacity commands and their values.
+constexpr std::array<std::pair<int, int>, 5> kOpacities = {
+    {{C::kOpacity0, 0}, {C::kOpacity25, 25}, {C::kOpacity50, 50}, {C::kOpacity75, 75}, {C::kOpacity100, 100}}};
+
+// Commands handed to the view as they are.
+constexpr std::array<int, 18> kViewCommands = {
+    C::kExportAnnotations, C::kUndoSpot,           C::kRedoSpot,          C::kProperties,
+    C::kOpacityMenu,       C::kPropertyMenu,       C::kRenderMenu,        C::kSourceMenu,
+    C::kBackColour,        C::kSelectionBoxColour, C::kPhase1Colour,      C::kPhase2Colour,
+    C::kScrollLineColour,  C::kValidationBoxColour, C::kValidationViewedColour, C::kValidationEditedColour,
+    C::kScrollLineToPro,   C::kPolygonToPro};
+
+bool IsOneClickMode(int mode) { return mode >= kModeAddAnnotation && mode <= kModeDeleteAnnotation; }
+
+int OpacityOf(int command) {
+  for (const auto& [id, value] : kOpacities)
+    if (id == command) return value;
+  return -1;
+}
+
+bool IsViewCommand(int command) {
+  for (int id : kViewCommands)
+    if (id == command) return true;
+  return false;
+}
+
+bool IsProCommand(int command) {
+  return command == C::kScrollLineToPro || command == C::kScrollLineFromPro || command == C::kPolygonToPro ||
+         command == C::kPolygonFromPro;
+}
+
+}  // namespace
+
+CZoomGridController::CZoomGridController(CMelvoOptions& options, IUpdateHints& hints, IZoomGridViewSite& site,
+                                         std::function<unsigned()> random)
+    : m_options(options), m_hints(hints), m_site(site), m_random(std::move(random)) {
+  if (!m_random) m_random = [] { return static_cast<unsigned>(std::rand()); };
+  m_pointSource = m_options.ZoomGridPointSource;
+}
+
+int CZoomGridController::ModeOf(int command) {
+  for (int mode = 0; mode < kModeCount; ++mode)
+    if (kModeCommands[mode] == command) return mode;
+  return -1;
+}
+
+bool CZoomGridController::IsCommand(int command) {
+  return ModeOf(command) >= 0 || OpacityOf(command) >= 0 || IsViewCommand(command) || IsProCommand(command) ||
+         (command >= C::kPropertyFirst && command <= C::kPropertyLast) ||
+         (command >= C::kRenderFirst && command <= C::kRenderLast) ||
+         (command >= C::kSourceGridFirst && command <= C::kSourceGridLast) || command == C::kSourceAllSoundings ||
+         command == C::kZoomIn || command == C::kZoomOut || command == C::kShowCellBorders ||
+         command == C::kShowScrollLine || command == C::kClearPolygonSelection ||
+         command == C::kShowAnnotationMarkers || command == C::kManageAnnotations ||
+         command == C::kPrepareValidation || command == C::kValidate || command == C::kRandomValidationSquare;
+}
+
+sCommandState CZoomGridController::StateOf(int command) const {
+  sCommandState state;
+  if (const int mode = ModeOf(command); mode >= 0) {
+    state.checked = m_mode == mode;
+  } else if (const int opacity = OpacityOf(command); opacity >= 0) {
+    state.checked = m_options.ZoomGridTransparency == static_cast<float>(opacity);
+  } else if (command >= C::kPropertyFirst && command <= C::kPropertyLast) {
+    state.checked = m_options.ZoomGridProperty == command - C::kPropertyFirst;
+  } else if (command >= C::kRenderFirst && command <= C::kRenderLast) {
+    state.checked = m_options.ZoomGridRenderOptions == 1 + command - C::kRenderFirst;
+  } else if (command == C::kSourceAllSoundings) {
+    state.checked = m_options.ZoomGridPointSource == 0;
+  } else if (command >= C::kSourceGridFirst && command <= C::kSourceGridLast) {
+    state.checked = m_options.ZoomGridPointSource == 1 + command - C::kSourceGridFirst;
+  } else if (command == C::kShowCellBorders) {
+    state.checked = m_options.ZoomGridShowCellBorders;
+  } else if (command == C::kShowScrollLine) {
+    state.checked = m_options.ZoomGridShowScrollLine;
+  } else if (command == C::kShowAnnotationMarkers) {
+    state.checked = m_options.ZoomGridShowAnnotationMarkers;
+  } else if (command == C::kManageAnnotations || command == C::kPrepareValidation) {
+    state.enabled = m_site.IsZoomGridOpen();
+  } else if (command == C::kValidate) {
+    state.checked = m_validationDisplay;
+  } else if (command == C::kRandomValidationSquare) {
+    // r mod n has no entry to take from an empty list.
+    state.enabled = m_site.ValidationEntryCount() > 0;
+  } else if (IsProCommand(command)) {
+    // The PRO import and export dialogs are not part of the program yet.
+    state.enabled = false;
+  } else if (command == C::kUndoSpot) {
+    state.enabled = m_undoCount > 0;
+  } else if (command == C::kRedoSpot) {
+    state.enabled = m_redoCount > 0;
+  }
+  return state;
+}
+
+void CZoomGridController::SetMode(int mode) {
+  if (IsOneClickMode(mode)) {
+    // A one-click mode chosen while another is active keeps the mode to return to.
+    if (!IsOneClickMode(m_mode)) m_previousMode = m_mode;
+  } else {
+    m_previousMode = mode;
+  }
+  m_mode = mode;
+}
+
+void CZoomGridController::OneClickDone() {
+  if (IsOneClickMode(m_mode)) m_mode = m_previousMode;
+}
+
+bool CZoomGridController::Execute(int command) {
+  if (!IsCommand(command) || !StateOf(command).enabled) return false;
+  if (const int mode = ModeOf(command); mode >= 0) {
+    SetMode(mode);
+  } else if (const int opacity = OpacityOf(command); opacity >= 0) {
+    m_options.ZoomGridTransparency = static_cast<float>(opacity);
+    m_site.ApplyGridOptions();
+    m_site.Redraw();
+  } else if (command >= C::kPropertyFirst && command <= C::kPropertyLast) {
+    m_options.ZoomGridProperty = command - C::kPropertyFirst;
+    m_site.ApplyGridOptions();
+    m_site.Redraw();
+  } else if (command >= C::kRenderFirst && command <= C::kRenderLast) {
+    m_options.ZoomGridRenderOptions = 1 + command - C::kRenderFirst;
+    m_site.ApplyGridOptions();
+    m_site.Redraw();
+  } else if (command == C::kSourceAllSoundings || (command >= C::kSourceGridFirst && command <= C::kSourceGridLast)) {
+    m_options.ZoomGridPointSource = command == C::kSourceAllSoundings ? 0 : 1 + command - C::kSourceGridFirst;
+    m_pointSource = m_options.ZoomGridPointSource;
+    m_hints.SendHint(6);
+  } else if (command == C::kZoomIn || command == C::kZoomOut) {
+    m_hints.SendHint(command == C::kZoomIn ? 34 : 35);
+  } else if (command == C::kShowCellBorders) {
+    m_options.ZoomGridShowCellBorders = !m_options.ZoomGridShowCellBorders;
+    m_site.ApplyGridOptions();
+    m_hints.SendHint(2);
+  } else if (command == C::kShowScrollLine) {
+    m_options.ZoomGridShowScrollLine = !m_options.ZoomGridShowScrollLine;
+    m_site.Redraw();
+  } else if (command == C::kShowAnnotationMarkers) {
+    m_options.ZoomGridShowAnnotationMarkers = !m_options.ZoomGridShowAnnotationMarkers;
+    m_site.Redraw();
+  } else if (command == C::kClearPolygonSelection) {
+    m_site.ClearSelectionPolygon();
+    m_site.Redraw();
+  } else if (command == C::kManageAnnotations) {
+    // The item only shows that annotations can be managed; the dialog opens from the menu.
+  } else if (command == C::kPrepareValidation) {
+    if (m_site.PrepareForValidation()) {
+      m_hints.SendHint(3);
+      m_validationDisplay = true;
+      SetMode(kModeSelectValidation);
+    }
+  } else if (command == C::kValidate) {
+    ToggleValidation();
+  } else if (command == C::kRandomValidationSquare) {
+    const size_t count = m_site.ValidationEntryCount();
+    const size_t index = m_random() % count;
+    m_validationSelection = static_cast<int>(index);
+    m_site.SelectValidationSquare(index);
+    m_site.Redraw();
+  } else {
+    m_site.RunViewCommand(command);
+  }
+  return true;
+}
+
+void CZoomGridController::ToggleValidation() {
+  if (m_validationDisplay) {
+    m_validationDisplay = false;
+    SetMode(kModeSelect);
+    return;
+  }
+  if (!m_site.IsPreparedForValidation()) {
+    // Yes prepares, which starts the display; No leaves it off: there is nothing to validate.
+    if (m_site.AskPrepareNow()) Execute(C::kPrepareValidation);
+    return;
+  }
+  m_validationDisplay = true;
+  SetMode(kModeSelectValidation);
+}
+
+void CZoomGridController::OnSize(int width, int height) {
+  if (width < 31 || height < 31) return;
+  m_site.ResizeManagers(width, height);
+  const CHintPoint size(width, height);
+  m_hints.SendHint(kHintZoomViewSize, &size, nullptr);
+}
+
+void CZoomGridController::OnMouseWheel(int rotation) {
+  if (!m_wheelZoom || rotation == 0) return;
+  m_hints.SendHint(rotation > 0 ? 34 : 35);
+}
+
+void CZoomGridController::OnUpdate(int hint, const CHintObject*) {
+  if (hint == 12) {
+    m_mode = m_previousMode = kModeSelect;
+    m_validationDisplay = false;
+    m_validationSelection = -1;
+    m_wheelZoom = false;
+    m_pointSource = m_options.ZoomGridPointSource;
+  } else if (hint == kHintOverviewSelection) {
+    m_wheelZoom = true;
+  }
+}
+
+}  // namespace Vyk::Views
