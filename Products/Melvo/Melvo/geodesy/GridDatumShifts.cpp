@@ -37,7 +37,13 @@ bool CNadConShift::IsReady() {
       m_source && m_source->shift_grid ? m_source->shift_grid.get()
                                        : (m_target && m_target->shift_grid ? m_target->shift_grid.get() : nullptr);
   WarnMissingGrid(GridName(m_gridFile, known, onEllipsoid));
-  return false;
+  // The block's parameters stand in for the grid.
+  return m_source && m_target;
+}
+
+bool CNadConShift::HasGrid() const {
+  bool forward;
+  return ActiveGrid(forward) != nullptr;
 }
 
 bool CNadConShift::ShiftGeographic(const sGeographicPoint& in, sGeographicPoint& out) {
@@ -81,7 +87,8 @@ bool CNTv2Shift::IsReady() {
   }
   if (m_gridSide > 0) return true;
   WarnMissingGrid(m_grid && !m_grid->FileName().empty() ? m_grid->FileName() : m_gridFile);
-  return false;
+  // The block's parameters stand in for the grid.
+  return m_source && m_target;
 }
 
 bool CNTv2Shift::ShiftGeographic(const sGeographicPoint& in, sGeographicPoint& out) {

@@ -19,9 +19,12 @@ class CNadConShift : public CDatumShift {
   void SetShiftGrid(std::unique_ptr<IGeographicShiftGrid> grid, bool forSource);
   // The grid file the catalogue names, for the message when no grid could be attached.
   void SetGridFileName(const std::string& file) { m_gridFile = file; }
-  // Ready when a usable grid is present: its own (type 2) or one attached to either ellipsoid
-  // (type 3). Otherwise the block's parameters run, and one warning names the file.
+  // Ready when both ellipsoids are set. The grid is its own (type 2) or one attached to either
+  // ellipsoid (type 3); without a usable grid the block's parameters run, and the first call
+  // warns once, naming the file.
   bool IsReady() override;
+  // Whether a usable grid runs (else the block's parameters).
+  bool HasGrid() const;
   const char* ClassName() const override;
   bool ShiftGeographic(const sGeographicPoint& in, sGeographicPoint& out) override;
 
@@ -41,9 +44,11 @@ class CNTv2Shift : public CDatumShift {
   CNTv2Shift() { m_kind = KindGeographic; }
   void SetNTv2Grid(std::unique_ptr<INTv2Grid> grid);
   void SetGridFileName(const std::string& file) { m_gridFile = file; }
-  // Finds, once, which of the two ellipsoids the grid starts from; ready when the grid and that
-  // side are known. Otherwise the block's parameters run, and one warning names the file.
+  // Finds, once, which of the two ellipsoids the grid starts from. Ready when both ellipsoids
+  // are set; without a grid (or one between other ellipsoids) the block's parameters run, and
+  // the first call warns once, naming the file.
   bool IsReady() override;
+  bool HasGrid() const { return m_gridSide > 0; }
   const char* ClassName() const override;
   bool ShiftGeographic(const sGeographicPoint& in, sGeographicPoint& out) override;
   const INTv2Grid* Grid() const { return m_grid.get(); }

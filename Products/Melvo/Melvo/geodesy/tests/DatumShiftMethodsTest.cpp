@@ -312,11 +312,13 @@ TEST_F(GridShifts, NadConOnAnEllipsoidOfTypeThree) {
   sGeographicPoint in{0.7, -1.5, 0.0, &source}, out;
   ASSERT_TRUE(shift.ShiftGeographic(in, out));
   EXPECT_NEAR(out.lat - in.lat, -3e-6, 1e-15);  // the target's grid runs backwards
+  EXPECT_TRUE(shift.HasGrid());
   // A grid on the ellipsoid attached by another type does not count.
   target.shift_grid = std::make_unique<CFakeGrid>(2, 3e-6, 0.0);
   CNadConShift other;
   other.SetEllipsoids(&source, &target);
-  EXPECT_FALSE(other.IsReady());
+  EXPECT_TRUE(other.IsReady());
+  EXPECT_FALSE(other.HasGrid());
 }
 
 TEST_F(GridShifts, WithoutTheirGridTheBlockRunsAndOneWarningNamesTheFile) {
@@ -351,8 +353,8 @@ TEST_F(GridShifts, WithoutTheirGridTheBlockRunsAndOneWarningNamesTheFile) {
     c.shift->SetEllipsoids(&clarke, &grs);
     c.shift->SetShiftId(2);
     c.shift->SetParameters(block);
-    EXPECT_FALSE(c.shift->IsReady());
-    EXPECT_FALSE(c.shift->IsReady());
+    EXPECT_TRUE(c.shift->IsReady());
+    EXPECT_TRUE(c.shift->IsReady());
     sGeographicPoint out;
     ASSERT_TRUE(c.shift->ShiftGeographic(in, out));
     EXPECT_DOUBLE_EQ(out.lat, expected.lat);
@@ -411,7 +413,8 @@ TEST_F(GridShifts, NTv2FindsWhichSideTheGridStartsFrom) {
   CNTv2Shift stranger;
   stranger.SetEllipsoids(&clarke, &grs);
   stranger.SetNTv2Grid(std::make_unique<CFakeNTv2>(6377397.155, 6378388.0));
-  EXPECT_FALSE(stranger.IsReady());
+  EXPECT_TRUE(stranger.IsReady());
+  EXPECT_FALSE(stranger.HasGrid());
   EXPECT_EQ(ui.Messages().size(), 1u);
 }
 
