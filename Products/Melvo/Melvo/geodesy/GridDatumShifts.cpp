@@ -30,15 +30,16 @@ const IGeographicShiftGrid* CNadConShift::ActiveGrid(bool& forwardIsGridForward)
 }
 
 bool CNadConShift::IsReady() {
+  if (!m_source || !m_target) return false;
   bool forward;
-  if (ActiveGrid(forward)) return m_source && m_target;
+  if (ActiveGrid(forward)) return true;
   const IGeographicShiftGrid* known = m_sourceGrid ? m_sourceGrid.get() : m_targetGrid.get();
   const IGeographicShiftGrid* onEllipsoid =
       m_source && m_source->shift_grid ? m_source->shift_grid.get()
                                        : (m_target && m_target->shift_grid ? m_target->shift_grid.get() : nullptr);
   WarnMissingGrid(GridName(m_gridFile, known, onEllipsoid));
   // The block's parameters stand in for the grid.
-  return m_source && m_target;
+  return true;
 }
 
 bool CNadConShift::HasGrid() const {
@@ -72,12 +73,15 @@ void CNTv2Shift::SetNTv2Grid(std::unique_ptr<INTv2Grid> grid) {
 const char* CNTv2Shift::ClassName() const { return "CNTv2Shift"; }
 
 bool CNTv2Shift::IsReady() {
-  if (m_gridSide == 0 && m_grid && m_grid->Type() == 12 && m_source && m_target) {
+  if (!m_source || !m_target) return false;
+  if (m_gridSide == 0) {
     auto is = [](bool (INTv2Grid::*test)(const std::string&, double, double) const, const INTv2Grid& g,
                  const sEllipsoid* e) {
       return (g.*test)(e->name, e->a * e->unit_factor, e->b * e->unit_factor);
     };
-    if (is(&INTv2Grid::SourceEllipsoidIs, *m_grid, m_source) || is(&INTv2Grid::TargetEllipsoidIs, *m_grid, m_target))
+    if (!m_grid || m_grid->Type() != 12)
+      m_gridSide = -1;
+    else if (is(&INTv2Grid::SourceEllipsoidIs, *m_grid, m_source) || is(&INTv2Grid::TargetEllipsoidIs, *m_grid, m_target))
       m_gridSide = 1;
     else if (is(&INTv2Grid::SourceEllipsoidIs, *m_grid, m_target) ||
              is(&INTv2Grid::TargetEllipsoidIs, *m_grid, m_source))
@@ -85,17 +89,16 @@ bool CNTv2Shift::IsReady() {
     else
       m_gridSide = -1;
   }
-  if (m_gridSide > 0) return true;
-  WarnMissingGrid(m_grid && !m_grid->FileName().empty() ? m_grid->FileName() : m_gridFile);
-  // The block's parameters stand in for the grid.
-  return m_source && m_target;
+  if (m_gridSide < 0) WarnMissingGrid(m_grid && !m_grid->FileName().empty() ? m_grid->FileName() : m_gridFile);
+  // Without a grid the block's parameters stand in for it.
+  return true;
 }
 
 bool CNTv2Shift::ShiftGeographic(const sGeographicPoint& in, sGeographicPoint& out) {
   const Direction d = DirectionOf(in.ellipsoid);
   if (d == Direction::None) return false;
   if (m_gridSide == 0) IsReady();
-  if (m_gridSide <= 0) return CDatumShift::ShiftGeographic(in, out);
+  if (m_gridSide < 0) return CDatumShift::ShiftGeographic(in, out);
   double lat = in.lat, lon = in.lon;
   const bool runForward = (d == Direction::Forward) == (m_gridSide == 1);
   const bool shifted = runForward ? m_grid->Forward(lat, lon) : m_grid->Inverse(lat, lon);

@@ -15,6 +15,7 @@
 //
 // The catalogue is read whole for every lookup; callers with many lookups load a list once.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>

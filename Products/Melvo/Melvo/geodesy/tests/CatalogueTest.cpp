@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "ScopedEnvironment.h"
@@ -265,6 +266,50 @@ TEST(SpheroidList, FindsByNameAndByAxis) {
     const CSpheroidInfo* found = list.FindByAxis(x.a, x.invf);
     EXPECT_EQ(found ? found->number : -1, x.number);
   }
+}
+
+// Damaged catalogues: cut at every length, bytes flipped, binary noise. Reading never fails
+// and every number stays what the text gives (no crash, no exception).
+TEST(Catalogues, DamagedTextIsReadWithoutHarm) {
+  CTempFolder folder("catalogues");
+  const std::string shiftsPath = folder.File("SHIFTS.DAT"), spheroidPath = folder.File("SPHEROID.DAT");
+  const std::string shifts = kShiftsV1, spheroids = kSpheroidsV1;
+  std::mt19937 random(40);
+  for (std::size_t cut = 0; cut <= shifts.size(); cut += 3) {
+    Vyk::Test::WriteText(shiftsPath, shifts.substr(0, cut));
+    CShiftList list;
+    EXPECT_TRUE(list.Load(shiftsPath));
+    EXPECT_LE(list.GetCount(), 6);
+  }
+  for (std::size_t cut = 0; cut <= spheroids.size(); cut += 3) {
+    Vyk::Test::WriteText(spheroidPath, spheroids.substr(0, cut));
+    CSpheroidList list;
+    EXPECT_TRUE(list.Load(spheroidPath));
+    EXPECT_LE(list.GetCount(), 5);
+  }
+  for (int round = 0; round < 200; ++round) {
+    std::string a = shifts, b = spheroids;
+    for (int k = 0; k < 8; ++k) {
+      a[random() % a.size()] = static_cast<char>(random());
+      b[random() % b.size()] = static_cast<char>(random());
+    }
+    if (round % 20 == 0) a = std::string(300, static_cast<char>(random()));
+    Vyk::Test::WriteText(shiftsPath, a);
+    Vyk::Test::WriteText(spheroidPath, b);
+    CShiftList list;
+    CSpheroidList spheroidList;
+    EXPECT_TRUE(list.Load(shiftsPath));
+    EXPECT_TRUE(spheroidList.Load(spheroidPath));
+    spheroidList.FindByAxis(6378137.0, 298.257223563);
+    spheroidList.FindByName("WGS 84");
+  }
+  // Numbers beyond their range saturate instead of wrapping.
+  Vyk::Test::WriteText(shiftsPath, "V1\n99999999999,A,-99999999999,4,0,,Big,1e999\n");
+  CShiftList big;
+  ASSERT_TRUE(big.Load(shiftsPath));
+  ASSERT_EQ(big.GetCount(), 1);
+  EXPECT_EQ(big.GetAt(0).number, INT32_MAX);
+  EXPECT_EQ(big.GetAt(0).type, INT32_MIN);
 }
 
 }  // namespace

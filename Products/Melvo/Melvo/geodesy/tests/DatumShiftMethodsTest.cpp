@@ -416,6 +416,14 @@ TEST_F(GridShifts, NTv2FindsWhichSideTheGridStartsFrom) {
   EXPECT_TRUE(stranger.IsReady());
   EXPECT_FALSE(stranger.HasGrid());
   EXPECT_EQ(ui.Messages().size(), 1u);
+
+  // Without ellipsoids nothing is ready, and nothing is said.
+  ui.Clear();
+  CNTv2Shift bare;
+  EXPECT_FALSE(bare.IsReady());
+  CNadConShift bareNadCon;
+  EXPECT_FALSE(bareNadCon.IsReady());
+  EXPECT_TRUE(ui.Messages().empty());
 }
 
 // A projection that scales radians to metres, and a grid pair that adds fixed corrections.
