@@ -70,7 +70,6 @@ bool COSIOSNIShift::PolynomialInverse(double& lat, double& lon) {
     }
     estLat -= dLat;
     estLon -= dLon;
-    if (!std::isfinite(estLat) || !std::isfinite(estLon)) break;
   }
   return false;
 }

@@ -201,10 +201,16 @@ INSTANTIATE_TEST_SUITE_P(ClampBox, IrishPolynomial, ::testing::ValuesIn(kIrish),
                          [](const ::testing::TestParamInfo<sIrishCase>& info) { return info.param.name; });
 
 TEST(IrishShift, BoundedReverseAndTheHelmertHeight) {
-  // A point the iteration cannot settle on comes back unchanged, with false.
+  // A point the iteration cannot settle on (its differences never compare small) runs the
+  // bounded number of rounds and comes back unchanged, with false.
   double lat = std::numeric_limits<double>::quiet_NaN(), lon = 0.1;
   EXPECT_FALSE(COSIOSNIShift::PolynomialInverse(lat, lon));
+  EXPECT_TRUE(std::isnan(lat));
   EXPECT_EQ(lon, 0.1);
+  lat = 0.9;
+  lon = std::numeric_limits<double>::infinity();
+  EXPECT_FALSE(COSIOSNIShift::PolynomialInverse(lat, lon));
+  EXPECT_EQ(lat, 0.9);
 
   // Neither side identified: not ready.
   const sEllipsoid etrs = Make("GRS 1980", 6378137.0, 298.257222101);
