@@ -58,9 +58,11 @@ bool CHdrList::Load(CVYKFile& file, bool showMessages) {
 // what remains of the payload; nothing beyond the block is read.
 CHdrList::ReadResult CHdrList::ReadHeaderBlock(CVYKFile& file, bool olderForm) {
   const std::string title = file.GetFileTitle();
-  uint8_t head[kDatabaseBlockHeadSize];
-  file.ReadExactly(head, sizeof head);
-  const int32_t size = LE::Get<int32_t>(head + 4);
+  uint8_t headBytes[kDatabaseBlockHeadSize];
+  file.ReadExactly(headBytes, sizeof headBytes);
+  sDatabaseBlockHead blockHead;
+  kDatabaseBlockHeadLayout.Read(headBytes, blockHead);
+  const int32_t size = blockHead.size;
   if (size < 0) {
     Fail(FormatString("Header block has a negative size (%d) in file: %s", size, title.c_str()));
     return ReadResult::Damaged;
@@ -97,9 +99,11 @@ CHdrList::ReadResult CHdrList::ReadHeaderBlock(CVYKFile& file, bool olderForm) {
       }
     } else {
       if (r.Remaining() < static_cast<std::size_t>(kHdrCurrentHeadSize)) return damaged("is cut short by the end of the header block");
-      length = r.Read<int32_t>();
-      type = r.Read<uint8_t>();
-      id = r.Read<int32_t>();
+      sHdrRecordHead head;
+      kHdrRecordHeadLayout.Read(r.Take(static_cast<std::size_t>(kHdrCurrentHeadSize)), head);
+      length = head.length;
+      type = head.type;
+      id = head.id;
       r.Seek(recordStart);
       const int32_t known = HdrRecordLength(id);
       if (length < 0) return damaged(FormatString("(id %d) has a negative length %d", id, length));

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "LittleEndian.h"
+#include "RecordLayout.h"
 
 namespace Vyk {
 
@@ -30,6 +31,17 @@ inline constexpr int32_t kHdrCurrentHeadSize = 9;   // length, type, id
 inline constexpr int32_t kHdrCurrentTailSize = 4;   // value
 inline constexpr int32_t kHdrOlderHeadSize = 4;     // id
 inline constexpr int32_t kHdrOlderTailSize = 8;     // two values
+
+// The head of a current-form record (length, type, id), described once for reading and writing.
+struct sHdrRecordHead {
+  int32_t length = 0;
+  uint8_t type = 0;
+  int32_t id = 0;
+};
+inline constexpr auto kHdrRecordHeadLayout =
+    Record::Layout<sHdrRecordHead>(kHdrCurrentHeadSize, Record::Field(&sHdrRecordHead::length, 0),
+                                   Record::Field(&sHdrRecordHead::type, 4), Record::Field(&sHdrRecordHead::id, 5));
+static_assert(kHdrRecordHeadLayout.Covers());
 
 // The fixed data length of a known record id; 0 for an id the table does not know.
 int32_t HdrRecordLength(int32_t id);

@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <string>
 
+#include "RecordLayout.h"
+
 namespace Vyk {
 
 // The block numbers of the database (the format's catalogue). Numbers marked unused stay
@@ -75,6 +77,16 @@ inline constexpr int32_t AnchorPlanningDefinitions = 39;
 inline constexpr int32_t kMaxDatabaseBlocks = 10000;
 // Bytes of a block head (number and payload size).
 inline constexpr int64_t kDatabaseBlockHeadSize = 8;
+
+// The head of a block, described once for reading and writing.
+struct sDatabaseBlockHead {
+  int32_t number = 0;
+  int32_t size = 0;
+};
+inline constexpr auto kDatabaseBlockHeadLayout =
+    Record::Layout<sDatabaseBlockHead>(static_cast<int>(kDatabaseBlockHeadSize), Record::Field(&sDatabaseBlockHead::number, 0),
+                                       Record::Field(&sDatabaseBlockHead::size, 4));
+static_assert(kDatabaseBlockHeadLayout.Covers());
 
 // A database file opened read-only, with a position that may be moved anywhere (reads past the
 // end return fewer bytes). Read errors of the system raise Vyk::File::Exception naming the file.

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../../storage/tests/HdrTestDatabase.h"
+#include "CctRunner.h"
+#include "DatumShift.h"
+#include "Ellipsoid.h"
+#include "HdrList.h"
+#include "ShiftList.h"
+#include "ShippedDatabases.h"
+#include "SpheroidList.h"
+#include "SurveyDatabaseWriter.h"
+#include "TempFolder.h"
+#include "VYKFile.h"
+
+namespace {
+
+using Vyk::Test::CTempFolder;
+constexpr double kDeg = std::numbers::pi / 180.0;
+
+// default.db laid out by hand from the record tables: datum 1 (13), projection (16, 17), unit
+// (153), each with value 0, in one header block.
+std::vector<uint8_t> HandMadeDefaultDatabase() {
+  using HdrTest::CRecord;
+  const CRecord datum = CRecord(72)
+                            .Put<int32_t>(0, 1)
+                            .Text(4, "WGS 84")
+                            .Text(23, "WGS 84")
+                            .Put<double>(48, 1.0)
+                            .Put<double>(56, 6378137.0)
+                            .Put<double>(64, 298.257223563);
+  const CRecord projection = CRecord(80).Put<int32_t>(0, 1).Text(16, "UTM zone 31N").Put<int16_t>(76, 31);
+  const CRecord parameters = CRecord(64)
+                                 .Put<int32_t>(4, 0)  // latitude of origin 0 0 0.0 N
+                                 .Put<float>(12, 0.0f)
+                                 .Put<uint8_t>(16, 'N')
+                                 .Put<int32_t>(20, 3)  // longitude of origin 3 0 0.0 E
+                                 .Put<float>(28, 0.0f)
+                                 .Put<uint8_t>(32, 'E')
+                                 .Put<double>(40, 0.0)
+                                 .Put<double>(48, 500000.0)
+                                 .Put<double>(56, 0.9996);
+  const CRecord unit = CRecord(48).Text(0, "Meters").Put<double>(40, 1.0);
+  HdrTest::CHeaderBlock block;
+  block.Current(13, datum).Current(16, projection).Current(17, parameters).Current(153, unit);
+  return HdrTest::CDatabase().Block(33, block).Bytes();
+}
+
+TEST(ShippedDatabases, DefaultDatabaseEqualsTheHandMadeBytes) {
+  CTempFolder folder("shipped");
+  std::string error;
+  ASSERT_TRUE(WriteShippedGeodeticData(folder.Path().string(), error)) << error;
+  EXPECT_EQ(Vyk::Test::ReadBytes(folder.File("default.db")), HandMadeDefaultDatabase());
+
+  // Written again with the same content: nothing changes, nothing fails.
+  const auto before = std::filesystem::last_write_time(folder.File("default.db"));
+  ASSERT_TRUE(WriteShippedGeodeticData(folder.Path().string(), error)) << error;
+  EXPECT_EQ(std::filesystem::last_write_time(folder.File("default.db")), before);
+}
+
+TEST(ShippedDatabases, EveryDatabaseReadsBackWithItsDatumsAndZone) {
+  CTempFolder folder("shipped");
+  std::string error;
+  ASSERT_TRUE(WriteShippedGeodeticData(folder.Path().string(), error)) << error;
+  const auto all = ShippedDatabases();
+  ASSERT_EQ(all.size(), 1u + 120u + 11u + 11u);
+  std::set<std::string> names;
+  for (const sShippedDatabase& d : all) {
+    SCOPED_TRACE(d.path);
+    EXPECT_TRUE(names.insert(d.path).second);
+    Vyk::CVYKFile file;
+    ASSERT_TRUE(file.Open(folder.File(d.path)));
+    Vyk::CHdrList list;
+    ASSERT_TRUE(list.Load(file, false)) << list.LoadError();
+    EXPECT_TRUE(list.HasSurveyDatum());
+    const sEllipsoid survey = MakeEllipsoidFromHeader(list.FindDatum(1));
+    int32_t wgs = 0;
+    ASSERT_TRUE(list.FindWgs84Datum(wgs));
+    if (d.datum == "WGS84") {
+      EXPECT_EQ(survey.IsWGS84(), 2);
+      EXPECT_EQ(wgs, 1);
+      EXPECT_EQ(list.CountRecords(206), 0);
+    } else {
+      EXPECT_EQ(wgs, 2);
+      EXPECT_TRUE(list.HasDatumTransformation(1, 2));
+      EXPECT_EQ(d.datum == "ED50" ? survey.IsInternational1924() : survey.IsGRS80(), 2);
+    }
+    const uint8_t* projection = list.FindRecord(16, 1);
+    ASSERT_TRUE(projection);
+    EXPECT_EQ(Vyk::LE::Get<int32_t>(projection), d.north ? 1 : 2);
+    EXPECT_EQ(Vyk::LE::Get<int16_t>(projection + 76), d.zone);
+    const uint8_t* parameters = list.FindRecord(17, 1);
+    ASSERT_TRUE(parameters);
+    const double lon0 = Vyk::LE::Get<int32_t>(parameters + 20) * (parameters[32] == 'W' ? -1 : 1);
+    EXPECT_EQ(lon0, -183 + 6 * d.zone);
+    EXPECT_EQ(Vyk::LE::Get<double>(parameters + 40), d.north ? 0.0 : 10000000.0);
+    EXPECT_EQ(list.GetMetresPerUnit(), 1.0);
+  }
+  EXPECT_TRUE(names.count("Geodetic/WGS84 UTM zone 01N.db"));
+  EXPECT_TRUE(names.count("Geodetic/WGS84 UTM zone 60S.db"));
+  EXPECT_TRUE(names.count("Geodetic/ED50 UTM zone 38N.db"));
+}
+
+TEST(ShippedDatabases, CataloguesNameWhatTheDatabasesUse) {
+  CTempFolder folder("shipped");
+  std::string error;
+  ASSERT_TRUE(WriteShippedGeodeticData(folder.Path().string(), error)) << error;
+  CShiftList shifts;
+  ASSERT_TRUE(shifts.Load(folder.File("SHIFTS.DAT")));
+  EXPECT_EQ(shifts.Version(), 1);
+  const CShiftInfo* epsg1311 = shifts.FindById(1311);
+  ASSERT_TRUE(epsg1311);
+  EXPECT_EQ(epsg1311->type, 0);
+  CSpheroidList spheroids;
+  ASSERT_TRUE(spheroids.Load(folder.File("SPHEROID.DAT")));
+  const CSpheroidInfo* intl = spheroids.FindByNumber(epsg1311->ellipsoidNumber);
+  ASSERT_TRUE(intl);
+  EXPECT_EQ(intl->name, "International 1924");
+  for (const auto& [a, invf] : {std::pair{6378137.0, 298.257223563}, std::pair{6378137.0, 298.257222101},
+                                std::pair{6378388.0, 297.0}, std::pair{6377397.155, 299.1528128}})
+    EXPECT_TRUE(spheroids.FindByAxis(a, invf)) << a << " " << invf;
+}
+
+// The ED50 databases' link, run as stored from ED50 to WGS 84, equals PROJ's EPSG 1311.
+TEST(ShippedDatabases, Ed50LinkEqualsEpsg1311) {
+  if (!Vyk::Test::CCct::Available()) GTEST_SKIP() << Vyk::Test::CCct::kMissing;
+  Vyk::CHdrList list;
+  BuildShippedDatabase({"Geodetic/ED50 UTM zone 31N.db", "ED50", 31, true}, list);
+  const sEllipsoid ed50 = MakeEllipsoidFromHeader(list.FindDatum(1));
+  const sEllipsoid wgs84 = MakeEllipsoidFromHeader(list.FindDatum(2));
+  CDatumShift shift;
+  shift.SetEllipsoids(&ed50, &wgs84);
+  shift.SetParameters(DecodeTransformationBlock(list.FindRecord(206, 1)));
+  const std::vector<Vyk::Test::CCct::Point> points = {
+      {3.0, 52.0, 0.0, 0.0}, {-15.0, 40.0, 100.0, 0.0}, {20.0, 60.0, -50.0, 0.0}, {8.0, 56.5, 0.0, 0.0}};
+  const auto expected = Vyk::Test::CCct::Run(
+      "+proj=pipeline +step +proj=cart +ellps=intl +step +proj=helmert +x=-89.5 +y=-93.8 +z=-123.1 +rx=0 +ry=0 "
+      "+rz=-0.156 +s=1.2 +convention=position_vector +step +inv +proj=cart +ellps=WGS84",
+      points);
+  ASSERT_TRUE(expected);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    sGeographicPoint in{points[i][1] * kDeg, points[i][0] * kDeg, points[i][2], &ed50}, out;
+    ASSERT_TRUE(shift.ShiftGeographic(in, out));
+    EXPECT_NEAR((out.lat / kDeg - (*expected)[i][1]) * 111e3, 0.0, 1e-3);
+    EXPECT_NEAR((out.lon / kDeg - (*expected)[i][0]) * 111e3 * std::cos(out.lat), 0.0, 1e-3);
+    EXPECT_NEAR(out.h, (*expected)[i][2], 1e-3);
+  }
+}
+
+}  // namespace
