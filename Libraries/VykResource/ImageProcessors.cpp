@@ -206,6 +206,41 @@ bool CVykImageUtils::DimImage(CBitmap32& bitmap, int paletteMode, Canvas::COLORR
   return true;
 }
 
+bool CVykImageUtils::DimImageList(const Vyk::Resource::CImageList& source, Vyk::Resource::CImageList& destination,
+                                  int paletteMode) {
+  Vyk::Resource::CImageList copy(source.Width(), source.Height(), source.GetImageCount());
+  bool ok = true;
+  for (int i = 0; i < source.GetImageCount(); ++i) {
+    CBitmap32 bitmap = source.GetBitmap(i);
+    ok = DimImage(bitmap, paletteMode, source.GetMaskColor(i)) && ok;
+    copy.Add(bitmap, source.GetMaskColor(i));
+  }
+  destination = std::move(copy);
+  return ok;
+}
+
+bool CVykImageUtils::DimIcon(Vyk::Resource::CIcon& icon, int paletteMode) {
+  if (icon.IsNull()) return false;
+  constexpr Canvas::COLORREF mask = 0xFF00FF;
+  const int w = icon.image.Width(), h = icon.image.Height();
+  CBitmap32 bitmap(w, h);
+  Fill(bitmap.Pixels(), w, h, mask);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const Canvas::ARGB c = icon.image.GetStraight(x, y);
+      if (Canvas::AlphaOf(c) >= 128) bitmap.At(x, y) = {Canvas::BlueOf(c), Canvas::GreenOf(c), Canvas::RedOf(c), 255};
+    }
+  }
+  if (!DimImage(bitmap, paletteMode, mask)) return false;
+  icon.image = bitmap.ToMaskedImage(mask);
+  return true;
+}
+
+bool CVykImageUtils::CloneImage(const CBitmap32& source, CBitmap32& destination) {
+  destination = source;
+  return !destination.IsNull();
+}
+
 bool CVykImageUtils::Fill(RGBA* pixels, int width, int height, Canvas::COLORREF colour) {
   if (!pixels || width <= 0 || height <= 0) return false;
   const std::size_t count = static_cast<std::size_t>(width) * height;

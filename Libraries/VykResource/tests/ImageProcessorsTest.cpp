@@ -144,6 +144,32 @@ TEST(CVykImageUtilsTest, FillWritesEachChannelInItsByte) {
   EXPECT_FALSE(CVykImageUtils::Fill(nullptr, 3, 2, 0x123456));
 }
 
+// Dimming a list keeps each image's mask; dimming an icon keeps its transparent pixels.
+TEST(CVykImageUtilsTest, DimImageListAndDimIcon) {
+  Vyk::Resource::CImageList source(2, 1);
+  CBitmap32 b(2, 1);
+  b.At(0, 0) = Px(255, 0, 255);
+  b.At(1, 0) = Px(100, 50, 200);
+  source.Add(b, 0xFF00FF);
+  Vyk::Resource::CImageList night(5, 5);
+  ASSERT_TRUE(CVykImageUtils::DimImageList(source, night, 3));
+  ASSERT_EQ(night.GetImageCount(), 1);
+  EXPECT_EQ(night.Width(), 2);
+  EXPECT_EQ(night.GetBitmap(0).At(0, 0), Px(255, 0, 255));
+  EXPECT_EQ(night.GetBitmap(0).At(1, 0), Px(33, 16, 66));
+  EXPECT_EQ(source.GetBitmap(0).At(1, 0), Px(100, 50, 200));
+
+  Vyk::Resource::CIcon icon;
+  icon.image = Vyk::Canvas::CImage(2, 1);
+  icon.image.SetStraight(1, 0, Vyk::Canvas::MakeARGB(255, 0, 0, 0));
+  ASSERT_TRUE(CVykImageUtils::DimIcon(icon, 3));
+  EXPECT_EQ(icon.image.GetPixel(0, 0), 0u);  // still transparent
+  // Black at night: red 255 - 0.
+  EXPECT_EQ(icon.image.GetStraight(1, 0), Vyk::Canvas::MakeARGB(255, 255, 0, 0));
+  Vyk::Resource::CIcon none;
+  EXPECT_FALSE(CVykImageUtils::DimIcon(none, 3));
+}
+
 class CFailing : public C32BitImageProcessor {
  public:
   bool Process(const RGBA*, int, int, RGBA*, int, int) const override { return false; }
