@@ -40,7 +40,7 @@ TEST(CustomizeToolbarDialog, RemovingEverythingIsRefusedThenOkGivesTheToolbar) {
 
   const std::vector<int> current{200, 100}, defaults{100}, available{100, 200, 300};
   const std::vector<std::string> names{"Open", "Save", "Zoom in"};
-  const std::vector<int> images{0, 1, 2};
+  const std::vector<int> images{2, 0, 1};  // command images, not in list order; image 3 is the separator's
   const std::vector<CCommandSetBase::CommandType> types(3, CCommandSetBase::Command);
   Vyk::Resource::CImageList imageList(16, 16);
   for (auto p : {Vyk::Resource::Pictogram::OpenFolder, Vyk::Resource::Pictogram::Sheet, Vyk::Resource::Pictogram::ZoomIn,
@@ -51,11 +51,19 @@ TEST(CustomizeToolbarDialog, RemovingEverythingIsRefusedThenOkGivesTheToolbar) {
   CCustomizeToolbarDialog* dialog = nullptr;
   bool warnedAndStillOpen = false;
   std::vector<std::string> availableTexts, currentTexts;
+  std::vector<int> availableImages;
   int columnWidth = 0, listWidth = 0;
   CGuiScript script;
   script.Step("open", [] {}, [&] { return (dialog = Vyk::Test::FindShownTopLevel<CCustomizeToolbarDialog>()) != nullptr; });
   script.Step("read lists", [&] {
-    for (long i = 0; i < dialog->AvailableList()->GetItemCount(); ++i) availableTexts.push_back(dialog->AvailableList()->GetItemText(i).ToStdString());
+    for (long i = 0; i < dialog->AvailableList()->GetItemCount(); ++i) {
+      availableTexts.push_back(dialog->AvailableList()->GetItemText(i).ToStdString());
+      wxListItem row;
+      row.SetId(i);
+      row.SetMask(wxLIST_MASK_IMAGE);
+      dialog->AvailableList()->GetItem(row);
+      availableImages.push_back(row.GetImage());
+    }
     for (long i = 0; i < dialog->CurrentList()->GetItemCount(); ++i) currentTexts.push_back(dialog->CurrentList()->GetItemText(i).ToStdString());
     columnWidth = dialog->CurrentList()->GetColumnWidth(0);
     listWidth = dialog->CurrentList()->GetClientSize().x;
@@ -81,6 +89,8 @@ TEST(CustomizeToolbarDialog, RemovingEverythingIsRefusedThenOkGivesTheToolbar) {
   EXPECT_FALSE(script.TimedOut()) << script.StuckAt();
   EXPECT_EQ(availableTexts, (std::vector<std::string>{"Open", "Save", "Zoom in", "Separator"}));
   EXPECT_EQ(currentTexts, (std::vector<std::string>{"Save", "Open"}));
+  // Each command with its own image; the separator with the list's last one.
+  EXPECT_EQ(availableImages, (std::vector<int>{2, 0, 1, 3}));
   EXPECT_EQ(columnWidth, listWidth - 30);
   EXPECT_TRUE(warnedAndStillOpen);
   ASSERT_EQ(sink.Messages().size(), 1u);

@@ -17,7 +17,7 @@ using namespace Canvas;
 namespace {
 
 // Melvo's splash: a multibeam swath fanning from a vessel down to a ridged sea floor, the name
-// over the water, on deep blue. 420 x 260 pixels; the text goes into the dark band at the bottom.
+// over the water, on deep blue. 420 x 260 pixels; the text (three lines) goes into the dark band at the bottom.
 CImage PaintMelvoSplash() {
   constexpr int width = 420, height = 260;
   CImage image(width, height);
@@ -33,15 +33,15 @@ CImage PaintMelvoSplash() {
   // The sea floor: a ridged profile.
   std::vector<PointF> floor;
   for (int x = 0; x <= width; x += 10)
-    floor.push_back({static_cast<float>(x), 190.0f - 25.0f * std::sin(x / 55.0f) - 10.0f * std::sin(x / 17.0f)});
-  floor.push_back({width, height - 28});
-  floor.push_back({0, height - 28});
+    floor.push_back({static_cast<float>(x), 168.0f - 25.0f * std::sin(x / 55.0f) - 10.0f * std::sin(x / 17.0f)});
+  floor.push_back({width, height - 50});
+  floor.push_back({0, height - 50});
   g.FillPolygon(CGraphicsBrush(MakeARGB(255, 120, 95, 60)), floor);
   // The swath: beams from the vessel to the floor.
   const PointF vessel{300, 48};
   for (int i = -8; i <= 8; ++i) {
     const float x = vessel.X + i * 14.0f;
-    const float y = 190.0f - 25.0f * std::sin(x / 55.0f) - 10.0f * std::sin(x / 17.0f);
+    const float y = 168.0f - 25.0f * std::sin(x / 55.0f) - 10.0f * std::sin(x / 17.0f);
     g.DrawLine(CGraphicsPen(MakeARGB(150, 120, 220, 255), 1.0f), vessel, {x, y});
     g.FillEllipse(CGraphicsBrush(MakeARGB(255, 255, 210, 80)), {x - 2, y - 2, 4, 4});
   }
@@ -54,7 +54,7 @@ CImage PaintMelvoSplash() {
   CGraphicsFont font("DejaVu Sans", 40, FontStyleBold, UnitPixel);
   g.DrawString("Melvo", font, PointF{24, 70}, nullptr, CGraphicsBrush(MakeARGB(255, 255, 255, 255)));
   // The dark band for the text.
-  g.FillRectangle(CGraphicsBrush(MakeARGB(255, 10, 18, 36)), {0, height - 28.0f, width, 28});
+  g.FillRectangle(CGraphicsBrush(MakeARGB(255, 10, 18, 36)), {0, height - 50.0f, width, 50});
   return image;
 }
 
