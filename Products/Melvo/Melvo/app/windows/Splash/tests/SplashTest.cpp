@@ -147,3 +147,37 @@ TEST(SplashWindow, ShownPaintedRefusesToCloseUntilEnded) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plain splash is draggable: pressing the left button on it and moving drags the window; a
+// layered one takes the colour key out of its shape and is created all the same.
+TEST(SplashWindow, DraggableSplashFollowsTheMouse) {
+  CSplashController splash;
+  ASSERT_TRUE(splash.Start([] {
+    auto* window = new CSplashWnd;
+    window->SetBitmapResource(kMelvoSplashBitmap);
+    window->SetLayered(true);
+    return window;
+  }));
+  CSplashWnd* window = splash.Window();
+  ASSERT_TRUE(Vyk::Test::WaitFor([window] { return window->IsShownOnScreen() && window->GetClientSize() == wxSize(420, 260); }));
+  EXPECT_TRUE(window->IsDraggable());
+  const wxPoint start = window->GetPosition();
+  const wxPoint grab = window->GetScreenRect().GetPosition() + wxPoint(60, 60);
+  Vyk::Test::CGuiScript script;
+  script.Step("to the splash", [grab] { wxUIActionSimulator().MouseMove(grab); });
+  script.LeftDown();
+  script.Step("drag", [grab] { wxUIActionSimulator().MouseMove(grab + wxPoint(15, 10)); });
+  script.Step("drag on", [grab] { wxUIActionSimulator().MouseMove(grab + wxPoint(30, 20)); },
+              [window, start] { return window->GetPosition() == start + wxPoint(30, 20); });
+  script.LeftUp();
+  script.Start();
+  EXPECT_TRUE(Vyk::Test::WaitFor([&script] { return script.Finished() || script.TimedOut(); }));
+  EXPECT_FALSE(script.TimedOut()) << script.StuckAt();
+  EXPECT_EQ(window->GetPosition(), start + wxPoint(30, 20));
+  EXPECT_TRUE(splash.End());
+  Vyk::Test::Settle(50);
+}
+
+}  // namespace
