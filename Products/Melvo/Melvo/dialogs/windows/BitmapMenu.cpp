@@ -1,5 +1,7 @@
 #include "BitmapMenu.h"
 
+#include <algorithm>
+
 #include "ControlBitmap.h"
 
 namespace Vyk {
@@ -9,18 +11,15 @@ CBitmapMenu::~CBitmapMenu() = default;
 
 void CBitmapMenu::LoadToolbar(const std::vector<int>& commands, const Resource::CImageList& images) {
   if (!m_images) m_images = std::make_unique<Resource::CImageList>(images.Width(), images.Height());
-  int image = 0;
-  for (int command : commands) {
-    if (command == 0) continue;  // a separator has no image
-    if (image >= images.GetImageCount()) break;
-    if (!m_imageOfCommand.count(command)) {
-      const int index = m_images->Add(images.GetBitmap(image), images.GetMaskColor(image));
-      if (index >= 0) {
-        m_imageOfCommand[command] = index;
-        m_commands.push_back(command);
-      }
+  const int count = std::min(static_cast<int>(commands.size()), images.GetImageCount());
+  for (int image = 0; image < count; ++image) {
+    const int command = commands[static_cast<std::size_t>(image)];
+    if (command == 0 || m_imageOfCommand.count(command)) continue;
+    const int index = m_images->Add(images.GetBitmap(image), images.GetMaskColor(image));
+    if (index >= 0) {
+      m_imageOfCommand[command] = index;
+      m_commands.push_back(command);
     }
-    ++image;
   }
 }
 

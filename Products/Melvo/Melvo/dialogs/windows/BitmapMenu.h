@@ -36,8 +36,8 @@ class CBitmapMenu {
   CBitmapMenu& operator=(const CBitmapMenu&) = delete;
 
   // Adds a toolbar's images under its command identifiers: `commands` in image order, one per
-  // image of `images` (0 for a separator, which has no image). A command already known keeps its
-  // first image. The images are copied.
+  // image of `images` (0 for an image no command uses, which is skipped). A command already known
+  // keeps its first image. The images are copied.
   void LoadToolbar(const std::vector<int>& commands, const Resource::CImageList& images);
   // Converts every item of the menu, sub-menus included: each item whose command has an image
   // shows it. The menu stays the caller's; it is remembered as one of this bitmap menu's own.

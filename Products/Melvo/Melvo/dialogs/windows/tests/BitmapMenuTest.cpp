@@ -32,10 +32,13 @@ std::pair<int, int> OpaquePixel(const Canvas::CImage& image) {
 
 TEST(BitmapMenu, ItemsShowTheirCommandsImageAndRunTimeItemsGetItOnOpening) {
   std::unique_ptr<Resource::CImageList, void (*)(Resource::CImageList*)> images(
-      CVykResourceBitmaps::CreateImageList({VRI_12041, VRI_12011}, CVykResourceBitmaps::Size16), &CVykResourceBitmaps::FreeImageList);
+      CVykResourceBitmaps::CreateImageList({VRI_12041, VRI_7050, VRI_12011}, CVykResourceBitmaps::Size16),
+      &CVykResourceBitmaps::FreeImageList);
   CBitmapMenu bitmapMenu;
-  // A separator takes no image: 57601 has image 0, 32793 image 1.
+  // One command per image; the middle image has none and is skipped: the menu's images are 57601's
+  // (0) and 32793's (1). A command met again keeps its first image.
   bitmapMenu.LoadToolbar({57601, 0, 32793}, *images);
+  bitmapMenu.LoadToolbar({32793}, *images);
   EXPECT_EQ(bitmapMenu.ImageOf(57601), 0);
   EXPECT_EQ(bitmapMenu.ImageOf(32793), 1);
   EXPECT_EQ(bitmapMenu.ImageOf(0), -1);
@@ -55,7 +58,7 @@ TEST(BitmapMenu, ItemsShowTheirCommandsImageAndRunTimeItemsGetItOnOpening) {
   bar.Append(menu, "&File");
   bitmapMenu.LoadMenu(&bar);
 
-  const Canvas::CImage open = images->GetImage(0), zoom = images->GetImage(1);
+  const Canvas::CImage open = images->GetImage(0), zoom = images->GetImage(2);
   const auto [ox, oy] = OpaquePixel(open);
   ASSERT_GE(ox, 0);
   ASSERT_TRUE(menu->FindItem(item(57601))->GetBitmap().IsOk());
