@@ -156,6 +156,9 @@ int CGeoidModel::LoadOrOpen(bool modelFile, int number, int method, const std::s
   m_info.Lookup(number);
   if (method != CalcProject) {
     if (!fileName.empty()) m_fileName = fileName;
+    // Without a given name the data come from the catalogue's data file, never from the model
+    // file that Setup made current.
+    else if (!modelFile && !m_info.GeoidData.empty()) m_fileName = m_info.GeoidData;
     if (m_fileName.empty()) m_fileName = modelFile ? m_info.GeoidFile : m_info.GeoidData;
   } else if (!fileName.empty()) {
     m_fileName = fileName;
