@@ -15,6 +15,7 @@ packages=(
   python3-ezdxf  # test oracle: the DXF colour index table
   liblapack-dev
   proj-bin
+  proj-data  # test oracle and shift grids: BETA2007.gsb, ntf_r93.gsb, nzgd2kgrid0005.gsb, egm96_15.gtx
   gdal-bin  # test oracle: gdalinfo and gdallocationinfo read the RDNAPTRANS grids
   libproj-dev  # benchmark reference: PROJ's transformations of the same points
   libtiff-dev libgeotiff-dev libpng-dev libjpeg-dev  # raster backgrounds: TIFF with GeoTIFF tags, PNG, JPEG
