@@ -1,0 +1,1 @@
+// The geo2 named items, units and ellipsoids.
