@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 
@@ -39,6 +40,13 @@ struct sState {
 sState& State() {
   static sState state;
   return state;
+}
+
+// Two threads may ask first at once (two chart datums converting on two threads): every entry
+// point holds this lock, and the entry points call one another, so it is recursive.
+std::recursive_mutex& Lock() {
+  static std::recursive_mutex mutex;
+  return mutex;
 }
 
 std::string DefaultPath() { return JoinPath(DataDirectory(), "settings.xml"); }
@@ -143,6 +151,7 @@ std::string settings::folder_value(const std::string& value) {
 }
 
 void settings::init(const std::string& path) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
   sState& s = State();
   s.path = path;
   s.pathSet = true;
@@ -154,6 +163,7 @@ void settings::init(const std::string& path) {
 }
 
 bool settings::load() {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
   sState& s = State();
   if (s.loaded) return true;
   const std::string& path = CurrentPath();
@@ -164,6 +174,7 @@ bool settings::load() {
 }
 
 std::string settings::get_string(const std::string& name) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
   load();
   const auto& named = State().named;
   const auto it = named.find(name);
@@ -171,11 +182,13 @@ std::string settings::get_string(const std::string& name) {
 }
 
 std::string settings::get_string(const std::string& name, const std::string& defaultValue) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
   std::string text = get_string(name);
   return text.empty() ? defaultValue : text;
 }
 
 double settings::get_double(const std::string& name, double defaultValue) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
   const std::string text = Trim(get_string(name));
   if (text.empty()) return defaultValue;
   const char* first = text.c_str();
@@ -187,12 +200,14 @@ double settings::get_double(const std::string& name, double defaultValue) {
 }
 
 bool settings::set_variable(const std::string& name, const std::string& value) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
   if (!is_placeholder(name)) return false;
   State().variables[name] = NormalizePath(value, true);
   return true;
 }
 
 void settings::set_path_variable(const std::string& name, const std::string& value) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
   auto& paths = State().paths;
   auto it = std::find_if(paths.begin(), paths.end(), [&](const auto& p) { return p.first == name; });
   if (it != paths.end()) {
@@ -203,16 +218,19 @@ void settings::set_path_variable(const std::string& name, const std::string& val
 }
 
 void settings::set_directory(const std::string& kind, const std::string& folder) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
   State().directories[ToLowerAscii(kind)] = folder;
 }
 
 std::string settings::substitute(const std::string& text) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
   std::string out = text;
   for (const auto& [name, value] : State().variables) ReplaceAll(out, name, value);
   return out;
 }
 
 std::string settings::get_directory(const std::string& kind) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
   load();
   const auto& directories = State().directories;
   const auto it = directories.find(ToLowerAscii(kind));
@@ -220,6 +238,7 @@ std::string settings::get_directory(const std::string& kind) {
 }
 
 std::string settings::find_file(const std::string& fileName, const std::string& kind) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
   const std::string k = get_directory(kind);
   std::vector<std::string> folders;
   for (const auto& [name, value] : path_variables()) folders.push_back(JoinPath(value, k));
@@ -232,24 +251,33 @@ std::string settings::find_file(const std::string& fileName, const std::string& 
   return k;
 }
 
-std::string settings::path() { return CurrentPath(); }
+std::string settings::path() {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  return CurrentPath();
+}
 std::string settings::version() {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
   load();
   return State().version;
 }
 std::string settings::date() {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
   load();
   return State().date;
 }
 
 std::vector<std::pair<std::string, std::string>> settings::path_variables() {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
   load();
   std::vector<std::pair<std::string, std::string>> out = State().paths;
   for (auto& entry : out) entry.second = substitute(entry.second);
   return out;
 }
 
-void settings::reset() { State() = sState(); }
+void settings::reset() {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  State() = sState();
+}
 
 sGeodeticFolders DefaultGeodeticFolders() {
   sGeodeticFolders folders;

@@ -10,7 +10,7 @@
 //
 // A file with another root element, or without "version" or "date", loads nothing. Path and
 // directory values are kept as written and read back with every variable ("$NAME$") replaced.
-// The state is process-wide and unlocked: it is read on the thread of the first query.
+// The state is process-wide; every call holds one lock, so two threads may ask at once.
 
 #include <string>
 #include <utility>
