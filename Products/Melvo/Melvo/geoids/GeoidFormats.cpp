@@ -496,7 +496,8 @@ std::array<double, 6> ExtentsFromHeader(const std::array<double, 6>& v, eHeaderO
 }
 
 void RoundExtents(std::array<double, 6>& extents, bool geographic) {
-  for (double& v : extents) v = RoundScaled(v, geographic ? 3600000.0 : 1000.0);
+  for (double& v : extents)
+    if (std::isfinite(v)) v = RoundScaled(v, geographic ? 3600000.0 : 1000.0);
 }
 
 std::array<float, 6> ModelFileHeader(const std::array<double, 6>& extents, bool geographic) {
@@ -563,7 +564,7 @@ void OpenGridModel(CGeoidGrid& grid, int kind) {
       if (kind == KindLLDLLD) {
         // Arc-seconds; a spacing below 1 says the header was written in degrees.
         if (h[2] < 1 || h[5] < 1)
-          for (double& v : h) v = RoundScaled(v * 3600.0, 1000.0);
+          for (double& v : h) v = std::isfinite(v) ? RoundScaled(v * 3600.0, 1000.0) : v;
         for (double& v : h) v /= 3600.0;
       }
       SetGeometry(grid, h, static_cast<int64_t>((grid.Size() - 24) / 4));
@@ -773,6 +774,11 @@ int LineKindFromExtension(const std::string& path) {
   return -1;
 }
 
+namespace {
+// A point code read as a number; out-of-range values are no code.
+int CodeOf(double v) { return v > -2147483648.0 && v < 2147483648.0 ? static_cast<int>(v) : 0; }
+}  // namespace
+
 std::vector<sLinePoint> ReadLinePoints(const std::string& path, int kind) {
   std::vector<sLinePoint> points;
   if (kind == KindLineArchive) return points;
@@ -809,7 +815,7 @@ std::vector<sLinePoint> ReadLinePoints(const std::string& path, int kind) {
     sLinePoint p;
     if (kind == KindLineSimrad) {
       p.chainage = at(2);
-      p.code = static_cast<int>(at(3));
+      p.code = CodeOf(at(3));
       p.east = at(6);
       p.north = at(7);
       p.height = at(8);
@@ -818,7 +824,7 @@ std::vector<sLinePoint> ReadLinePoints(const std::string& path, int kind) {
       p.north = at(1);
       p.height = at(2);
       p.chainage = at(3);
-      p.code = static_cast<int>(at(4));
+      p.code = CodeOf(at(4));
     }
     points.push_back(p);
     return true;

@@ -111,6 +111,7 @@ bool NadConGrid::Read(const std::string& path, sHeader& h, std::vector<float>& v
 
 bool NadConGrid::ForwardDegrees(double& lat, double& lon) const {
   const auto& h = m_header;
+  if (!std::isfinite(lat) || !std::isfinite(lon)) return false;
   const double adx = std::fabs(h.dx), ady = std::fabs(h.dy);
   double x = lon, y = lat;
   if (x >= h.xMin + 360.0) x -= 360.0;
@@ -231,7 +232,7 @@ float BinGridPair::Node(const std::vector<float>& values, int c, int r) const {
 }
 
 bool BinGridPair::Shift(double x, double y, double& dx, double& dy) const {
-  if (m_state < 0) return false;
+  if (m_state < 0 || !std::isfinite(x) || !std::isfinite(y)) return false;
   const auto& h = m_header;
   if (x < h[0] || x > h[1] || y < h[3] || y > h[4]) return false;
   const double u = (x - h[0]) / h[2], w = (y - h[3]) / h[5];
