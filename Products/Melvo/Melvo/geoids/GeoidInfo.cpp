@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -254,13 +255,38 @@ bool IsLibraryName(const std::string& value) {
   return tail == "dll" || tail == "DLL";
 }
 
+std::string ResolvePathCase(const std::string& folder, const std::string& relative) {
+  std::string path = folder;
+  std::size_t start = 0;
+  while (start <= relative.size()) {
+    std::size_t end = relative.find('/', start);
+    if (end == std::string::npos) end = relative.size();
+    const std::string part = relative.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    std::string next = path + "/" + part;
+    std::error_code ec;
+    if (!std::filesystem::exists(next, ec)) {
+      for (std::filesystem::directory_iterator it(path, ec), stop; !ec && it != stop; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (EqualNoCase(name, part)) {
+          next = path + "/" + name;
+          break;
+        }
+      }
+    }
+    path = std::move(next);
+  }
+  return path;
+}
+
 std::string MakeGeoidModelPath(const std::string& value) {
   if (value.empty() || IsLibraryName(value)) return value;
   std::string name = value;
   std::replace(name.begin(), name.end(), '\\', '/');
   std::size_t start = 0;
   while (start < name.size() && name[start] == '/') ++start;
-  return GeoidFolder() + "/" + name.substr(start);
+  return ResolvePathCase(GeoidFolder(), name.substr(start));
 }
 
 std::string LibraryFileNamePart(const std::string& value) { return GetFileTitleFromPath(value, false); }

@@ -137,6 +137,10 @@ inline constexpr const char* kCatalogueName = "GEOIDMODELS.xml";
 // The file-name rule of the catalogue: a value ending in "dll" or "DLL" names a library and is
 // kept as written; any other value is a file in the Geoid folder; empty stays empty.
 std::string MakeGeoidModelPath(const std::string& value);
+// The path of a file below folder as it is on disk: each component of relative that does not
+// exist as written is matched ignoring case (the Windows programs that wrote the catalogues
+// did not mind case). Components that match nothing stay as written.
+std::string ResolvePathCase(const std::string& folder, const std::string& relative);
 // True when the value names a library ("...dll", "...DLL").
 bool IsLibraryName(const std::string& value);
 // The library a catalogue value names, as the program loads it: its file-name part, from the

@@ -10,6 +10,7 @@
 #include "Geo2Items.h"
 #include "Geo2Operations.h"
 #include "Geo2Shifts.h"
+#include "GeoidInfo.h"
 #include "LittleEndian.h"
 #include "Logging.h"
 #include "NumericHelpers.h"
@@ -42,7 +43,7 @@ std::string ShiftGridPath(const std::string& name, const std::string& folder, co
   std::replace(path.begin(), path.end(), '\\', '/');
   if (Lower(path).find(Lower(folder)) == std::string::npos) path = folder + "/" + path;
   if (Lower(path).find(Lower(extension)) == std::string::npos) path += extension;
-  if (path.empty() || path[0] != '/') path = Vyk::DataDirectory() + "/" + path;
+  if (path.empty() || path[0] != '/') return Vyk::Geoid::ResolvePathCase(Vyk::DataDirectory(), path);
   return path;
 }
 

@@ -104,6 +104,8 @@ TEST(GeoidCatalogue, FileNameRule) {
   EXPECT_EQ(MakeGeoidModelPath("nl.bin"), data.Geoid("nl.bin"));
   EXPECT_EQ(MakeGeoidModelPath("\\nl.bin"), data.Geoid("nl.bin"));
   EXPECT_EQ(MakeGeoidModelPath("sub\\nl.bin"), data.Geoid("sub/nl.bin"));
+  Vyk::Test::WriteText(data.Geoid("NLGEO.Bin"), "x");
+  EXPECT_EQ(MakeGeoidModelPath("nlgeo.bin"), data.Geoid("NLGEO.Bin"));
   EXPECT_EQ(LibraryFileNamePart("C:\\Program Files\\VYK\\GeoidDutch.dll"), "GeoidDutch.dll");
   EXPECT_EQ(GetFileTitleFromPath("C:\\a\\b.c\\model.grd", true), "model");
   EXPECT_EQ(GetFileTitleFromPath("model", true), "model");

@@ -111,6 +111,10 @@ TEST(ShiftGridPath, SubstringRule) {
   EXPECT_EQ(ShiftGridPath("MyNadConGrids\\grid", "NadCon", ".las"), data.Path() + "/MyNadConGrids/grid.las");
   EXPECT_EQ(ShiftGridPath("grid.LASer", "NadCon", ".las"), data.Path() + "/NadCon/grid.LASer");
   EXPECT_EQ(ShiftGridPath("BETA2007", "Shift", ".gsb"), data.Path() + "/Shift/BETA2007.gsb");
+  // Names on disk are found whatever case the catalogue writes them in.
+  std::filesystem::create_directories(data.Path() + "/NadCon");
+  Vyk::Test::WriteText(data.Path() + "/NadCon/Conus.LAS", "x");
+  EXPECT_EQ(ShiftGridPath("NADCON\\conus", "NadCon", ".las"), data.Path() + "/NadCon/Conus.LAS");
 }
 
 // ---- ".bin" pairs ----
