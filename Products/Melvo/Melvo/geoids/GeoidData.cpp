@@ -133,7 +133,9 @@ float CGeoidGrid::NodeValue(int i, int j) const {
     }
   }
   if (!(std::fabs(v) <= 1000000.0)) return kNoValue;
-  return static_cast<float>(v);
+  // The stored value in the model's unit: what a loaded grid holds, so that a stored integer
+  // of -999 (say millimetres) is not taken for a missing node.
+  return static_cast<float>(v * (factor != 0 ? factor : 1.0) + offset);
 }
 
 namespace {

@@ -100,7 +100,8 @@ class CGeoidGrid : public CGeoidFile {
 
   int64_t NodeIndex(int i, int j) const;
   // The node value at (i, j), clamped into the grid: from memory, or read from the mapped file
-  // (a magnitude above 1000000 gives kNoValue). An empty grid gives kNoValue.
+  // as stored value x factor + offset (a stored magnitude above 1000000 gives kNoValue). An
+  // empty grid gives kNoValue.
   float NodeValue(int i, int j) const;
 
   // Interpolation at fractional indices (u along the first axis, w along the second):

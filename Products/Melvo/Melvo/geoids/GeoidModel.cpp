@@ -533,10 +533,9 @@ double CGeoidModel::GridHeight(double first, double second, double h) {
     value = grid.Bilinear(u, w);
   }
   if (value == kNone) return kNone;
-  // A grid loaded from its data file holds final values; a model file read on demand holds
-  // the stored ones, to which the model's factor and offset apply.
-  if (grid.IsLoaded()) return value - h;
-  return value * (grid.factor != 0 ? grid.factor : 1.0) + grid.offset - h;
+  // Node values are final: a loaded grid took factor and offset when it was read, a model file
+  // read on demand applies them to each node it reads. Neither is applied again.
+  return value - h;
 }
 
 }  // namespace Vyk::Geoid

@@ -269,7 +269,7 @@ TEST(GeoidFormats, NrcanFactorAndValueSize) {
     while (b.Bytes().size() < 44) b.Put<uint8_t>(0);
     b.Put<int16_t>(1);  // little-endian values
     while (b.Bytes().size() < 80) b.Put<uint8_t>(0);
-    for (int32_t v : {25000, -1500, 0, 1}) b.Put(v);
+    for (int32_t v : {25000, -1500, -999, 1}) b.Put(v);
     return b;
   };
   nrcan(4).Write(folder.File("ok.byn"));
@@ -277,6 +277,14 @@ TEST(GeoidFormats, NrcanFactorAndValueSize) {
   ASSERT_TRUE(grid);
   EXPECT_FLOAT_EQ(grid->NodeValue(1, 0), 25.0f);  // north-west node first
   EXPECT_FLOAT_EQ(grid->NodeValue(1, 1), -1.5f);
+  // A stored -999 is the catalogue's default no-data mark of a data file; read on demand from a
+  // model file it is -0.999 m.
+  EXPECT_EQ(grid->NodeValue(0, 0), kNoValue);
+  CGeoidGrid onDemand(folder.File("ok.byn"));
+  OpenGridModel(onDemand, KindNrcan);
+  EXPECT_FLOAT_EQ(onDemand.NodeValue(0, 0), -0.999f);
+  EXPECT_FLOAT_EQ(onDemand.NodeValue(1, 0), 25.0f);
+  EXPECT_NEAR(onDemand.Bilinear(0.5, 0.5), (25 - 1.5 - 0.999 + 0.001) / 4, 1e-6);
   nrcan(2).Write(folder.File("bad.byn"));
   EXPECT_THROW(LoadData(folder.File("bad.byn"), KindNrcan), Vyk::File::FormatError);
 }
