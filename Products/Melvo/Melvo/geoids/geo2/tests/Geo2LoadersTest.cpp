@@ -350,7 +350,9 @@ TEST_F(Geo2LoadersTest, WindowsFollowThePointAndKeepTheirBuffer) {
   EXPECT_TRUE(pair.in_window(8, 4));
   EXPECT_FALSE(pair.in_window(9, 4));
   EXPECT_FALSE(pair.in_window(6, 4));
-  EXPECT_FALSE(pair.in_window(7, 5));
+  EXPECT_TRUE(pair.in_window(7, 5));
+  EXPECT_FALSE(pair.in_window(7, 6));
+  EXPECT_FALSE(pair.in_window(7, 3));
   // Shifted back inside at the grid's corner, whose edges need no buffer.
   ASSERT_TRUE(pair.read_data_around(19.0, 9.0, values));
   EXPECT_EQ(pair.first()->window(), (std::array<unsigned, 4>{15, 5, 5, 5}));
