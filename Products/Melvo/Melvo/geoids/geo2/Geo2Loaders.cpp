@@ -98,6 +98,7 @@ grid_loader::grid_loader(const grid_loader& other)
       m_partial(other.m_partial),
       m_geometryRecordSize(other.m_geometryRecordSize),
       m_fileSize(other.m_fileSize),
+      m_subOffsets(other.m_subOffsets),
       m_windowHalf(other.m_windowHalf),
       m_requestedHalf(other.m_requestedHalf),
       m_windowRecord(other.m_windowRecord),
@@ -126,6 +127,7 @@ void grid_loader::clear_description() {
   m_winCol = m_winRow = m_winWidth = m_winHeight = 0;
   m_buffer.clear();
   m_buffer.shrink_to_fit();
+  m_subOffsets.clear();
 }
 
 void grid_loader::close() {
@@ -634,19 +636,25 @@ void ntv2_loader::select_subgrid(int index) {
   if (!m_headerRead || index < 0 || static_cast<unsigned>(index) >= m_subgridCount) return;
   std::ifstream in(m_file, std::ios::binary);
   if (!in) throw file_open_error(m_file);
-  uint64_t offset = kNtv2Header;
+  // The sub-file headers found so far, so that selecting every sub-file in turn reads each once.
+  if (m_subOffsets.empty()) m_subOffsets.push_back(kNtv2Header);
   uint8_t sub[kNtv2Header];
-  for (int k = 0;; ++k) {
+  const auto readAt = [&](uint64_t offset) {
     require(m_fileSize, offset, 1, kNtv2Header);
     in.seekg(static_cast<std::streamoff>(offset));
     in.read(reinterpret_cast<char*>(sub), kNtv2Header);
     if (!in) throw file_read_error(m_file);
-    if (k == index) break;
+  };
+  while (m_subOffsets.size() <= static_cast<std::size_t>(index)) {
+    const uint64_t offset = m_subOffsets.back();
+    readAt(offset);
     const int32_t count = Get<int32_t>(sub, kGsCount);
     if (count < 0) throw file_read_error(m_file);
     require(m_fileSize, offset + kNtv2Header, static_cast<uint64_t>(count), kNtv2Record);
-    offset += kNtv2Header + static_cast<uint64_t>(count) * kNtv2Record;
+    m_subOffsets.push_back(offset + kNtv2Header + static_cast<uint64_t>(count) * kNtv2Record);
   }
+  const uint64_t offset = m_subOffsets[static_cast<std::size_t>(index)];
+  readAt(offset);
   m_loaded = false;
   m_winCol = m_winRow = m_winWidth = m_winHeight = 0;
   take_subgrid(sub, offset);

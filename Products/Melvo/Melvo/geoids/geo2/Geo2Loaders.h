@@ -184,6 +184,8 @@ class grid_loader : public loader {
   bool m_partial = false;
   unsigned m_geometryRecordSize = 8;
   uint64_t m_fileSize = 0;
+  // NTv2: the offsets of the sub-file headers walked so far.
+  std::vector<uint64_t> m_subOffsets;
   // The loaded window.
   double m_winX0 = 0.0, m_winX1 = 0.0, m_winDx = 0.0;
   double m_winY0 = 0.0, m_winY1 = 0.0, m_winDy = 0.0;

@@ -259,7 +259,7 @@ T grid_interpolate<T>::spline(double x, double y) const {
   const double fj = std::floor(v);
   const double fu = u - fi;
   const double fv = v - fj;
-  if (fu == 0.0 && fv == 0.0 && fi >= 0.0 && fj >= 0.0) {
+  if (fu == 0.0 && fv == 0.0 && fi >= 0.0 && fj >= 0.0 && fi < nx && fj < ny) {
     return this->at(static_cast<unsigned>(fi), static_cast<unsigned>(fj));
   }
   const auto fallbackOr = [&]() -> T {
