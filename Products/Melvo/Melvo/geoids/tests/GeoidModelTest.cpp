@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
 
 #include "FormatString.h"
@@ -12,6 +13,7 @@
 #include "GeoidInfo.h"
 #include "GeoidModel.h"
 #include "GeoidTestSupport.h"
+#include "IProgress.h"
 #include "UserInterface.h"
 
 using namespace Vyk::Geoid;
@@ -244,6 +246,39 @@ TEST(GeoidModel, LibrarySampledIntoASurferGrid) {
   EXPECT_EQ(grid.nodesFirst, 64);
   // The library holds no node values yet: every node is -999 and no height comes out.
   EXPECT_EQ(model.GetHeight(52, 5, 0), -999.0);
+}
+
+TEST(GeoidModel, LoadingReportsProgressAndStopsWhenAsked) {
+  CDataFolder data;
+  std::string text = "0 1 0.01 0 1 0.01\n";
+  for (int r = 0; r <= 100; ++r) {
+    for (int c = 0; c <= 100; ++c) text += "1.5 ";
+    text += "\n";
+  }
+  Vyk::Test::WriteText(data.Geoid("big.txt"), text);
+  data.Catalogue(Entry("GeoidModel", 44, "enabled",
+                       "<CalcOption>bilinear</CalcOption><GeoidData>big.txt</GeoidData><DataOption>lldlld</DataOption>"));
+  struct CCounting : IProgress {
+    bool Update(ProgressInfo info) override {
+      fractions.push_back(info.fraction);
+      return static_cast<int>(fractions.size()) < stopAfter;
+    }
+    std::vector<double> fractions;
+    int stopAfter = 1000000;
+  };
+  CCounting all;
+  CGeoidModel model(44, 0, -1, {}, 0, 0, 0);
+  ASSERT_EQ(model.LoadData(-1, -1, {}, 0, 0, &all), 1);
+  ASSERT_GT(all.fractions.size(), 50u);
+  EXPECT_TRUE(std::is_sorted(all.fractions.begin(), all.fractions.end()));
+  EXPECT_LE(all.fractions.back(), 1.0);
+  EXPECT_DOUBLE_EQ(model.GetHeight(0.555, 0.555, 0), 1.5);
+  CCounting stopping;
+  stopping.stopAfter = 10;
+  CGeoidModel stopped(44, 0, -1, {}, 0, 0, 0);
+  EXPECT_EQ(stopped.LoadData(-1, -1, {}, 0, 0, &stopping), 0);
+  EXPECT_EQ(stopping.fractions.size(), 10u);
+  EXPECT_FALSE(stopped.IsReady());
 }
 
 }  // namespace
