@@ -53,10 +53,8 @@ constexpr const char* kScanOrderTexts[] = {
 // node values), whatever spacing the points suggest.
 constexpr int64_t kMaxScatteredNodes = int64_t(1) << 28;
 
-std::string Short(const std::string& path) { return path; }
-
 [[noreturn]] void Fail(const std::string& file, const char* format) {
-  throw Vyk::File::FormatError(file, FormatString(format, Short(file).c_str()));
+  throw Vyk::File::FormatError(file, FormatString(format, file.c_str()));
 }
 
 [[noreturn]] void FailDetail(const std::string& file, const std::string& detail) {
