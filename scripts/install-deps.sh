@@ -18,6 +18,7 @@ packages=(
   proj-data  # test oracle and shift grids: BETA2007.gsb, ntf_r93.gsb, nzgd2kgrid0005.gsb, egm96_15.gtx
   gdal-bin  # test oracle: gdalinfo and gdallocationinfo read the RDNAPTRANS grids
   libproj-dev  # benchmark reference: PROJ's transformations of the same points
+  proj-data  # test oracle: the NTv2 grids (BETA2007.gsb, ntf_r93.gsb, CHENYX06.gsb ...) the geo2 grids are checked on
   libtiff-dev libgeotiff-dev libpng-dev libjpeg-dev  # raster backgrounds: TIFF with GeoTIFF tags, PNG, JPEG
   libcgal-dev
   libdxflib-dev  # DXF drawings (Platform/cadio)

@@ -101,3 +101,9 @@ std::string CMarkup::GetAttribute(const std::string& name) const {
   const auto it = e->attributes.find(name);
   return it == e->attributes.end() ? std::string() : it->second;
 }
+
+bool CMarkup::SetAttribute(const std::string& name, const std::string& value) {
+  if (!m_main || name.empty() || !m_doc.as_element(*m_main)) return false;
+  m_doc.set_attribute(*m_main, name, value);
+  return true;
+}

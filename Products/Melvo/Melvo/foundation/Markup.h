@@ -46,6 +46,8 @@ class CMarkup {
   std::string GetTagName() const;
   std::string GetData() const;
   std::string GetAttribute(const std::string& name) const;
+  // Sets (adds or replaces) an attribute of the main element; false without one.
+  bool SetAttribute(const std::string& name, const std::string& value);
 
  protected:
   Vyk::xml::dom m_doc;
