@@ -1,5 +1,7 @@
 #include "ProjectionFactory.h"
 
+#include <cmath>
+
 #include "LocalGrid.h"
 #include "ProjAlbers.h"
 #include "ProjLambert.h"
@@ -104,7 +106,9 @@ std::unique_ptr<CProjection> CreateProjection(int kind, int localGridKind, const
   projection->SetFalseOrigin(parameters.falseEasting, parameters.falseNorthing);
   projection->SetScaleFactor(parameters.scaleFactor);
   projection->SetExtraParameters(parameters.extra1, parameters.extra2);
-  if (!projection->Setup()) return nullptr;
+  // A scale factor of 0 (a missing parameter record) or worse makes no projection.
+  if (!projection->Setup() || !(projection->ScaleFactor() > 0.0) || !std::isfinite(projection->ScaleFactor()))
+    return nullptr;
   if (localGridKind != kLocalGridPointAndAzimuth && localGridKind != kLocalGridTwoCommonPoints) return projection;
   static const double kNone[12] = {};
   const double* sets = localGrid ? localGrid : kNone;

@@ -33,8 +33,9 @@ inline constexpr int kLocalGridSeismicBin = 1003;
 
 // The projection of a kind, set up on the ellipsoid (not owned; it must outlive the projection).
 // Null for a kind outside 1..22, without an ellipsoid, or for parameters the method cannot work
-// with (a Lambert conic or Albers cone constant of 0). For local grid kind 1001 or 1002 the
-// projection is wrapped in a CLocalGrid made from the two parameter sets (six values each).
+// with (a Lambert conic or Albers cone constant of 0, a scale factor not above 0). For local grid
+// kind 1001 or 1002 the projection is wrapped in a CLocalGrid made from the two parameter sets
+// (six values each).
 std::unique_ptr<CProjection> CreateProjection(int kind, int localGridKind, const sProjectionParameters& parameters,
                                               const double localGrid[12], const sEllipsoid* ellipsoid);
 
