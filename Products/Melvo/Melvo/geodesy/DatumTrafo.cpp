@@ -550,7 +550,14 @@ double CDatumTrafo::Convert(double* point, int fromType, int toType, int fromDat
     out[1] = out[2] = 0.0;
   }
   if (!shift && fromType == toType) {
-    // Nothing to convert.
+    // Nothing to convert: the point stays exactly as it is (the earth's centre excepted).
+    if (fromType == kCartesian) {
+      point[0] = out[0];
+      point[1] = out[1];
+      point[2] = out[2];
+    }
+    if (ok) *ok = true;
+    return point[2] - original[2];
   } else if (!shift && (fromType == kGrid || fromType == kGlobalGrid) && (toType == kGrid || toType == kGlobalGrid)) {
     // Between the local grid and its projection's grid, without leaving the plane.
     const CProjection* p = m_grid[sourceSide].Projection();
