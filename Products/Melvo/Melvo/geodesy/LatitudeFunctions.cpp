@@ -23,10 +23,26 @@ double ConformalLatitude(double phi, double e) {
   return 2.0 * std::atan(std::exp(IsometricLatitude(phi, e))) - kHalfPi;
 }
 
-bool LatitudeFromIsometric(double psi, double e, double& phi) {
-  const double expPsi = std::exp(psi);
-  phi = 2.0 * std::atan(expPsi) - kHalfPi;
+namespace {
+
+// φ from its conformal latitude χ, given exp ψ = tan(π/4 + χ/2) as well.
+bool LatitudeFromChi(double chi, double expPsi, double e, double& phi) {
+  phi = chi;
   if (e == 0.0) return std::isfinite(phi);
+  // The iteration starts from the series of the latitude in the conformal latitude (to e^8), which
+  // is already within about 1e-11 radians: one step then confirms it.
+  {
+    const double e2 = e * e, e4 = e2 * e2, e6 = e4 * e2, e8 = e4 * e4;
+    const double s2 = std::sin(2.0 * chi), c2 = std::cos(2.0 * chi);
+    const double s4 = 2.0 * s2 * c2, c4 = c2 * c2 - s2 * s2;
+    const double s6 = s4 * c2 + c4 * s2, c6 = c4 * c2 - s4 * s2;
+    const double s8 = 2.0 * s4 * c4;
+    const double start = chi + (e2 / 2.0 + 5.0 * e4 / 24.0 + e6 / 12.0 + 13.0 * e8 / 360.0) * s2 +
+                         (7.0 * e4 / 48.0 + 29.0 * e6 / 240.0 + 811.0 * e8 / 11520.0) * s4 +
+                         (7.0 * e6 / 120.0 + 81.0 * e8 / 1120.0) * s6 + (4279.0 * e8 / 161280.0) * s8;
+    (void)c6;
+    if (std::isfinite(start) && std::fabs(start) <= kHalfPi) phi = start;
+  }
   const double halfE = e / 2.0;
   for (int i = 0; i < kMaxIterations; ++i) {
     const double es = e * std::sin(phi);
@@ -38,13 +54,20 @@ bool LatitudeFromIsometric(double psi, double e, double& phi) {
   return false;
 }
 
+}  // namespace
+
+bool LatitudeFromIsometric(double psi, double e, double& phi) {
+  const double expPsi = std::exp(psi);
+  return LatitudeFromChi(2.0 * std::atan(expPsi) - kHalfPi, expPsi, e, phi);
+}
+
 bool LatitudeFromConformal(double chi, double e, double& phi) {
   if (IsNearPole(chi)) {
-    // ln tan(π/4 + χ/2) runs away at the pole, where every latitude function is the identity.
+    // tan(π/4 + χ/2) runs away at the pole, where every latitude function is the identity.
     phi = chi;
     return std::isfinite(phi);
   }
-  return LatitudeFromIsometric(std::log(std::tan(kPi / 4.0 + chi / 2.0)), e, phi);
+  return LatitudeFromChi(chi, std::tan(kPi / 4.0 + chi / 2.0), e, phi);
 }
 
 double AuthalicQ(double phi, double e) {

@@ -8,6 +8,23 @@ using namespace Vyk::Geodesy;
 
 // --- transverse Mercator ------------------------------------------------------------------------
 
+namespace {
+// sin, cos of 2kξ and sinh, cosh of 2kη for k = 1, 2, 3, from the first by the angle-sum rules.
+void MultipleAngles(double xi, double eta, double sn[3], double cs[3], double sh[3], double ch[3]) {
+  sn[0] = std::sin(2.0 * xi);
+  cs[0] = std::cos(2.0 * xi);
+  const double e = std::exp(2.0 * eta);
+  sh[0] = 0.5 * (e - 1.0 / e);
+  ch[0] = 0.5 * (e + 1.0 / e);
+  for (int k = 1; k < 3; ++k) {
+    sn[k] = sn[k - 1] * cs[0] + cs[k - 1] * sn[0];
+    cs[k] = cs[k - 1] * cs[0] - sn[k - 1] * sn[0];
+    sh[k] = sh[k - 1] * ch[0] + ch[k - 1] * sh[0];
+    ch[k] = ch[k - 1] * ch[0] + sh[k - 1] * sh[0];
+  }
+}
+}  // namespace
+
 ProjTM::ProjTM() = default;
 
 bool ProjTM::Setup() {
@@ -47,11 +64,12 @@ bool ProjTM::Project(double phi, double lambda, double& northing, double& eastin
   double xi = std::atan2(std::sin(chi), cosChi * std::cos(dl));
   if (chi == 0.0 && std::fabs(dl) > kHalfPi) xi = (m_variant == 1 || m_variant == 3) ? kPi : -kPi;
   const double eta = 0.5 * std::log((1.0 + s) / (1.0 - s));
+  double sn[3], cs[3], sh[3], ch[3];
+  MultipleAngles(xi, eta, sn, cs, sh, ch);
   double x = m_A * xi, y = m_A * eta;
   for (int i = 0; i < 3; ++i) {
-    const double k = 2.0 * (i + 1);
-    x += m_h[i] * std::sin(k * xi) * std::cosh(k * eta);
-    y += m_h[i] * std::cos(k * xi) * std::sinh(k * eta);
+    x += m_h[i] * sn[i] * ch[i];
+    y += m_h[i] * cs[i] * sh[i];
   }
   northing = (x - m_x0) * m_scale + m_falseNorthing;
   easting = y * m_scale + m_falseEasting;
@@ -61,16 +79,19 @@ bool ProjTM::Project(double phi, double lambda, double& northing, double& eastin
 bool ProjTM::Unproject(double northing, double easting, double& phi, double& lambda) const {
   const double xi = (northing - m_falseNorthing) / (m_scale * m_A) + m_x0 / m_A;
   const double eta = (easting - m_falseEasting) / (m_scale * m_A);
+  double sn[3], cs[3], sh[3], ch[3];
+  MultipleAngles(xi, eta, sn, cs, sh, ch);
   double xi1 = xi, eta1 = eta;
   for (int i = 0; i < 3; ++i) {
-    const double k = 2.0 * (i + 1);
-    xi1 -= m_delta[i] * std::sin(k * xi) * std::cosh(k * eta);
-    eta1 -= m_delta[i] * std::cos(k * xi) * std::sinh(k * eta);
+    xi1 -= m_delta[i] * sn[i] * ch[i];
+    eta1 -= m_delta[i] * cs[i] * sh[i];
   }
-  const double chi = std::asin(std::fmax(-1.0, std::fmin(1.0, std::sin(xi1) / std::cosh(eta1))));
+  const double expEta = std::exp(eta1);
+  const double sinhEta = 0.5 * (expEta - 1.0 / expEta), coshEta = 0.5 * (expEta + 1.0 / expEta);
+  const double chi = std::asin(std::fmax(-1.0, std::fmin(1.0, std::sin(xi1) / coshEta)));
   const bool converged = LatitudeFromConformal(chi, m_e, phi);
   // atan2 puts a point beyond the pole (|ξ'| above 90 degrees) on the far meridians.
-  lambda = NormalizeLongitude(m_lonOrigin + std::atan2(std::sinh(eta1), std::cos(xi1)));
+  lambda = NormalizeLongitude(m_lonOrigin + std::atan2(sinhEta, std::cos(xi1)));
   return converged;
 }
 
