@@ -419,3 +419,36 @@ TEST(ASCIIPointImport, GeographicFileIntoAUtmSurveyThroughTheChartDatum) {
   EXPECT_NEAR(latitude, 52, 1e-8);
   EXPECT_NEAR(longitude, 3, 1e-8);
 }
+
+// A sounding without a geographic position is left out of a latitude and longitude export, and
+// the export says so rather than writing a position it does not have.
+TEST(ASCIIPointExport, SoundingsWithoutAGeographicPositionAreLeftOutAndReported) {
+  CTempFolder folder;
+  CZLD model;
+  ASSERT_TRUE(model.Create(folder.File("m.zld")));
+  const int lf = model.AddLineFile("l", "l", "p", "", "");
+  const int sys = model.AddSystem(lf, 0, 0, 0.0, "s");
+  const int tr = model.AddTransducer(sys, 1, 1, 0, 0, 0);
+  const int ping = model.AddPing(sys, tr, 0, 0, 0.0, 0, 0, 0);
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(model.AddSounding(1000.0 * i, 2000.0, -1, nullptr, ping, 0, 0, 0));
+  // Converts only eastings below 2500.
+  class CPartial : public Vyk::Format::IPositionConversion {
+   public:
+    bool GeographicToGrid(double, double, double&, double&) override { return false; }
+    bool GridToGeographic(double x, double y, double& latitude, double& longitude) override {
+      latitude = y / 1000.0;
+      longitude = x / 1000.0;
+      return x < 2500.0;
+    }
+  } partial;
+  AsciiExportSettings settings;
+  settings.layouts = {Layout({Field(1, kCategoryLatitude, kLatitude, 14), Field(2, kCategoryLongitude, kLongitude, 14)})};
+  settings.conversion = &partial;
+  settings.target = folder.File("out.txt");
+  const sExportResult r = ExportAscii(model, settings, nullptr);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.written, 3);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0],
+            "1 sounding(s) have no geographic position in the survey's geodetic configuration and were left out.");
+}

@@ -139,6 +139,7 @@ struct sBuildCase {
   const char* message;  // "" for none
   bool built;
 };
+void PrintTo(const sBuildCase& c, std::ostream* out) { *out << c.name; }
 
 const double kNoTranslation[3] = {0, 0, 0};
 const double kWgsToBesselT[3] = {-565.2369, -50.0087, -465.658};

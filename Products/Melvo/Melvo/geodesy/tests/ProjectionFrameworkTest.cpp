@@ -79,6 +79,7 @@ struct sFixedPoint {
   double lat, lon;           // degrees
   double easting, northing;  // published to the millimetre
 };
+void PrintTo(const sFixedPoint& c, std::ostream* out) { *out << c.name; }
 
 const sFixedPoint kFixedPoints[] = {
     {"UTM 31N", 1, Parameters(0, 3, 500000, 0, 0.9996), &Wgs84(), 52, 3, 500000.000, 5761038.213},
@@ -126,6 +127,7 @@ struct sAlike {
   int kind, sameAs;
   sProjectionParameters parameters;
 };
+void PrintTo(const sAlike& c, std::ostream* out) { *out << c.name; }
 
 const sAlike kAlike[] = {
     {"TM south hemisphere as north orientated", 4, 3, Parameters(-30, 25, 0, 0, 1.0)},
@@ -259,6 +261,7 @@ struct sOriginCase {
   sProjectionParameters parameters;
   double expectLat, expectLon;  // degrees
 };
+void PrintTo(const sOriginCase& c, std::ostream* out) { *out << c.name; }
 
 const sOriginCase kOrigins[] = {
     {"Albers", 19, Parameters(23, -96, 1000, 2000, 1.0, 29.5, 45.5), 23, -96},

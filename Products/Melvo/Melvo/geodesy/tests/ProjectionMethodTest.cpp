@@ -32,6 +32,7 @@ struct sMethodCase {
   double latMin, latMax, lonMin, lonMax;
   double heightMax = 0.0;  // heights from 0 to this (only the tangent plane uses them)
 };
+void PrintTo(const sMethodCase& c, std::ostream* out) { *out << c.name; }
 
 // One PROJ definition per case: the same parameters, written as PROJ names them.
 const sMethodCase kCases[] = {
