@@ -62,7 +62,7 @@ bool ProjTM::Project(double phi, double lambda, double& northing, double& eastin
   // Gauss-Schreiber coordinates. atan2 keeps a point more than 90 degrees from the meridian on
   // the far side of the pole; on the equator there the variant picks the branch.
   double xi = std::atan2(std::sin(chi), cosChi * std::cos(dl));
-  if (chi == 0.0 && std::fabs(dl) > kHalfPi) xi = (m_variant == 1 || m_variant == 3) ? kPi : -kPi;
+  if (chi == 0.0 && std::fabs(dl) > kHalfPi) xi = (m_variant == 2) ? -kPi : kPi;
   const double eta = 0.5 * std::log((1.0 + s) / (1.0 - s));
   double sn[3], cs[3], sh[3], ch[3];
   MultipleAngles(xi, eta, sn, cs, sh, ch);

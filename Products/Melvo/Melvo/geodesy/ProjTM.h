@@ -3,9 +3,11 @@
 // third order (variants 1 UTM north, 2 UTM south, 3 north orientated, 4 south orientated),
 // Cassini-Soldner and the American Polyconic on the classical meridian arc.
 //
-// Variants 1 and 3 (and for Cassini and Polyconic a latitude of origin at or north of the
-// equator) choose the northern branch when a point lies more than 90 degrees from the central
-// meridian; the other variants the southern one. Otherwise the variants compute alike.
+// A point on the equator more than 90 degrees from the central meridian lies on the southern
+// branch in variant 2 (UTM south) and on the northern one otherwise (the south orientated variant
+// computes as the north orientated one, as the family's surveys do). For Cassini and Polyconic
+// the variant follows the latitude of origin (1 at or north of the equator, 2 south) and chooses
+// the branch of the fold over the pole. Otherwise the variants compute alike.
 
 #include "Projection.h"
 

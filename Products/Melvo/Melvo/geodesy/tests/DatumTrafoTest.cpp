@@ -261,6 +261,65 @@ TEST_F(DatumTrafoTest, ReadsTheDefinitionFromTheHeader) {
   EXPECT_EQ(Vyk::LE::Get<double>(other.Definition().transformations[0] + 32), 565.2369);
 }
 
+// The parameter record of each family of kinds, laid out by hand: origin angles, false easting
+// and northing, scale and the extra parameters land in the definition's seven parameters.
+TEST_F(DatumTrafoTest, ParametersOfEachRecordKind) {
+  enum Extra { kNone, kAngle, kDouble, kDegrees };  // how an extra parameter is stored
+  struct sExtra {
+    Extra how;
+    int offset;
+    double value;  // degrees for kAngle and kDegrees
+  };
+  struct sRecordCase {
+    const char* name;
+    int kind, id, length;
+    std::size_t lat, lon, fn, fe, k;
+    sExtra extra1, extra2;
+  };
+  const sRecordCase cases[] = {
+      {"Mercator 18", 7, 18, 56, 0, 16, 32, 40, 48, {kNone, 0, 0}, {kNone, 0, 0}},
+      {"Cassini 19", 8, 19, 88, 32, 48, 64, 72, 80, {kNone, 0, 0}, {kNone, 0, 0}},
+      {"Albers 19", 19, 19, 88, 32, 48, 64, 72, 80, {kAngle, 0, 30}, {kAngle, 16, 40}},
+      {"Hotine A 20", 13, 20, 104, 0, 16, 80, 88, 96, {kDegrees, 64, 53.5}, {kDegrees, 72, 52.25}},
+      {"tangent plane 21", 12, 21, 72, 0, 16, 48, 56, 64, {kDouble, 32, 35.5}, {kDegrees, 40, 12.5}},
+      {"Lambert azimuthal 22", 18, 22, 72, 0, 16, 32, 40, 48, {kAngle, 56, 30}, {kNone, 0, 0}},
+      {"equirectangular 237", 16, 237, 104, 0, 16, 32, 40, 48, {kAngle, 56, 30}, {kDouble, 88, 6371234.5}},
+  };
+  const double d = M_PI / 180.0;
+  for (const sRecordCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CHeader h;
+    h.Datum(1, "WGS84", "WGS 84", 6378137.0, 298.257223563);
+    h.Projection(c.kind);
+    std::vector<uint8_t> r(static_cast<std::size_t>(c.length), 0);
+    CHeader::PutAngle(&r[c.lat], 10, 30, 0.0f, 'S');
+    CHeader::PutAngle(&r[c.lon], 20, 15, 0.0f, 'E');
+    Vyk::LE::Put<double>(&r[c.fn], 2000.0);
+    Vyk::LE::Put<double>(&r[c.fe], 1000.0);
+    Vyk::LE::Put<double>(&r[c.k], 0.9995);
+    double expected[2] = {0.0, 0.0};
+    const sExtra* extras[2] = {&c.extra1, &c.extra2};
+    for (int i = 0; i < 2; ++i) {
+      const sExtra& e = *extras[i];
+      uint8_t* at = &r[static_cast<std::size_t>(e.offset)];
+      if (e.how == kAngle) CHeader::PutAngle(at, static_cast<int32_t>(e.value), 0, 0.0f, 'N');
+      if (e.how == kDouble || e.how == kDegrees) Vyk::LE::Put<double>(at, e.value);
+      expected[i] = e.how == kAngle || e.how == kDegrees ? e.value * d : e.value;
+    }
+    h.Add(c.id, r);
+    CDatumTrafo trafo(h.list, nullptr, 0, 0, 1);
+    ASSERT_TRUE(trafo.IsBuilt());
+    const double* p = trafo.Definition().projection;
+    EXPECT_NEAR(p[0], -10.5 * d, 1e-12);
+    EXPECT_NEAR(p[1], 20.25 * d, 1e-12);
+    EXPECT_EQ(p[2], 1000.0);
+    EXPECT_EQ(p[3], 2000.0);
+    EXPECT_EQ(p[4], 0.9995);
+    EXPECT_NEAR(p[5], expected[0], 1e-12);
+    EXPECT_NEAR(p[6], expected[1], 1e-9);
+  }
+}
+
 TEST_F(DatumTrafoTest, LambertOneParallelFromItsParameterRecord) {
   CHeader h;
   h.Datum(1, "JAD69", "Clarke 1866", 6378206.4, 294.9786982139);
