@@ -44,12 +44,13 @@ CChartDatumTransform* CGridManager::GetTransform(int kind) const {
 }
 
 bool CGridManager::GridToWorld(double x, double y, double& worldX, double& worldY) const {
-  const CChartDatumTransform* transform = GetTransform(CChartDatumTransform::kLocalToGrid);
+  // Grid to WGS 84 geographic: the inverse of the WGS 84 to grid transform (kind 3).
+  const CChartDatumTransform* transform = GetTransform(3);
   if (!transform) return false;
-  double a, b;
-  if (!transform->Forward(x, y, a, b)) return false;
-  worldX = a;
-  worldY = b;
+  double latitude, longitude;
+  if (!transform->Inverse(x, y, latitude, longitude)) return false;
+  worldX = longitude;
+  worldY = latitude;
   return true;
 }
 

@@ -98,8 +98,9 @@ class CGridManager : public CLayeredManager {
   void SetTransform(int kind, CChartDatumTransform* transform);
   CChartDatumTransform* GetTransform(int kind) const;
 
-  // (x, y) of the survey's grid to world easting and northing through the local-to-grid
-  // transform (kind 2). False, outputs untouched, when it is not set.
+  // (x, y) of the survey's grid to world coordinates (x = longitude, y = latitude, WGS 84
+  // degrees) through the grid-to-WGS 84 transform (kind 3). False, outputs untouched, when it is
+  // not set or cannot convert.
   bool GridToWorld(double x, double y, double& worldX, double& worldY) const;
   // Through the converter; false, outputs untouched, when it is not ready.
   bool GridToGeographic(double x, double y, double* latitude, double* longitude) const;

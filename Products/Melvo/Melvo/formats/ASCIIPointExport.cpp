@@ -178,6 +178,7 @@ sExportResult ExportAscii(VYK::ZLD2::CZLD& model, const AsciiExportSettings& set
   VYK::ZLD2::SZLDSounding s;
   CPoint point;
   int64_t visited = 0;
+  int64_t withoutPosition = 0;
   bool cancelled = false;
   for (bool more = iterator.First(s); more; more = iterator.Next(s)) {
     if (++visited % kProgressSoundings == 0 && progress &&
@@ -192,8 +193,10 @@ sExportResult ExportAscii(VYK::ZLD2::CZLD& model, const AsciiExportSettings& set
     if (ids.Has(kCategoryTime)) point.Set(ids[kCategoryTime], hasPing ? pingTime[static_cast<std::size_t>(s.ping)] : 0.0);
     if (settings.transformation) {
       settings.transformation->Transform(x, y, height, latitude, longitude);
-    } else if (wantsGeographic && settings.conversion) {
-      settings.conversion->GridToGeographic(x, y, latitude, longitude);
+    } else if (wantsGeographic && settings.conversion && !settings.conversion->GridToGeographic(x, y, latitude, longitude)) {
+      // Without a geographic position the sounding is left out, and the export says so.
+      ++withoutPosition;
+      continue;
     }
     if (ids.Has(kEasting)) point.Set(ids[kEasting], x);
     if (ids.Has(kNorthing)) point.Set(ids[kNorthing], y);
@@ -228,6 +231,10 @@ sExportResult ExportAscii(VYK::ZLD2::CZLD& model, const AsciiExportSettings& set
       result.errors.push_back(out->encoder->Error());
     }
   }
+  if (withoutPosition > 0)
+    result.errors.push_back(std::to_string(withoutPosition) +
+                            " sounding(s) have no geographic position in the survey's geodetic configuration and were "
+                            "left out.");
   if (!result.errors.empty()) result.ok = false;
   std::sort(result.files.begin(), result.files.end());
   return result;

@@ -125,8 +125,13 @@ sImportFileResult ImportAsciiFile(VYK::ZLD2::CZLD& model, const std::string& pat
     if (line != CDecoder::LineResult::Decoded || !point.Has(ids[kHeight]) || !ids.Has(kHeight)) continue;
     const double z = value(kHeight) * settings.verticalScale;
     double x = 0.0, y = 0.0;
-    if (geographic) settings.conversion->GeographicToGrid(value(kCategoryLatitude), value(kCategoryLongitude), x, y);
-    else {
+    if (geographic) {
+      // A position the geodetic configuration cannot take counts as a line that failed.
+      if (!settings.conversion->GeographicToGrid(value(kCategoryLatitude), value(kCategoryLongitude), x, y)) {
+        if (result.failedLines++ == 0) result.firstFailedLine = decoder.Row() + 1;
+        continue;
+      }
+    } else {
       x = value(kEasting);
       y = value(kNorthing);
     }

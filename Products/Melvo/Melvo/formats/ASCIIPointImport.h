@@ -34,7 +34,7 @@ struct AsciiImportSettings {
 struct sImportFileResult {
   bool read = false;           // the file was read as text
   int64_t added = 0;           // soundings added
-  int64_t failedLines = 0;     // lines that did not decode (empty lines are passed over)
+  int64_t failedLines = 0;     // lines that did not decode or whose position did not convert (empty lines are passed over)
   int64_t firstFailedLine = 0; // 1-based line number of the first of them
   int64_t rejected = 0;        // outside the area
   std::string error;           // why a file was not read

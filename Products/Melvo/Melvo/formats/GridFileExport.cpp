@@ -206,7 +206,8 @@ sGridCommandResult ExportGridFile(const GridCommandContext& context, const std::
     double lon = HUGE_VAL, lat = HUGE_VAL;
     for (const auto& [x, y] : {std::pair{minX, minY}, {minX, maxY}, {maxX, minY}, {maxX, maxY}}) {
       double la, lo;
-      context.conversion->GridToGeographic(x, y, la, lo);
+      if (!context.conversion->GridToGeographic(x, y, la, lo))
+        return fail("'" + path + "': the survey's extent has no geographic position in its geodetic configuration.");
       lat = std::min(lat, la), lon = std::min(lon, lo);
     }
     grid.SetOrigin(lon, lat, true);
@@ -215,7 +216,7 @@ sGridCommandResult ExportGridFile(const GridCommandContext& context, const std::
   if (const CRealPolygon* polygon = context.AreaPolygon(settings.area)) it.SetPolygon(*polygon, false);
   Vyk::CVYKGridLevelWriter writer(grid, layer, 0);
   VYK::ZLD2::SZLDSounding s;
-  int64_t n = 0, outside = 0;
+  int64_t n = 0, outside = 0, withoutPosition = 0;
   for (bool more = it.First(s); more; more = it.Next(s)) {
     if (++n % kSoundingsPerReport == 0 && !report.BarAndStatus(it.GetProgress())) {
       result.stopped = true;
@@ -223,7 +224,10 @@ sGridCommandResult ExportGridFile(const GridCommandContext& context, const std::
     }
     if (s.flags & 0x0001) continue;
     double x = s.x, y = s.y;
-    if (geographicGrid) context.conversion->GridToGeographic(s.x, s.y, y, x);
+    if (geographicGrid && !context.conversion->GridToGeographic(s.x, s.y, y, x)) {
+      ++withoutPosition;
+      continue;
+    }
     if (writer.Add(x, y, Vyk::sGridValue{s.height, 0, 0.0})) ++result.count;
     else ++outside;
   }
@@ -232,6 +236,9 @@ sGridCommandResult ExportGridFile(const GridCommandContext& context, const std::
     return fail("'" + path + "': rebuilding the grid's levels failed. " + grid.GetLastError());
   if (!grid.Close()) return fail("'" + path + "': writing the grid failed.");
   if (!replace.Commit()) return fail(replace.Error());
+  if (withoutPosition > 0)
+    report.Line(std::to_string(withoutPosition) +
+                " sounding(s) have no geographic position in the survey's geodetic configuration and were left out.");
   if (outside > 0)
     report.Line(std::to_string(outside) + " sounding(s) lay beyond the grid's index range and were left out.");
   result.ok = true;

@@ -91,9 +91,13 @@ sGridCommandResult ImportGridFile(const GridCommandContext& context, const std::
   if (geographic) {
     double ox, oy, x0, y0, xe, ye, xn, yn;
     grid.GetOrigin(ox, oy);
-    context.conversion->GeographicToGrid(oy, ox, x0, y0);
-    context.conversion->GeographicToGrid(oy, ox + cell, xe, ye);
-    context.conversion->GeographicToGrid(oy + cell, ox, xn, yn);
+    if (!context.conversion->GeographicToGrid(oy, ox, x0, y0) ||
+        !context.conversion->GeographicToGrid(oy, ox + cell, xe, ye) ||
+        !context.conversion->GeographicToGrid(oy + cell, ox, xn, yn)) {
+      result.errors.push_back("'" + path + "': the grid's origin has no position in the survey's geodetic configuration.");
+      report.Line(result.errors.back());
+      return result;
+    }
     surveyCell = std::max(std::hypot(xe - x0, ye - y0), std::hypot(xn - x0, yn - y0));
   }
   report.Line(StringText(Vyk::kStringSourceBinSize, surveyCell));
@@ -154,7 +158,8 @@ sGridCommandResult ImportGridFile(const GridCommandContext& context, const std::
       }
       if (geographic) {
         const double longitude = x, latitude = y;
-        context.conversion->GeographicToGrid(latitude, longitude, x, y);
+        // A cell the geodetic configuration cannot place is left out.
+        if (!context.conversion->GeographicToGrid(latitude, longitude, x, y)) continue;
       }
       if (model.AddSounding(x, y, codec.GetValue(record.data(), t.kind), quality, ping, 1, 0, 0)) ++result.count;
     }

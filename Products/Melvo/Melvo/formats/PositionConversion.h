@@ -8,10 +8,11 @@ namespace Vyk::Format {
 class IPositionConversion {
  public:
   virtual ~IPositionConversion() = default;
-  // Latitude and longitude in degrees to grid easting and northing.
-  virtual void GeographicToGrid(double latitude, double longitude, double& x, double& y) = 0;
-  // Grid easting and northing to latitude and longitude in degrees.
-  virtual void GridToGeographic(double x, double y, double& latitude, double& longitude) = 0;
+  // Latitude and longitude in degrees to grid easting and northing. False (the outputs
+  // unspecified) when the position cannot be converted.
+  virtual bool GeographicToGrid(double latitude, double longitude, double& x, double& y) = 0;
+  // Grid easting and northing to latitude and longitude in degrees; false as above.
+  virtual bool GridToGeographic(double x, double y, double& latitude, double& longitude) = 0;
 };
 
 // The export's transformation: replaces easting and northing (and the height, when it is

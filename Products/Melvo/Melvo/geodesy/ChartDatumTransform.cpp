@@ -1,6 +1,9 @@
 #include "ChartDatumTransform.h"
 
+#include <cmath>
 #include <exception>
+
+#include "DatumTrafo.h"
 
 #include "FileException.h"
 #include "HdrList.h"
@@ -9,11 +12,19 @@
 
 // --- CChartDatumTransform ---------------------------------------------------------------------------
 
+// The configuration the transforms of a set share, with the lock every conversion through it
+// holds (its positions and the datum shift's lazily prepared inverse are state).
+struct CChartDatumTransform::sSharedDatum {
+  std::mutex lock;
+  std::unique_ptr<CDatumTrafo> trafo;
+};
+
 CChartDatumTransform::CChartDatumTransform(const CChartDatumTransform& other) {
   std::lock_guard<std::mutex> guard(other.m_lock);
   m_datums = other.m_datums;
   m_datum = other.m_datum;
   m_inverse = other.m_inverse;
+  m_shared = other.m_shared;
 }
 
 void CChartDatumTransform::Invert() {
@@ -28,7 +39,7 @@ bool CChartDatumTransform::IsInverted() const {
 
 Vyk::CVertex3D CChartDatumTransform::operator()(const Vyk::CVertex3D& vertex) const {
   Vyk::CVertex3D out = vertex;
-  // The stand-in converts nothing either way; the lock is taken as the real conversion takes it.
+  // A vertex that cannot be converted comes back as it went in.
   TransformVertex(out.x, out.y, out.z);
   return out;
 }
@@ -40,29 +51,113 @@ bool CChartDatumTransform::Prepare() {
 }
 
 bool CChartDatumTransform::TransformVertex(double& x, double& y, double& z) const {
-  std::lock_guard<std::mutex> guard(m_lock);
+  const bool inverse = IsInverted();
+  const int32_t kind = GetKind();
+  // Geographic vertices run x = longitude, y = latitude; the configuration takes latitude first.
+  const bool geographicIn = !inverse || kind == kWgs84ToGeo;
+  const bool geographicOut = inverse || kind == kWgs84ToGeo;
+  const double a = geographicIn ? y : x, b = geographicIn ? x : y;
+  double outA = a, outB = b, outH = z;
+  if (!Run(inverse, a, b, z, outA, outB, outH)) return false;
+  x = geographicOut ? outB : outA;
+  y = geographicOut ? outA : outB;
+  z = outH;
   return true;
 }
 
 void CChartDatumTransform::SetChartDatum(const Vyk::CHdrList& header, const std::string& source) {
+  auto shared = std::make_shared<sSharedDatum>();
+  // The survey datum as primary, datum 2 (or WGS 84) as secondary; no messages.
+  shared->trafo = std::make_unique<CDatumTrafo>(header, nullptr, 0, 1, 0);
   std::lock_guard<std::mutex> guard(m_lock);
   ++m_datums;
   m_datum.headerRecords = header.GetCount();
   m_datum.source = source;
+  m_shared = std::move(shared);
+}
+
+void CChartDatumTransform::ShareChartDatum(const CChartDatumTransform& owner) {
+  if (&owner == this) return;
+  std::shared_ptr<sSharedDatum> shared;
+  sChartDatumRecord record;
+  {
+    std::lock_guard<std::mutex> guard(owner.m_lock);
+    shared = owner.m_shared;
+    record = owner.m_datum;
+  }
+  std::lock_guard<std::mutex> guard(m_lock);
+  ++m_datums;
+  m_datum = record;
+  m_shared = std::move(shared);
+}
+
+bool CChartDatumTransform::HasChartDatum() const {
+  std::shared_ptr<sSharedDatum> shared;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    shared = m_shared;
+  }
+  if (!shared) return false;
+  std::lock_guard<std::mutex> guard(shared->lock);
+  return shared->trafo && shared->trafo->IsBuilt();
+}
+
+bool CChartDatumTransform::Run(bool inverse, double a, double b, double h, double& outA, double& outB,
+                               double& outH) const {
+  outA = a;
+  outB = b;
+  outH = h;
+  std::shared_ptr<sSharedDatum> shared;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    shared = m_shared;
+  }
+  if (!shared) return false;
+  // Types and datums by kind: from (type, datum) to (type, datum) forward; inverse swaps them.
+  struct sRoute {
+    int fromType, fromDatum, toType, toDatum;
+  };
+  static constexpr sRoute kRoutes[3] = {
+      {CDatumTrafo::kGeographic, CDatumTrafo::kWgs84, CDatumTrafo::kGrid, 0},
+      {CDatumTrafo::kGeographic, CDatumTrafo::kWgs84, CDatumTrafo::kGeographic, 0},
+      {CDatumTrafo::kGeographic, 0, CDatumTrafo::kGrid, 0},
+  };
+  const int32_t kind = GetKind();
+  if (kind < 0 || kind > 2) return false;
+  const sRoute& r = kRoutes[kind];
+  double point[3] = {a, b, h};
+  bool ok = false;
+  {
+    std::lock_guard<std::mutex> guard(shared->lock);
+    if (!shared->trafo) return false;
+    if (!inverse)
+      shared->trafo->Convert(point, r.fromType, r.toType, r.fromDatum, r.toDatum, false, &ok);
+    else
+      shared->trafo->Convert(point, r.toType, r.fromType, r.toDatum, r.fromDatum, false, &ok);
+  }
+  if (!ok || !std::isfinite(point[0]) || !std::isfinite(point[1]) || !std::isfinite(point[2])) return false;
+  outA = point[0];
+  outB = point[1];
+  outH = point[2];
+  return true;
 }
 
 bool CChartDatumTransform::Forward(double a, double b, double& outA, double& outB) const {
-  double z = 0.0;
-  outA = a;
-  outB = b;
-  return TransformVertex(outA, outB, z);
+  double h = 0.0;
+  return Run(false, a, b, 0.0, outA, outB, h);
 }
 
 bool CChartDatumTransform::Inverse(double a, double b, double& outA, double& outB) const {
-  double z = 0.0;
-  outA = a;
-  outB = b;
-  return TransformVertex(outA, outB, z);
+  double h = 0.0;
+  return Run(true, a, b, 0.0, outA, outB, h);
+}
+
+bool CChartDatumTransform::Forward(double a, double b, double h, double& outA, double& outB, double& outH) const {
+  return Run(false, a, b, h, outA, outB, outH);
+}
+
+bool CChartDatumTransform::Inverse(double a, double b, double h, double& outA, double& outB, double& outH) const {
+  return Run(true, a, b, h, outA, outB, outH);
 }
 
 int CChartDatumTransform::PreparedCount() const {
@@ -92,6 +187,7 @@ CChartDatumTransformSet::CChartDatumTransformSet() {
   m_transforms[2] = std::make_unique<CLocalToGridTransform>();
   for (int kind = 3; kind < kKinds; ++kind) {
     m_transforms[kind].reset(m_transforms[kind - 3]->Clone());
+    m_transforms[kind]->Invert();
     m_transforms[kind]->Prepare();
   }
 }
@@ -100,6 +196,11 @@ CChartDatumTransformSet::~CChartDatumTransformSet() = default;
 
 CChartDatumTransform* CChartDatumTransformSet::Get(int kind) const {
   return kind >= 0 && kind < kKinds ? m_transforms[kind].get() : nullptr;
+}
+
+void CChartDatumTransformSet::SetChartDatum(const Vyk::CHdrList& header, const std::string& source) {
+  m_transforms[0]->SetChartDatum(header, source);
+  for (int kind = 1; kind < kKinds; ++kind) m_transforms[kind]->ShareChartDatum(*m_transforms[0]);
 }
 
 bool CChartDatumTransformSet::LoadDatabase(const std::string& path, std::string& error) {
@@ -126,7 +227,8 @@ bool CChartDatumTransformSet::LoadDatabase(const std::string& path, std::string&
     error = path + ": " + e.what();
     return false;
   }
-  for (auto& transform : m_transforms) transform->SetChartDatum(header, path);
+  header.UpdateEpochs(false);
+  SetChartDatum(header, path);
   return true;
 }
 

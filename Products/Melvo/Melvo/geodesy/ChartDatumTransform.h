@@ -3,10 +3,11 @@
 // use them: three kinds (WGS84 to grid, WGS84 to geographic, local to grid), a set of six per
 // owner (kinds 3, 4 and 5 are prepared clones of 0, 1 and 2), and the process-wide registry.
 //
-// Until the geodetic configuration is built, the transforms are stand-ins that convert nothing
-// (a position comes back as it went in) and record what they were given: how often they were
-// prepared, and the header definition list of the last survey database handed to them. The
-// interface is the one the geodetic configuration will implement.
+// Each transform converts through the geodetic configuration (CDatumTrafo) of the survey
+// database it was last given; the six of a set share one configuration (made by the first, with
+// the survey datum as primary and datum 2 as secondary, quietly). Without a configuration, or when
+// a conversion fails, a transform returns false and leaves the position as it was. The transforms
+// also record what they were given: how often they were prepared, and the database they read.
 
 #include <array>
 #include <cstdint>
@@ -20,6 +21,7 @@
 namespace Vyk {
 class CHdrList;
 }
+class CDatumTrafo;
 
 namespace Vyk::Geo {
 
@@ -38,7 +40,7 @@ class CTransform {
 
 }  // namespace Vyk::Geo
 
-// What the stand-in transforms remember of the chart datum they were given.
+// What the transforms remember of the chart datum they were given.
 struct sChartDatumRecord {
   int32_t headerRecords = 0;  // records of the header definition list
   std::string source;         // the database file the list came from
@@ -53,7 +55,8 @@ class CChartDatumTransform : public Vyk::Geo::CTransform {
 
   // Called once on each clone before use.
   virtual bool Prepare();
-  // Transforms one vertex in place (x, y, z); false when it cannot be transformed.
+  // Transforms one vertex in place (x, y, z; geographic positions x = longitude, y = latitude in
+  // degrees) by the direction; false (the vertex unchanged) when it cannot be transformed.
   virtual bool TransformVertex(double& x, double& y, double& z) const;
   // Toggles the direction: forward while clear, inverse while set.
   void Invert() override;
@@ -63,17 +66,28 @@ class CChartDatumTransform : public Vyk::Geo::CTransform {
   Vyk::CVertex3D operator()(const Vyk::CVertex3D& vertex) const override;
   // A new transform of the same class, chart datum and direction, owned by the caller.
   CChartDatumTransform* Clone() const override = 0;
-  // Sets the chart datum from a survey database's header definition list.
+  // Builds the geodetic configuration from a survey database's header definition list (this
+  // transform's own; others take it with ShareChartDatum).
   virtual void SetChartDatum(const Vyk::CHdrList& header, const std::string& source);
+  // Takes the configuration (and record) of another transform.
+  void ShareChartDatum(const CChartDatumTransform& owner);
   virtual int32_t GetKind() const = 0;
+  // Whether a configuration with a primary ellipsoid is there to convert with.
+  bool HasChartDatum() const;
 
-  // Forward: latitude and longitude in degrees (or local easting, northing) to grid easting and
-  // northing (or geographic). Inverse: back. Each conversion holds the transform's lock, so one
-  // transform may serve several threads.
+  // Forward, by kind: 0 WGS 84 latitude and longitude (degrees) to survey grid easting and
+  // northing; 1 WGS 84 latitude and longitude to survey-datum latitude and longitude; 2 survey-datum
+  // latitude and longitude to grid easting and northing. Inverse: back. False (the outputs set to
+  // the inputs) when there is no configuration or the conversion fails. The configuration is
+  // shared by the six transforms of a set: each conversion holds its lock, so the transforms may
+  // serve several threads.
   bool Forward(double a, double b, double& outA, double& outB) const;
   bool Inverse(double a, double b, double& outA, double& outB) const;
+  // The same with a height (changed by the datum shift).
+  bool Forward(double a, double b, double h, double& outA, double& outB, double& outH) const;
+  bool Inverse(double a, double b, double h, double& outA, double& outB, double& outH) const;
 
-  // --- what the stand-in recorded ----------------------------------------------------------------
+  // --- what the transform recorded ---------------------------------------------------------------
   int PreparedCount() const;
   int DatumCount() const;
   sChartDatumRecord LastDatum() const;
@@ -82,11 +96,15 @@ class CChartDatumTransform : public Vyk::Geo::CTransform {
   CChartDatumTransform(const CChartDatumTransform& other);
 
  private:
+  struct sSharedDatum;
+  bool Run(bool inverse, double a, double b, double h, double& outA, double& outB, double& outH) const;
+
   mutable std::mutex m_lock;
   int m_prepared = 0;
   int m_datums = 0;
   sChartDatumRecord m_datum;
   bool m_inverse = false;
+  std::shared_ptr<sSharedDatum> m_shared;
 };
 
 class CWGS84ToGridTransform : public CChartDatumTransform {
@@ -111,7 +129,7 @@ class CLocalToGridTransform : public CChartDatumTransform {
 };
 
 // Six transforms by kind: 0 WGS84 to grid, 1 WGS84 to geographic, 2 local to grid, and 3, 4, 5
-// clones of 0, 1 and 2, each prepared once. The set owns all six.
+// inverted clones of 0, 1 and 2, each prepared once. The set owns all six.
 class CChartDatumTransformSet {
  public:
   static constexpr int kKinds = 6;
@@ -123,8 +141,10 @@ class CChartDatumTransformSet {
 
   // Null for a kind outside 0..5.
   CChartDatumTransform* Get(int kind) const;
-  // Opens the survey database read-only, reads its header definition list and hands it to every
-  // transform. False (the transforms keep their state, `error` says why, naming the file) when
+  // Builds the configuration from a header already read (in the first transform, shared by all).
+  void SetChartDatum(const Vyk::CHdrList& header, const std::string& source);
+  // Opens the survey database read-only, reads its header definition list (epochs brought up to
+  // date), builds the configuration in the first transform and shares it with the others. False (the transforms keep their state, `error` says why, naming the file) when
   // the path is empty, the file cannot be opened or its header cannot be read.
   bool LoadDatabase(const std::string& path, std::string& error);
 
@@ -144,7 +164,9 @@ class CChartDatumTransformRegistry {
   // Nothing for an empty path; otherwise the database's header goes to every transform. When
   // the file cannot be read the message says why and the transforms keep their state.
   void LoadDatabaseHeader(const std::string& path);
-  // The databases whose header was loaded, in order (what the stand-in records).
+  // The configuration from a header already read (for a survey whose header is in memory).
+  void SetChartDatum(const Vyk::CHdrList& header, const std::string& source) { m_set.SetChartDatum(header, source); }
+  // The databases whose header was loaded, in order.
   const std::vector<std::string>& LoadedDatabases() const { return m_loaded; }
 
  private:

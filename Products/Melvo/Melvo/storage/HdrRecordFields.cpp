@@ -109,6 +109,14 @@ int32_t HdrRecordLength(int32_t id) {
   return id >= 0 && id <= kHighestId ? lengths[static_cast<std::size_t>(id)] : 0;
 }
 
+double HdrAngleDegrees(const CHdrFields& fields, std::size_t offset) {
+  namespace A = HdrRecord::Angle;
+  const double value = fields.I32(offset + A::Degrees) + fields.I32(offset + A::Minutes) / 60.0 +
+                       static_cast<double>(fields.Get<float>(offset + A::Seconds)) / 3600.0;
+  const char hemisphere = static_cast<char>(fields.Get<uint8_t>(offset + A::Hemisphere));
+  return (hemisphere == 'S' || hemisphere == 's' || hemisphere == 'W' || hemisphere == 'w') ? -value : value;
+}
+
 std::string CHdrFields::RawText(std::size_t offset, std::size_t end) const {
   end = std::min(end, static_cast<std::size_t>(m_length));
   if (offset >= end) return {};

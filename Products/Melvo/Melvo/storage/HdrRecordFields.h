@@ -59,11 +59,63 @@ namespace OldTransformation {
 inline constexpr int32_t Id = 14, Length = 72;
 inline constexpr std::size_t DatumA = 0, DatumB = 4, Flags = 8, Translations = 16, Rotations = 40, Scale = 64;
 }  // namespace OldTransformation
-// 16: projection.
+// 16: projection: kind, name, two zone numbers.
 namespace Projection {
-inline constexpr int32_t Id = 16;
-inline constexpr std::size_t Kind = 0;
+inline constexpr int32_t Id = 16, Length = 80;
+inline constexpr std::size_t Kind = 0, Name = 16, NameEnd = 76, Zone1 = 76, Zone2 = 78;
 }  // namespace Projection
+// The projection parameters by the projection kind. Angles are header angles (HdrAngleDegrees);
+// the other fields doubles.
+// 17: transverse Mercator kinds (and every kind without a record of its own).
+namespace OriginParameters17 {
+inline constexpr int32_t Id = 17, Length = 64;
+inline constexpr std::size_t Latitude = 4, Longitude = 20, FalseNorthing = 40, FalseEasting = 48, ScaleFactor = 56;
+}  // namespace OriginParameters17
+// 18: Mercator, New Zealand Map Grid, Polyconic.
+namespace OriginParameters18 {
+inline constexpr int32_t Id = 18, Length = 56;
+inline constexpr std::size_t Latitude = 0, Longitude = 16, FalseNorthing = 32, FalseEasting = 40, ScaleFactor = 48;
+}  // namespace OriginParameters18
+// 19: conic projections and Cassini: two standard parallels, then the origin.
+namespace ConicParameters {
+inline constexpr int32_t Id = 19, Length = 88;
+inline constexpr std::size_t Parallel1 = 0, Parallel2 = 16, Latitude = 32, Longitude = 48, FalseNorthing = 64,
+                             FalseEasting = 72, ScaleFactor = 80;
+}  // namespace ConicParameters
+// 20: Hotine oblique Mercator (azimuth and skew angle in degrees, as doubles).
+namespace ObliqueParameters {
+inline constexpr int32_t Id = 20, Length = 104;
+inline constexpr std::size_t Latitude = 0, Longitude = 16, Azimuth = 64, SkewAngle = 72, FalseNorthing = 80,
+                             FalseEasting = 88, ScaleFactor = 96;
+}  // namespace ObliqueParameters
+// 21: tangent plane (origin height; grid orientation in degrees).
+namespace TangentParameters {
+inline constexpr int32_t Id = 21, Length = 72;
+inline constexpr std::size_t Latitude = 0, Longitude = 16, OriginHeight = 32, Orientation = 40, FalseNorthing = 48,
+                             FalseEasting = 56, ScaleFactor = 64;
+}  // namespace TangentParameters
+// 22: stereographic kinds and Lambert azimuthal (standard parallel as an angle); 237: the same
+// for the rectangular kinds, with the earth radius.
+namespace StereoParameters {
+inline constexpr int32_t Id = 22, Length = 72;
+inline constexpr std::size_t Latitude = 0, Longitude = 16, FalseNorthing = 32, FalseEasting = 40, ScaleFactor = 48,
+                             Parallel = 56;
+}  // namespace StereoParameters
+namespace RectangularParameters {
+inline constexpr int32_t Id = 237, Length = 104;
+inline constexpr std::size_t Latitude = 0, Longitude = 16, FalseNorthing = 32, FalseEasting = 40, ScaleFactor = 48,
+                             Parallel = 56, Radius = 88;
+}  // namespace RectangularParameters
+// 236: local grid: kind 1001..1003, name, two sets of six doubles.
+namespace LocalGrid {
+inline constexpr int32_t Id = 236, Length = 176;
+inline constexpr std::size_t Kind = 0, Name = 16, NameEnd = 80, Set1 = 80, Set2 = 128;
+}  // namespace LocalGrid
+// A header angle (16 bytes): int32 degrees, int32 minutes, float seconds, hemisphere letter
+// ('N', 'S', 'E', 'W', either case), 3 bytes padding.
+namespace Angle {
+inline constexpr std::size_t Size = 16, Degrees = 0, Minutes = 4, Seconds = 8, Hemisphere = 12;
+}  // namespace Angle
 // 19: older projection parameters (replaced by 20 or 21 by the projection kind).
 namespace OldProjection {
 inline constexpr int32_t Id = 19, Length = 88;
@@ -144,10 +196,14 @@ namespace Rec210 {
 inline constexpr int32_t Id = 210;
 inline constexpr std::size_t Owner = 4;
 }  // namespace Rec210
-// 228: geoid and level model settings.
+// 228: geoid and level model settings: two halves of 576 bytes (chart datum, mean water level).
 namespace VerticalModels {
 inline constexpr int32_t Id = 228, Length = 1192;
 inline constexpr std::size_t GeoidCode1 = 24, LevelCode1 = 296, GeoidCode2 = 600, LevelCode2 = 872;
+inline constexpr std::size_t Half1 = 16, Half2 = 592, HalfLength = 576;
+// Inside a half.
+inline constexpr std::size_t DatumSelector = 0, GeoidDatumSelector = 4, GeoidModel = 8, GeoidFile = 12,
+                             LevelDatumSelector = 276, LevelModel = 280, LevelFile = 284, HeightOffset = 552;
 }  // namespace VerticalModels
 // 247: time-dependent parameters of a datum pair.
 namespace TimeParameters {
@@ -157,6 +213,11 @@ inline constexpr int32_t KindEpoch = 2;
 }  // namespace TimeParameters
 
 }  // namespace HdrRecord
+
+class CHdrFields;
+// The value of a header angle at the offset in degrees: degrees + minutes/60 + seconds/3600,
+// negative for the southern and western hemispheres.
+double HdrAngleDegrees(const CHdrFields& fields, std::size_t offset);
 
 // Field access bounded by a record's length: a field outside it reads as 0 and is not written.
 class CHdrFields {

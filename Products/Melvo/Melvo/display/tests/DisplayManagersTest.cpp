@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ChartDatumTransform.h"
+#include "tests/DegreeGridHeader.h"
 #include "GridManager.h"
 #include "Overlays.h"
 #include "TempFolder.h"
@@ -57,9 +58,16 @@ TEST(GridManager, TransformsByKindAndGridToWorld) {
   for (int kind = 0; kind < 6; ++kind) EXPECT_EQ(manager.GetTransform(kind), set.Get(kind));
   manager.SetTransform(7, set.Get(0));
   EXPECT_EQ(manager.GetTransform(7), nullptr);
+  // Without a geodetic configuration nothing can be placed.
+  EXPECT_FALSE(manager.GridToWorld(10, 20, x, y));
+  EXPECT_EQ(x, -1);
+  // Grid coordinates that are WGS 84 degrees: world x is the longitude (easting), y the latitude.
+  Vyk::CHdrList header;
+  Vyk::Test::MakeDegreeGridHeader(header);
+  set.SetChartDatum(header, "degrees");
   ASSERT_TRUE(manager.GridToWorld(10, 20, x, y));
-  EXPECT_EQ(x, 10);
-  EXPECT_EQ(y, 20);
+  EXPECT_DOUBLE_EQ(x, 10);
+  EXPECT_DOUBLE_EQ(y, 20);
 }
 
 TEST(GridManager, ValueRangesOfTheCoarsestLevel) {

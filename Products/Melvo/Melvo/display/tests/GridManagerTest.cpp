@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ChartDatumTransform.h"
+#include "tests/DegreeGridHeader.h"
 #include "GridManager.h"
 #include "TempFolder.h"
 #include "VYKGridLevelWriter.h"
@@ -33,7 +34,13 @@ class GridManagerTest : public ::testing::Test {
 
   Vyk::Test::CTempFolder folder;
   CGridManager manager;
-  CChartDatumTransformSet transforms;  // the stand-ins convert nothing
+  // Transforms whose grid coordinates are WGS 84 degrees (easting = longitude).
+  CChartDatumTransformSet transforms;
+  GridManagerTest() {
+    Vyk::CHdrList header;
+    Vyk::Test::MakeDegreeGridHeader(header);
+    transforms.SetChartDatum(header, "degrees");
+  }
 };
 
 TEST(GridManagerTiles, AtMostAThousandPixelsEachWay) {
@@ -171,8 +178,8 @@ TEST_F(GridManagerTest, ConversionNeedsAllFourTransforms) {
   ASSERT_TRUE(manager.Converter().IsReady());
   EXPECT_EQ(manager.Converter().CoordinateType(), CGridGeoConverter::kProjected);
   EXPECT_TRUE(manager.GridToGeographic(10, 20, &latitude, &longitude));
-  EXPECT_EQ(latitude, 10);  // the stand-in projection keeps the numbers
-  EXPECT_EQ(longitude, 20);
+  EXPECT_DOUBLE_EQ(latitude, 20);  // northing 20 is latitude 20 on this grid
+  EXPECT_DOUBLE_EQ(longitude, 10);
   EXPECT_FALSE(manager.GridToGeographic(10, 20, nullptr, &longitude));
 }
 

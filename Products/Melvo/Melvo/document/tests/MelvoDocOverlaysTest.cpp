@@ -6,6 +6,7 @@
 
 #include "ColorLegendFile.h"
 #include "MelvoChartDatumTransform.h"
+#include "tests/DegreeGridHeader.h"
 #include "MelvoDoc.h"
 #include "MelvoDocTestSupport.h"
 #include "TempFolder.h"
@@ -221,7 +222,15 @@ TEST_F(MelvoDocOverlaysTest, GridToWorldNeedsTheTransforms) {
   EXPECT_FALSE(doc->GridToWorld(1, 2, 3, x, y, z));
   EXPECT_EQ(x, -1);
   ASSERT_TRUE(doc->OnOpenDocument(MakeSurvey("a.zld", 2, 2)));
+  // The transforms are set, but without a survey database there is no configuration to place by.
+  EXPECT_FALSE(doc->GridToWorld(1, 2, 3, x, y, z));
+  EXPECT_EQ(x, -1);
+  Vyk::CHdrList header;
+  Vyk::Test::MakeDegreeGridHeader(header);
+  CChartDatumTransformRegistry::Instance().SetChartDatum(header, "degrees");
   ASSERT_TRUE(doc->GridToWorld(1, 2, 3, x, y, z));
+  EXPECT_DOUBLE_EQ(x, 1);
+  EXPECT_DOUBLE_EQ(y, 2);
   EXPECT_EQ(z, 3);
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <filesystem>
 #include <limits>
@@ -14,6 +15,9 @@
 
 #include "ASCIIPointExport.h"
 #include "ASCIIPointImport.h"
+#include "ChartDatumPositionConversion.h"
+#include "HdrList.h"
+#include "LittleEndian.h"
 #include "TempFolder.h"
 #include "UserInterface.h"
 #include "ZLD.h"
@@ -61,13 +65,15 @@ class CProgressLines : public IProgress {
 // A conversion that maps degrees to a plain grid, for geographic layouts.
 class CDegreesGrid : public Vyk::Format::IPositionConversion {
  public:
-  void GeographicToGrid(double latitude, double longitude, double& x, double& y) override {
+  bool GeographicToGrid(double latitude, double longitude, double& x, double& y) override {
     x = longitude * 1000.0;
     y = latitude * 1000.0;
+    return true;
   }
-  void GridToGeographic(double x, double y, double& latitude, double& longitude) override {
+  bool GridToGeographic(double x, double y, double& latitude, double& longitude) override {
     latitude = y / 1000.0;
     longitude = x / 1000.0;
+    return true;
   }
 };
 
@@ -335,4 +341,114 @@ TEST(ASCIIPointExport, NmeaCommaLayoutImportsBackEverySounding) {
     ASSERT_NE(match, read.end());
     EXPECT_NEAR((*match)[2], p[2], 1e-3);
   }
+}
+
+namespace {
+
+// A WGS 84 / UTM 31N survey database header, laid out as the database stores it.
+void MakeUtmHeader(Vyk::CHdrList& header) {
+  std::vector<uint8_t> datum(72, 0);
+  Vyk::LE::Put<int32_t>(&datum[0], 1);
+  std::memcpy(&datum[23], "WGS 84", 6);
+  Vyk::LE::Put<double>(&datum[48], 1.0);
+  Vyk::LE::Put<double>(&datum[56], 6378137.0);
+  Vyk::LE::Put<double>(&datum[64], 298.257223563);
+  header.AddRecord(13, 72, datum.data(), -1);
+  std::vector<uint8_t> projection(80, 0);
+  Vyk::LE::Put<int32_t>(&projection[0], 1);
+  header.AddRecord(16, 80, projection.data(), -1);
+  std::vector<uint8_t> parameters(64, 0);
+  parameters[16] = 'N';
+  Vyk::LE::Put<int32_t>(&parameters[20], 3);
+  parameters[32] = 'E';
+  Vyk::LE::Put<double>(&parameters[48], 500000.0);
+  Vyk::LE::Put<double>(&parameters[56], 0.9996);
+  header.AddRecord(17, 64, parameters.data(), -1);
+}
+
+}  // namespace
+
+// Latitudes and longitudes land at the grid positions PROJ gives (cct +proj=utm +zone=31
+// +ellps=WGS84), through the survey's chart-datum transforms; a point the configuration cannot
+// take counts as a failed line.
+TEST(ASCIIPointImport, GeographicFileIntoAUtmSurveyThroughTheChartDatum) {
+  CTempFolder folder;
+  Vyk::Ui::CRecordingUserInterface ui;
+  Vyk::Ui::CScopedUserInterface scoped(ui);
+  CChartDatumTransformSet transforms;
+  Vyk::Format::CChartDatumPositionConversion unready(transforms.Get(0), transforms.Get(3));
+  EXPECT_FALSE(unready.IsReady());
+  double x = 0, y = 0;
+  EXPECT_FALSE(unready.GeographicToGrid(52, 3, x, y));
+  Vyk::CHdrList header;
+  MakeUtmHeader(header);
+  transforms.SetChartDatum(header, "utm31.db");
+  Vyk::Format::CChartDatumPositionConversion conversion(transforms.Get(0), transforms.Get(3));
+  ASSERT_TRUE(conversion.IsReady());
+
+  CZLD model;
+  ASSERT_TRUE(model.Create(folder.File("utm.zld")));
+  const std::string file = folder.File("wgs84.txt");
+  Vyk::Test::WriteText(file, "52,3,-10\n51.75,2.5,-11\n53.125,4.25,-12\n95,3,-13\n");
+  AsciiImportSettings settings;
+  settings.layout = Layout({Field(1, kCategoryLatitude, kLatitude, 14), Field(2, kCategoryLongitude, kLongitude, 14),
+                            Field(3, kHeight, kReal)});
+  settings.conversion = &conversion;
+  const sImportFileResult r = ImportAsciiFile(model, file, settings.layout, settings, nullptr);
+  ASSERT_TRUE(r.read);
+  EXPECT_EQ(r.added, 3);
+  EXPECT_EQ(r.failedLines, 1);  // latitude 95
+  EXPECT_EQ(r.firstFailedLine, 4);
+  const double expected[][3] = {{500000.0000, 5761038.2126, -10},
+                                {465483.9487, 5733351.3687, -11},
+                                {583643.6336, 5886905.8237, -12}};
+  VYK::ZLD2::CZLDIterator it(model);
+  VYK::ZLD2::SZLDSounding s;
+  int n = 0;
+  for (bool more = it.First(s); more; more = it.Next(s)) {
+    bool found = false;
+    for (const auto& e : expected)
+      if (std::fabs(s.x - e[0]) < 0.001 && std::fabs(s.y - e[1]) < 0.001 && std::fabs(s.height - e[2]) < 1e-6)
+        found = true;
+    EXPECT_TRUE(found) << s.x << " " << s.y;
+    ++n;
+  }
+  EXPECT_EQ(n, 3);
+  double latitude = 0, longitude = 0;
+  ASSERT_TRUE(conversion.GridToGeographic(500000.0, 5761038.2126, latitude, longitude));
+  EXPECT_NEAR(latitude, 52, 1e-8);
+  EXPECT_NEAR(longitude, 3, 1e-8);
+}
+
+// A sounding without a geographic position is left out of a latitude and longitude export, and
+// the export says so rather than writing a position it does not have.
+TEST(ASCIIPointExport, SoundingsWithoutAGeographicPositionAreLeftOutAndReported) {
+  CTempFolder folder;
+  CZLD model;
+  ASSERT_TRUE(model.Create(folder.File("m.zld")));
+  const int lf = model.AddLineFile("l", "l", "p", "", "");
+  const int sys = model.AddSystem(lf, 0, 0, 0.0, "s");
+  const int tr = model.AddTransducer(sys, 1, 1, 0, 0, 0);
+  const int ping = model.AddPing(sys, tr, 0, 0, 0.0, 0, 0, 0);
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(model.AddSounding(1000.0 * i, 2000.0, -1, nullptr, ping, 0, 0, 0));
+  // Converts only eastings below 2500.
+  class CPartial : public Vyk::Format::IPositionConversion {
+   public:
+    bool GeographicToGrid(double, double, double&, double&) override { return false; }
+    bool GridToGeographic(double x, double y, double& latitude, double& longitude) override {
+      latitude = y / 1000.0;
+      longitude = x / 1000.0;
+      return x < 2500.0;
+    }
+  } partial;
+  AsciiExportSettings settings;
+  settings.layouts = {Layout({Field(1, kCategoryLatitude, kLatitude, 14), Field(2, kCategoryLongitude, kLongitude, 14)})};
+  settings.conversion = &partial;
+  settings.target = folder.File("out.txt");
+  const sExportResult r = ExportAscii(model, settings, nullptr);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.written, 3);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0],
+            "1 sounding(s) have no geographic position in the survey's geodetic configuration and were left out.");
 }

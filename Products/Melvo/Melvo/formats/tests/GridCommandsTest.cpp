@@ -84,11 +84,13 @@ class CProgressLines : public IProgress {
 
 class CTenthDegrees : public Vyk::Format::IPositionConversion {
  public:
-  void GeographicToGrid(double latitude, double longitude, double& x, double& y) override {
+  bool GeographicToGrid(double latitude, double longitude, double& x, double& y) override {
     x = longitude * 1000.0, y = latitude * 1000.0;
+    return true;
   }
-  void GridToGeographic(double x, double y, double& latitude, double& longitude) override {
+  bool GridToGeographic(double x, double y, double& latitude, double& longitude) override {
     latitude = y / 1000.0, longitude = x / 1000.0;
+    return true;
   }
 };
 
