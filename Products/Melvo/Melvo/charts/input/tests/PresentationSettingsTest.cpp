@@ -38,6 +38,8 @@ struct ChangeCase {
   bool differs;
 };
 
+void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
+
 class PresentationSettingsDiffers : public ::testing::TestWithParam<ChangeCase> {};
 
 TEST_P(PresentationSettingsDiffers, OnlyWhatChangesACellsPresentation) {

@@ -45,6 +45,8 @@ struct UsageCase {
   std::pair<int32_t, int32_t> range;
 };
 
+void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
+
 class CellUsageRange : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(CellUsageRange, FromIntendedUsage) {
