@@ -17,6 +17,7 @@
 // structural fault raises a Vyk::File exception naming the file; what was read before stays.
 
 #include <cstdint>
+#include <istream>
 #include <set>
 #include <string>
 #include <vector>
@@ -106,6 +107,8 @@ class CCatalog {
   // The Inland ENC feature catalogue (XML): its attributes update the attribute descriptors in
   // place; each of its features replaces the descriptor of that code.
   void ReadInlandCatalog(const std::string& path);
+  // The same from an open stream; name stands for the file in errors.
+  void ReadInlandCatalog(std::istream& input, const std::string& name);
 
   // The four CSV files of gdal-data in folder: s57attributes.csv, s57expectedinput.csv,
   // s57objectclasses.csv and s57agencies.csv (the last is optional).

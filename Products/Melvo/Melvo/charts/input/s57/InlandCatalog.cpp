@@ -150,12 +150,16 @@ void inland_xml_visitor::DiscoverElement(const xml::dom& document, xml::dom::nod
 }
 
 void S57::CCatalog::ReadInlandCatalog(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw File::OpenReadError(path);
+  ReadInlandCatalog(in, path);
+}
+
+void S57::CCatalog::ReadInlandCatalog(std::istream& input, const std::string& path) {
   xml::dom document;
   {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw File::OpenReadError(path);
     try {
-      xml::reader reader(in);
+      xml::reader reader(input);
       document.load(reader);
     } catch (const xml::reader::parse_error& error) {
       throw File::FormatError(path, "XML not well-formed at line " + std::to_string(error.line()) + ", column " +

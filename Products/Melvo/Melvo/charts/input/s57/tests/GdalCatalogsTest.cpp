@@ -129,6 +129,28 @@ TEST_F(GdalCatalogs, DamagedFilesNameTheFile) {
   EXPECT_THROW(catalog->ReadGdalCatalogs(empty.Path().string()), File::OpenReadError);
 }
 
+TEST_F(GdalCatalogs, CutFilesFailCleanly) {
+  // Each file of the catalogue cut at points spread over it: a read succeeds or raises a file
+  // error naming the file.
+  for (const char* name : {"s57attributes.csv", "s57expectedinput.csv", "s57objectclasses.csv", "s57agencies.csv"}) {
+    const std::string text = Vyk::Test::ReadText(TestDataFile(std::string("s57catalog/") + name));
+    ASSERT_FALSE(text.empty()) << name;
+    for (std::size_t length = 0; length < text.size(); length += 997) {
+      CTempFolder temp("charts-gdal");
+      for (const char* other : {"s57attributes.csv", "s57expectedinput.csv", "s57objectclasses.csv", "s57agencies.csv"})
+        WriteText(temp.File(other), Vyk::Test::ReadText(TestDataFile(std::string("s57catalog/") + other)));
+      WriteText(temp.File(name), text.substr(0, length) + "\"");
+      CCatalog::ResetInstance();
+      catalog = CCatalog::Instance();
+      try {
+        catalog->ReadGdalCatalogs(temp.Path().string());
+      } catch (const File::Exception& error) {
+        EXPECT_EQ(error.fileName(), temp.File(name)) << length;
+      }
+    }
+  }
+}
+
 TEST_F(GdalCatalogs, SetUpFallsBackToGdalDataWithoutDictionaryFiles) {
   Vyk::Test::CScopedEnvironment environment;
   environment.Set("GDAL_DATA", folder);

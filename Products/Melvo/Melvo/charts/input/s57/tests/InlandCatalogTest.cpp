@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "Catalog.h"
@@ -132,6 +133,25 @@ TEST_F(InlandCatalog, BadValuesNameTheFileAndKeepWhatCameBefore) {
   EXPECT_EQ(catalog->attributes.At(11).enumerations.back(), "last");
 
   EXPECT_THROW(catalog->ReadInlandCatalog(temp.File("missing.xml")), File::OpenReadError);
+}
+
+TEST_F(InlandCatalog, EveryTruncationFailsCleanly) {
+  const std::string text = Vyk::Test::ReadText(TestDataFile("s57catalog/IENC_FC_23.xml"));
+  ASSERT_FALSE(text.empty());
+  for (std::size_t length = 0; length < text.size(); ++length) {
+    CCatalog::ResetInstance();
+    catalog = CCatalog::Instance();
+    std::istringstream input(text.substr(0, length));
+    try {
+      catalog->ReadInlandCatalog(input, "cut.xml");
+    } catch (const File::Exception& error) {
+      EXPECT_EQ(error.fileName(), "cut.xml") << length;
+    }
+  }
+  // The whole text through the stream reads as the file does.
+  std::istringstream whole(text);
+  catalog->ReadInlandCatalog(whole, "whole.xml");
+  EXPECT_EQ(catalog->features.At(17001).acronym, "wtwaxs");
 }
 
 }  // namespace
