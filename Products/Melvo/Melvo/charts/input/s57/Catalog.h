@@ -91,12 +91,16 @@ class CCatalog {
   // Linear search in code order, exact and case-sensitive; end() when absent.
   AttributeTable::iterator FindAttributeByAcronym(const std::string& acronym);
   AttributeTable::const_iterator FindAttributeByAcronym(const std::string& acronym) const;
-  AttributeTable::const_iterator FindAttribute(const std::string& acronym) const { return FindAttributeByAcronym(acronym); }
+  AttributeTable::const_iterator FindAttribute(const std::string& acronym) const {
+    return FindAttributeByAcronym(acronym);
+  }
   // The code of that attribute, 0 when there is none.
   uint32_t AttributeCodeOf(const std::string& acronym) const;
   FeatureTable::iterator FindFeatureByAcronym(const std::string& acronym);
   FeatureTable::const_iterator FindFeatureByAcronym(const std::string& acronym) const;
-  FeatureTable::const_iterator FindObjectClass(const std::string& acronym) const { return FindFeatureByAcronym(acronym); }
+  FeatureTable::const_iterator FindObjectClass(const std::string& acronym) const {
+    return FindFeatureByAcronym(acronym);
+  }
 
   // The dictionary files. Each posts "reading" (kind 1) with the path first. A catalogue file
   // that cannot be opened posts kind 3 and raises Vyk::File::OpenReadError; an agency file that

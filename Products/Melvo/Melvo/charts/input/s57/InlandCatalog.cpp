@@ -12,6 +12,8 @@
 // Elements are taken in document order wherever they stand; an "Enumeration" belongs to the
 // last "Attribute" before it, an "AttributeBinding" to the last "Feature".
 
+#include "InlandCatalog.h"
+
 #include <fstream>
 #include <optional>
 #include <stdexcept>
@@ -19,7 +21,6 @@
 
 #include "CatalogText.h"
 #include "FileException.h"
-#include "InlandCatalog.h"
 #include "XmlReader.h"
 
 namespace Vyk {
@@ -61,8 +62,8 @@ void inland_xml_visitor::DiscoverElement(const xml::dom& document, xml::dom::nod
     const std::string& text = attribute(name);
     const auto value = S57::CatalogText::ParseSignedDecimal(text);
     if (!value || *value < INT32_MIN || *value > INT32_MAX)
-      throw File::FormatError(m_path, "bad cast: \"" + element->name + "\" attribute \"" + name + "\" value \"" +
-                                          text + "\" is not a decimal integer");
+      throw File::FormatError(m_path, "bad cast: \"" + element->name + "\" attribute \"" + name + "\" value \"" + text +
+                                          "\" is not a decimal integer");
     return *value;
   };
   auto code = [&]() -> uint32_t {
