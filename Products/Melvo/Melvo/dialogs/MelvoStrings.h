@@ -13,6 +13,12 @@ enum MelvoString : int {
   kStringTarvo = 12,
   kStringCleaningPass = 13,
   kStringCleaningFilterLine = 14,
+  // The height profile.
+  kStringLoadingSegment = 17,
+  kStringSplittingSegment = 18,
+  kStringProcessing = 19,
+  kStringSortingSegment = 20,
+  kStringOptimizingSegment = 21,
   kStringClipOnFlags = 139,
   kStringProfileLoadError = 141,
   kStringError = 142,
