@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
 
 #include <memory>
 #include <string>
 
 #include "AppStrings.h"
+#include "FrameMessages.h"
 #include "CheckComboBox.h"
 #include "ControlBitmap.h"
 #include "GuiActions.h"
@@ -137,6 +139,91 @@ TEST_F(MainWindow, OpensOnTheSurveyResizesItsToolbarsAndKeepsItsPlaceOnClosing) 
   sWindowPlacement placement;
   EXPECT_TRUE(stored.ReadWindowPlacement(placement));
   EXPECT_GT(placement.right - placement.left, 0);
+}
+
+TEST_F(MainWindow, LaysOutItsPanesAndAnswersItsMessages) {
+  CMainFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+
+  // Splits of -1 in a 1200 x 900 client area: a third of the width, a third of the height, the
+  // height less a third.
+  frame->ApplyInitialSplits(1200, 900);
+  Vyk::Test::Settle(50);
+  EXPECT_EQ(frame->OuterSplitter()->GetSashPosition(), 400);
+  EXPECT_EQ(frame->LeftSplitter()->GetSashPosition(), 300);
+  EXPECT_EQ(frame->RightSplitter()->GetSashPosition(), 600);
+
+  // Progress: 2662 widens the pane to 400 and shows the bar from 150 to 20 before its end;
+  // 2663 hides it and narrows the pane to 10.
+  CMelvoStatusbar* status = frame->StatusBar();
+  frame->Post(kMsgJobStarted, 0, 0);
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return status->IsProgressShown(); }, 2000));
+  EXPECT_EQ(status->FieldWidth(CMelvoStatusbar::kProgress), 400);
+  wxRect pane;
+  ASSERT_TRUE(status->GetFieldRect(CMelvoStatusbar::kProgress, pane));
+  const wxRect bar = status->ProgressBar()->GetRect();
+  EXPECT_EQ(bar.x, pane.x + 150);
+  EXPECT_EQ(bar.x + bar.width, pane.x + pane.width - 20);
+  EXPECT_TRUE(status->ProgressBar()->IsShown());
+  frame->Post(kMsgProgress, 0, 40);
+  frame->Post(kMsgStatusText, 0, kStrEntireSurvey);
+  Vyk::Test::Settle(50);
+  EXPECT_EQ(status->ProgressBar()->GetValue(), 40);
+  EXPECT_EQ(status->GetStatusText(CMelvoStatusbar::kProgress), "Entire Survey");
+  frame->Post(kMsgJobEnded, 0, 0);
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return !status->IsProgressShown(); }, 2000));
+  EXPECT_EQ(status->FieldWidth(CMelvoStatusbar::kProgress), 10);
+  EXPECT_FALSE(status->ProgressBar()->IsShown());
+  EXPECT_EQ(status->GetStatusText(CMelvoStatusbar::kProgress), "");
+
+  // A caption button released over the zoom grid's maximise glyph: the pane fills the window.
+  CMelvoFrameWnd* zoom = frame->PaneFrame(1);
+  const auto places = zoom->ButtonPlaces();
+  ASSERT_EQ(places.size(), 3u);
+  wxMouseEvent up(wxEVT_LEFT_UP);
+  up.m_x = places[0].left + 2;
+  up.m_y = zoom->CaptionHeightPixels() / 2;
+  zoom->GetChildren()[0]->GetEventHandler()->ProcessEvent(up);
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return zoom->CaptionButtons() == "2v4"; }, 2000));
+  EXPECT_TRUE(frame->OuterSplitter()->IsOnePaneShown());
+  EXPECT_TRUE(frame->LeftSplitter()->IsOnePaneShown());
+  EXPECT_FALSE(frame->PaneFrame(0)->IsShown());
+  EXPECT_FALSE(frame->RightSplitter()->IsShown());
+  // Restored, then laid side by side.
+  frame->HandleMessage(kMsgPaneButton, 0, 1);
+  frame->HandleMessage(kMsgPaneButton, 2, 1);
+  EXPECT_FALSE(frame->OuterSplitter()->IsOnePaneShown());
+  EXPECT_TRUE(frame->LeftSplitter()->IsTransposed());
+  EXPECT_EQ(frame->LeftSplitter()->GetSplitMode(), wxSPLIT_VERTICAL);
+  EXPECT_EQ(zoom->CaptionButtons(), "1v3");
+
+  // A pane made active: the others are shown inactive, and the caption's colours follow.
+  frame->PaneFrame(2)->SetActive(true);
+  frame->HandleMessage(kMsgPaneActivated, 0, 3);
+  EXPECT_FALSE(frame->PaneFrame(2)->IsActive());
+  const Canvas::CImage caption = frame->PaneFrame(0)->RenderCaption();
+  const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+  EXPECT_EQ(caption.GetPixel(5, caption.Height() / 2) & 0xFFFFFF,
+            static_cast<uint32_t>(face.Red()) << 16 | face.Green() << 8 | face.Blue());
+
+  // The auto-move edit: "3000" gives a delay of 1, "0" and "" change nothing.
+  CMelvoOptions::GetInstance().AutoMoveDelay = 200;
+  frame->AutoMoveEdit()->ChangeValue("");
+  for (const char* text : {"0", "", "3000"}) {
+    frame->AutoMoveEdit()->SetValue(text);
+    if (std::string(text) != "3000") {
+      EXPECT_EQ(CMelvoOptions::GetInstance().AutoMoveDelay, 200) << text;
+    }
+  }
+  EXPECT_EQ(CMelvoOptions::GetInstance().AutoMoveDelay, 1);
+
+  // The imported-files selector of a survey without line files; the area selector's items.
+  EXPECT_EQ(frame->ImportedFiles()->GetCount(), 1);
+  EXPECT_EQ(frame->ImportedFiles()->Items().Text(0), "No data available");
+  ASSERT_EQ(frame->AreaSelector()->GetCount(), 5u);
+  EXPECT_EQ(frame->AreaSelector()->GetString(4), "All Outside Polygon Selection");
+  frame->HandleMessage(kMsgSelectArea, 0, 2);
+  EXPECT_EQ(frame->AreaSelector()->GetSelection(), 2);
 }
 
 }  // namespace
