@@ -128,6 +128,14 @@ class VYKRESOURCE_API CVykImageUtils {
   // Palette modes 1 and 2 (dusk, dawn) and 3 (night) with `transparent` kept; day leaves the
   // bitmap unchanged.
   static bool DimImage(CBitmap32& bitmap, int paletteMode, Canvas::COLORREF transparent);
+  // The destination becomes a copy of the source with each image dimmed for the palette mode, its
+  // mask colour kept (the images' background stays transparent).
+  static bool DimImageList(const Vyk::Resource::CImageList& source, Vyk::Resource::CImageList& destination, int paletteMode);
+  // The icon dimmed for the palette mode: its opaque pixels treated as an image on a mask, its
+  // transparent pixels kept transparent.
+  static bool DimIcon(Vyk::Resource::CIcon& icon, int paletteMode);
+  // The destination becomes a copy of the source.
+  static bool CloneImage(const CBitmap32& source, CBitmap32& destination);
   // `colour` 0 clears every byte, white (0xFFFFFF or all bits set) sets every byte to 255, any
   // other colour is written opaque to every pixel. False without pixels.
   static bool Fill(RGBA* pixels, int width, int height, Canvas::COLORREF colour);

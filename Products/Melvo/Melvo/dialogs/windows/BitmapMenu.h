@@ -8,6 +8,7 @@
 #include <wx/bitmap.h>
 #include <wx/menu.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -43,6 +44,9 @@ class CBitmapMenu {
   void LoadMenu(wxMenu* menu);
   // Every menu of the bar.
   void LoadMenu(wxMenuBar* bar);
+  // The toolkit takes menu ids below 0x7FFF only, so a frame may give its items ids of their own:
+  // this turns an item's id into its command (the same number unless set).
+  void SetCommandOfItem(std::function<int(int itemId)> commandOf) { m_commandOf = std::move(commandOf); }
   // Called for a popup before it opens: converts the items added since (run-time items) and
   // returns whether the popup is one of this bitmap menu's own (only those are converted).
   bool UpdatePopup(wxMenu* menu);
@@ -51,17 +55,18 @@ class CBitmapMenu {
   // The image index of a command (-1 none) and the image as the menu shows it.
   int ImageOf(int command) const;
   wxBitmap BitmapOf(int command) const;
-  // The items the menu has converted, in the order they were met.
-  const std::vector<CBitmapMenuData>& Items() const { return m_items; }
+  // The items of one of its menus as last converted, in menu order (empty for another menu).
+  std::vector<CBitmapMenuData> Items(const wxMenu* menu) const;
   const Resource::CImageList* Images() const { return m_images.get(); }
 
  private:
   void Convert(wxMenu* menu);
   std::unique_ptr<Resource::CImageList> m_images;
+  std::function<int(int)> m_commandOf;
   std::vector<int> m_commands;  // command of each image, in image order
   std::map<int, int> m_imageOfCommand;
   std::set<const wxMenu*> m_menus;
-  std::vector<CBitmapMenuData> m_items;
+  std::map<const wxMenu*, std::vector<CBitmapMenuData>> m_items;
 };
 
 }  // namespace Vyk
