@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "AppStrings.h"
+#include "BitmapMenu.h"
 #include "CheckComboBox.h"
 #include "DynamicLibrary.h"
 #include "FrameDialogWindows.h"
@@ -25,6 +26,7 @@
 #include "ProgressWindows.h"
 #include "SettingsProvider.h"
 #include "VYKRegistry.h"
+#include "VykResourceBitmaps.h"
 #include "ZLD.h"
 
 namespace Vyk {
@@ -112,6 +114,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, bool familyMode)
       m_plugInHost(std::make_unique<CPlugInHostAdapter>(*this)) {
   g_instance = this;
   BuildMenuBar();
+  BuildBitmapMenu();
   m_aui = std::make_unique<wxAuiManager>(this, wxAUI_MGR_DEFAULT);
   BuildClient();
   m_toolbars = std::make_unique<CMelvoToolbarFrameWndImpl>(*this, *m_aui, "Main", *this);
@@ -197,6 +200,28 @@ void CMainFrame::BuildMenuBar() {
   SetMenuBar(bar);
   // The recent-file list goes at the end of the File menu, before "Exit".
   if (wxDocManager* manager = GetDocumentManager()) manager->FileHistoryUseMenu(bar->GetMenu(kFileMenuPosition));
+}
+
+// The menu items show their commands' toolbar images, items added at run time too (converted
+// when their popup opens).
+void CMainFrame::BuildBitmapMenu() {
+  m_bitmapMenu = std::make_unique<CBitmapMenu>();
+  m_bitmapMenu->SetCommandOfItem([](int itemId) { return CommandOf(itemId); });
+  std::vector<int> commands(kToolbarImageCount, 0);
+  for (int id : ToolbarIds())
+    for (const sToolbarButton& b : ToolbarButtons(id))
+      if (b.image >= 0 && b.image < kToolbarImageCount && commands[b.image] == 0) commands[b.image] = b.commandId;
+  std::vector<RegisteredIcons> keys;
+  for (int icon : kToolbarImageIcons) keys.push_back(static_cast<RegisteredIcons>(icon));
+  if (Resource::CImageList* images = CVykResourceBitmaps::CreateImageList(keys, CVykResourceBitmaps::Size16)) {
+    m_bitmapMenu->LoadToolbar(commands, *images);
+    CVykResourceBitmaps::FreeImageList(images);
+  }
+  m_bitmapMenu->LoadMenu(GetMenuBar());
+  Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
+    event.Skip();
+    if (wxMenu* menu = event.GetMenu()) m_bitmapMenu->UpdatePopup(menu);
+  });
 }
 
 void CMainFrame::BuildClient() {

@@ -23,6 +23,7 @@ class wxTextCtrl;
 
 namespace Vyk {
 
+class CBitmapMenu;
 class CCheckComboBox;
 class CMelvoDocument;
 class CMelvoFrameWnd;
@@ -84,6 +85,7 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   class CPlugInHostAdapter;
 
   void BuildMenuBar();
+  void BuildBitmapMenu();
   void BuildClient();
   wxControl* MakeControl(int toolbarId, int commandId, CMelvoToolBar& bar);
   void AddPlugInMenus();
@@ -124,6 +126,7 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   CPaneLayout m_layout;
   CMelvoStatusbar* m_statusBar = nullptr;
   bool m_toolbarsCreated = false;
+  std::unique_ptr<CBitmapMenu> m_bitmapMenu;
 };
 
 }  // namespace Vyk

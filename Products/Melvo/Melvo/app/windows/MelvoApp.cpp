@@ -12,6 +12,7 @@
 #include "MelvoOptions.h"
 #include "PathHelpers.h"
 #include "ProjectSettings.h"
+#include "SplashWnd.h"
 #include "Unit.h"
 #include "VYKRegistry.h"
 
@@ -63,10 +64,15 @@ bool CMelvoSession::InitInstance() {
   Ui::SetCurrent(m_ui);
   // This process's length and angle units are its own.
   UseLocalUnitDLL();
+  // The splash shows until the main window has its survey; it is repainted between the steps
+  // (its window lives on this thread) and closed by its controller on every way out.
+  Splash::CSplashController splash;
+  splash.Start([] { return new Splash::CMelvoSplashWnd; });
   CMelvoOptions::GetInstance();
   if (wxTheApp) wxTheApp->SetAppName(wxString::FromUTF8(GetAppString(kStrAppName)));
   m_companionPath = Vyk::CompanionSettingsPath(m_surveyFile);
   InitSettings();
+  splash.Repaint();
 
   m_docManager = std::make_unique<CMelvoDocManager>();
   m_docManager->Initialize();
@@ -86,8 +92,10 @@ bool CMelvoSession::InitInstance() {
   m_frame->Show(true);
   m_frame->DragAcceptFiles(true);
   m_frame->Bind(wxEVT_DROP_FILES, &CMelvoSession::OnDropFiles, this);
+  splash.Repaint();
   m_frame->SetupAfterStart();
   m_frame->UpdateFrameTitle();
+  splash.End(m_frame);
 
   CMelvoDocument* active = ActiveDocument();
   if (!active) return false;
