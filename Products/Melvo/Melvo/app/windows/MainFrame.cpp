@@ -1,6 +1,8 @@
 #include "MainFrame.h"
 
+#include <wx/accel.h>
 #include <wx/combobox.h>
+#include <wx/html/helpctrl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
@@ -10,6 +12,8 @@
 #include "AppStrings.h"
 #include "BitmapMenu.h"
 #include "CheckComboBox.h"
+#include "DataFolders.h"
+#include "DocumentDialogs.h"
 #include "DynamicLibrary.h"
 #include "FrameDialogWindows.h"
 #include "FrameDialogs.h"
@@ -22,6 +26,7 @@
 #include "MelvoSplitterWnd.h"
 #include "MelvoStatusbar.h"
 #include "MelvoToolBar.h"
+#include "PathHelpers.h"
 #include "ProgressDialog.h"
 #include "ProgressWindows.h"
 #include "SettingsProvider.h"
@@ -127,6 +132,9 @@ CMainFrame::CMainFrame(wxDocManager* manager, bool familyMode)
   m_aui->Update();
   ReadPlacement();
 
+  wxAcceleratorEntry help(wxACCEL_NORMAL, WXK_F1, ToolkitId(kCmdHelp));
+  SetAcceleratorTable(wxAcceleratorTable(1, &help));
+
   Bind(EVT_MELVO_MESSAGE, &CMainFrame::OnMessageEvent, this);
   Bind(wxEVT_MENU, &CMainFrame::OnCommand, this, 1, 65535);
   Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this, 1, 65535);
@@ -147,6 +155,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, bool familyMode)
 }
 
 CMainFrame::~CMainFrame() {
+  m_help.reset();
   if (m_toolbars) m_toolbars->SaveLayout();
   m_plugIns.UnloadAll();
   m_toolbars.reset();
@@ -609,6 +618,14 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case kCmdClearSurroundingPolygon:
       if (doc) doc->Doc().ClearSurroundingPolygon();
       return;
+    case kCmdSurroundingPolygon:
+      CalculateSurroundingPolygon();
+      return;
+    case kCmdHelp:
+    case kCmdHelpIndex:
+      // Tried once more when the first attempt fails.
+      if (!ShowHelp()) ShowHelp();
+      return;
     default:
       event.Skip();
       return;
@@ -636,6 +653,7 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     case kCmdFileOpen:
     case kCmdAppExit:
     case kCmdAppAbout:
+    case kCmdSurroundingPolygon:
     case kCmdAreaSelector:
     case kCmdImportedFiles:
     case kCmdProfileSelector:
@@ -659,6 +677,9 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
       return;
     case kCmdClearSurroundingPolygon:
       return event.Enable(doc && !doc->Doc().SurroundingPolygon().empty());
+    case kCmdHelp:
+    case kCmdHelpIndex:
+      return event.Enable(wxFileExists(wxString::FromUTF8(HelpBook())));
     default:
       // Commands whose windows are not built yet stay disabled.
       return event.Enable(false);
@@ -695,6 +716,36 @@ void CMainFrame::OnImportedFileChosen(wxCommandEvent&) {
   if (chosen != 0 && chosen != 1) return;
   for (int i = 2; i < m_importedFiles->GetCount(); ++i)
     if (m_importedFiles->IsCheckable(i)) m_importedFiles->SetCheck(i, chosen == 0);
+}
+
+std::string CMainFrame::HelpBook() { return JoinPath(DataDirectory(), "Help/Melvo.hhp"); }
+
+bool CMainFrame::ShowHelp() {
+  if (!m_help) {
+    m_help = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, this);
+    if (!m_help->AddBook(wxFileName(wxString::FromUTF8(HelpBook())))) {
+      m_help.reset();
+      return false;
+    }
+  }
+  return m_help->DisplayContents();
+}
+
+// Command 33320: the hull dialog, then the outline of the soundings with the progress dialog.
+void CMainFrame::CalculateSurroundingPolygon() {
+  CMelvoDocument* doc = Document();
+  if (!doc) return;
+  CHullDialog dialog(this, sHullChoice{});
+  if (dialog.ShowModal() != wxID_OK) return;
+  const sHullChoice& choice = dialog.GetChoice();
+  CMelvoDoc::sSurroundingPolygonSettings settings;
+  settings.optimise = choice.optimise;
+  settings.tolerance = choice.tolerance;
+  settings.automatic = choice.automaticLinkDistance;
+  settings.linkDistance = choice.maxLinkDistance;
+  CProgressDialogWindow window(this);
+  CProgressDialog progress(window);
+  doc->Doc().CalculateSurroundingPolygon(settings, &progress);
 }
 
 // --- placement and closing -------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "PlugInHost.h"
 
 class wxComboBox;
+class wxHtmlHelpController;
 class wxTextCtrl;
 
 namespace Vyk {
@@ -64,6 +65,10 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   void SetButtonSize(int32_t size);
   // Runs a command as the menu would.
   void RunCommand(int id);
+  // The help book's default topic (F1, "&Help Topics"); false when the book cannot be read.
+  bool ShowHelp();
+  // The help book: "Help/Melvo.hhp" of the shared data folder.
+  static std::string HelpBook();
   bool IsCommandEnabled(int id);
 
   // --- parts (tests) ---------------------------------------------------------------------------------
@@ -101,6 +106,7 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   void OnAreaSelected(wxCommandEvent& event);
   void OnImportedFileChosen(wxCommandEvent& event);
   void OnSurveyOpened(int64_t word);
+  void CalculateSurroundingPolygon();
   void OnRebuildProfiles();
   bool TryBefore(wxEvent& event) override;
 
@@ -127,6 +133,7 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   CMelvoStatusbar* m_statusBar = nullptr;
   bool m_toolbarsCreated = false;
   std::unique_ptr<CBitmapMenu> m_bitmapMenu;
+  std::unique_ptr<wxHtmlHelpController> m_help;
 };
 
 }  // namespace Vyk

@@ -1,7 +1,5 @@
 #include "MelvoApp.h"
 
-#include <wx/html/helpctrl.h>
-
 #include <filesystem>
 
 #include "AppSettings.h"
@@ -108,7 +106,6 @@ int CMelvoSession::ExitInstance() {
   SaveRecentFiles();
   CMelvoOptions::SetColorMapFileNameStore(nullptr);
   CMelvoOptions::DestroyInstance();
-  m_help.reset();
   Ui::SetCurrent(nullptr);
   m_docManager.reset();
   return 0;
@@ -137,13 +134,6 @@ void CMelvoSession::SaveRecentFiles() {
 void CMelvoSession::OnDropFiles(wxDropFilesEvent& event) {
   if (event.GetNumberOfFiles() < 1) return;
   if (CMelvoDocument* doc = ActiveDocument()) doc->Doc().OnOpenDocument(event.GetFiles()[0].utf8_string());
-}
-
-void CMelvoSession::ShowHelp() {
-  const std::string book = JoinPath(DynLib::ProgramFolder(), "../share/VYK/Help/Melvo.hhp");
-  if (!m_help) m_help = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, m_frame);
-  if (!m_help->AddBook(wxString::FromUTF8(book))) return;
-  if (!m_help->DisplayContents()) m_help->DisplayContents();
 }
 
 }  // namespace Vyk

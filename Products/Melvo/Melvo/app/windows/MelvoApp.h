@@ -13,8 +13,6 @@
 
 #include "WxUserInterface.h"
 
-class wxHtmlHelpController;
-
 namespace Vyk {
 
 class CMainFrame;
@@ -39,8 +37,6 @@ class CMelvoSession {
   CMainFrame* MainFrame() const { return m_frame; }
   CMelvoDocument* ActiveDocument() const;
   wxDocManager* DocManager() const { return m_docManager.get(); }
-  // Help: the default topic of the help book (also for F1).
-  void ShowHelp();
 
   static constexpr int kRecentFiles = 4;
 
@@ -56,7 +52,6 @@ class CMelvoSession {
   CMainFrame* m_frame = nullptr;
   CWxUserInterface m_wxUi;
   Ui::IUserInterface* m_ui;
-  std::unique_ptr<wxHtmlHelpController> m_help;
 };
 
 class CMelvoApp : public wxApp {

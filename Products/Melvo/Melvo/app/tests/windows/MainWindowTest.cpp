@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
+#include <wx/html/helpfrm.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 
@@ -131,6 +132,11 @@ TEST_F(MainWindow, OpensOnTheSurveyResizesItsToolbarsAndKeepsItsPlaceOnClosing) 
       << frame->Toolbar(257)->GetToolRect(ToolkitId(57601)).GetSize().x;
   EXPECT_EQ(frame->Toolbar(257)->FindTool(ToolkitId(57601))->GetBitmapBundle().GetDefaultSize(), wxSize(32, 32));
   EXPECT_TRUE(frame->IsCommandEnabled(kCmdButtonSizeSmall + 2));
+
+  // Help: the help book's contents, opened beside the window.
+  EXPECT_TRUE(frame->IsCommandEnabled(kCmdHelp));
+  frame->RunCommand(kCmdHelpIndex);
+  EXPECT_TRUE(Vyk::Test::WaitFor([] { return Vyk::Test::FindShownTopLevel<wxHtmlHelpFrame>() != nullptr; }, 3000));
 
   // Closing writes the window's placement.
   frame->Close();
