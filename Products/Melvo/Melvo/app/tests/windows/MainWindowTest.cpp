@@ -134,7 +134,7 @@ TEST_F(MainWindow, OpensOnTheSurveyResizesItsToolbarsAndKeepsItsPlaceOnClosing) 
   EXPECT_TRUE(frame->IsCommandEnabled(kCmdButtonSizeSmall + 2));
 
   // Help: the help book's contents, opened beside the window.
-  EXPECT_TRUE(frame->IsCommandEnabled(kCmdHelp));
+  EXPECT_TRUE(frame->IsCommandEnabled(kCmdHelp)) << CMainFrame::HelpBook();
   frame->RunCommand(kCmdHelpIndex);
   EXPECT_TRUE(Vyk::Test::WaitFor([] { return Vyk::Test::FindShownTopLevel<wxHtmlHelpFrame>() != nullptr; }, 3000));
 
