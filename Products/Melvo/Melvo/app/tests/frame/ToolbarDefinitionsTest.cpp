@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "FrameMessages.h"
 #include "MainMenu.h"
 #include "ToolbarDefinitions.h"
 
@@ -89,6 +90,16 @@ TEST(MainMenu, FileMenuHoldsImportAtItsPlace) {
       EXPECT_EQ(table[i + 1].kind, sMenuEntry::kSeparator);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FrameMessages, DropDownPointKeepsTheSignInBit15) {
+  EXPECT_EQ(Vyk::PackScreenPoint(10, 20), (20 << 16) | 10);
+  EXPECT_EQ(Vyk::PackScreenPoint(-10, 20), (20 << 16) | 0x8000 | 10);
+  EXPECT_EQ(Vyk::PackScreenPoint(5, -3), int64_t{0x80030005});
 }
 
 }  // namespace

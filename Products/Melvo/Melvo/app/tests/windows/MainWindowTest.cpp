@@ -141,6 +141,10 @@ TEST_F(MainWindow, OpensOnTheSurveyResizesItsToolbarsAndKeepsItsPlaceOnClosing) 
   // Closing writes the window's placement.
   frame->Close();
   EXPECT_TRUE(Vyk::Test::WaitFor([] { return CMainFrame::Instance() == nullptr; }, 3000));
+  // ... and the splitters' sizes into the options.
+  EXPECT_GT(CMelvoOptions::GetInstance().XSplit, 0);
+  EXPECT_GT(CMelvoOptions::GetInstance().YSplitA, 0);
+  EXPECT_GT(CMelvoOptions::GetInstance().YSplitB, 0);
   CVYKRegistry stored(CMelvoOptions::kProgramName, kProductMelvo, kAreaNone);
   sWindowPlacement placement;
   EXPECT_TRUE(stored.ReadWindowPlacement(placement));
@@ -222,6 +226,22 @@ TEST_F(MainWindow, LaysOutItsPanesAndAnswersItsMessages) {
     }
   }
   EXPECT_EQ(CMelvoOptions::GetInstance().AutoMoveDelay, 1);
+
+  // The toolbar layout kept under "BarState\Main-Summary": a bar hidden when it was saved is
+  // hidden again when the layout is restored; the default order shows every bar.
+  CMelvoToolbarFrameWndImpl& bars = frame->Toolbars();
+  EXPECT_EQ(bars.LayoutName(), "BarState\\Main-Summary");
+  bars.ShowToolbar(259, false);
+  EXPECT_TRUE(bars.SaveLayout());
+  bars.ShowToolbar(259, true);
+  bars.RestoreLayout(false);
+  EXPECT_FALSE(bars.IsToolbarVisible(259));
+  EXPECT_TRUE(bars.IsToolbarVisible(257));
+  bars.ShowToolbar(259, true);
+  frame->RunCommand(kCmdToolbarOverview);  // toolbar 1 of the overview pane
+  EXPECT_FALSE(frame->PaneFrame(0)->Toolbars()->IsToolbarVisible(513));
+  frame->RunCommand(kCmdToolbarOverview);
+  EXPECT_TRUE(frame->PaneFrame(0)->Toolbars()->IsToolbarVisible(513));
 
   // The imported-files selector of a survey without line files; the area selector's items.
   EXPECT_EQ(frame->ImportedFiles()->GetCount(), 1);
