@@ -157,6 +157,8 @@ CMainFrame::CMainFrame(wxDocManager* manager, bool familyMode)
 CMainFrame::~CMainFrame() {
   m_help.reset();
   if (m_toolbars) m_toolbars->SaveLayout();
+  for (CMelvoFrameWnd* pane : m_panes)
+    if (pane && pane->Toolbars()) pane->Toolbars()->SaveLayout();
   m_plugIns.UnloadAll();
   m_toolbars.reset();
   m_aui->UnInit();
@@ -327,6 +329,8 @@ CMelvoToolBar* CMainFrame::Toolbar(int id) const {
 void CMainFrame::SetupAfterStart() {
   m_plugIns.LoadFolder();
   AddPlugInMenus();
+  // The menus adjusted and the toolbar layout of the last run restored.
+  Post(kMsgSurveyOpened, 0, 0);
 }
 
 void CMainFrame::AddPlugInMenus() {
@@ -526,6 +530,8 @@ void CMainFrame::OnSurveyOpened(int64_t word) {
   }
   RefreshImportedFiles();
   m_toolbars->RestoreLayout(word == 1);
+  for (CMelvoFrameWnd* pane : m_panes)
+    if (pane->Toolbars()) pane->Toolbars()->RestoreLayout(word == 1);
 }
 
 void CMainFrame::OnRebuildProfiles() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
 #include <wx/html/helpfrm.h>
+#include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 
@@ -74,6 +75,8 @@ class MainWindow : public ::testing::Test {
     VYK::ZLD2::CZLD model;
     ASSERT_TRUE(model.Create(survey));
     for (int i = 0; i < 50; ++i) ASSERT_TRUE(model.AddSounding(1000.0 + i * 7, 2000.0 + (i % 7) * 11, -5.0 - i % 3, 0));
+    ASSERT_GE(model.AddLineFile("north.kvd", "north.kvd", "project", "user", "vessel"), 0);
+    ASSERT_GE(model.AddLineFile("south.kvd", "south.kvd", "project", "user", "vessel"), 0);
     ASSERT_TRUE(model.Close());
     CMelvoDocument::SetPromptsOverride(&prompts);
   }
@@ -132,6 +135,15 @@ TEST_F(MainWindow, OpensOnTheSurveyResizesItsToolbarsAndKeepsItsPlaceOnClosing) 
       << frame->Toolbar(257)->GetToolRect(ToolkitId(57601)).GetSize().x;
   EXPECT_EQ(frame->Toolbar(257)->FindTool(ToolkitId(57601))->GetBitmapBundle().GetDefaultSize(), wxSize(32, 32));
   EXPECT_TRUE(frame->IsCommandEnabled(kCmdButtonSizeSmall + 2));
+
+  // The program's import plug-in has its entry at the end of File > Import, enabled with a survey.
+  wxMenu* import = frame->GetMenuBar()->GetMenu(kFileMenuPosition)->FindItemByPosition(kImportMenuPosition)->GetSubMenu();
+  ASSERT_NE(import, nullptr);
+  ASSERT_GT(import->GetMenuItemCount(), 0u);
+  EXPECT_EQ(import->FindItemByPosition(import->GetMenuItemCount() - 1)->GetId(), ToolkitId(kCmdImportPlugInFirst));
+  EXPECT_TRUE(frame->IsCommandEnabled(kCmdImportPlugInFirst));
+  // The menus adjusted after the start: "Select random validation square" is gone.
+  EXPECT_EQ(frame->GetMenuBar()->FindItem(ToolkitId(kCmdRandomValidationSquare)), nullptr);
 
   // Help: the help book's contents, opened beside the window.
   EXPECT_TRUE(frame->IsCommandEnabled(kCmdHelp)) << CMainFrame::HelpBook();
@@ -243,9 +255,25 @@ TEST_F(MainWindow, LaysOutItsPanesAndAnswersItsMessages) {
   frame->RunCommand(kCmdToolbarOverview);
   EXPECT_TRUE(frame->PaneFrame(0)->Toolbars()->IsToolbarVisible(513));
 
-  // The imported-files selector of a survey without line files; the area selector's items.
-  EXPECT_EQ(frame->ImportedFiles()->GetCount(), 1);
-  EXPECT_EQ(frame->ImportedFiles()->Items().Text(0), "No data available");
+  // The imported-files selector: "All", "None", then the survey's line files, checked; "None"
+  // unchecks every file. Without a survey it holds "No data available".
+  CCheckComboBox* files = frame->ImportedFiles();
+  ASSERT_EQ(files->GetCount(), 4);
+  EXPECT_EQ(files->Items().Text(0), "All");
+  EXPECT_EQ(files->Items().Text(1), "None");
+  EXPECT_EQ(files->Items().Text(2), "north.kvd");
+  EXPECT_EQ(files->Items().Text(3), "south.kvd");
+  EXPECT_TRUE(files->GetCheck(2) && files->GetCheck(3));
+  files->SetCurSel(1);
+  wxCommandEvent chosen(wxEVT_COMBOBOX, kCmdImportedFiles);
+  files->GetEventHandler()->ProcessEvent(chosen);
+  EXPECT_FALSE(files->GetCheck(2) || files->GetCheck(3));
+  frame->RefreshImportedFiles();  // the marks of files already listed are kept
+  EXPECT_FALSE(files->GetCheck(2) || files->GetCheck(3));
+  frame->Document()->Doc().CloseSurvey();
+  frame->RefreshImportedFiles();
+  ASSERT_EQ(files->GetCount(), 1);
+  EXPECT_EQ(files->Items().Text(0), "No data available");
   ASSERT_EQ(frame->AreaSelector()->GetCount(), 5u);
   EXPECT_EQ(frame->AreaSelector()->GetString(4), "All Outside Polygon Selection");
   frame->HandleMessage(kMsgSelectArea, 0, 2);
