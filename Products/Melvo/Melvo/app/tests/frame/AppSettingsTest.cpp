@@ -5,7 +5,9 @@
 
 #include <fstream>
 
+#include "../core/PjhBytes.h"
 #include "AppSettings.h"
+#include "ProjectSettings.h"
 #include "MelvoOptions.h"
 #include "ScopedRegistryFolder.h"
 #include "TempFolder.h"
@@ -82,6 +84,45 @@ TEST(AppSettings, FamilyModeOnlyWithAProjectFileThatLoads) {
   EXPECT_TRUE(FamilyModeWanted(env, true));
   Write(folder.File("pestro.exe"), "");
   EXPECT_FALSE(FamilyModeWanted(env, true));  // started from the family's own-settings folder
+}
+
+TEST(AppSettings, FamilyModeTakesTheProjectsFoldersColourMapAndRanges) {
+  Registry::CScopedRegistryFolder registry;
+  Vyk::Test::CTempFolder folder("appsettings");
+  PjhTest::sFile file;
+  file.colourMapFolder = folder.Path().string();
+  Vyk::Test::WriteBytes(folder.File("project.pjh"), file.Build());
+  Write(folder.File("0_0.clr"), "map");
+  CProjectSettings project(folder.File("project.pjh"), CProjectSettings::sWatch{});
+  ASSERT_TRUE(project.IsLoaded()) << project.GetLastError();
+
+  sStartupEnvironment env;
+  env.currentFolder = folder.Path().string();
+  env.programFolder = "/opt/melvo/bin";
+  env.projectSettingsFile = folder.File("project.pjh");
+  ASSERT_TRUE(FamilyModeWanted(env, project.IsLoaded()));
+  CMelvoOptions options;
+  ApplySettingsStage(options, env, &project);
+  EXPECT_FALSE(options.Standalone);
+  EXPECT_EQ(options.GeodeticDatabasePath, project.GetFolder(kFolderDatabase, true) + "survey.db");
+  for (const std::string* path : {&options.KVDPath, &options.AsciiPath}) {
+    EXPECT_EQ(*path, project.GetFolder(kFolderDtmData, true));
+    EXPECT_TRUE(path->size() > 9 && path->compare(path->size() - 9, 9, "/DtmData/") == 0) << *path;
+  }
+  EXPECT_EQ(options.GridPath, project.GetFolder(kFolderGridData, true));
+  EXPECT_EQ(options.ExportPath, project.GetFolder(kFolderExport, true));
+  EXPECT_EQ(options.GraphicsPath, project.GetFolder(kFolderGraphics, true));
+  EXPECT_EQ(options.LineDataPath, project.GetFolder(kFolderLineData, true));
+  EXPECT_EQ(options.WDXDataPath, project.GetFolder(kFolderDxf, true));
+  EXPECT_EQ(options.ColorMapFileName, folder.File("0_0.clr"));
+  // Entries 0 to 4 of the first colour table (minimum 0, maximum the entry) go to the range
+  // slots 0, 4, 3, 1, 2.
+  const double maxima[5] = {0, 3, 4, 2, 1};
+  for (int slot = 0; slot < 5; ++slot) {
+    SCOPED_TRACE(slot);
+    EXPECT_EQ(options.LevelRanges[slot].minimum, 0.0);
+    EXPECT_EQ(options.LevelRanges[slot].maximum, maxima[slot]);
+  }
 }
 
 }  // namespace
