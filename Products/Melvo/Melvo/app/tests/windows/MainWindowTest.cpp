@@ -6,6 +6,7 @@
 #include <wx/html/helpfrm.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
+#include <wx/testing.h>
 #include <wx/textctrl.h>
 
 #include <memory>
@@ -15,6 +16,7 @@
 #include "FrameMessages.h"
 #include "CheckComboBox.h"
 #include "ControlBitmap.h"
+#include "FrameDialogWindows.h"
 #include "GuiActions.h"
 #include "MainFrame.h"
 #include "MainMenu.h"
@@ -278,6 +280,32 @@ TEST_F(MainWindow, LaysOutItsPanesAndAnswersItsMessages) {
   EXPECT_EQ(frame->AreaSelector()->GetString(4), "All Outside Polygon Selection");
   frame->HandleMessage(kMsgSelectArea, 0, 2);
   EXPECT_EQ(frame->AreaSelector()->GetSelection(), 2);
+}
+
+TEST_F(MainWindow, StartsOnANewDocumentAndCustomisesAToolbar) {
+  survey.clear();
+  CMainFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->GetTitle(), "Untitled - Melvo");
+  EXPECT_FALSE(frame->Document()->Doc().IsModelOpen());
+  EXPECT_FALSE(frame->IsCommandEnabled(kCmdImportPlugInFirst));
+  EXPECT_FALSE(frame->IsCommandEnabled(kCmdClearSurroundingPolygon));
+  EXPECT_TRUE(frame->IsCommandEnabled(kCmdFileNew));
+
+  // "Customize..." of toolbar 258: the customise dialog, and on OK the bar made again at the
+  // current size, its selectors keeping their items.
+  CMelvoToolBar* before = frame->Toolbar(258);
+  frame->AreaSelector()->SetSelection(3);
+  wxTEST_DIALOG(frame->HandleMessage(kMsgPrepareCustomize, 0, 258),
+                wxExpectDismissableModal<CCustomizeToolbarDialog>(wxID_OK).Describe("customise toolbar 258"));
+  EXPECT_NE(frame->Toolbar(258), before);
+  EXPECT_EQ(frame->AreaSelector()->GetParent(), frame->Toolbar(258));
+  EXPECT_EQ(frame->AreaSelector()->GetSelection(), 3);
+  // Cancelled: the bar stays.
+  before = frame->Toolbar(258);
+  wxTEST_DIALOG(frame->HandleMessage(kMsgPrepareCustomize, 0, 258),
+                wxExpectDismissableModal<CCustomizeToolbarDialog>(wxID_CANCEL).Describe("customise, cancelled"));
+  EXPECT_EQ(frame->Toolbar(258), before);
 }
 
 }  // namespace
