@@ -17,9 +17,9 @@ class CMelvoOptions;
 class CProjectSettings;
 
 struct sStartupEnvironment {
-  std::string surveyFile;        // the command line's file; empty for none
-  std::string currentFolder;     // absolute: where relative names are looked up
-  std::string programFolder;     // the folder of the program file
+  std::string surveyFile;           // the command line's file; empty for none
+  std::string currentFolder;        // absolute: where relative names are looked up
+  std::string programFolder;        // the folder of the program file
   std::string projectSettingsFile;  // the family's "ProjectSettingsFile"; empty when none is stored
 };
 

@@ -40,7 +40,7 @@ uint8_t Mix(uint8_t a, uint8_t b, int i, int n) { return static_cast<uint8_t>(a 
 
 void Box(CDrawContext& dc, int l, int t, int r, int b, COLORREF c) {
   const CBrush brush(c);
-  dc.FillRect({l, t, r, t + 2}, brush);      // title bar of the window pictogram
+  dc.FillRect({l, t, r, t + 2}, brush);  // title bar of the window pictogram
   dc.FillRect({l, t, l + 1, b}, brush);
   dc.FillRect({r - 1, t, r, b}, brush);
   dc.FillRect({l, b - 1, r, b}, brush);
@@ -93,8 +93,9 @@ void PaintCaption(CImage& image, const std::string& text, const std::string& gly
   if (active) {
     for (int x = 0; x < width; ++x) {
       const COLORREF a = colours.activeBack, b = colours.activeGradient;
-      const COLORREF c = RGB(Mix(GetRValue(a), GetRValue(b), x, width - 1), Mix(GetGValue(a), GetGValue(b), x, width - 1),
-                             Mix(GetBValue(a), GetBValue(b), x, width - 1));
+      const COLORREF c =
+          RGB(Mix(GetRValue(a), GetRValue(b), x, width - 1), Mix(GetGValue(a), GetGValue(b), x, width - 1),
+              Mix(GetBValue(a), GetBValue(b), x, width - 1));
       dc.FillRect({x, 0, x + 1, height}, CBrush(c));
     }
   } else {

@@ -13,10 +13,10 @@ namespace Vyk {
 
 // One button of a toolbar definition.
 struct sToolbarButton {
-  int commandId = 0;        // 0: a separator
-  int image = -1;           // index into kToolbarImageIcons; kEmbeddedControl for a control place
+  int commandId = 0;  // 0: a separator
+  int image = -1;     // index into kToolbarImageIcons; kEmbeddedControl for a control place
   bool shownByDefault = true;
-  const char* name = "";    // the customise dialog's name for it
+  const char* name = "";  // the customise dialog's name for it
 };
 
 inline constexpr int kEmbeddedControl = -1;

@@ -126,7 +126,6 @@ CMainFrame::CMainFrame(wxDocManager* manager, bool familyMode)
   m_toolbars->SetControlFactory(
       [this](int toolbarId, int commandId, CMelvoToolBar& bar) { return MakeControl(toolbarId, commandId, bar); });
   m_toolbars->CreateToolbars({257, 258, 259}, Options().ToolbarButtonSize);
-  m_toolbarsCreated = true;
   m_statusBar = new CMelvoStatusbar(this);
   SetStatusBar(m_statusBar);
   m_aui->Update();
@@ -276,8 +275,8 @@ wxControl* CMainFrame::MakeControl(int toolbarId, int commandId, CMelvoToolBar& 
         for (int id : kAreaStrings) m_savedAreaItems.push_back(GetAppString(id));
         m_savedArea = 0;
       }
-      m_areaSelector = new wxComboBox(&bar, ToolkitId(kCmdAreaSelector), wxString(), wxDefaultPosition, wxSize(200, -1), 0,
-                                      nullptr, wxCB_READONLY);
+      m_areaSelector = new wxComboBox(&bar, ToolkitId(kCmdAreaSelector), wxString(), wxDefaultPosition, wxSize(200, -1),
+                                      0, nullptr, wxCB_READONLY);
       m_areaSelector->SetFont(font);
       for (const auto& item : m_savedAreaItems) m_areaSelector->Append(wxString::FromUTF8(item));
       m_areaSelector->SetSelection(m_savedArea);
@@ -307,8 +306,9 @@ wxControl* CMainFrame::MakeControl(int toolbarId, int commandId, CMelvoToolBar& 
     }
   }
   if (toolbarId == kToolbarMainSlice && commandId == kCmdAutoMoveRate) {
-    m_autoMove = new wxTextCtrl(&bar, ToolkitId(kCmdAutoMoveRate), wxString::FromUTF8(AutoMoveRateText(Options().AutoMoveDelay)),
-                                wxDefaultPosition, wxSize(50, -1));
+    m_autoMove =
+        new wxTextCtrl(&bar, ToolkitId(kCmdAutoMoveRate), wxString::FromUTF8(AutoMoveRateText(Options().AutoMoveDelay)),
+                       wxDefaultPosition, wxSize(50, -1));
     m_autoMove->SetFont(wxFont(wxFontInfo(wxSize(0, AutoMoveFontHeight(size))).FaceName("Arial")));
     m_autoMove->Bind(wxEVT_TEXT, &CMainFrame::OnAutoMoveText, this);
     return m_autoMove;
@@ -476,14 +476,15 @@ void CMainFrame::UpdatePaneLayout() {
   auto apply = [](CMelvoSplitterWnd* splitter, SplitShow show) {
     if (show == SplitShow::Both)
       splitter->ShowAllPanes();
-    else if (!splitter->IsOnePaneShown() || true)
+    else
       splitter->ShowOnePane(static_cast<int>(show), 0);
   };
   if (m_left->IsTransposed() != a.leftSideBySide) m_left->Transpose();
   apply(m_left, a.left);
   apply(m_right, a.right);
   apply(m_outer, a.outer);
-  for (int pane = 0; pane < 4; ++pane) m_panes[pane]->SetCaptionButtons(m_layout.CaptionButtons(static_cast<Pane>(pane)));
+  for (int pane = 0; pane < 4; ++pane)
+    m_panes[pane]->SetCaptionButtons(m_layout.CaptionButtons(static_cast<Pane>(pane)));
   m_aui->Update();
 }
 

@@ -131,7 +131,6 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   int m_savedArea = 0, m_savedProfile = -1;
   CPaneLayout m_layout;
   CMelvoStatusbar* m_statusBar = nullptr;
-  bool m_toolbarsCreated = false;
   std::unique_ptr<CBitmapMenu> m_bitmapMenu;
   std::unique_ptr<wxHtmlHelpController> m_help;
 };

@@ -61,7 +61,8 @@ CMelvoFrameWnd::~CMelvoFrameWnd() {
 }
 
 void CMelvoFrameWnd::BindMouseDown(wxWindow* window) {
-  for (auto type : {wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN, wxEVT_MIDDLE_DOWN}) window->Bind(type, &CMelvoFrameWnd::OnAnyMouseDown, this);
+  for (auto type : {wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN, wxEVT_MIDDLE_DOWN})
+    window->Bind(type, &CMelvoFrameWnd::OnAnyMouseDown, this);
 }
 
 void CMelvoFrameWnd::CreateToolbars(const std::vector<int>& ids, int32_t buttonSize) {

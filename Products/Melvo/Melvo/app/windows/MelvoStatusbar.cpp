@@ -18,8 +18,8 @@ CMelvoStatusbar::CMelvoStatusbar(wxWindow* parent) : wxStatusBar(parent, wxID_AN
 
 void CMelvoStatusbar::ApplyWidths() {
   SetStatusWidths(6, m_widths);
-  int styles[6] = {wxSB_NORMAL, m_progressShown ? wxSB_FLAT : wxSB_NORMAL, wxSB_NORMAL,
-                   wxSB_NORMAL, wxSB_NORMAL, wxSB_NORMAL};
+  int styles[6] = {wxSB_NORMAL, m_progressShown ? wxSB_FLAT : wxSB_NORMAL, wxSB_NORMAL, wxSB_NORMAL, wxSB_NORMAL,
+                   wxSB_NORMAL};
   SetStatusStyles(6, styles);
 }
 

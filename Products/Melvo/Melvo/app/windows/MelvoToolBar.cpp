@@ -158,8 +158,8 @@ CMelvoToolBar* CMelvoToolbarFrameWndImpl::Build(int id, int32_t buttonSize) {
       const bool hasImage = b.image >= 0 && b.image < kToolbarImageCount;
       const wxBitmap image = hasImage ? normal[b.image] : EmptyImage(buttonSize);
       const wxBitmap grey = hasImage ? disabled[b.image] : EmptyImage(buttonSize);
-      bar->AddTool(ToolkitId(b.commandId), wxString::FromUTF8(b.name), image, grey, wxITEM_NORMAL, wxString::FromUTF8(b.name),
-                   wxString::FromUTF8(b.name), nullptr);
+      bar->AddTool(ToolkitId(b.commandId), wxString::FromUTF8(b.name), image, grey, wxITEM_NORMAL,
+                   wxString::FromUTF8(b.name), wxString::FromUTF8(b.name), nullptr);
     }
   }
   bar->Realize();

@@ -15,29 +15,51 @@ wxWindow* Owner() { return wxTheApp ? wxTheApp->GetTopWindow() : nullptr; }
 long Style(Ui::MessageKind kind, Ui::Buttons buttons) {
   long style = 0;
   switch (kind) {
-    case Ui::MessageKind::Information: style |= wxICON_INFORMATION; break;
-    case Ui::MessageKind::Warning: style |= wxICON_WARNING; break;
-    case Ui::MessageKind::Error: style |= wxICON_ERROR; break;
-    case Ui::MessageKind::Question: style |= wxICON_QUESTION; break;
+    case Ui::MessageKind::Information:
+      style |= wxICON_INFORMATION;
+      break;
+    case Ui::MessageKind::Warning:
+      style |= wxICON_WARNING;
+      break;
+    case Ui::MessageKind::Error:
+      style |= wxICON_ERROR;
+      break;
+    case Ui::MessageKind::Question:
+      style |= wxICON_QUESTION;
+      break;
   }
   switch (buttons) {
-    case Ui::Buttons::Ok: style |= wxOK; break;
-    case Ui::Buttons::OkCancel: style |= wxOK | wxCANCEL; break;
-    case Ui::Buttons::YesNo: style |= wxYES_NO; break;
-    case Ui::Buttons::YesNoCancel: style |= wxYES_NO | wxCANCEL; break;
+    case Ui::Buttons::Ok:
+      style |= wxOK;
+      break;
+    case Ui::Buttons::OkCancel:
+      style |= wxOK | wxCANCEL;
+      break;
+    case Ui::Buttons::YesNo:
+      style |= wxYES_NO;
+      break;
+    case Ui::Buttons::YesNoCancel:
+      style |= wxYES_NO | wxCANCEL;
+      break;
     // The toolkit has no retry or abort buttons: OK stands for Retry (or Abort), Cancel for the rest.
-    case Ui::Buttons::RetryCancel: style |= wxOK | wxCANCEL; break;
-    case Ui::Buttons::AbortRetryIgnore: style |= wxOK | wxCANCEL; break;
+    case Ui::Buttons::RetryCancel:
+      style |= wxOK | wxCANCEL;
+      break;
+    case Ui::Buttons::AbortRetryIgnore:
+      style |= wxOK | wxCANCEL;
+      break;
   }
   return style;
 }
 
 Ui::Answer AnswerOf(int result, Ui::Buttons buttons) {
   switch (result) {
-    case wxID_YES: return Ui::Answer::Yes;
-    case wxID_NO: return Ui::Answer::No;
+    case wxID_YES:
+      return Ui::Answer::Yes;
+    case wxID_NO:
+      return Ui::Answer::No;
     case wxID_OK:
-      return buttons == Ui::Buttons::RetryCancel ? Ui::Answer::Retry
+      return buttons == Ui::Buttons::RetryCancel        ? Ui::Answer::Retry
              : buttons == Ui::Buttons::AbortRetryIgnore ? Ui::Answer::Abort
                                                         : Ui::Answer::Ok;
     case wxID_CANCEL:
@@ -88,7 +110,8 @@ bool CWxUserInterface::ChooseFilesToOpen(const Ui::sOpenFilesRequest& request, s
 
 int CWxUserInterface::AskYesNoDontAskAgain(const std::string& text, const std::string& caption) {
   if (!wxThread::IsMain()) return static_cast<int>(Ui::Answer::No);
-  wxRichMessageDialog dialog(Owner(), wxString::FromUTF8(text), wxString::FromUTF8(caption), wxYES_NO | wxICON_QUESTION);
+  wxRichMessageDialog dialog(Owner(), wxString::FromUTF8(text), wxString::FromUTF8(caption),
+                             wxYES_NO | wxICON_QUESTION);
   dialog.ShowCheckBox("Don't ask me again");
   const Ui::Answer answer = dialog.ShowModal() == wxID_YES ? Ui::Answer::Yes : Ui::Answer::No;
   return static_cast<int>(answer) | (dialog.IsCheckBoxChecked() ? Ui::kDontAskAgainBit : 0);

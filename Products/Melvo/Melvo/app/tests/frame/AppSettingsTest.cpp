@@ -7,8 +7,8 @@
 
 #include "../core/PjhBytes.h"
 #include "AppSettings.h"
-#include "ProjectSettings.h"
 #include "MelvoOptions.h"
+#include "ProjectSettings.h"
 #include "ScopedRegistryFolder.h"
 #include "TempFolder.h"
 
@@ -38,11 +38,12 @@ TEST(AppSettings, OwnSettingsTakeTheCompanionDatabase) {
     const char* xml;  // null: no file
     const char* database;
   };
-  for (const Case& c : {Case{"child of the root", "<Root><MelvoSettings><DatabaseName>d.db</DatabaseName></MelvoSettings></Root>", "d.db"},
-                        Case{"empty name", "<Root><MelvoSettings><DatabaseName></DatabaseName></MelvoSettings></Root>", "default.db"},
-                        Case{"root itself", "<MelvoSettings><DatabaseName>d.db</DatabaseName></MelvoSettings>", "default.db"},
-                        Case{"not XML", "<Root><MelvoSettings>", "default.db"},
-                        Case{"no file", nullptr, "default.db"}}) {
+  for (const Case& c :
+       {Case{"child of the root", "<Root><MelvoSettings><DatabaseName>d.db</DatabaseName></MelvoSettings></Root>",
+             "d.db"},
+        Case{"empty name", "<Root><MelvoSettings><DatabaseName></DatabaseName></MelvoSettings></Root>", "default.db"},
+        Case{"root itself", "<MelvoSettings><DatabaseName>d.db</DatabaseName></MelvoSettings>", "default.db"},
+        Case{"not XML", "<Root><MelvoSettings>", "default.db"}, Case{"no file", nullptr, "default.db"}}) {
     SCOPED_TRACE(c.name);
     std::remove(folder.File("survey.xml").c_str());
     if (c.xml) Write(folder.File("survey.xml"), c.xml);

@@ -24,9 +24,9 @@ TEST(AutoMoveRate, TextGivesTheDelay) {
     const char* text;
     std::optional<int32_t> delay;
   };
-  for (const Case& c : {Case{"3000", 1}, Case{"0", std::nullopt}, Case{"", std::nullopt}, Case{"5", 200},
-                        Case{" 7x", 142}, Case{"abc", std::nullopt}, Case{"-4", 1}, Case{"99999999999", 1},
-                        Case{"1000", 1}, Case{"1", 1000}}) {
+  for (const Case& c :
+       {Case{"3000", 1}, Case{"0", std::nullopt}, Case{"", std::nullopt}, Case{"5", 200}, Case{" 7x", 142},
+        Case{"abc", std::nullopt}, Case{"-4", 1}, Case{"99999999999", 1}, Case{"1000", 1}, Case{"1", 1000}}) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(AutoMoveDelayFromText(c.text), c.delay);
   }
@@ -61,15 +61,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PressCase{"Nothing", {}, {S::Both, S::Both, S::Both, false}, {"1v", "1v4", "1v", "1v"}},
         PressCase{"ZoomGridMaximised", {{0, 1}}, {S::First, S::Second, S::Both, false}, {"1v", "2v4", "1v", "1v"}},
-        PressCase{"OnlyOneMaximised", {{0, 1}, {0, 3}}, {S::Second, S::Both, S::Second, false}, {"1v", "1v4", "1v", "2v"}},
+        PressCase{
+            "OnlyOneMaximised", {{0, 1}, {0, 3}}, {S::Second, S::Both, S::Second, false}, {"1v", "1v4", "1v", "2v"}},
         PressCase{"MaximiseToggles", {{0, 2}, {0, 2}}, {S::Both, S::Both, S::Both, false}, {"1v", "1v4", "1v", "1v"}},
         PressCase{"CollapsedGivesItsRow", {{1, 0}}, {S::Both, S::Second, S::Both, false}, {"16", "1v4", "1v", "1v"}},
-        PressCase{"OneCollapsedPerSplitter", {{1, 0}, {1, 1}, {1, 3}}, {S::Both, S::First, S::First, false},
+        PressCase{"OneCollapsedPerSplitter",
+                  {{1, 0}, {1, 1}, {1, 3}},
+                  {S::Both, S::First, S::First, false},
                   {"1v", "164", "1v", "16"}},
         PressCase{"SideBySide", {{2, 1}}, {S::Both, S::Both, S::Both, true}, {"1v", "1v3", "1v", "1v"}},
-        PressCase{"OnlyTheZoomGridTurns", {{2, 0}, {2, 2}, {3, 1}, {0, 4}}, {S::Both, S::Both, S::Both, false},
+        PressCase{"OnlyTheZoomGridTurns",
+                  {{2, 0}, {2, 2}, {3, 1}, {0, 4}},
+                  {S::Both, S::Both, S::Both, false},
                   {"1v", "1v4", "1v", "1v"}},
-        PressCase{"MaximisedOverCollapsed", {{1, 2}, {0, 3}}, {S::Second, S::Both, S::Second, false},
+        PressCase{"MaximisedOverCollapsed",
+                  {{1, 2}, {0, 3}},
+                  {S::Second, S::Both, S::Second, false},
                   {"1v", "1v4", "16", "2v"}}),
     [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
 

@@ -48,14 +48,18 @@ TEST_P(PlugInMenus, GiveEachActionItsCommandInLoadOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     PlugInCommands, PlugInMenus,
-    ::testing::Values(
-        MenuCase{"TypeOneIsFreed", {"FakeTypeOne"}, 0, {}},
-        MenuCase{"BothActionsOneEntryEach", {"FakeBoth"}, 1, {{"Both", 32871, false}, {"Both", 32861, true}}},
-        MenuCase{"NoNameNoEntries", {"FakeNoName"}, 1, {}},
-        MenuCase{"TwoImportersInLoadOrder", {"FakeImporterA", "FakeImporterB"}, 2,
-                 {{"Importer A", 32871, false}, {"Importer B", 32872, false}}},
-        MenuCase{"TheOrderOfLoadingDecides", {"FakeImporterB", "FakeNoName", "FakeImporterA"}, 3,
-                 {{"Importer B", 32871, false}, {"Importer A", 32872, false}}}),
+    ::testing::Values(MenuCase{"TypeOneIsFreed", {"FakeTypeOne"}, 0, {}},
+                      MenuCase{
+                          "BothActionsOneEntryEach", {"FakeBoth"}, 1, {{"Both", 32871, false}, {"Both", 32861, true}}},
+                      MenuCase{"NoNameNoEntries", {"FakeNoName"}, 1, {}},
+                      MenuCase{"TwoImportersInLoadOrder",
+                               {"FakeImporterA", "FakeImporterB"},
+                               2,
+                               {{"Importer A", 32871, false}, {"Importer B", 32872, false}}},
+                      MenuCase{"TheOrderOfLoadingDecides",
+                               {"FakeImporterB", "FakeNoName", "FakeImporterA"},
+                               3,
+                               {{"Importer B", 32871, false}, {"Importer A", 32872, false}}}),
     [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
 
 // Records what the commands ask of the document and the frame.

@@ -18,9 +18,9 @@ TEST(ToolbarDefinitions, SizesAndFontsFollowTheButtonSize) {
     sToolbarSize expected;
     int selectorFont, autoMoveFont;
   };
-  for (const Case& c : {Case{0, {23, 22, 16, 15}, 14, 14}, Case{1, {31, 31, 24, 24}, 16, 17},
-                        Case{2, {39, 39, 32, 32}, 20, 24}, Case{3, {55, 55, 48, 48}, 24, 40},
-                        Case{7, {23, 22, 16, 15}, 14, 14}}) {
+  for (const Case& c :
+       {Case{0, {23, 22, 16, 15}, 14, 14}, Case{1, {31, 31, 24, 24}, 16, 17}, Case{2, {39, 39, 32, 32}, 20, 24},
+        Case{3, {55, 55, 48, 48}, 24, 40}, Case{7, {23, 22, 16, 15}, 14, 14}}) {
     SCOPED_TRACE(c.size);
     const sToolbarSize s = GetToolbarSize(c.size);
     EXPECT_EQ(s.buttonWidth, c.expected.buttonWidth);

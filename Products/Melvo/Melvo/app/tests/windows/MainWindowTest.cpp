@@ -13,10 +13,10 @@
 #include <string>
 
 #include "AppStrings.h"
-#include "FrameMessages.h"
 #include "CheckComboBox.h"
 #include "ControlBitmap.h"
 #include "FrameDialogWindows.h"
+#include "FrameMessages.h"
 #include "GuiActions.h"
 #include "MainFrame.h"
 #include "MainMenu.h"
@@ -133,13 +133,15 @@ TEST_F(MainWindow, OpensOnTheSurveyResizesItsToolbarsAndKeepsItsPlaceOnClosing) 
   EXPECT_EQ(CMelvoOptions::GetInstance().ToolbarButtonSize, 2);
   CMelvoToolBar* bar = frame->Toolbar(257);
   ASSERT_NE(bar, nullptr);
-  EXPECT_TRUE(Vyk::Test::WaitFor([&] { return frame->Toolbar(257)->GetToolRect(ToolkitId(57601)).GetSize() == wxSize(39, 39); }, 3000))
+  EXPECT_TRUE(Vyk::Test::WaitFor(
+      [&] { return frame->Toolbar(257)->GetToolRect(ToolkitId(57601)).GetSize() == wxSize(39, 39); }, 3000))
       << frame->Toolbar(257)->GetToolRect(ToolkitId(57601)).GetSize().x;
   EXPECT_EQ(frame->Toolbar(257)->FindTool(ToolkitId(57601))->GetBitmapBundle().GetDefaultSize(), wxSize(32, 32));
   EXPECT_TRUE(frame->IsCommandEnabled(kCmdButtonSizeSmall + 2));
 
   // The program's import plug-in has its entry at the end of File > Import, enabled with a survey.
-  wxMenu* import = frame->GetMenuBar()->GetMenu(kFileMenuPosition)->FindItemByPosition(kImportMenuPosition)->GetSubMenu();
+  wxMenu* import =
+      frame->GetMenuBar()->GetMenu(kFileMenuPosition)->FindItemByPosition(kImportMenuPosition)->GetSubMenu();
   ASSERT_NE(import, nullptr);
   ASSERT_GT(import->GetMenuItemCount(), 0u);
   EXPECT_EQ(import->FindItemByPosition(import->GetMenuItemCount() - 1)->GetId(), ToolkitId(kCmdImportPlugInFirst));
