@@ -97,8 +97,14 @@ bool CMelvoSession::InitInstance() {
 
   CMelvoDocument* active = ActiveDocument();
   if (!active) return false;
+  // The survey named on the command line is opened here, once the window stands; when it cannot
+  // be opened (the document has said why), start-up ends: the window closes as on a user's close.
   active->Doc().PostStart();
   m_frame->UpdateFrameTitle();
+  if (!m_surveyFile.empty() && !active->Doc().IsModelOpen()) {
+    m_frame->Close(true);
+    return false;
+  }
   return true;
 }
 

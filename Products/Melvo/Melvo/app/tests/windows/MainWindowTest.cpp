@@ -310,4 +310,13 @@ TEST_F(MainWindow, StartsOnANewDocumentAndCustomisesAToolbar) {
   EXPECT_EQ(frame->Toolbar(258), before);
 }
 
+TEST_F(MainWindow, StartUpEndsWhenTheSurveyCannotBeOpened) {
+  survey = folder.File("missing.zld");
+  session = std::make_unique<CMelvoSession>(survey, &ui);
+  EXPECT_FALSE(session->InitInstance());
+  EXPECT_TRUE(Vyk::Test::WaitFor([] { return CMainFrame::Instance() == nullptr; }, 3000));
+  ASSERT_FALSE(ui.Messages().empty());
+  EXPECT_NE(ui.Messages().front().text.find("missing.zld"), std::string::npos) << ui.Messages().front().text;
+}
+
 }  // namespace
