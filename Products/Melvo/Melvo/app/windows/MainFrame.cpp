@@ -17,7 +17,9 @@
 #include "DynamicLibrary.h"
 #include "FrameDialogWindows.h"
 #include "FrameDialogs.h"
+#include "CleaningProfileList.h"
 #include "FrameEvents.h"
+#include "FrameHints.h"
 #include "FrameMessages.h"
 #include "MainMenu.h"
 #include "MelvoDocument.h"
@@ -42,7 +44,6 @@ CMainFrame* g_instance = nullptr;
 
 constexpr int kHintStoreSplits = 13;
 constexpr int kHintApplyOptions = 37;
-constexpr int kHintAreaChanged = 32;
 constexpr int kPlacementMaximised = 3, kPlacementNormal = 1;
 
 CMelvoOptions& Options() { return CMelvoOptions::GetInstance(); }
@@ -208,6 +209,7 @@ void CMainFrame::BuildMenuBar() {
       stack.back()->AppendSubMenu(done, title);
   }
   SetMenuBar(bar);
+  bar->FindItem(ToolkitId(kCmdProfilePlaceholder), &m_profileMenu);
   // The recent-file list goes at the end of the File menu, before "Exit".
   if (wxDocManager* manager = GetDocumentManager()) manager->FileHistoryUseMenu(bar->GetMenu(kFileMenuPosition));
 }
@@ -302,6 +304,7 @@ wxControl* CMainFrame::MakeControl(int toolbarId, int commandId, CMelvoToolBar& 
       m_profileSelector->SetFont(font);
       for (const auto& item : m_savedProfileItems) m_profileSelector->Append(wxString::FromUTF8(item));
       if (m_savedProfile >= 0) m_profileSelector->SetSelection(m_savedProfile);
+      m_profileSelector->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnProfileSelected(); });
       return m_profileSelector;
     }
   }
@@ -329,7 +332,8 @@ CMelvoToolBar* CMainFrame::Toolbar(int id) const {
 void CMainFrame::SetupAfterStart() {
   m_plugIns.LoadFolder();
   AddPlugInMenus();
-  // The menus adjusted and the toolbar layout of the last run restored.
+  // The cleaning profiles listed, the menus adjusted and the toolbar layout of the last run restored.
+  Post(kMsgRebuildProfiles, 0, 0);
   Post(kMsgSurveyOpened, 0, 0);
 }
 
@@ -536,14 +540,45 @@ void CMainFrame::OnSurveyOpened(int64_t word) {
 }
 
 void CMainFrame::OnRebuildProfiles() {
-  // The document's cleaning profiles come with the cleaning commands; until then the menu and
-  // the selector are emptied.
-  if (wxMenuBar* bar = GetMenuBar()) {
-    wxMenu* menu = nullptr;
-    if (bar->FindItem(ToolkitId(kCmdProfilePlaceholder), &menu) && menu)
-      while (menu->GetMenuItemCount() > 1) menu->Destroy(menu->FindItemByPosition(1));
+  // The profiles the user can choose: the stored profile files, then the built-ins.
+  const Melvo::Filters::CleaningProfileList profiles;
+  std::vector<std::string> names;
+  for (const auto& entry : profiles.Entries())
+    if (names.size() < 999) names.push_back(entry.name);
+  m_profileCommands.clear();
+  if (m_profileMenu) {
+    while (m_profileMenu->GetMenuItemCount() > 0) m_profileMenu->Destroy(m_profileMenu->FindItemByPosition(0));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const int command = kCmdProfileFirst + static_cast<int>(i);
+      m_profileMenu->AppendCheckItem(ToolkitId(command), wxString::FromUTF8(names[i]));
+      m_profileCommands[command] = names[i];
+    }
   }
-  if (m_profileSelector) m_profileSelector->Clear();
+  if (m_profileSelector) {
+    const wxString previous = m_profileSelector->GetStringSelection();
+    m_profileSelector->Clear();
+    for (const auto& name : names) m_profileSelector->Append(wxString::FromUTF8(name));
+    const int kept = previous.empty() ? wxNOT_FOUND : m_profileSelector->FindString(previous, true);
+    m_profileSelector->SetSelection(kept != wxNOT_FOUND ? kept : names.empty() ? wxNOT_FOUND : 0);
+  }
+  OnProfileSelected();
+}
+
+void CMainFrame::OnProfileSelected() {
+  const int index = m_profileSelector ? m_profileSelector->GetSelection() : wxNOT_FOUND;
+  const std::string name = index == wxNOT_FOUND ? std::string() : m_profileSelector->GetString(index).utf8_string();
+  if (CMelvoDocument* doc = Document())
+    doc->SendHintObject(kHintFilterSchemeSelectionChanged,
+                        CHintFrameFilterSchemeSelectionChanged(name, index == wxNOT_FOUND ? -1 : index));
+}
+
+void CMainFrame::SelectProfileCommand(int command) {
+  const auto it = m_profileCommands.find(command);
+  if (it == m_profileCommands.end() || !m_profileSelector) return;
+  const int index = m_profileSelector->FindString(wxString::FromUTF8(it->second), true);
+  if (index == wxNOT_FOUND) return;
+  m_profileSelector->SetSelection(index);
+  OnProfileSelected();
 }
 
 // --- commands -------------------------------------------------------------------------------------------
@@ -586,6 +621,10 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
   }
   if (id >= kCmdButtonSizeSmall && id <= kCmdButtonSizeVeryLarge) {
     SetButtonSize(id - kCmdButtonSizeSmall);
+    return;
+  }
+  if (id >= kCmdProfileFirst && id <= kCmdProfileLast) {
+    SelectProfileCommand(id);
     return;
   }
   switch (id) {
@@ -654,7 +693,13 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     event.Check(Options().ToolbarButtonSize == id - kCmdButtonSizeSmall);
     return;
   }
-  if (id >= kCmdProfileFirst && id <= kCmdProfileLast) return event.Enable(true);
+  if (id >= kCmdProfileFirst && id <= kCmdProfileLast) {
+    event.Enable(true);
+    const auto it = m_profileCommands.find(id);
+    event.Check(it != m_profileCommands.end() && m_profileSelector &&
+                m_profileSelector->GetStringSelection().utf8_string() == it->second);
+    return;
+  }
   switch (id) {
     case kCmdFileNew:
     case kCmdFileOpen:
@@ -714,7 +759,8 @@ void CMainFrame::OnAutoMoveText(wxCommandEvent& event) {
 void CMainFrame::OnAreaSelected(wxCommandEvent&) {
   const int index = m_areaSelector ? m_areaSelector->GetSelection() : -1;
   if (index >= 0 && index <= 4)
-    if (CMelvoDocument* doc = Document()) doc->SendHint(kHintAreaChanged);
+    if (CMelvoDocument* doc = Document())
+      doc->SendHintObject(kHintAreaSelectionChanged, CHintFrameAreaSelectionChanged(index));
   RefreshImportedFiles();
 }
 

@@ -9,6 +9,7 @@
 #include <wx/docview.h>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "PlugInHost.h"
 
 class wxComboBox;
+class wxMenu;
 class wxHtmlHelpController;
 class wxTextCtrl;
 
@@ -83,6 +85,8 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   CPlugInList& PlugIns() { return m_plugIns; }
   const CPaneLayout& Layout() const { return m_layout; }
   wxComboBox* AreaSelector() const { return m_areaSelector; }
+  wxComboBox* ProfileSelector() const { return m_profileSelector; }
+  wxMenu* ProfileMenu() const { return m_profileMenu; }
   wxTextCtrl* AutoMoveEdit() const { return m_autoMove; }
   CCheckComboBox* ImportedFiles() const { return m_importedFiles; }
 
@@ -108,6 +112,8 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   void OnSurveyOpened(int64_t word);
   void CalculateSurroundingPolygon();
   void OnRebuildProfiles();
+  void OnProfileSelected();
+  void SelectProfileCommand(int command);
   bool TryBefore(wxEvent& event) override;
 
   bool m_familyMode;
@@ -133,6 +139,9 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   CMelvoStatusbar* m_statusBar = nullptr;
   std::unique_ptr<CBitmapMenu> m_bitmapMenu;
   std::unique_ptr<wxHtmlHelpController> m_help;
+  // The cleaning-profile menu ("&Cleaning profile") and its items: command -> profile name.
+  wxMenu* m_profileMenu = nullptr;
+  std::map<int, std::string> m_profileCommands;
 };
 
 }  // namespace Vyk

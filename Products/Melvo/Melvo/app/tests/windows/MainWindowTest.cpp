@@ -29,6 +29,7 @@
 #include "MelvoStatusbar.h"
 #include "MelvoToolBar.h"
 #include "ProgressDialog.h"
+#include "ScopedEnvironment.h"
 #include "ScopedRegistryFolder.h"
 #include "TempFolder.h"
 #include "UserInterface.h"
@@ -72,6 +73,7 @@ class CScriptedPrompts : public IDocumentPrompts {
 class MainWindow : public ::testing::Test {
  protected:
   void SetUp() override {
+    environment.Set("XDG_DATA_HOME", userData.Path().string());
     CMelvoOptions::ReplaceInstance(std::make_unique<CMelvoOptions>());
     survey = folder.File("sample.zld");
     VYK::ZLD2::CZLD model;
@@ -107,6 +109,9 @@ class MainWindow : public ::testing::Test {
 
   Vyk::Test::CTempFolder folder{"mainwindow"};
   Registry::CScopedRegistryFolder registry;
+  // The user's data (profile files, overlays) in a folder of the test's own.
+  Vyk::Test::CTempFolder userData{"mainwindow-data"};
+  Vyk::Test::CScopedEnvironment environment;
   Ui::CRecordingUserInterface ui;
   CScriptedPrompts prompts;
   std::string survey;
@@ -294,6 +299,22 @@ TEST_F(MainWindow, StartsOnANewDocumentAndCustomisesAToolbar) {
   EXPECT_FALSE(frame->IsCommandEnabled(kCmdClearSurroundingPolygon));
   EXPECT_TRUE(frame->IsCommandEnabled(kCmdFileNew));
 
+  // The cleaning profiles (the built-ins, with no profile files of the user's) in the menu from
+  // 29000 and in the selector; a profile's command selects it there and sends hint 33.
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return frame->ProfileSelector()->GetCount() > 0; }, 2000));
+  const unsigned profiles = frame->ProfileSelector()->GetCount();
+  EXPECT_EQ(profiles, 10u);
+  ASSERT_EQ(frame->ProfileMenu()->GetMenuItemCount(), profiles);
+  EXPECT_EQ(frame->ProfileMenu()->FindItemByPosition(0)->GetId(), ToolkitId(kCmdProfileFirst));
+  EXPECT_EQ(frame->ProfileMenu()->FindItemByPosition(3)->GetItemLabelText(), frame->ProfileSelector()->GetString(3));
+  EXPECT_EQ(frame->ProfileSelector()->GetSelection(), 0);
+  frame->RunCommand(kCmdProfileFirst + 3);
+  EXPECT_EQ(frame->ProfileSelector()->GetSelection(), 3);
+  EXPECT_EQ(frame->Document()->SentHints().back(), 33);
+  // Listed again, the selected profile stays selected.
+  frame->HandleMessage(kMsgRebuildProfiles, 0, 0);
+  EXPECT_EQ(frame->ProfileSelector()->GetSelection(), 3);
+
   // "Customize..." of toolbar 258: the customise dialog, and on OK the bar made again at the
   // current size, its selectors keeping their items.
   CMelvoToolBar* before = frame->Toolbar(258);
@@ -303,6 +324,7 @@ TEST_F(MainWindow, StartsOnANewDocumentAndCustomisesAToolbar) {
   EXPECT_NE(frame->Toolbar(258), before);
   EXPECT_EQ(frame->AreaSelector()->GetParent(), frame->Toolbar(258));
   EXPECT_EQ(frame->AreaSelector()->GetSelection(), 3);
+  EXPECT_EQ(frame->ProfileSelector()->GetSelection(), 3);
   // Cancelled: the bar stays.
   before = frame->Toolbar(258);
   wxTEST_DIALOG(frame->HandleMessage(kMsgPrepareCustomize, 0, 258),
