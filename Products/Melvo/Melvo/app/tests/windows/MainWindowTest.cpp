@@ -16,6 +16,7 @@
 #include "CheckComboBox.h"
 #include "ControlBitmap.h"
 #include "FrameDialogWindows.h"
+#include "FrameEvents.h"
 #include "FrameMessages.h"
 #include "GuiActions.h"
 #include "MainFrame.h"
@@ -330,6 +331,34 @@ TEST_F(MainWindow, StartsOnANewDocumentAndCustomisesAToolbar) {
   wxTEST_DIALOG(frame->HandleMessage(kMsgPrepareCustomize, 0, 258),
                 wxExpectDismissableModal<CCustomizeToolbarDialog>(wxID_CANCEL).Describe("customise, cancelled"));
   EXPECT_EQ(frame->Toolbar(258), before);
+
+  // A drop-down button: message 2672 with the command and the button's lower-left screen point
+  // reaches the windows inside the frame (the views).
+  std::vector<sWindowMessage> received;
+  frame->PaneFrame(1)->View()->Bind(EVT_MELVO_MESSAGE,
+                                    [&](wxThreadEvent& event) { received.push_back(MessageOf(event)); });
+  CMelvoToolBar* fileBar = frame->Toolbar(257);
+  frame->Toolbars().DropDown(*fileBar, 57601);
+  ASSERT_EQ(received.size(), 1u);
+  const wxRect button = fileBar->GetToolRect(ToolkitId(57601));
+  const wxPoint lowerLeft = fileBar->ClientToScreen(wxPoint(button.x, button.GetBottom() + 1));
+  EXPECT_EQ(received[0], (sWindowMessage{kMsgToolbarDropDown, 57601, PackScreenPoint(lowerLeft.x, lowerLeft.y)}));
+
+  // A survey dropped on the window opens; it goes to the recent-file list, kept at the end.
+  const std::string dropped = folder.File("sample.zld");
+  auto* files = new wxString[1]{wxString::FromUTF8(dropped)};  // the event deletes it
+  wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, files);
+  frame->GetEventHandler()->ProcessEvent(drop);
+  EXPECT_TRUE(frame->Document()->Doc().IsModelOpen());
+  EXPECT_EQ(frame->GetTitle(), "sample.zld - Melvo");
+  frame->Close();
+  ASSERT_TRUE(Vyk::Test::WaitFor([] { return CMainFrame::Instance() == nullptr; }, 3000));
+  session->ExitInstance();
+  session.reset();
+  CVYKRegistry recent("Recent File List", kProductMelvo, kAreaNone);
+  std::string first;
+  EXPECT_TRUE(recent.ReadString("File1", first));
+  EXPECT_EQ(first, dropped);
 }
 
 TEST_F(MainWindow, StartUpEndsWhenTheSurveyCannotBeOpened) {
