@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "../core/PjhBytes.h"
 #include "AppStrings.h"
 #include "CheckComboBox.h"
 #include "ControlBitmap.h"
@@ -30,6 +31,8 @@
 #include "MelvoStatusbar.h"
 #include "MelvoToolBar.h"
 #include "ProgressDialog.h"
+#include "ProjectSettings.h"
+#include "Registry.h"
 #include "ScopedEnvironment.h"
 #include "ScopedRegistryFolder.h"
 #include "TempFolder.h"
@@ -96,6 +99,7 @@ class MainWindow : public ::testing::Test {
     }
     CMelvoDocument::SetPromptsOverride(nullptr);
     CMelvoOptions::DestroyInstance();
+    CProjectSettings::DestroyInstance();
   }
   CMainFrame* Start() {
     session = std::make_unique<CMelvoSession>(survey, &ui);
@@ -368,6 +372,24 @@ TEST_F(MainWindow, StartUpEndsWhenTheSurveyCannotBeOpened) {
   EXPECT_TRUE(Vyk::Test::WaitFor([] { return CMainFrame::Instance() == nullptr; }, 3000));
   ASSERT_FALSE(ui.Messages().empty());
   EXPECT_NE(ui.Messages().front().text.find("missing.zld"), std::string::npos) << ui.Messages().front().text;
+}
+
+TEST_F(MainWindow, FamilyModeWhenTheProjectSettingsFileLoads) {
+  PjhTest::sFile project;
+  project.colourMapFolder = folder.Path().string();
+  Vyk::Test::WriteBytes(folder.File("project.pjh"), project.Build());
+  Registry::CKey key;
+  ASSERT_EQ(Registry::CKey::Create(Registry::Root::CurrentUser, "Software\\VYK", Registry::kAllAccess, key),
+            Registry::Status::Success);
+  ASSERT_EQ(key.SetString("ProjectSettingsFile", folder.File("project.pjh")), Registry::Status::Success);
+
+  CMainFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(session->IsFamilyMode());
+  EXPECT_EQ(frame->GetTitle(), "sample.zld - Melvo [Ulmet]");
+  const std::string kvd = CMelvoOptions::GetInstance().KVDPath;
+  EXPECT_EQ(kvd, CProjectSettings::GetInstance().GetFolder(kFolderDtmData, true));
+  EXPECT_FALSE(CMelvoOptions::GetInstance().Standalone);
 }
 
 }  // namespace
