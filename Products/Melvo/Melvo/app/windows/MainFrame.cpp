@@ -286,6 +286,10 @@ wxControl* CMainFrame::MakeControl(int toolbarId, int commandId, CMelvoToolBar& 
       return m_areaSelector;
     }
     if (commandId == kCmdImportedFiles) {
+      if (m_importedFiles) {
+        m_savedFileChecks = FileChecks();
+        m_savedFileSelection = m_importedFiles->GetCurSel();
+      }
       m_importedFiles = new CCheckComboBox(&bar, kCmdImportedFiles, wxDefaultPosition, wxSize(300, -1));
       m_importedFiles->SetFont(font);
       m_importedFiles->Bind(wxEVT_COMBOBOX, &CMainFrame::OnImportedFileChosen, this);
@@ -492,6 +496,13 @@ void CMainFrame::UpdatePaneLayout() {
   m_aui->Update();
 }
 
+std::map<std::string, bool> CMainFrame::FileChecks() const {
+  std::map<std::string, bool> checks;
+  for (int i = 2; i < m_importedFiles->GetCount(); ++i)
+    if (m_importedFiles->IsCheckable(i)) checks[m_importedFiles->Items().Text(i)] = m_importedFiles->GetCheck(i);
+  return checks;
+}
+
 void CMainFrame::RefreshImportedFiles() {
   if (!m_importedFiles) return;
   CMelvoDocument* doc = Document();
@@ -504,10 +515,11 @@ void CMainFrame::RefreshImportedFiles() {
     }
   }
   // Check marks of files already listed are kept.
-  std::map<std::string, bool> known;
-  for (int i = 2; i < m_importedFiles->GetCount(); ++i)
-    if (m_importedFiles->IsCheckable(i)) known[m_importedFiles->Items().Text(i)] = m_importedFiles->GetCheck(i);
-  const int current = m_importedFiles->GetCurSel();
+  // A selector just made again for a rebuilt toolbar takes the marks its predecessor had.
+  std::map<std::string, bool> known = m_importedFiles->GetCount() > 0 ? FileChecks() : m_savedFileChecks;
+  const int current = m_importedFiles->GetCount() > 0 ? m_importedFiles->GetCurSel() : m_savedFileSelection;
+  m_savedFileChecks.clear();
+  m_savedFileSelection = -1;
   m_importedFiles->ResetContent();
   if (names.empty()) {
     m_importedFiles->AddString(GetAppString(kStrNoDataAvailable));

@@ -110,6 +110,8 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   void OnAreaSelected(wxCommandEvent& event);
   void OnImportedFileChosen(wxCommandEvent& event);
   void OnSurveyOpened(int64_t word);
+  // The check marks of the imported-files selector's files, by name.
+  std::map<std::string, bool> FileChecks() const;
   void CalculateSurroundingPolygon();
   void OnRebuildProfiles();
   void OnProfileSelected();
@@ -135,6 +137,8 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   // The selectors' items and choices, kept while their toolbar is rebuilt.
   std::vector<std::string> m_savedAreaItems, m_savedProfileItems;
   int m_savedArea = 0, m_savedProfile = -1;
+  std::map<std::string, bool> m_savedFileChecks;
+  int m_savedFileSelection = -1;
   CPaneLayout m_layout;
   CMelvoStatusbar* m_statusBar = nullptr;
   std::unique_ptr<CBitmapMenu> m_bitmapMenu;

@@ -284,6 +284,10 @@ TEST_F(MainWindow, LaysOutItsPanesAndAnswersItsMessages) {
   EXPECT_FALSE(files->GetCheck(2) || files->GetCheck(3));
   frame->RefreshImportedFiles();  // the marks of files already listed are kept
   EXPECT_FALSE(files->GetCheck(2) || files->GetCheck(3));
+  frame->SetButtonSize(1);  // ... also by the selector made again with its toolbar
+  files = frame->ImportedFiles();
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return files->GetCount() == 4; }, 2000));
+  EXPECT_FALSE(files->GetCheck(2) || files->GetCheck(3));
   frame->Document()->Doc().CloseSurvey();
   frame->RefreshImportedFiles();
   ASSERT_EQ(files->GetCount(), 1);
