@@ -751,6 +751,16 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
 }
 
 bool CMainFrame::TryBefore(wxEvent& event) {
+  // A recent file opens in the one survey document of the run (the framework would make a new
+  // document for it).
+  if (event.GetEventType() == wxEVT_MENU && event.GetId() >= wxID_FILE1 && event.GetId() <= wxID_FILE9) {
+    wxFileHistory* history = GetDocumentManager() ? GetDocumentManager()->GetFileHistory() : nullptr;
+    const size_t index = static_cast<size_t>(event.GetId() - wxID_FILE1);
+    CMelvoDocument* doc = Document();
+    if (history && doc && index < history->GetCount())
+      doc->Doc().OnOpenDocument(history->GetHistoryFile(index).utf8_string());
+    return true;
+  }
   // A command goes first to the views of the document other than the active one.
   if (event.GetEventType() == wxEVT_MENU) {
     if (CMelvoDocument* doc = Document()) {

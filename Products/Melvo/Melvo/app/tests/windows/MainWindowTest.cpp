@@ -359,6 +359,13 @@ TEST_F(MainWindow, StartsOnANewDocumentAndCustomisesAToolbar) {
   frame->GetEventHandler()->ProcessEvent(drop);
   EXPECT_TRUE(frame->Document()->Doc().IsModelOpen());
   EXPECT_EQ(frame->GetTitle(), "sample.zld - Melvo");
+  // The first recent file opens it again, in the same document.
+  CMelvoDocument* document = frame->Document();
+  document->Doc().CloseSurvey();
+  EXPECT_FALSE(document->Doc().IsModelOpen());
+  frame->RunCommand(wxID_FILE1);
+  EXPECT_EQ(frame->Document(), document);
+  EXPECT_TRUE(document->Doc().IsModelOpen());
   frame->Close();
   ASSERT_TRUE(Vyk::Test::WaitFor([] { return CMainFrame::Instance() == nullptr; }, 3000));
   session->ExitInstance();
