@@ -176,6 +176,7 @@ CMelvoToolBar* CMelvoToolbarFrameWndImpl::Build(int id, int32_t buttonSize) {
     else
       event.Skip();
   });
+  if (m_created) m_created(*bar);
   return bar;
 }
 

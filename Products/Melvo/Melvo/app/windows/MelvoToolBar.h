@@ -58,6 +58,8 @@ class CMelvoToolbarFrameWndImpl : public IDockFrame {
   CMelvoToolbarFrameWndImpl(wxWindow& owner, wxAuiManager& aui, std::string name, IMainWindowMessages& messages);
   ~CMelvoToolbarFrameWndImpl() override;
   void SetControlFactory(ControlFactory factory) { m_controls = std::move(factory); }
+  // Called for every toolbar made (created or made again), before it is docked.
+  void SetBarCreated(std::function<void(CMelvoToolBar&)> created) { m_created = std::move(created); }
 
   // Creates the toolbars (at most 20), docked one after another in the order given.
   bool CreateToolbars(const std::vector<int>& ids, int32_t buttonSize);
@@ -94,6 +96,7 @@ class CMelvoToolbarFrameWndImpl : public IDockFrame {
   std::string m_name;
   IMainWindowMessages& m_messages;
   ControlFactory m_controls;
+  std::function<void(CMelvoToolBar&)> m_created;
   std::vector<int> m_ids;
   std::map<int, CMelvoToolBar*> m_bars;
 };

@@ -237,6 +237,12 @@ TEST_F(MainWindow, LaysOutItsPanesAndAnswersItsMessages) {
   frame->PaneFrame(2)->SetActive(true);
   frame->HandleMessage(kMsgPaneActivated, 0, 3);
   EXPECT_FALSE(frame->PaneFrame(2)->IsActive());
+  // A button pressed on a pane's toolbar activates the pane; the others follow message 2668.
+  wxMouseEvent down(wxEVT_MIDDLE_DOWN);
+  frame->PaneFrame(3)->Toolbars()->Toolbar(1281)->GetEventHandler()->ProcessEvent(down);
+  EXPECT_TRUE(frame->PaneFrame(3)->IsActive());
+  frame->PaneFrame(0)->SetActive(true);
+  EXPECT_TRUE(Vyk::Test::WaitFor([&] { return !frame->PaneFrame(0)->IsActive(); }, 2000));
   const Canvas::CImage caption = frame->PaneFrame(0)->RenderCaption();
   const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
   EXPECT_EQ(caption.GetPixel(5, caption.Height() / 2) & 0xFFFFFF,
