@@ -126,7 +126,19 @@ void grid_loader::set_file(const std::string& path) {
   std::string resolved = path;
   if (!path.empty()) {
     const std::string found = settings::find_file(path, directory_kind());
-    if (FileExists(found)) resolved = found;
+    if (FileExists(found)) {
+      resolved = found;
+    } else if (path.find('\\') != std::string::npos) {
+      // Shift entries name their grids with backslashes ("Shift\\BETA2007.gsb").
+      std::string slashes = path;
+      std::replace(slashes.begin(), slashes.end(), '\\', '/');
+      const std::string again = settings::find_file(slashes, directory_kind());
+      if (FileExists(again)) {
+        resolved = again;
+      } else if (FileExists(slashes)) {
+        resolved = slashes;
+      }
+    }
   }
   if (resolved != m_file) {
     m_stream.reset();
