@@ -10,6 +10,7 @@
 
 #include "GeodeticSettings.h"
 #include "LittleEndian.h"
+#include "PathHelpers.h"
 
 namespace Vyk::geo2 {
 
@@ -122,24 +123,29 @@ void grid_loader::close() {
   set_window_half(static_cast<unsigned>(SettingInt("grid_dynamic_grid_size", 16, 0, 1 << 20)));
 }
 
-void grid_loader::set_file(const std::string& path) {
-  std::string resolved = path;
-  if (!path.empty()) {
-    const std::string found = settings::find_file(path, directory_kind());
-    if (FileExists(found)) {
-      resolved = found;
-    } else if (path.find('\\') != std::string::npos) {
-      // Shift entries name their grids with backslashes ("Shift\\BETA2007.gsb").
-      std::string slashes = path;
-      std::replace(slashes.begin(), slashes.end(), '\\', '/');
-      const std::string again = settings::find_file(slashes, directory_kind());
-      if (FileExists(again)) {
-        resolved = again;
-      } else if (FileExists(slashes)) {
-        resolved = slashes;
-      }
-    }
+// The grid file a name means: through the settings' file search, with the backslashes of shift
+// entries ("Shift\\BETA2007.gsb") read as separators, and in the end by a name that differs only
+// in case, as the Windows file system found it.
+std::string grid_loader::resolve(const std::string& path) const {
+  const std::string found = settings::find_file(path, directory_kind());
+  if (FileExists(found)) return found;
+  std::string slashes = path;
+  std::replace(slashes.begin(), slashes.end(), '\\', '/');
+  if (slashes != path) {
+    const std::string again = settings::find_file(slashes, directory_kind());
+    if (FileExists(again)) return again;
   }
+  if (FileExists(slashes)) return slashes;
+  std::string other;
+  const std::string folder = GetFolder(slashes, false);
+  if (FindFileIgnoringCase(folder.empty() ? "." : folder, GetFileName(slashes), other)) {
+    return folder.empty() ? GetFileName(other) : other;
+  }
+  return path;
+}
+
+void grid_loader::set_file(const std::string& path) {
+  const std::string resolved = path.empty() ? path : resolve(path);
   if (resolved != m_file) {
     m_stream.reset();
     clear_description();

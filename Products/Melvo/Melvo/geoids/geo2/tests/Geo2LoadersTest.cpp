@@ -381,12 +381,17 @@ TEST_F(Geo2LoadersTest, FilesAreSearchedThroughTheSettings) {
       {"dsbb", "grid.las", "grid.las"},  // the NADCON folder is the NADCON loader's only
       {"dsbb", "none.grd", "none.grd"},
   };
+  const std::string otherCase = File("Shift") + "\\Grid.GRD";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto l = clone_loader(c.key);
     l->set_file(c.name);
     EXPECT_EQ(l->file(), c.expected);
   }
+  // A name that differs only in case, as the Windows file system found it.
+  auto l = clone_loader("dsbb");
+  l->set_file(otherCase);
+  EXPECT_EQ(l->file(), File("Shift/grid.grd"));
 }
 
 // What gdalinfo reads of a grid: size, the first node's centre and the spacing.
