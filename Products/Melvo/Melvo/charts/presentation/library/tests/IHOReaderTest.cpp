@@ -95,6 +95,7 @@ struct BadFile {
   std::string text;
   const char* message;  // what() starts with this
 };
+void PrintTo(const BadFile& file, std::ostream* os) { *os << file.name; }
 
 class ReaderBadFiles : public ReaderFragments, public ::testing::WithParamInterface<BadFile> {};
 

@@ -5,6 +5,10 @@
 #include "Features.h"
 #include "IHOReader.h"
 #include "PresentationTestSupport.h"
+#include "TempFolder.h"
+
+#include <fstream>
+#include <optional>
 
 using namespace Vyk;
 
@@ -188,6 +192,7 @@ TEST_F(Lookup, PriorityScaleMinimumAndCopies) {
   };
   const Case cases[] = {
       {"9 stays, SCAMIN 25000", 9, AttributeValue(25000), 9, 25000, false, false},
+      {"8 stays, SCAMIN 25000", 8, AttributeValue(25000), 8, 25000, false, false},
       {"10 becomes 1, no SCAMIN", 10, std::nullopt, 1, 99999999, true, true},
       {"99 becomes 10, SCAMIN as text", 99, AttributeValue(std::string("x")), 10, 99999999, true, true},
       {"80 becomes 8, SCAMIN 0", 80, AttributeValue(0), 8, 0, false, true},
@@ -267,6 +272,38 @@ TEST_F(Lookup, ProceduresRunInListOrderOnTheCopiedTemplate) {
   f.objectClass = 17;
   SymbolizeFeature(tables, {}, f);
   EXPECT_EQ(Vyk::Test::RecordedCalls(), (std::vector<std::string>{"DEPARE01", "LIGHTS05"}));
+}
+
+// --- catalogue access ----------------------------------------------------------------------------
+
+TEST(CatalogueAccess, ExactAcronymsAndTheEmptyCatalogue) {
+  S57::CCatalog::ResetInstance();
+  SymbolizationRegistry::Instance().Reset();
+  CDisplayStyleList::Instance().Reset();
+  S57::CCatalog& catalog = *S57::CCatalog::InstanceForSetup();
+  EXPECT_EQ(&catalog, S57::CCatalog::Instance());
+  // An empty catalogue finds nothing: the reader gives the rule object class 0.
+  EXPECT_EQ(catalog.FindObjectClass("BOYLAT"), catalog.features.end());
+  CPresentationLibrary library;
+  library.palettes.GetOrInsert("DAY");
+  CLookupTables tables;
+  {
+    Vyk::Test::CTempFolder folder("catalogue");
+    const std::string path = folder.File("r.csv");
+    std::ofstream(path) << "\"BOYLAT\",\"\",\"SY(X)\",\"6\",\"O\",\"STANDARD\",\"1\"\n";
+    CIHOReader reader(library, tables, RulePoint, "RULES");
+    reader.Read(path);
+  }
+  EXPECT_NE(tables.Find(RulePoint, 0), nullptr);
+  catalog.features.GetOrInsert(17).acronym = "BOYLAT";
+  catalog.attributes.GetOrInsert(54).acronym = "CATLAM";
+  EXPECT_EQ(catalog.FindObjectClass("BOYLAT")->first, 17u);
+  EXPECT_EQ(catalog.FindObjectClass("boylat"), catalog.features.end());
+  EXPECT_EQ(catalog.FindAttribute("CATLAM")->first, 54u);
+  EXPECT_EQ(catalog.FindAttribute("CatLam"), catalog.attributes.end());
+  EXPECT_EQ(catalog.FindAttribute("CATLA"), catalog.attributes.end());
+  S57::CCatalog::ResetInstance();
+  CDisplayStyleList::Instance().Reset();
 }
 
 }  // namespace

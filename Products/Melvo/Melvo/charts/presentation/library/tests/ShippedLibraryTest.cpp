@@ -8,7 +8,9 @@
 
 #include "Features.h"
 #include "IHOReader.h"
+#include "FileException.h"
 #include "PresentationTestSupport.h"
+#include "TempFolder.h"
 
 using namespace Vyk;
 
@@ -231,6 +233,49 @@ TEST_F(ShippedLibrary, LookupsOfTheTestCellsFeatures) {
   Vyk::Test::RecordedCalls().clear();
   SymbolizeFeature(*tables, excluded, lights338);
   EXPECT_EQ(Vyk::Test::RecordedCalls(), std::vector<std::string>{"LIGHTS05"});
+}
+
+}  // namespace
+
+namespace {
+
+// Cut copies and damaged copies of the shipped file: every read ends, either whole or with a
+// file error naming the copy; nothing else escapes.
+TEST(DamagedLibrary, CutAndCorruptedCopiesFailCleanly) {
+  Vyk::Test::ResetPresentationState();
+  if (!Vyk::Test::LoadGdalCatalogue()) GTEST_SKIP() << "gdal-data's S-57 catalogue is not installed";
+  const std::string text = ShippedText();
+  Vyk::Test::CTempFolder folder("damaged");
+  const std::string path = folder.File("damaged.dai");
+  const auto readCopy = [&](const std::string& bytes, const std::string& what) {
+    SCOPED_TRACE(what);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    CPresentationLibrary library;
+    CLookupTables tables;
+    CIHOReader reader(library, tables);
+    try {
+      reader.ReadDai(path);
+    } catch (const File::Exception& e) {
+      EXPECT_EQ(e.fileName(), path);
+      const std::string message = e.what();
+      EXPECT_TRUE(message == "unexpected end of file" || message.rfind("error in file format: ", 0) == 0) << message;
+    }
+  };
+  Vyk::Test::CNotificationRecorder recorder;
+  for (std::size_t cut = 1; cut < text.size(); cut += text.size() / 23 + 7) readCopy(text.substr(0, cut), "cut at " + std::to_string(cut));
+  uint32_t seed = 12345;
+  for (int round = 0; round < 12; ++round) {
+    std::string bytes = text;
+    for (int k = 0; k < 40; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      const std::size_t at = (seed >> 8) % bytes.size();
+      seed = seed * 1103515245u + 12345u;
+      bytes[at] = static_cast<char>(seed >> 16);
+    }
+    readCopy(bytes, "corrupted round " + std::to_string(round));
+  }
+  SymbolizationRegistry::Instance().Reset();
+  CDisplayStyleList::Instance().Reset();
 }
 
 }  // namespace
