@@ -1,6 +1,7 @@
 #include "LookupTables.h"
 
 #include <algorithm>
+#include <locale>
 #include <ostream>
 #include <typeinfo>
 
@@ -182,7 +183,8 @@ void ReducePriority(CPresentation& presentation) {
 
 bool FillTextInstruction(const CAttributes<int>& attributes, CTextInstruction& text) {
   try {
-    boost::format format(text.text);
+    // Numbers never take the process locale's separators.
+    boost::format format(text.text, std::locale::classic());
     for (const int32_t code : text.attributes) {
       const auto it = attributes.find(code);
       if (it == attributes.end()) return false;

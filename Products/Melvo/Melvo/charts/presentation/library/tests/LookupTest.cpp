@@ -5,6 +5,7 @@
 #include "Features.h"
 #include "IHOReader.h"
 #include "PresentationTestSupport.h"
+#include "ScopedLocale.h"
 #include "TempFolder.h"
 
 #include <fstream>
@@ -251,6 +252,7 @@ TEST_F(Lookup, TextFillingAndUniformLines) {
   f.attributes[54] = 2;
   f.attributes[75] = AttributeList{3, 4};
   f.attributes[88] = 3.14159274f;
+  Vyk::Test::CScopedGlobalLocale german("de_DE.UTF-8");  // numbers keep their "." all the same
   const CPresentation p = SymbolizeFeature(tables, {}, f);
   std::vector<std::string> texts;
   for (const CInstruction& i : p.instructions)
