@@ -199,25 +199,31 @@ bool FillTextInstruction(const CAttributes<int>& attributes, CTextInstruction& t
   }
 }
 
+const CLookupRule* MatchRule(const CLookupTables& tables, const std::set<std::string>& excludedStyles,
+                             const S57::CFeature& feature) {
+  const CLookupTables::Rules* rules = FindFeatureRules(tables, feature);
+  if (!rules) return nullptr;
+  for (const CLookupRule& rule : *rules) {
+    if (rule.key.style && !excludedStyles.empty() && excludedStyles.count(rule.key.style->name)) continue;
+    if (ConditionsHold(rule.key, feature.attributes)) return &rule;
+  }
+  return nullptr;
+}
+
 CPresentation SymbolizeFeature(const CLookupTables& tables, const std::set<std::string>& excludedStyles,
                                const S57::CFeature& feature) {
   CPresentation presentation(&feature);
-  const CLookupTables::Rules* rules = FindFeatureRules(tables, feature);
-  if (!rules) return presentation;
-  for (const CLookupRule& rule : *rules) {
-    if (rule.key.style && !excludedStyles.empty() && excludedStyles.count(rule.key.style->name)) continue;
-    if (!ConditionsHold(rule.key, feature.attributes)) continue;
-    presentation = rule.presentation;
-    FinishPresentation(rule, feature, presentation);
-    presentation.feature = &feature;
-    const auto scamin = feature.attributes.find(kScaleMinimum);
-    if (scamin == feature.attributes.end() || !std::holds_alternative<int32_t>(scamin->second))
-      presentation.noScaleMinimum = true;  // absent, or not an integer: no scale minimum
-    else
-      presentation.scaleMinimum = std::get<int32_t>(scamin->second);
-    ReducePriority(presentation);
-    return presentation;
-  }
+  const CLookupRule* rule = MatchRule(tables, excludedStyles, feature);
+  if (!rule) return presentation;
+  presentation = rule->presentation;
+  FinishPresentation(*rule, feature, presentation);
+  presentation.feature = &feature;
+  const auto scamin = feature.attributes.find(kScaleMinimum);
+  if (scamin == feature.attributes.end() || !std::holds_alternative<int32_t>(scamin->second))
+    presentation.noScaleMinimum = true;  // absent, or not an integer: no scale minimum
+  else
+    presentation.scaleMinimum = std::get<int32_t>(scamin->second);
+  ReducePriority(presentation);
   return presentation;
 }
 

@@ -109,6 +109,11 @@ CPresentation BuildPresentationFromRule(const CLookupRule& rule, const S57::CFea
 // null (no primitive, no rules). SymbolizeFeature's first step.
 const CLookupTables::Rules* FindFeatureRules(const CLookupTables& tables, const S57::CFeature& feature);
 
+// The rule SymbolizeFeature applies to the feature: the first of its primitive and class, in
+// rule order, whose style is not excluded and whose conditions the feature meets; null if none.
+const CLookupRule* MatchRule(const CLookupTables& tables, const std::set<std::string>& excludedStyles,
+                             const S57::CFeature& feature);
+
 // The primitive of a feature by its exact class: 0 point, 1 line, 2 area, -1 for any other.
 int FeaturePrimitiveOf(const S57::CFeature& feature);
 

@@ -175,30 +175,10 @@ Feature MakeFeature(const std::string& cls, std::initializer_list<std::pair<cons
   return feature;
 }
 
-// The rule SymbolizeFeature applies: the first matching one, as record id.
+// The record id of the rule SymbolizeFeature applies; 0 when none matches.
 uint32_t MatchedRule(const CLookupTables& tables, const std::set<std::string>& excluded, const S57::CFeature& feature) {
-  const auto* rules = FindFeatureRules(tables, feature);
-  if (!rules) return 0;
-  const CPresentation presentation = SymbolizeFeature(tables, excluded, feature);
-  for (const CLookupRule& rule : *rules) {
-    if (rule.key.style && excluded.count(rule.key.style->name)) continue;
-    if (rule.presentation.viewingGroup == presentation.viewingGroup &&
-        rule.presentation.instructions.size() >= presentation.instructions.size()) {
-      // Re-run the first-match walk by hand on the conditions.
-      bool holds = true;
-      for (const auto& [code, text] : rule.key.conditions) {
-        const auto it = feature.attributes.find(code);
-        if (it == feature.attributes.end()) {
-          holds = text == "?";
-        } else {
-          holds = !text.empty() ? ValueEqualsText(text, it->second) : !std::holds_alternative<UnknownValue>(it->second);
-        }
-        if (!holds) break;
-      }
-      if (holds) return rule.key.recordId;
-    }
-  }
-  return 0;
+  const CLookupRule* rule = MatchRule(tables, excluded, feature);
+  return rule ? rule->key.recordId : 0;
 }
 
 TEST_F(ShippedLibrary, LookupsOfTheTestCellsFeatures) {
