@@ -420,10 +420,8 @@ CLookupRule& CIHOReader::CurrentRule() { return m_tables.FindOrCreate(m_primitiv
 
 void CIHOReader::Instructions(std::string_view data) {
   if (m_entryDropped) return;
-  for (const SeenKey& seen : m_seenKeys)
-    if (seen.primitive == m_primitive && seen.objectClass == m_objectClass && seen.key.SameKey(m_key))
-      throw std::runtime_error("duplicate rule in DAI file");
-  m_seenKeys.push_back(SeenKey{m_primitive, m_objectClass, m_key});
+  if (!m_seenKeys.emplace(m_primitive, m_objectClass, m_key.style, m_key.conditionCount, m_key.recordId).second)
+    throw std::runtime_error("duplicate rule in DAI file");
 
   CLookupRule& rule = CurrentRule();
   rule.presentation.displayPriority = m_displayPriority;

@@ -23,6 +23,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "LookupTables.h"
@@ -117,12 +118,10 @@ class CIHOReader {
   int16_t m_displayPriority = 0;
   bool m_overRadar = true;
   bool m_entryDropped = false;
-  struct SeenKey {
-    int primitive;
-    int32_t objectClass;
-    CRuleKey key;
-  };
-  std::vector<SeenKey> m_seenKeys;
+  // The full keys of the rules defined by instruction fields: primitive, class, and the rule
+  // key's identity (style, condition count, record id).
+  using SeenKey = std::tuple<int, int32_t, const DisplayStyle*, int32_t, uint32_t>;
+  std::set<SeenKey> m_seenKeys;
 
   CVectorlet* m_symbol = nullptr;  // the definition that vector fields extend; null: skip them
   std::string m_symbolName;
