@@ -378,6 +378,26 @@ TEST_F(ReaderFragments, CategoryWordsAndViewingGroups) {
   EXPECT_EQ(tables.Find(RuleArea, 17)->front().presentation.displayCategory, DisplayUnknownCategory);
 }
 
+TEST_F(ReaderFragments, SameKeyFromTwoReadersAccumulates) {
+  const std::string fragment = Palette() + Lookup(7, "BOYLAT", 'P', "PAPER_CHART", "", "AC(CHRED)");
+  CIHOReader first(library, tables);
+  first.ReadDai(Write("one.dai", fragment));
+  CIHOReader second(library, tables);
+  second.ReadDai(Write("two.dai", fragment));
+  ASSERT_EQ(tables.RuleCount(), 1u);
+  EXPECT_EQ(tables.Find(RulePoint, 17)->front().presentation.instructions.size(), 2u);
+}
+
+TEST_F(ReaderFragments, ColourReferenceUnitsOfSix) {
+  CIHOReader reader(library, tables);
+  // Eleven characters hold one unit: the trailing five are not a second one.
+  reader.ReadDai(Write("c.dai", Palette() + Field("SYMD", "RASTER01R000000000000002000010000000000") + Field("SCRF", "ACHREDBCHBL") +
+                                    Field("SBTM", "AB")));
+  const CRaster& r = library.rasters.Get("RASTER01");
+  EXPECT_EQ(r.At(0, 0).colour, 1);
+  EXPECT_EQ(r.At(1, 0).colour, 0);
+}
+
 // --- rule files ----------------------------------------------------------------------------------
 
 TEST_F(ReaderFragments, RuleFileLines) {
