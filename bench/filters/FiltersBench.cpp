@@ -194,7 +194,7 @@ void BM_SpotGeneration(benchmark::State& state) {
     const auto t1 = std::chrono::steady_clock::now();
     sSpotSettings settings;
     settings.maxPoints = 1000000;  // ViewMaxPointCount 2000000 / 2
-    const interpolate_map p1 = interpolate_map::Spacing(0.2), p2 = interpolate_map::Spacing(1.0);
+    const spacing_map p1 = SpacingTable(0.2), p2 = SpacingTable(1.0);
     std::vector<CRealRectPosUp> rectangles;
     CZLDDecimationHelper::PassRectangles(model, nullptr, settings.maxPoints / 2, false, rectangles);
     CZLDSoundingDecimationHelper phase1(model, p1, settings);

@@ -48,7 +48,7 @@ class FilterSoundings : public CMelvoFilterBase {
 
 // The qualification of one spot sounding P: its new flags from the soundings around it.
 uint16_t QualifySpotSounding(VYK::ZLD2::CZLD& model, double x, double y, double z, uint16_t flags,
-                             const interpolate_map& spacing, double zLimit);
+                             const spacing_map& spacing, double zLimit);
 // The clean-up of one shallow mark: the highest unrejected sounding reachable by repeated
 // searches of 10 m; false when it is the sounding itself.
 bool FindShoalest(VYK::ZLD2::CZLD& model, const VYK::ZLD2::SZLDSounding& start, VYK::ZLD2::SZLDSounding& best);

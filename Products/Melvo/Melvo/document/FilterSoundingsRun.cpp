@@ -58,7 +58,7 @@ struct CPrivateFolder {
 }  // namespace
 
 uint16_t QualifySpotSounding(VYK::ZLD2::CZLD& model, double x, double y, double z, uint16_t f,
-                             const interpolate_map& spacing, double zLimit) {
+                             const spacing_map& spacing, double zLimit) {
   const double r = std::max(20.0, 0.75 * spacing(z));
   sSector sectors[8];
   VYK::ZLD2::CZLDIterator it(model);
@@ -175,7 +175,7 @@ bool FilterSoundings::Run(SmartReader& reader) {
 
   // 5. Phase 1 over all soundings.
   {
-    const interpolate_map spacing = interpolate_map::Spacing(0.2);
+    const spacing_map spacing = SpacingTable(0.2);
     CZLDSoundingDecimationHelper phase1(model, spacing, settings);
     phase1.SetProgress(progress);
     if (!phase1.Run(*counts, 1)) return false;  // stopped: the run ends, reported as failed
@@ -199,7 +199,7 @@ bool FilterSoundings::Run(SmartReader& reader) {
         }
       ok &= writer.Finish() && temp.FlushPartitions();
       // 7. Phase 2 over the marks.
-      const interpolate_map spacing = interpolate_map::Spacing(1.0);
+      const spacing_map spacing = SpacingTable(1.0);
       CZLDSoundingDecimationHelper phase2(model, spacing, settings);
       phase2.SetProgress(progress);
       const bool ran = phase2.Run(temp, 2);
@@ -212,7 +212,7 @@ bool FilterSoundings::Run(SmartReader& reader) {
   }
 
   // 8. Qualification.
-  const interpolate_map spacing = interpolate_map::Spacing(1.0);
+  const spacing_map spacing = SpacingTable(1.0);
   const std::vector<SZLDSounding> spots = SpotsToWork(model, area);
   const double total = std::max<double>(1.0, static_cast<double>(spots.size()));
   progress->Update(ProgressInfo{0.0, "Qualifying soundings ...", {}});

@@ -13,21 +13,10 @@ namespace Vyk {
 
 // --- spacing table ------------------------------------------------------------------------------
 
-double interpolate_map::operator()(double key) const {
-  if (m_map.empty()) throw empty_error();
-  auto hi = m_map.lower_bound(key);
-  if (hi == m_map.begin()) return hi->second;
-  if (hi == m_map.end()) return std::prev(hi)->second;
-  if (hi->first == key) return hi->second;
-  auto lo = std::prev(hi);
-  const double t = (key - lo->first) / (hi->first - lo->first);
-  return lo->second + t * (hi->second - lo->second);
-}
-
-interpolate_map interpolate_map::Spacing(double scale) {
+spacing_map SpacingTable(double scale) {
   static constexpr double kTable[][2] = {{-400, 500}, {-300, 400}, {-200, 250}, {-100, 150}, {-50, 50}, {0, 50},
                                          {50, 50},    {100, 150},  {200, 250},  {300, 400},  {400, 500}};
-  interpolate_map map;
+  spacing_map map;
   for (const auto& row : kTable) map.insert(row[0], row[1] * scale);
   return map;
 }
@@ -302,7 +291,7 @@ uint16_t ClassBits(int cls) { return cls < 0 || cls > 5 ? 0 : kPatterns[cls].bit
 
 // --- the phase runs -----------------------------------------------------------------------------
 
-CZLDSoundingDecimationHelper::CZLDSoundingDecimationHelper(VYK::ZLD2::CZLD& model, const interpolate_map& spacing,
+CZLDSoundingDecimationHelper::CZLDSoundingDecimationHelper(VYK::ZLD2::CZLD& model, const spacing_map& spacing,
                                                            const sSpotSettings& settings)
     : m_model(model), m_spacing(spacing), m_settings(settings) {}
 
@@ -321,7 +310,7 @@ CRealPolygon RegularPolygon(double x, double y, double r, int corners) {
 std::vector<sFlagChange> CZLDSoundingDecimationHelper::Rectangle(std::vector<sTinVertex> vertices,
                                                                  const CRealRectPosUp& grown,
                                                                  const CRealRectPosUp& own, double margin, int phase,
-                                                                 const interpolate_map& spacing,
+                                                                 const spacing_map& spacing,
                                                                  const sSpotSettings& settings, int64_t& accepted) {
   CSpotSoundingTin tin(spacing);
   tin.RunSpaced(std::move(vertices), grown);

@@ -1,7 +1,7 @@
 #pragma once
 // Spot-sounding generation: the pieces of FilterSoundings (FilterSoundings.h).
 //
-// - interpolate_map: the spacing table, distance by height, linearly interpolated;
+// - spacing_map: the spacing table, distance by height, linearly interpolated;
 // - CSpotSoundingTin: the greedy triangulation (GreedyTin.h) with the spacing test
 //   (CSpotSoundingPred): a sounding is taken while it lies at least the spacing of its height
 //   from the corners of its triangle and from the far corners of the neighbours; the deepest
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "GreedyTin.h"
+#include "InterpolateMap.h"
 #include "IProgress.h"
 #include "RealRect.h"
 #include "TinDecimation.h"
@@ -44,29 +45,16 @@ enum : uint16_t {
 // A shallow mark: 0x0200 and 0x0800 without 0x2000.
 inline bool IsShallowMark(uint16_t flags) { return (flags & (kSpot | kSpotShallow | kSpotSaddle)) == kShallowMark; }
 
-class empty_error : public std::runtime_error {
- public:
-  empty_error() : std::runtime_error("cannot query empty interpolate_map") {}
-};
+// The spacing table: distance by height, linear between heights, the end values beyond them.
+using spacing_map = interpolate_map<double, double>;
 
-// An ordered map from height to distance; between keys linear, beyond them the end values.
-class interpolate_map {
- public:
-  void insert(double key, double value) { m_map[key] = value; }
-  bool empty() const { return m_map.empty(); }
-  double operator()(double key) const;
-
-  // The spacing table with every distance multiplied by `scale`.
-  static interpolate_map Spacing(double scale);
-
- private:
-  std::map<double, double> m_map;
-};
+// The spacing table with every distance multiplied by `scale`.
+spacing_map SpacingTable(double scale);
 
 // The greedy triangulation with the spacing test.
 class CSpotSoundingTin : public CGreedyTin {
  public:
-  explicit CSpotSoundingTin(const interpolate_map& spacing) : m_spacing(spacing) {}
+  explicit CSpotSoundingTin(const spacing_map& spacing) : m_spacing(spacing) {}
   // Run, with each sounding's spacing looked up once.
   void RunSpaced(std::vector<sTinVertex> vertices, const CRealRectPosUp& rect);
 
@@ -92,7 +80,7 @@ class CSpotSoundingTin : public CGreedyTin {
   void Kill(int tri);
   bool Open(int tri, int k) const;  // the edge opposite corner k has no live neighbour
 
-  const interpolate_map& m_spacing;
+  const spacing_map& m_spacing;
   std::vector<double> m_radius;  // spacing of each sounding's height
 };
 
@@ -123,7 +111,7 @@ struct sSpotSettings {
 
 class CZLDSoundingDecimationHelper {
  public:
-  CZLDSoundingDecimationHelper(VYK::ZLD2::CZLD& model, const interpolate_map& spacing, const sSpotSettings& settings);
+  CZLDSoundingDecimationHelper(VYK::ZLD2::CZLD& model, const spacing_map& spacing, const sSpotSettings& settings);
   void SetProgress(IProgress* progress) { m_progress = progress; }
 
   // One phase (1 or 2; anything else raises std::logic_error "Phase must be 1 or 2") over the
@@ -141,7 +129,7 @@ class CZLDSoundingDecimationHelper {
   // The flag changes of one rectangle's soundings (the worker's work), in queue order.
   static std::vector<sFlagChange> Rectangle(std::vector<sTinVertex> vertices, const CRealRectPosUp& grown,
                                             const CRealRectPosUp& own, double margin, int phase,
-                                            const interpolate_map& spacing, const sSpotSettings& settings,
+                                            const spacing_map& spacing, const sSpotSettings& settings,
                                             int64_t& accepted);
 
  private:
@@ -149,7 +137,7 @@ class CZLDSoundingDecimationHelper {
   void WriteQueued();
 
   VYK::ZLD2::CZLD& m_model;
-  const interpolate_map& m_spacing;
+  const spacing_map& m_spacing;
   sSpotSettings m_settings;
   IProgress* m_progress = nullptr;
   CFlagChangeQueue m_queue;

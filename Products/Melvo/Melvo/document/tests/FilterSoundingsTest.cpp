@@ -30,14 +30,14 @@ using VYK::ZLD2::SZLDSounding;
 namespace {
 
 TEST(SpotSpacing, TableInterpolationAndEmptyMap) {
-  interpolate_map empty;
+  spacing_map empty;
   try {
     empty(1.0);
     ADD_FAILURE();
   } catch (const empty_error& e) {
     EXPECT_STREQ(e.what(), "cannot query empty interpolate_map");
   }
-  const auto s = interpolate_map::Spacing(1.0);
+  const auto s = SpacingTable(1.0);
   struct Case {
     double z, d;
   };
@@ -47,7 +47,7 @@ TEST(SpotSpacing, TableInterpolationAndEmptyMap) {
     EXPECT_DOUBLE_EQ(s(c.z), c.d);
   }
   // Phase 1: 10 m shallower than 50 m, 30 m at 100 m depth.
-  const auto p1 = interpolate_map::Spacing(0.2);
+  const auto p1 = SpacingTable(0.2);
   EXPECT_DOUBLE_EQ(p1(-30), 10.0);
   EXPECT_DOUBLE_EQ(p1(-100), 30.0);
 }
@@ -122,7 +122,7 @@ std::vector<sTinVertex> Seabed(int count, unsigned seed, double size, double dep
 TEST(SpotPhase, PhaseOneSpacingAndMarks) {
   for (const double depth : {30.0, 100.0}) {
     SCOPED_TRACE(depth);
-    const auto spacing = interpolate_map::Spacing(0.2);
+    const auto spacing = SpacingTable(0.2);
     const double r = spacing(-depth);  // 10 m at 30 m depth (up to +-2 m relief: still 10), 30 m at 100 m
     auto v = Seabed(6000, 4, 300.0, depth);
     v[17].flags |= 0x0001;  // never read in practice; the worker takes what it gets
@@ -152,7 +152,7 @@ TEST(SpotPhase, PhaseOneSpacingAndMarks) {
 
 TEST(SpotPhase, PhaseMustBeOneOrTwo) {
   VYK::ZLD2::CZLD model;
-  const auto spacing = interpolate_map::Spacing(1.0);
+  const auto spacing = SpacingTable(1.0);
   CZLDSoundingDecimationHelper helper(model, spacing, sSpotSettings{});
   try {
     helper.Run(std::vector<CRealRectPosUp>{}, 3);
@@ -218,7 +218,7 @@ TEST_F(SpotFixture, OneRectangleRunsPhaseOneWithoutMargin) {
   for (int i = 0; i < 40; ++i)
     for (int j = 0; j < 40; ++j) ASSERT_TRUE(Model().AddSounding(i * 2.0 + 0.5, j * 2.0 + 0.5, -20.0 - 0.01 * i, 0));
   Grids();
-  const auto spacing = interpolate_map::Spacing(0.2);
+  const auto spacing = SpacingTable(0.2);
   sSpotSettings settings;
   settings.maxPoints = 1000000;
   CZLDSoundingDecimationHelper helper(Model(), spacing, settings);
@@ -258,7 +258,7 @@ TEST_F(SpotFixture, UnconfirmedShallowMarkWithinTheDepthLimitStaysAShallowMark) 
   for (int i = 0; i < 20; ++i)
     for (int j = 0; j < 20; ++j) ASSERT_TRUE(Model().AddSounding(200 + i * 3.0, j * 3.0, -80.0, 0));
   ASSERT_TRUE(Model().FlushBlocks());
-  const auto spacing = interpolate_map::Spacing(1.0);
+  const auto spacing = SpacingTable(1.0);
   EXPECT_EQ(QualifySpotSounding(Model(), 30, 30, -20.0, 0x0A00, spacing, -50.0), 0x0A00);
   EXPECT_EQ(QualifySpotSounding(Model(), 230, 30, -80.0, 0x0A00, spacing, -50.0), 0x0200);
   EXPECT_EQ(QualifySpotSounding(Model(), 30, 30, -20.0, 0x1200, spacing, -50.0), 0x1200);

@@ -68,7 +68,7 @@ TEST_P(SpotSoundingTin, TakesWhatTheReferenceTakesAndKeepsPendingSoundingsInside
   const CRealRectPosUp rect(0.0, 200.0, 200.0, 0.0);
   for (const double scale : {0.2, 1.0}) {
     SCOPED_TRACE(testing::Message() << "spacing scale " << scale);
-    const interpolate_map spacing = interpolate_map::Spacing(scale);
+    const spacing_map spacing = SpacingTable(scale);
     CSpotSoundingTin tin(spacing);
     CReferenceTin reference(spacing);
     tin.RunSpaced(v, rect);
