@@ -142,6 +142,7 @@ class TRISPAN_API CTriangleQuadTree : public CTriangleQuadAllocater {
   struct sNode;
   void Rebuild();
   void Place(int index);
+  void PlaceIn(sNode* node, int index, const CBox& box);
   void Clear();
 
   CTriangleStore m_store;
