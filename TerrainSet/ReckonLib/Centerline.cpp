@@ -1,8 +1,12 @@
 #include "Centerline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+
+#include "OnScreenWorld.h"
+#include "PenDefinition.h"
 
 namespace {
 
@@ -294,4 +298,51 @@ int COldCenterline::GetMinMax(Point* lowest, Point* highest) const {
   if (lowest) *lowest = lo;
   if (highest) *highest = hi;
   return 1;
+}
+
+bool COldCenterline::DrawTop(Vyk::Canvas::CDrawContext* dc, const COnScreenWorld& world,
+                             const CPenDefinitionList& pens) const {
+  using namespace Vyk::Canvas;
+  if (m_points.size() < 2 || !dc) return false;
+  // Pen 0: a geometric pen for wide styled lines, else a plain one.
+  const int width = static_cast<int>(pens.GetWidth(0) + 0.5f);
+  const int style = pens.GetStyle(0);
+  const COLORREF colour = pens.GetColor(0);
+  const bool plainStyle = style == 0 || style == 5 || style == 6 || style == 0x10000 || style == 0x10005 ||
+                          style == 0x10006;
+  // The canvas knows the basic styles; an inside-frame pen is drawn solid.
+  int canvasStyle = style & 0xFF;
+  if (canvasStyle > PS_NULL) canvasStyle = PS_SOLID;
+  const CPen pen = width > 1 && !plainStyle ? CPen(canvasStyle, std::max(width, 50), colour)
+                                            : CPen(canvasStyle, width, colour);
+  const CPen oldPen = dc->SelectPen(pen);
+  const COLORREF oldText = dc->SetTextColor(colour);
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  for (std::size_t i = 0; i + 1 < m_points.size(); ++i) {
+    const CCenterPoint& q = *m_points[i];
+    const CCenterPoint& p = *m_points[i + 1];
+    const double zero = 0;
+    const POINT Q = world.WorldToScreen(q.easting, q.northing, zero);
+    const POINT P = world.WorldToScreen(p.easting, p.northing, zero);
+    const double ce = q.centreEasting, cn = q.centreNorthing;
+    const double R = Dist(q.easting, q.northing, ce, cn);
+    dc->MoveTo(Q.x, Q.y);
+    if (R > 0.01 && std::isfinite(R)) {
+      const double s = Norm(Bearing(p.easting - ce, p.northing - cn) - Bearing(q.easting - ce, q.northing - cn));
+      const double step = std::fabs(2 * std::acos((R - 0.01) / R));
+      const int n = static_cast<int>(std::min(std::floor(std::fabs(s / step) + 0.5), 200.0));
+      const double dE = q.easting - ce, dN = q.northing - cn;
+      for (int k = 0; k < n; ++k) {
+        const double a = k * s / n;
+        const double e = ce + dE * std::cos(a) + dN * std::sin(a), nn = cn + dN * std::cos(a) - dE * std::sin(a);
+        const POINT V = world.WorldToScreen(e, nn, zero);
+        dc->LineTo(V.x, V.y);
+      }
+    }
+    dc->LineTo(P.x, P.y);
+  }
+  dc->SetBkMode(oldMode);
+  dc->SetTextColor(oldText);
+  dc->SelectPen(oldPen);
+  return true;
 }
