@@ -259,3 +259,53 @@ TEST(TriangleProfileLocale, TheLibraryLeavesTheProcessLocaleAlone) {
   EXPECT_EQ(t.Link().PointId(1)->y, 3.5);
   EXPECT_EQ(std::string(std::setlocale(LC_ALL, nullptr)), before);
 }
+
+// Every cut of a record file of all kinds, and every byte of it flipped, reads or is refused
+// with a logged error; nothing crashes, nothing but the asked profile file is written.
+TEST_F(TriangleFiles, DamagedRecordFilesNeverCrashOrWriteElsewhere) {
+  const std::string good = "45  00101 " "  1234.500" "5678.25000" "    -12.50\n"
+                           "P 1 0 0 0\nP 2 10 0 0\nP 3 0 10 0\nP 5 5 5 5\n"
+                           "58" + std::string(23, ' ') + "1 2 3\n"
+                           "48   7           101       102\n"
+                           "0 0 1 10 0 2 0 10 3\n"
+                           "  12 13 77.5 88.5 p 104 9.25\n";
+  const std::string out = folder.File("profile.ini");
+  // The profile file is written now and then only: each write is flushed to disk.
+  auto run = [&](const std::string& text, bool writeProfile) {
+    CTriangles t(out.c_str(), "damaged", world);
+    const int read = t.ReadFile(Input(text).c_str());
+    if (!read) {
+      ASSERT_FALSE(log.empty());
+      EXPECT_EQ(log.back().type, 2);
+      EXPECT_EQ(log.back().module, "ReckonLib");
+    }
+    t.CreateTriangles(writeProfile);
+    for (int i = 0; i < t.GetnTriangles(); ++i) {
+      int a, b, c;
+      ASSERT_EQ(t.GetTriangleIndices(i, a, b, c), 1);
+      for (int k : {a, b, c}) {
+        EXPECT_GE(k, 0);
+        EXPECT_LT(k, t.GetnPoints());
+      }
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "input.txt" || name == "profile.ini") << name;
+    }
+  };
+  for (std::size_t n = 0; n <= good.size(); ++n) {
+    SCOPED_TRACE("cut at " + std::to_string(n));
+    run(good.substr(0, n), n % 16 == 0);
+  }
+  for (std::size_t i = 0; i < good.size(); ++i) {
+    for (char to : {'\0', 'p', '9', '-', '\n', '\xff'}) {
+      SCOPED_TRACE("byte " + std::to_string(i) + " set to " + std::to_string(static_cast<unsigned char>(to)));
+      std::string bad = good;
+      bad[i] = to;
+      run(bad, false);
+    }
+  }
+  // A folder in place of the file is refused too.
+  CTriangles t;
+  EXPECT_EQ(t.ReadFile(folder.Path().c_str()), 0);
+}
