@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +67,17 @@ void CTriangleQuadAllocater::operator delete(void* p, const std::nothrow_t&) noe
 
 // ---- CTriangleQuadTree --------------------------------------------------------------------
 
+namespace {
+
+CBox BoxOf(const CTriangleStore& store, int index) {
+  CTriangle t;
+  store.GetTriangle(index, t);
+  return t.Box();
+}
+
+}  // namespace
+
+
 struct CTriangleQuadTree::sNode {
   CBox box;
   int depth = 0;
@@ -95,12 +108,13 @@ struct CTriangleQuadTree::sNode {
       for (const auto& c : child) d = std::max(d, c->Depth());
     return d;
   }
-  void Query(const CBox& area, const std::vector<CBox>& boxes, std::vector<int>& out) const {
+  template <class BoxOfIndex>
+  void Query(const CBox& area, const BoxOfIndex& boxOf, std::vector<int>& out) const {
     for (int i : items)
-      if (boxes[static_cast<std::size_t>(i)].Overlaps(area)) out.push_back(i);
+      if (boxOf(i).Overlaps(area)) out.push_back(i);
     if (!IsLeaf())
       for (const auto& c : child)
-        if (c->box.Overlaps(area)) c->Query(area, boxes, out);
+        if (c->box.Overlaps(area)) c->Query(area, boxOf, out);
   }
 };
 
@@ -127,16 +141,6 @@ void CTriangleQuadTree::Rebuild() {
   m_root->box = m_box;
   for (std::size_t i = 0; i < m_store.m_triangles.size(); ++i) Place(static_cast<int>(i));
 }
-
-namespace {
-
-CBox BoxOf(const CTriangleStore& store, int index) {
-  CTriangle t;
-  store.GetTriangle(index, t);
-  return t.Box();
-}
-
-}  // namespace
 
 void CTriangleQuadTree::Place(int index) {
   const CBox b = BoxOf(m_store, index);
@@ -191,11 +195,8 @@ bool CTriangleQuadTree::insert(int a, int b, int c) {
 }
 
 std::vector<int> CTriangleQuadTree::Query(const CBox& area) const {
-  std::vector<CBox> boxes;
-  boxes.reserve(m_store.m_triangles.size());
-  for (std::size_t i = 0; i < m_store.m_triangles.size(); ++i) boxes.push_back(BoxOf(m_store, static_cast<int>(i)));
   std::vector<int> out;
-  if (m_root) m_root->Query(area, boxes, out);
+  if (m_root) m_root->Query(area, [this](int i) { return BoxOf(m_store, i); }, out);
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -337,13 +338,15 @@ void CTriangleQuadTree::Save(const std::string& path) const {
 }
 
 void CTriangleQuadTree::Load(const std::string& path) {
-  std::string data, error;
-  const Vyk::FileIoResult r = Vyk::ReadWholeFile(path, data, error);
-  if (r == Vyk::FileIoResult::CannotOpen) throw std::runtime_error("Cannot open '" + path + "'");
-  if (r != Vyk::FileIoResult::Ok) throw std::runtime_error("Cannot read '" + path + "': " + error);
-  const std::vector<uint8_t> bytes(data.begin(), data.end());
-  data.clear();
-  data.shrink_to_fit();
+  std::vector<uint8_t> bytes;
+  {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) throw std::runtime_error("Cannot open '" + path + "': " + std::strerror(errno));
+    uint8_t buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    if (std::ferror(file.get())) throw std::runtime_error("Cannot read '" + path + "'");
+  }
   Vyk::Mfc::CArchiveReader ar(bytes, path);
   Serialize(ar);
 }
