@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -84,7 +85,26 @@ CLink::CLink() = default;
 
 CLink::~CLink() { Delete(); }
 
+namespace {
+
+// The key of exact coordinates: +0 and -0 are one value; a NaN has no key (it equals nothing).
+bool CoordsKey(double x, double y, double z, std::array<uint64_t, 3>& key) {
+  const double v[3] = {x, y, z};
+  for (int i = 0; i < 3; ++i) {
+    if (std::isnan(v[i])) return false;
+    const double d = v[i] == 0 ? 0.0 : v[i];
+    std::memcpy(&key[static_cast<std::size_t>(i)], &d, sizeof d);
+  }
+  return true;
+}
+
+}  // namespace
+
 void CLink::Init() {
+  byCoords.clear();
+  coordsIndexed = true;
+  anyPoint = false;
+  largestId = 0;
   points.clear();
   pointList = nullptr;
   triangleList = nullptr;
@@ -126,11 +146,17 @@ void CLink::LinkPoint(long id, double x, double y, double z) {
   if (!p) return;
   p->next = pointList;
   pointList = p;
+  if (!anyPoint || id > largestId) largestId = id;
+  anyPoint = true;
+  std::array<uint64_t, 3> key;
+  if (coordsIndexed && CoordsKey(x, y, z, key)) byCoords[key] = id;
 }
 
 void CLink::LinkPointSort(long id, double x, double y, double z) {
   tagTR_POINT* p = NewPoint(id, x, y, z);
   if (!p) return;
+  coordsIndexed = false;
+  byCoords.clear();
   auto it = points.find(id);
   if (it != points.begin()) std::prev(it)->second->next = p;
   auto after = std::next(it);
@@ -139,6 +165,16 @@ void CLink::LinkPointSort(long id, double x, double y, double z) {
 }
 
 long CLink::LinkPoint(double x, double y, double z) {
+  if (coordsIndexed) {
+    std::array<uint64_t, 3> key;
+    if (CoordsKey(x, y, z, key)) {
+      auto found = byCoords.find(key);
+      if (found != byCoords.end()) return found->second;
+    }
+    const long id = anyPoint ? largestId + 1 : 1;
+    LinkPoint(id, x, y, z);
+    return id;
+  }
   long largest = 0;
   bool any = false;
   for (tagTR_POINT* p = pointList; p; p = p->next) {

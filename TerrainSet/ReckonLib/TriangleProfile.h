@@ -5,8 +5,11 @@
 // ("[TRIANGLE_PROFILE]") and fills flat arrays with the mesh and its extent. Errors and a
 // summary go to the error log (FaultLogLib) under the module "ReckonLib".
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "ReckonApi.h"
 
@@ -89,6 +92,19 @@ class RECKON_API CLink {
   tagTR_TRIANGLE* currentTriangle = nullptr;
   tagTR_LINE* currentLine = nullptr;
   int nPoints = 0, nTriangles = 0, nLines = 0;
+
+  // Finding a point by its coordinates without walking the list: while every point went to the
+  // front of the list, the first match from the head is the latest point added with those
+  // coordinates. A sorted insertion turns the index off until the link is emptied.
+  struct sCoordsHash {
+    std::size_t operator()(const std::array<uint64_t, 3>& k) const {
+      return std::hash<uint64_t>()(k[0] * 0x9E3779B97F4A7C15ull ^ k[1] * 0xC2B2AE3D27D4EB4Full ^ k[2]);
+    }
+  };
+  std::unordered_map<std::array<uint64_t, 3>, long, sCoordsHash> byCoords;
+  bool coordsIndexed = true;
+  bool anyPoint = false;
+  long largestId = 0;
 };
 
 class RECKON_API CTriangles {

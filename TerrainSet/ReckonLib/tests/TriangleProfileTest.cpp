@@ -309,3 +309,28 @@ TEST_F(TriangleFiles, DamagedRecordFilesNeverCrashOrWriteElsewhere) {
   CTriangles t;
   EXPECT_EQ(t.ReadFile(folder.Path().c_str()), 0);
 }
+
+TEST_F(TriangleFiles, CornersAreNumberedByExactCoordinatesAlsoAfterProfilePoints) {
+  CTriangles t;
+  ASSERT_EQ(t.ReadFile(Input("0 0 0 1 0 0 0 1 0\n-0 0 0 2 0 0 0 2 0\n").c_str()), 1);
+  EXPECT_EQ(t.Link().GetnPoints(), 5);
+  tagTR_TRIANGLE* latest = t.Link().FirstTriangle();
+  EXPECT_EQ(std::vector<long>({latest->p1, latest->p2, latest->p3}), std::vector<long>({1, 4, 5}));
+
+  // After a profile point the list is kept in number order; numbering goes on above it.
+  ASSERT_EQ(t.ReadFile(Input("P 7 1 0 0\n0 0 0 1 0 0 0 1 0\n45  00003       5.0       5.0       5.0\n5 5 5 0 0 0 9 9 9\n").c_str()), 1);
+  latest = t.Link().FirstTriangle();
+  EXPECT_EQ(std::vector<long>({latest->p1, latest->p2, latest->p3}), std::vector<long>({3, 8, 10}));
+  latest = latest->next;
+  EXPECT_EQ(std::vector<long>({latest->p1, latest->p2, latest->p3}), std::vector<long>({8, 7, 9}));
+
+  // Many raw triangles read in a moment.
+  std::string many;
+  for (int i = 0; i < 30000; ++i) {
+    const std::string x = std::to_string(i);
+    many += x + " 0 0 " + x + " 1 0 " + std::to_string(i + 1) + " 0 0\n";
+  }
+  ASSERT_EQ(t.ReadFile(Input(many).c_str()), 1);
+  EXPECT_EQ(t.Link().GetnPoints(), 60001);
+  EXPECT_EQ(t.Link().GetnTriangles(), 30000);
+}
