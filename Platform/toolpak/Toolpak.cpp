@@ -105,12 +105,7 @@ std::string HostName() {
   return host;
 }
 
-struct sLock {
-  bool exists = false;
-  bool live = false;  // its process may still run
-  bool ours = false;
-  std::string kind;   // line 2
-};
+using sLock = sTMLockFile;
 
 sLock ReadLock(const std::string& path) {
   sLock lock;
@@ -355,6 +350,9 @@ double LongestSide(const DtmTriangulation::Face_handle& f) {
 }
 
 }  // namespace
+
+std::string TM_LockPath(const std::string& projectPath) { return LockPath(projectPath); }
+sTMLockFile TM_ReadLockFile(const std::string& lockPath) { return ReadLock(lockPath); }
 
 // --- callbacks ----------------------------------------------------------------------------------
 

@@ -98,6 +98,16 @@ int P3RegisterCallbacksGraphic(TMPenCallback pen, TMPointCallback moveTo, TMPoin
                                TMPointCallback pointMark, void* reserved);
 sTMGraphicCallbacks P3GetCallbacksGraphic();
 
+// The lock file of a project: its file name's extension replaced by ".plk".
+std::string TM_LockPath(const std::string& projectPath);
+struct sTMLockFile {
+  bool exists = false;
+  bool live = false;  // its process may still run (another host's, or an unreadable file: assumed)
+  bool ours = false;  // written by this process
+  std::string kind;   // line 2: "Locked for Read", "Locked for Write"
+};
+sTMLockFile TM_ReadLockFile(const std::string& lockPath);
+
 // --- context and project ------------------------------------------------------------------------
 int TM_ContextCreate(TM_CONTEXT* context);
 int TM_ContextDestroy(TM_CONTEXT context);
