@@ -28,6 +28,7 @@ struct sTMContext {
   sProject project;
   std::vector<sTMAttribDef> defs;
   std::map<int, std::unique_ptr<sDtmModel>> models;  // layer -> linked model
+  std::vector<int> justMade;  // the records of the last creating call (status bit 128)
   std::string error;
 };
 
@@ -83,12 +84,21 @@ void Touch(TM_CONTEXT c) {
   c->models.clear();
 }
 
-int AddRecord(TM_CONTEXT c, sRecord r) {
-  for (auto& other : c->project.records) other.status &= ~128u;
+// Appends a record marked as just made; a new creating call first unmarks the records of the
+// one before.
+int AddRecord(TM_CONTEXT c, sRecord r, bool newCall = true) {
+  if (newCall) {
+    for (int n : c->justMade)
+      if (n >= 1 && static_cast<std::size_t>(n) <= c->project.records.size())
+        c->project.records[static_cast<std::size_t>(n) - 1].status &= ~128u;
+    c->justMade.clear();
+  }
   r.status |= 128u;
   c->project.records.push_back(std::move(r));
+  const int number = static_cast<int>(c->project.records.size());
+  c->justMade.push_back(number);
   Touch(c);
-  return static_cast<int>(c->project.records.size());
+  return number;
 }
 
 // --- lock files ---------------------------------------------------------------------------------
@@ -387,6 +397,7 @@ int TM_NewProject(TM_CONTEXT c, const std::string& path, int* lockStatus) {
   c->models.clear();
   c->project.path = path;
   ResetProject(c->project);
+  c->justMade.clear();
   c->hasProject = true;
   if (lockStatus) *lockStatus = TM_LOCK_NONE;
   return Ok(c);
@@ -427,6 +438,9 @@ int TM_ReadProject(TM_CONTEXT c, const std::string& path, int* lockStatus) {
   c->models.clear();
   c->project = std::move(project);
   c->project.dirty = 0;
+  c->justMade.clear();
+  for (std::size_t i = 0; i < c->project.records.size(); ++i)
+    if (c->project.records[i].status & 128u) c->justMade.push_back(static_cast<int>(i) + 1);
   c->hasProject = true;
   return report(Ok(c));
 }
@@ -457,6 +471,7 @@ int TM_CloseProject(TM_CONTEXT c) {
   if (!c) return TM_ERR_ARGUMENT;
   c->hasProject = false;
   c->models.clear();
+  c->justMade.clear();
   c->project = sProject();
   return Ok(c);
 }
@@ -941,13 +956,11 @@ int TM_PutPtArray(TM_CONTEXT c, const double* x, const double* y, const double* 
     rec.point = numbers[static_cast<std::size_t>(i)];
     rec.name = labels[static_cast<std::size_t>(i)];
     rec.xyz = {x[i], y[i], z[i]};
-    const int n = AddRecord(c, std::move(rec));
+    // Every point of the array counts as just made.
+    const int n = AddRecord(c, std::move(rec), i == 0);
     c->project.pointRecords[numbers[static_cast<std::size_t>(i)]] = n;
     if (points) points[i] = numbers[static_cast<std::size_t>(i)];
   }
-  // Every point of the array counts as just made.
-  for (int i = 0; i < count; ++i)
-    c->project.records[c->project.records.size() - 1 - static_cast<std::size_t>(i)].status |= 128u;
   return Ok(c);
 }
 
@@ -1133,10 +1146,59 @@ int TM_DtmLink(TM_CONTEXT c, int layer, int* handle) {
     if (in && angle > 0.0 && LargestAngle(f) > angle) in = false;
     f->info() = in;
   }
+  model->BuildGrid();
   c->models[layer] = std::move(model);
   c->project.layers[static_cast<std::size_t>(layer)].info.dtm = 1;
   if (handle) *handle = layer;
   return Ok(c);
+}
+
+void sDtmModel::BuildGrid() {
+  grid.clear();
+  columns = rows = 0;
+  const auto n = triangulation.number_of_vertices();
+  if (n == 0) return;
+  double maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+  minX = minY = HUGE_VAL;
+  for (auto v = triangulation.finite_vertices_begin(); v != triangulation.finite_vertices_end(); ++v) {
+    minX = std::min(minX, v->point().x()), maxX = std::max(maxX, v->point().x());
+    minY = std::min(minY, v->point().y()), maxY = std::max(maxY, v->point().y());
+  }
+  const double side = std::max(maxX - minX, maxY - minY);
+  const int cells = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+  columns = rows = std::clamp(cells, 1, 4096);
+  cell = side > 0.0 ? side / columns * (1.0 + 1e-9) : 1.0;
+  grid.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), DtmTriangulation::Vertex_handle());
+  std::vector<std::size_t> queue;
+  for (auto v = triangulation.finite_vertices_begin(); v != triangulation.finite_vertices_end(); ++v) {
+    const int cx = std::clamp(static_cast<int>((v->point().x() - minX) / cell), 0, columns - 1);
+    const int cy = std::clamp(static_cast<int>((v->point().y() - minY) / cell), 0, rows - 1);
+    auto& slot = grid[static_cast<std::size_t>(cy) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(cx)];
+    if (slot == DtmTriangulation::Vertex_handle()) queue.push_back(static_cast<std::size_t>(cy) * columns + cx);
+    slot = v;
+  }
+  // Empty cells take the vertex of the nearest filled cell (breadth first).
+  for (std::size_t head = 0; head < queue.size(); ++head) {
+    const std::size_t at = queue[head];
+    const int cx = static_cast<int>(at % static_cast<std::size_t>(columns)), cy = static_cast<int>(at / static_cast<std::size_t>(columns));
+    const int around[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& d : around) {
+      const int nx = cx + d[0], ny = cy + d[1];
+      if (nx < 0 || ny < 0 || nx >= columns || ny >= rows) continue;
+      const std::size_t next = static_cast<std::size_t>(ny) * columns + nx;
+      if (grid[next] != DtmTriangulation::Vertex_handle()) continue;
+      grid[next] = grid[at];
+      queue.push_back(next);
+    }
+  }
+}
+
+DtmTriangulation::Face_handle sDtmModel::Hint(double x, double y) const {
+  if (grid.empty()) return DtmTriangulation::Face_handle();
+  const double fx = (x - minX) / cell, fy = (y - minY) / cell;
+  const int cx = fx <= 0.0 ? 0 : fx >= columns - 1 ? columns - 1 : static_cast<int>(fx);
+  const int cy = fy <= 0.0 ? 0 : fy >= rows - 1 ? rows - 1 : static_cast<int>(fy);
+  return grid[static_cast<std::size_t>(cy) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(cx)]->face();
 }
 
 sDtmModel* TM_DtmModel(TM_CONTEXT c, int handle) {
@@ -1167,11 +1229,10 @@ int TM_GetDtmElevation(TM_CONTEXT c, int handle, double x, double y, double* z, 
   if (t.dimension() < 2 || !std::isfinite(x) || !std::isfinite(y)) return Fail(c, TM_ERR_NOT_FOUND, "outside the terrain model");
   DtmTriangulation::Locate_type type;
   int li = 0;
-  const auto face = t.locate(DtmTriangulation::Point(x, y), type, li, model->hint);
+  const auto face = t.locate(DtmTriangulation::Point(x, y), type, li, model->Hint(x, y));
   if (type == DtmTriangulation::OUTSIDE_CONVEX_HULL || type == DtmTriangulation::OUTSIDE_AFFINE_HULL || t.is_infinite(face) ||
       !face->info())
     return Fail(c, TM_ERR_NOT_FOUND, "outside the terrain model");
-  model->hint = face;
   *z = DtmPlaneHeight(face, x, y);
   for (int i = 0; i < 3; ++i) points[i] = face->vertex(i)->info().point;
   c->error.clear();

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Toolpak.h"
 
@@ -30,7 +31,13 @@ using DtmTriangulation = CGAL::Constrained_Delaunay_triangulation_2<DtmKernel, D
 
 struct sDtmModel {
   DtmTriangulation triangulation;  // face info: the face belongs to the model
-  DtmTriangulation::Face_handle hint;  // the last face found, where the next search starts
+  // Where a search starts: a grid of about one cell per vertex over the vertices' extent, each
+  // cell holding a vertex in or near it, so that a location walks a few faces only.
+  std::vector<DtmTriangulation::Vertex_handle> grid;
+  double minX = 0.0, minY = 0.0, cell = 1.0;
+  int columns = 0, rows = 0;
+  void BuildGrid();
+  DtmTriangulation::Face_handle Hint(double x, double y) const;
 };
 
 // The model linked to the handle in the context, null when none.
