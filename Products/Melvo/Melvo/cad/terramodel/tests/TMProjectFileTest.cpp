@@ -299,6 +299,48 @@ TEST_F(TMProjectFileTest, ChainageAndItsScale) {
   EXPECT_EQ(project.GetSetPointCount(set), 2);
 }
 
+// A radius point (a negative member: the arc's centre) gives its distance to the point before
+// it on opening, positive for a centre right of the way on, and the set counts its radius points.
+TEST_F(TMProjectFileTest, RadiusPointsGiveTheirRadiusOnOpening) {
+  int set = 0;
+  {
+    CTMProjectFile project(P("a.pro").c_str(), true, false, true);
+    const double x[] = {0, 60, 0, 60}, y[] = {0, 0, 100, 100}, z[] = {0, 0, 0, 0};
+    set = project.NewSurveyLine(x, y, z, 4, "Arcs");
+    int centres[2] = {};
+    const double cx[] = {30, 30}, cy[] = {-40, 140}, cz[] = {0, 0};
+    ASSERT_EQ(TM_PutPtArray(project.Context(), cx, cy, cz, {"100", "101"}, 2, 0, 0, centres), TM_OK);
+    // A(0,0) centre(30,-40) B(60,0) C(0,100) centre(30,140) D(60,100)
+    ASSERT_EQ(TM_SetAddPt(project.Context(), 0, set, 2, -centres[0]), TM_OK);
+    ASSERT_EQ(TM_SetAddPt(project.Context(), 0, set, 5, -centres[1]), TM_OK);
+    ASSERT_TRUE(project.Save(nullptr, 1, false));
+  }
+  CTMProjectFile project(P("a.pro").c_str(), true, false, true);
+  TMPointValue a, c, centre;
+  ASSERT_TRUE(project.GetSetPoint(set, a, 1));
+  ASSERT_TRUE(project.GetSetPoint(set, centre, 2));
+  ASSERT_TRUE(project.GetSetPoint(set, c, 4));
+  EXPECT_TRUE(centre.radiusPoint);
+  EXPECT_DOUBLE_EQ(a.attributes.radius1, 50.0);
+  EXPECT_DOUBLE_EQ(c.attributes.radius1, -50.0);
+  sTMLineAttributes line;
+  ASSERT_TRUE(project.GetLineAttributes(set, line));
+  EXPECT_EQ(line.radiuspoints, 2);
+  // The chainage, computed again now the radii are known, runs along the arcs.
+  ASSERT_TRUE(project.ComputeKp(set, 0.0, -1, -1, false));
+  const std::vector<TMSegment> segments = project.GetSegments(set);
+  ASSERT_EQ(segments.size(), 3u);
+  EXPECT_DOUBLE_EQ(segments[0].radius, 50.0);
+  EXPECT_EQ(segments[0].endX, 60.0);
+  // 50 * 2 asin(30 / 50) metres.
+  EXPECT_NEAR(segments[0].endKp - segments[0].startKp, 0.1 * std::asin(0.6), 1e-12);
+  double cx = 0, cy = 0;
+  ASSERT_TRUE(CTMProjectFile::ArcCentre(0, 0, 60, 0, 50.0, cx, cy));
+  EXPECT_NEAR(cx, 30.0, 1e-12);
+  EXPECT_NEAR(cy, -40.0, 1e-12);
+  EXPECT_FALSE(CTMProjectFile::ArcCentre(0, 0, 60, 0, 29.9, cx, cy));
+}
+
 TEST_F(TMProjectFileTest, ASetMissingAMemberIsReportedOnceAndDeleted) {
   {
     CTMProjectFile project(P("a.pro").c_str(), true, false, true);
