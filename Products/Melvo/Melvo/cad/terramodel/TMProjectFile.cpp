@@ -601,7 +601,7 @@ int CTMProjectFile::NewSurveyLine(const double* x, const double* y, const double
   for (int start = 0; ok && start < count; start += 10) {
     const int n = std::min(10, count - start);
     std::vector<std::string> labels;
-    for (int i = 0; i < n; ++i) labels.push_back(std::to_string(first + start + i));
+    for (int i = 0; i < n; ++i) labels.push_back(std::to_string(static_cast<int64_t>(first) + start + i));
     int numbers[10] = {};
     if (Call(TM_PutPtArray(m_context, x + start, y + start, z + start, labels, n, layer, m_view, numbers)) != TM_OK) {
       ok = false;
