@@ -190,13 +190,20 @@ int TakeLock(TM_CONTEXT c, const std::string& project, bool write, int* status, 
   }
   if (lock.exists) ::unlink(path.c_str());  // ours or its process is gone
   if (!WriteLock(path, write ? "Locked for Write" : "Locked for Read")) {
+    const int error = errno;
+    // A project on a read-only medium or share is read without a lock of its own: nobody can
+    // write it there either.
+    if (!write && (error == EROFS || error == EACCES || error == EPERM)) {
+      *status = TM_LOCK_NONE;
+      return TM_OK;
+    }
     std::error_code ec;
     if (fs::exists(path, ec)) {
       *status = TM_LOCK_OTHER_USER;
       return Fail(c, TM_ERR_LOCKED, project + ": the project is locked by another process (" + path + ")");
     }
     *status = TM_LOCK_CANNOT_OPEN;
-    return Fail(c, TM_ERR_FILE, project + ": the lock file " + path + " cannot be made: " + std::strerror(errno));
+    return Fail(c, TM_ERR_FILE, project + ": the lock file " + path + " cannot be made: " + std::strerror(error));
   }
   *owned = true;
   *status = TM_LOCK_NONE;
