@@ -1,5 +1,7 @@
 #include "DxfReader.h"
 
+#include "ArcStep.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -33,12 +35,8 @@ int32_t PaletteColour(int number) {
   return static_cast<int32_t>(Vyk::vga_color(static_cast<unsigned>(number)).ToColorRef());
 }
 
-// The angular step of a curve of `sweep` degrees and radius r: at least 24 segments, none longer
-// than 20 units, never below 0.1 degree (the exchange files' rule).
-double CurveStep(double sweep, double r) {
-  const double segments = std::max(24.0, std::ceil(sweep / 360.0 * 2.0 * kPi * std::fabs(r) / 20.0));
-  return std::max(sweep / segments, 0.1);
-}
+// The angular step of a curve (the exchange files' rule).
+double CurveStep(double sweep, double r) { return ArcStepDegrees(sweep, r); }
 
 // Bearings clockwise from +y, in degrees.
 Point AtBearing(double cx, double cy, double r, double bearing) {

@@ -1,5 +1,7 @@
 #include "WdxReader.h"
 
+#include "ArcStep.h"
+
 #include <cmath>
 #include <filesystem>
 
@@ -59,8 +61,7 @@ std::vector<Point> ArcPoints(const Point& centre, double r, double start, double
   if (sweep < 0) sweep += 360.0;
   if (sweep >= 360.0) sweep -= 360.0;
   if (sweep < 0.0001) sweep = 360.0;
-  const double segments = std::max(24.0, std::ceil(sweep / 360.0 * 2.0 * M_PI * r / 20.0));
-  const double step = std::max(sweep / segments, 0.1);
+  const double step = ArcStepDegrees(sweep, r);
   const auto n = static_cast<int>(sweep / step);
   auto at = [&](double angle) {
     double lat = 0, lon = 0, back = 0;
