@@ -184,7 +184,7 @@ struct CGeodeticSettingsArgs {
 
   // Runs the geodetic settings sheet (GeodeticSheetModel.h) through the process-wide runner, or
   // the one given: after OK the path and level are the sheet's, after Cancel (or without a
-  // runner) they are as they came in. Returns 0.
+  // runner) they are as they came in; the list is emptied. Returns 0.
   int Edit();
   int Edit(IGeodeticSheetRunner& runner);
 };

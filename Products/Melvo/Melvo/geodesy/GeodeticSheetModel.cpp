@@ -30,9 +30,10 @@ int CGeodeticSettingsArgs::Edit(IGeodeticSheetRunner& runner) {
   data.referenceLevel = referenceLevel;
   CGeodeticSheetModel model(data);
   model.RunSheet(runner);
-  // Only OK changed the data.
+  // Only OK changed the data. The sheet gives no list of strings.
   databasePath = data.databasePath;
   referenceLevel = data.referenceLevel;
+  geodeticList.clear();
   return 0;
 }
 

@@ -248,6 +248,7 @@ TEST_F(GeodeticSheetModel, OkReturnsTheEditedPathAndLevel) {
   CGeodeticSettingsArgs args;
   args.databasePath = one;
   args.referenceLevel = -1.5;
+  args.geodeticList = {"left from before"};
   CScriptedSheet sheet([&](CGeodeticSheetModel& model) {
     CScriptedFileRequest request({two});
     model.Browse(request);
