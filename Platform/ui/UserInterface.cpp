@@ -74,8 +74,32 @@ int AskYesNoDontAskAgain(const std::string& text, const std::string& caption) {
   return Current().AskYesNoDontAskAgain(text, caption);
 }
 
+namespace {
+std::mutex g_startFolderLock;
+std::string g_startFolder;
+
+std::string ExchangeStartFolder(std::string folder) {
+  std::lock_guard<std::mutex> guard(g_startFolderLock);
+  std::swap(folder, g_startFolder);
+  return folder;
+}
+}  // namespace
+
+std::string DefaultStartFolder() {
+  std::lock_guard<std::mutex> guard(g_startFolderLock);
+  return g_startFolder;
+}
+
+CScopedStartFolder::CScopedStartFolder(std::string folder) : m_previous(ExchangeStartFolder(std::move(folder))) {}
+CScopedStartFolder::~CScopedStartFolder() { ExchangeStartFolder(std::move(m_previous)); }
+
 bool ChooseFilesToOpen(const sOpenFilesRequest& request, std::vector<std::string>& paths) {
   paths.clear();
+  if (request.startFolder.empty()) {
+    sOpenFilesRequest started = request;
+    started.startFolder = DefaultStartFolder();
+    if (!started.startFolder.empty()) return ChooseFilesToOpen(started, paths);
+  }
   if (!Current().ChooseFilesToOpen(request, paths) || paths.empty()) {
     paths.clear();
     return false;

@@ -78,6 +78,21 @@ VYK_UI_API bool Progress(double fraction, const std::string& status = {}, const 
 VYK_UI_API bool ChooseFilesToOpen(const sOpenFilesRequest& request, std::vector<std::string>& paths);
 VYK_UI_API int AskYesNoDontAskAgain(const std::string& text, const std::string& caption = "Melvo");
 
+// The folder file requests start in when they name none (empty: the dialog's own choice). The
+// program never changes its working folder; a caller that wants the requests of a piece of work
+// to start somewhere sets this for the length of the work.
+VYK_UI_API std::string DefaultStartFolder();
+class VYK_UI_API CScopedStartFolder {
+ public:
+  explicit CScopedStartFolder(std::string folder);
+  ~CScopedStartFolder();
+  CScopedStartFolder(const CScopedStartFolder&) = delete;
+  CScopedStartFolder& operator=(const CScopedStartFolder&) = delete;
+
+ private:
+  std::string m_previous;
+};
+
 // A sink for tests: records every message, progress report and file request, answers questions
 // and file requests from a script (then with the default answer, and Cancel for file requests),
 // and can ask to stop after a number of progress reports.

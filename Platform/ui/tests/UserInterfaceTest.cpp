@@ -154,3 +154,32 @@ TEST(UserInterface, DontAskAgainQuestionCarriesTheTickInItsAnswer) {
   SetCurrent(nullptr);
   EXPECT_EQ(AskYesNoDontAskAgain("Console?"), static_cast<int>(Answer::No));
 }
+
+namespace {
+
+TEST(UserInterface, ScopedStartFolderFillsRequestsThatNameNone) {
+  Vyk::Ui::CRecordingUserInterface recorder;
+  Vyk::Ui::CScopedUserInterface scope(recorder);
+  Vyk::Ui::sOpenFilesRequest own;
+  own.startFolder = "/own";
+  std::vector<std::string> paths;
+  {
+    Vyk::Ui::CScopedStartFolder outer("/data/kvd");
+    {
+      Vyk::Ui::CScopedStartFolder inner("/data/inner");
+      Vyk::Ui::ChooseFilesToOpen({}, paths);
+    }
+    Vyk::Ui::ChooseFilesToOpen({}, paths);
+    Vyk::Ui::ChooseFilesToOpen(own, paths);  // a request's own folder wins
+  }
+  Vyk::Ui::ChooseFilesToOpen({}, paths);
+  const auto requests = recorder.FileRequests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(requests[0].startFolder, "/data/inner");
+  EXPECT_EQ(requests[1].startFolder, "/data/kvd");
+  EXPECT_EQ(requests[2].startFolder, "/own");
+  EXPECT_EQ(requests[3].startFolder, "");
+  EXPECT_EQ(Vyk::Ui::DefaultStartFolder(), "");
+}
+
+}  // namespace

@@ -15,6 +15,8 @@ sCommandLine ParseCommandLine(int argc, const char* const* argv) {
         options = false;
       } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
         return {sCommandLine::Action::Help, {}, {}};
+      } else if (std::strcmp(arg, "--summary") == 0) {
+        line.summary = true;
       } else if (std::strcmp(arg, "--version") == 0) {
         return {sCommandLine::Action::Version, {}, {}};
       } else {
@@ -26,6 +28,7 @@ sCommandLine ParseCommandLine(int argc, const char* const* argv) {
   }
   if (files > 1) {
     line.path.clear();
+    line.summary = false;
     line.error = "one survey at a time (" + std::to_string(files) + " given)";
   } else if (files == 1) {
     line.action = sCommandLine::Action::Describe;

@@ -4,6 +4,7 @@
 //   Melvo [options] [--] <survey.zld>
 //     --help, -h   the usage and what the program does
 //     --version    the program's version, from its module version record
+//     --summary    print what the survey holds instead of opening the window
 //     --           ends the options: what follows is a file name, even when it starts with '-'
 //
 // The arguments are read from left to right; the first --help or --version decides (the rest
@@ -21,6 +22,7 @@ struct sCommandLine {
   Action action = Action::Error;
   std::string path;   // Describe: the survey
   std::string error;  // Error: what is wrong, without the usage (empty: the survey is missing)
+  bool summary = false;  // --summary: the survey's summary, no window
 };
 
 sCommandLine ParseCommandLine(int argc, const char* const* argv);

@@ -1,22 +1,28 @@
 // Melvo: review and cleaning of hydrographic survey soundings.
 //
-// The program's window is not built yet. Until it is, Melvo loads its import plug-ins from its
-// own folder and names the ones it keeps, opens the survey named on its command line read-only,
-// reads every sounding, says what it holds, and says that the window does not exist yet. A
-// survey that cannot be opened or is damaged is named with the reason (missing, permission
-// denied, locked by another writer, not a terrain model, or the fault found), and Melvo ends
-// with status 1. `Melvo --version` prints the program's version, `Melvo --help` the usage
-// (CommandLine.h).
+// `Melvo <survey.zld>` opens the main window on the survey (`Melvo` alone on a new, empty
+// document). `Melvo --summary <survey.zld>`, and `Melvo <survey.zld>` where there is no display
+// to open a window on (after one line on standard error saying so), print the survey's summary
+// instead: Melvo loads its import plug-ins from its own folder and names the ones it keeps,
+// opens the survey read-only, reads every sounding and says what it holds. A survey that cannot
+// be opened or is damaged is named with the reason (missing, permission denied, locked by another
+// writer, not a terrain model, or the fault found), and Melvo ends with status 1.
+// `Melvo --version` prints the program's version, `Melvo --help` the usage (CommandLine.h).
+
+#include <wx/app.h>
+#include <wx/init.h>
 
 #include "CommandLine.h"
 #include "CrashHandler.h"
 #include "FileException.h"
+#include "MelvoApp.h"
 #include "ModuleVersion.h"
 #include "PlugInHost.h"
 #include "ZLD.h"
 #include "ZLDIterator.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -24,7 +30,7 @@ VYK_MODULE_VERSION(2, 0, 0, 0, "Melvo survey cleaning");
 
 namespace {
 
-constexpr const char* kUsage = "usage: Melvo [--] <survey.zld>   (or Melvo --help, Melvo --version)\n";
+constexpr const char* kUsage = "usage: Melvo [--summary] [--] <survey.zld>   (or Melvo --help, Melvo --version)\n";
 
 int Refuse(const std::string& path, const std::string& reason) {
   std::fprintf(stderr, "Melvo: %s: %s\n", path.c_str(), reason.c_str());
@@ -72,6 +78,49 @@ int DescribeSurvey(const std::string& path) {
   return 0;
 }
 
+bool HasDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+// The summary: the plug-ins kept and what the survey holds.
+int PrintSummary(const std::string& path) {
+  // The import plug-ins of the program's folder stay loaded for the whole run.
+  Vyk::CPlugInList plugIns;
+  plugIns.LoadFolder();
+  for (const auto& plugIn : plugIns.PlugIns()) {
+    const char* name = plugIn->GetName();
+    std::printf("Melvo: import plug-in %s: %s\n", plugIn->GetPath().c_str(), name ? name : "(no name)");
+  }
+  try {
+    return DescribeSurvey(path);
+  } catch (const std::exception& e) {
+    return Refuse(path, e.what());
+  }
+}
+
+// The window on the survey (a new, empty document without one); false when the toolkit could
+// not start on the display.
+bool RunWindow(const std::string& path, int& status) {
+  int argc = 1;
+  char program[] = "Melvo";
+  char* argv[] = {program, nullptr};
+  wxApp::SetInstance(new Vyk::CMelvoApp(path));
+  if (!wxEntryStart(argc, argv)) {
+    wxEntryCleanup();
+    return false;
+  }
+  status = 1;
+  if (wxTheApp->CallOnInit()) {
+    status = wxTheApp->OnRun();
+  } else {
+    wxTheApp->OnExit();
+  }
+  wxEntryCleanup();
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,7 +131,8 @@ int main(int argc, char** argv) {
   switch (line.action) {
     case Vyk::sCommandLine::Action::Help:
       std::printf("%s", kUsage);
-      std::printf("Opens the survey read-only, reads every sounding and says what it holds.\n");
+      std::printf("Opens the main window on the survey.\n");
+      std::printf("  --summary    open the survey read-only, read every sounding and say what it holds\n");
       std::printf("  --help, -h   this text\n  --version    the program's version\n");
       std::printf("  --           ends the options: a survey whose name starts with '-' follows it\n");
       return 0;
@@ -96,6 +146,11 @@ int main(int argc, char** argv) {
       return 0;
     }
     case Vyk::sCommandLine::Action::Error:
+      // Without a survey the window opens on a new, empty document.
+      if (line.error.empty() && !line.summary && HasDisplay()) {
+        int status = 0;
+        if (RunWindow({}, status)) return status;
+      }
       if (!line.error.empty()) std::fprintf(stderr, "Melvo: %s\n", line.error.c_str());
       std::fprintf(stderr, "%s", kUsage);
       return 2;
@@ -103,20 +158,12 @@ int main(int argc, char** argv) {
       break;
   }
 
-  // The import plug-ins of the program's folder stay loaded for the whole run.
-  Vyk::CPlugInList plugIns;
-  plugIns.LoadFolder();
-  for (const auto& plugIn : plugIns.PlugIns()) {
-    const char* name = plugIn->GetName();
-    std::printf("Melvo: import plug-in %s: %s\n", plugIn->GetPath().c_str(), name ? name : "(no name)");
+  if (!line.summary) {
+    if (HasDisplay()) {
+      int status = 0;
+      if (RunWindow(line.path, status)) return status;
+    }
+    std::fprintf(stderr, "Melvo: no display to open the window on; printing the survey's summary instead\n");
   }
-
-  int status = 0;
-  try {
-    status = DescribeSurvey(line.path);
-  } catch (const std::exception& e) {
-    status = Refuse(line.path, e.what());
-  }
-  std::printf("Melvo: the program window is not built yet.\n");
-  return status;
+  return PrintSummary(line.path);
 }

@@ -54,8 +54,8 @@ bool RunKvdImport(CZLD& model, bool& imported, double& e1, double& e2, double& e
   request.filter = kKvdFileFilter;
   request.defaultExtension = "kvd";
   request.multiple = true;
-  std::error_code ec;
-  request.startFolder = std::filesystem::current_path(ec).string();
+  // No start folder: the request starts where the host points file requests
+  // (Ui::CScopedStartFolder), never in the working folder.
   std::vector<std::string> paths;
   if (!Vyk::Ui::ChooseFilesToOpen(request, paths)) return false;
 

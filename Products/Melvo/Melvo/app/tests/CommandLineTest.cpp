@@ -30,6 +30,7 @@ struct ArgumentsCase {
   Action action;
   const char* path;
   const char* error;
+  bool summary = false;
 };
 
 void PrintTo(const ArgumentsCase& c, std::ostream* os) { *os << c.name; }
@@ -45,12 +46,14 @@ TEST_P(ParseArguments, GivesTheActionAndTheSurvey) {
   EXPECT_EQ(line.action, c.action);
   EXPECT_EQ(line.path, c.path);
   EXPECT_EQ(line.error, c.error);
+  EXPECT_EQ(line.summary, c.summary);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, ParseArguments,
     ::testing::Values(
         ArgumentsCase{"a survey", {"a.zld"}, Action::Describe, "a.zld", ""},
+        ArgumentsCase{"the summary of a survey", {"--summary", "a.zld"}, Action::Describe, "a.zld", "", true},
         ArgumentsCase{"nothing: the usage", {}, Action::Error, "", ""},
         ArgumentsCase{"version", {"--version"}, Action::Version, "", ""},
         ArgumentsCase{"help", {"--help"}, Action::Help, "", ""},
@@ -109,6 +112,9 @@ sRun RunMelvo(const Vyk::Test::CTempFolder& folder, const std::vector<std::strin
     const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 || ::chdir(folder.Path().c_str()) != 0) ::_exit(126);
+    // No display: the program prints its summary instead of opening its window.
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
@@ -150,6 +156,30 @@ TEST(MelvoProgram, DoubleDashMakesTheNextArgumentASurvey) {
   run = RunMelvo(folder, {"--", "-survey.zld"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("Melvo: survey -survey.zld: 1 soundings"), std::string::npos) << run.out;
+}
+
+TEST(MelvoProgram, PrintsTheSummaryWhenAskedOrWithoutADisplay) {
+  Vyk::Test::CTempFolder folder;
+  {
+    VYK::ZLD2::CZLD model;
+    ASSERT_TRUE(model.Create(folder.File("survey.zld")));
+    ASSERT_TRUE(model.AddSounding(10.0, 20.0, -5.0, 0));
+    ASSERT_TRUE(model.AddSounding(30.0, 25.0, -6.0, 0));
+    ASSERT_TRUE(model.Close());
+  }
+  // Asked for: the summary and nothing on standard error.
+  sRun run = RunMelvo(folder, {"--summary", "survey.zld"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("Melvo: survey survey.zld: 2 soundings"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Melvo: extents E 10.00 to 30.00, N 20.00 to 25.00"), std::string::npos) << run.out;
+
+  // Without a display: one line on standard error, then the same summary.
+  const std::string summary = run.out;
+  run = RunMelvo(folder, {"survey.zld"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "Melvo: no display to open the window on; printing the survey's summary instead\n");
+  EXPECT_EQ(run.out, summary);
 }
 
 TEST(MelvoProgram, UnknownOptionIsRefusedWithTheUsage) {

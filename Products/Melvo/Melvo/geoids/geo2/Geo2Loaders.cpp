@@ -10,6 +10,7 @@
 
 #include "GeodeticSettings.h"
 #include "LittleEndian.h"
+#include "PathHelpers.h"
 
 namespace Vyk::geo2 {
 
@@ -23,20 +24,6 @@ constexpr double kMaxNodes = 2147483647.0;
 bool FileExists(const std::string& path) {
   std::error_code ec;
   return !path.empty() && std::filesystem::is_regular_file(std::filesystem::path(path), ec);
-}
-
-template <class T>
-T Get(const uint8_t* p, std::size_t offset) {
-  return Vyk::LE::Get<T>(p + offset);
-}
-
-// An 8-character text field: blanks and zeros around it removed.
-std::string Text8(const uint8_t* p) {
-  std::string text(reinterpret_cast<const char*>(p), 8);
-  const auto keep = [](char c) { return c != ' ' && c != '\0' && c != '\t'; };
-  const auto first = std::find_if(text.begin(), text.end(), keep);
-  const auto last = std::find_if(text.rbegin(), text.rend(), keep).base();
-  return first < last ? std::string(first, last) : std::string();
 }
 
 int32_t SettingInt(const char* name, int32_t fallback, int32_t low, int32_t high) {
@@ -136,12 +123,29 @@ void grid_loader::close() {
   set_window_half(static_cast<unsigned>(SettingInt("grid_dynamic_grid_size", 16, 0, 1 << 20)));
 }
 
-void grid_loader::set_file(const std::string& path) {
-  std::string resolved = path;
-  if (!path.empty()) {
-    const std::string found = settings::find_file(path, directory_kind());
-    if (FileExists(found)) resolved = found;
+// The grid file a name means: through the settings' file search, with the backslashes of shift
+// entries ("Shift\\BETA2007.gsb") read as separators, and in the end by a name that differs only
+// in case, as the Windows file system found it.
+std::string grid_loader::resolve(const std::string& path) const {
+  const std::string found = settings::find_file(path, directory_kind());
+  if (FileExists(found)) return found;
+  std::string slashes = path;
+  std::replace(slashes.begin(), slashes.end(), '\\', '/');
+  if (slashes != path) {
+    const std::string again = settings::find_file(slashes, directory_kind());
+    if (FileExists(again)) return again;
   }
+  if (FileExists(slashes)) return slashes;
+  std::string other;
+  const std::string folder = GetFolder(slashes, false);
+  if (FindFileIgnoringCase(folder.empty() ? "." : folder, GetFileName(slashes), other)) {
+    return folder.empty() ? GetFileName(other) : other;
+  }
+  return path;
+}
+
+void grid_loader::set_file(const std::string& path) {
+  const std::string resolved = path.empty() ? path : resolve(path);
   if (resolved != m_file) {
     m_stream.reset();
     clear_description();
@@ -430,235 +434,6 @@ bool grid_loader::read_around(double x, double y, std::vector<double>& out) {
   unsigned col = 0, row = 0;
   if (!NearestNode(x, m_xMin, m_dx, m_nx, col) || !NearestNode(y, m_yMin, m_dy, m_ny, row)) return false;
   return read_block(col, row, out);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The formats
-
-bool dsbb_loader::parse_header(const uint8_t* h, uint64_t) {
-  if (std::memcmp(h, "DSBB", 4) != 0) return false;
-  const int nx = Get<int16_t>(h, 4);
-  const int ny = Get<int16_t>(h, 6);
-  if (nx < 2 || ny < 2) throw file_read_error(m_file);
-  const double f = coordinate_unit_factor(1);
-  const double xlo = Get<double>(h, 8), xhi = Get<double>(h, 16);
-  const double ylo = Get<double>(h, 24), yhi = Get<double>(h, 32);
-  const double zlo = Get<double>(h, 40), zhi = Get<double>(h, 48);
-  m_xMin = xlo * f;
-  m_xMax = xhi * f;
-  m_yMin = ylo * f;
-  m_yMax = yhi * f;
-  m_dx = (m_xMax - m_xMin) / (nx - 1);
-  m_dy = (m_yMax - m_yMin) / (ny - 1);
-  check_extents();
-  if (std::fabs(zlo) > kGeo2Epsilon && std::fabs(zhi) > kGeo2Epsilon) {
-    const double a = zlo * m_valueFactor[0];
-    const double b = zhi * m_valueFactor[1];
-    m_valueMin = std::min(a, b);
-    m_valueMax = std::max(a, b);
-  }
-  m_dataOffset = 56;
-  return true;
-}
-
-bool east_north_loader::parse_header(const uint8_t* h, uint64_t) {
-  const double f = coordinate_unit_factor(1);
-  m_xMin = Get<float>(h, 0) * f;
-  m_xMax = Get<float>(h, 4) * f;
-  m_dx = Get<float>(h, 8) * f;
-  m_yMin = Get<float>(h, 12) * f;
-  m_yMax = Get<float>(h, 16) * f;
-  m_dy = Get<float>(h, 20) * f;
-  check_extents();
-  m_dataOffset = 24;
-  return true;
-}
-
-bool lat_lon_loader::parse_header(const uint8_t* h, uint64_t) {
-  double v[6];
-  for (int i = 0; i < 6; ++i) v[i] = Get<float>(h, 4 * i);
-  // A spacing below 1 is no arc-second spacing: the header is in degrees.
-  if (std::fabs(v[2]) < 1.0 || std::fabs(v[5]) < 1.0) {
-    for (double& value : v) value = std::round(value * 3600.0 * 1000.0) / 1000.0;
-  }
-  const double f = coordinate_unit_factor(2);
-  m_yMin = v[0] * f;
-  m_yMax = v[1] * f;
-  m_dy = v[2] * f;
-  m_xMin = v[3] * f;
-  m_xMax = v[4] * f;
-  m_dx = v[5] * f;
-  check_extents();
-  m_dataOffset = 24;
-  return true;
-}
-
-bool nadcon_loader::parse_header(const uint8_t* h, uint64_t) {
-  const int32_t nc = Get<int32_t>(h, 64);
-  const int32_t nr = Get<int32_t>(h, 68);
-  const int32_t nz = Get<int32_t>(h, 72);
-  if (nz != 1) return false;
-  if (nc < 1 || nr < 1) throw file_read_error(m_file);
-  const double f = coordinate_unit_factor(1);
-  const double xmin = Get<float>(h, 76) * f;
-  const double dx = Get<float>(h, 80) * f;
-  const double ymin = Get<float>(h, 84) * f;
-  const double dy = Get<float>(h, 88) * f;
-  m_xMin = xmin;
-  m_dx = dx;
-  m_xMax = (nc - 1) * dx + xmin;
-  m_yMin = ymin;
-  m_dy = dy;
-  m_yMax = (nr - 1) * dy + ymin;
-  check_extents();
-  m_rowSkip = 1;
-  m_dataOffset = (static_cast<uint64_t>(nc) + 1) * record_size();
-  return true;
-}
-
-bool ngs_loader::parse_header(const uint8_t* h, uint64_t) {
-  const int32_t nla = Get<int32_t>(h, 32);
-  const int32_t nlo = Get<int32_t>(h, 36);
-  const int32_t kind = Get<int32_t>(h, 40);
-  if (kind != 1) return false;
-  if (nla < 1 || nlo < 1) throw file_read_error(m_file);
-  const double f = coordinate_unit_factor(1);
-  m_yMin = Get<double>(h, 0) * f;
-  m_xMin = Get<double>(h, 8) * f;
-  m_dy = Get<double>(h, 16) * f;
-  m_dx = Get<double>(h, 24) * f;
-  m_yMax = (nla - 1) * m_dy + m_yMin;
-  m_xMax = (nlo - 1) * m_dx + m_xMin;
-  check_extents();
-  m_dataOffset = 44;
-  return true;
-}
-
-bool nrcan_loader::parse_header(const uint8_t* h, uint64_t) {
-  if (Get<int16_t>(h, 22) != 1 || Get<int16_t>(h, 40) != 0 || Get<int16_t>(h, 32) != 4 || Get<int16_t>(h, 48) != 1) {
-    return false;
-  }
-  const double f = coordinate_unit_factor(2);
-  m_yMin = Get<int32_t>(h, 0) * f;
-  m_yMax = Get<int32_t>(h, 4) * f;
-  m_xMin = Get<int32_t>(h, 8) * f;
-  m_xMax = Get<int32_t>(h, 12) * f;
-  m_dy = Get<uint16_t>(h, 16) * f;
-  m_dx = Get<uint16_t>(h, 18) * f;
-  check_extents();
-  const double d = Get<double>(h, 24);
-  if (d != 0.0 && std::isfinite(d)) {
-    m_scale[0] = m_scale[1] = 1.0 / d;
-    m_nullValue = 9999.0 * d;
-    update_factors();
-  }
-  m_dataOffset = 80;
-  return true;
-}
-
-ntv2_loader::ntv2_loader() {
-  m_windowRecord = 16;
-  set_window_half(m_requestedHalf);
-}
-
-void ntv2_loader::update_factors() {
-  grid_loader::update_factors();
-  m_valueFactor[0] = -m_valueFactor[0];
-  m_valueFactor[1] = -m_valueFactor[1];
-}
-
-namespace {
-
-// The NTv2 overview and sub-file headers: 11 records of an 8-character key and an 8-byte value.
-constexpr std::size_t kNtv2Record = 16;
-constexpr std::size_t kNtv2Header = 11 * kNtv2Record;
-// Value offsets in the overview.
-constexpr std::size_t kNumFile = 2 * kNtv2Record + 8;
-constexpr std::size_t kGsType = 3 * kNtv2Record + 8;
-constexpr std::size_t kMajorF = 7 * kNtv2Record + 8;
-constexpr std::size_t kMinorF = 8 * kNtv2Record + 8;
-constexpr std::size_t kMajorT = 9 * kNtv2Record + 8;
-constexpr std::size_t kMinorT = 10 * kNtv2Record + 8;
-// In a sub-file header.
-constexpr std::size_t kSubName = 0 * kNtv2Record + 8;
-constexpr std::size_t kParent = 1 * kNtv2Record + 8;
-constexpr std::size_t kSLat = 4 * kNtv2Record + 8;
-constexpr std::size_t kNLat = 5 * kNtv2Record + 8;
-constexpr std::size_t kELong = 6 * kNtv2Record + 8;
-constexpr std::size_t kWLong = 7 * kNtv2Record + 8;
-constexpr std::size_t kLatInc = 8 * kNtv2Record + 8;
-constexpr std::size_t kLongInc = 9 * kNtv2Record + 8;
-constexpr std::size_t kGsCount = 10 * kNtv2Record + 8;
-
-}  // namespace
-
-bool ntv2_loader::parse_header(const uint8_t* h, uint64_t fileSize) {
-  const int32_t numFile = Get<int32_t>(h, kNumFile);
-  // Every sub-file has at least its header.
-  if (numFile < 1) throw file_read_error(m_file);
-  require(fileSize, kNtv2Header, static_cast<uint64_t>(numFile), kNtv2Header);
-  m_subgridCount = static_cast<unsigned>(numFile);
-  m_scale = {-1.0, 1.0, 1.0};
-  if (std::memcmp(h + kGsType, "SECONDS", 7) == 0) {
-    for (double& s : m_scale) s /= 3600.0;
-  }
-  update_factors();
-  m_sourceEllipsoid = datum_ellipsoid(ellipsoid_from_axes(Get<double>(h, kMajorF), Get<double>(h, kMinorF)));
-  m_targetEllipsoid = datum_ellipsoid(ellipsoid_from_axes(Get<double>(h, kMajorT), Get<double>(h, kMinorT)));
-  return take_subgrid(h + kNtv2Header, kNtv2Header);
-}
-
-bool ntv2_loader::take_subgrid(const uint8_t* sub, uint64_t offset) {
-  const double s = m_scale[0] * coordinate_unit_factor(1);
-  const double t = m_scale[1] * coordinate_unit_factor(1);
-  m_xMin = Get<double>(sub, kWLong) * s;
-  m_xMax = Get<double>(sub, kELong) * s;
-  m_dx = std::fabs(Get<double>(sub, kLongInc) * s);
-  m_yMin = Get<double>(sub, kSLat) * t;
-  m_yMax = Get<double>(sub, kNLat) * t;
-  m_dy = std::fabs(Get<double>(sub, kLatInc) * t);
-  check_extents();
-  const int32_t count = Get<int32_t>(sub, kGsCount);
-  const uint64_t nx = static_cast<uint64_t>((m_xMax - m_xMin) / m_dx + 1.5);
-  const uint64_t ny = static_cast<uint64_t>((m_yMax - m_yMin) / m_dy + 1.5);
-  // The records the header counts are the grid's nodes, and they are in the file.
-  if (count < 1 || static_cast<uint64_t>(count) != nx * ny) throw file_read_error(m_file);
-  m_dataOffset = offset + kNtv2Header;
-  require(m_fileSize, m_dataOffset, static_cast<uint64_t>(count), kNtv2Record);
-  m_subgridName = Text8(sub + kSubName);
-  m_parentName = Text8(sub + kParent);
-  if (m_parentName == "NONE") m_parentName.clear();
-  m_rowSkip = 0;
-  return true;
-}
-
-void ntv2_loader::select_subgrid(int index) {
-  if (!m_headerRead || index < 0 || static_cast<unsigned>(index) >= m_subgridCount) return;
-  std::ifstream in(m_file, std::ios::binary);
-  if (!in) throw file_open_error(m_file);
-  // The sub-file headers found so far, so that selecting every sub-file in turn reads each once.
-  if (m_subOffsets.empty()) m_subOffsets.push_back(kNtv2Header);
-  uint8_t sub[kNtv2Header];
-  const auto readAt = [&](uint64_t offset) {
-    require(m_fileSize, offset, 1, kNtv2Header);
-    in.seekg(static_cast<std::streamoff>(offset));
-    in.read(reinterpret_cast<char*>(sub), kNtv2Header);
-    if (!in) throw file_read_error(m_file);
-  };
-  while (m_subOffsets.size() <= static_cast<std::size_t>(index)) {
-    const uint64_t offset = m_subOffsets.back();
-    readAt(offset);
-    const int32_t count = Get<int32_t>(sub, kGsCount);
-    if (count < 0) throw file_read_error(m_file);
-    require(m_fileSize, offset + kNtv2Header, static_cast<uint64_t>(count), kNtv2Record);
-    m_subOffsets.push_back(offset + kNtv2Header + static_cast<uint64_t>(count) * kNtv2Record);
-  }
-  const uint64_t offset = m_subOffsets[static_cast<std::size_t>(index)];
-  readAt(offset);
-  m_loaded = false;
-  m_winCol = m_winRow = m_winWidth = m_winHeight = 0;
-  take_subgrid(sub, offset);
-  compute_geometry(m_geometryRecordSize);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -143,6 +143,7 @@ class grid_loader : public loader {
   virtual void decode(const uint8_t* p, int components, double& v1, double& v2) const = 0;
   // The data kind the file is searched under ("nadcon"), none by default.
   virtual std::string directory_kind() const { return {}; }
+  std::string resolve(const std::string& path) const;
   // Throws file_read_error unless offset + count records of size bytes lie inside the file.
   void require(uint64_t fileSize, uint64_t offset, uint64_t count, uint64_t size) const;
   // Checks the extents and spacing and makes the node counts from them; throws file_read_error

@@ -141,8 +141,8 @@ void CKvdImportDialog::OnAdd(wxCommandEvent&) {
   request.filter = kKvdFileFilter;
   request.defaultExtension = "kvd";
   request.multiple = true;
-  std::error_code ec;
-  request.startFolder = std::filesystem::current_path(ec).string();
+  // No start folder: the request starts where the host points file requests
+  // (Ui::CScopedStartFolder), never in the working folder.
   std::vector<std::string> chosen;
   if (!Vyk::Ui::ChooseFilesToOpen(request, chosen)) return;
   CopyChecks();

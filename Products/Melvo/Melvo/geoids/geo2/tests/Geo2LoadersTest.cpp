@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <regex>
 
 #include "Geo2GridFiles.h"
@@ -359,6 +360,38 @@ TEST_F(Geo2LoadersTest, WindowsFollowThePointAndKeepTheirBuffer) {
   EXPECT_TRUE(pair.in_window(19, 9));
   EXPECT_EQ(values[24].value, 919.0);
   EXPECT_EQ(pair.window_reads(), 2u);
+}
+
+TEST_F(Geo2LoadersTest, FilesAreSearchedThroughTheSettings) {
+  std::filesystem::create_directories(m_dir.Path() / "Shift");
+  std::filesystem::create_directories(m_dir.Path() / "NadCon");
+  const auto value = [](int, int) { return 0.0f; };
+  SurferGrid(4, 3, 5.0, 6.5, 50.0, 51.0, 0, 0, value).write(File("Shift/grid.grd"));
+  NadconGrid(25, 3, 1, -100.0f, 0.25f, 30.0f, 0.25f, value).write(File("NadCon/grid.las"));
+  settings::set_path_variable("$DATA$", m_dir.Path().string());
+  settings::set_directory("nadcon", "NadCon");
+  const struct {
+    const char* key;
+    const char* name;
+    std::string expected;
+  } cases[] = {
+      {"dsbb", "Shift/grid.grd", File("Shift/grid.grd")},
+      {"dsbb", "Shift\\grid.grd", File("Shift/grid.grd")},
+      {"nadcon", "grid.las", File("NadCon/grid.las")},
+      {"dsbb", "grid.las", "grid.las"},  // the NADCON folder is the NADCON loader's only
+      {"dsbb", "none.grd", "none.grd"},
+  };
+  const std::string otherCase = File("Shift") + "\\Grid.GRD";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto l = clone_loader(c.key);
+    l->set_file(c.name);
+    EXPECT_EQ(l->file(), c.expected);
+  }
+  // A name that differs only in case, as the Windows file system found it.
+  auto l = clone_loader("dsbb");
+  l->set_file(otherCase);
+  EXPECT_EQ(l->file(), File("Shift/grid.grd"));
 }
 
 // What gdalinfo reads of a grid: size, the first node's centre and the spacing.

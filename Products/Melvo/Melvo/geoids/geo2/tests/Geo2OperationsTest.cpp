@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <random>
+#include <thread>
 
 #include "Geo2GridFiles.h"
 #include "Geo2Operations.h"
@@ -333,6 +334,32 @@ TEST_F(Geo2SubgridTest, WindowedSubGridsFindPointsOutsideTheirWindow) {
     EXPECT_NEAR(windowed.target().y, whole.target().y, 1e-15);
   }
   EXPECT_GE(windowed.window_reads(), 4u);
+}
+
+TEST_F(Geo2OperationsTest, TwoThreadsBuildAndShiftAtOnce) {
+  // Two chart datums converting on two threads (the display and an export): the settings, the
+  // loader registry and the transform lookup are made and used by both from a cold start.
+  if (!HaveProjGrid("BETA2007.gsb") || !HaveProjGrid("ntf_r93.gsb")) GTEST_SKIP() << "proj-data is not installed";
+  grid_position_operation reference(kDegrees, 0, -1, "ntv2", {1, 1, 1}, 0.0, ProjGrid("BETA2007.gsb"));
+  reference.forward(Radians(10.0, 50.0));
+  const double expected = reference.target().x;
+  for (int round = 0; round < 5; ++round) {
+    Reset();
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([t, expected, &wrong] {
+        grid_position_operation op(kDegrees, 0, -1, "ntv2", {1, 1, 1}, 0.0,
+                                   ProjGrid(t % 2 ? "ntf_r93.gsb" : "BETA2007.gsb"));
+        for (int i = 0; i < 2000; ++i) {
+          op.forward(Radians(t % 2 ? 2.0 : 10.0, t % 2 ? 46.0 : 50.0));
+          if (t % 2 == 0 && op.target().x != expected) ++wrong[static_cast<std::size_t>(t)];
+        }
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+#include "MainMenu.h"
+
+namespace Vyk {
+
+const std::vector<sMenuEntry>& MainMenuTable() {
+  using E = sMenuEntry;
+  static const std::vector<sMenuEntry> table = {
+      {0, E::kPopup, 0, "&File"},
+      {1, E::kItem, kCmdFileNew, "&New...\tCtrl+N"},
+      {1, E::kItem, kCmdFileOpen, "&Open...\tCtrl+O"},
+      {1, E::kPopup, 0, "&Import"},
+      {2, E::kItem, kCmdImportPoints, "ASCII &points file (*.pts)"},
+      {2, E::kItem, kCmdImportGrid, "VYK &Grid (*.grd)"},
+      {2, E::kItem, kCmdImportMoxsGrid, "Mox Matrix data (*.mtr)"},
+      {2, E::kItem, kCmdImportMoxsTriangles, "Mox Triangle data (*.dpv)"},
+      {2, E::kSeparator},
+      {1, E::kPopup, 0, "&Export"},
+      {2, E::kItem, kCmdExportPoints, "ASCII &points file (*.pts)"},
+      {2, E::kItem, kCmdExportGrid, "VYK &Grid (*.grd)"},
+      {2, E::kItem, kCmdExportCubeGrid, "&Cube grid (*.grd)"},
+      {2, E::kItem, kCmdExportCubeAscii, "C&ube grid as ASCII file (*.cpts)"},
+      {2, E::kItem, kCmdExportGriddedPoints, "Gri&dded points as ASCII file (*.pts)"},
+      {2, E::kItem, kCmdExportMoxsGrid, "Mox Matrix data (*.mtr)"},
+      {2, E::kItem, kCmdExportMoxsTriangles, "Mox Triangle data (*.dpv)"},
+      {1, E::kSeparator},
+      {1, E::kItem, kCmdGeodeticSettings, "&Geodetic settings..."},
+      {1, E::kSeparator},
+      {1, E::kItem, kCmdAppExit, "E&xit"},
+      {0, E::kPopup, 0, "&View"},
+      {1, E::kPopup, 0, "&Toolbars"},
+      {2, E::kCheck, kCmdToolbarOverview, "Overview"},
+      {2, E::kCheck, kCmdToolbar3D, "3D View"},
+      {2, E::kCheck, kCmdToolbarEdit, "Edit"},
+      {2, E::kCheck, kCmdToolbarCleaning, "Cleaning"},
+      {1, E::kPopup, 0, "Toolbar &buttons"},
+      {2, E::kCheck, kCmdButtonSizeSmall, "Sm&all"},
+      {2, E::kCheck, kCmdButtonSizeSmall + 1, "&Medium"},
+      {2, E::kCheck, kCmdButtonSizeSmall + 2, "&Large"},
+      {2, E::kCheck, kCmdButtonSizeVeryLarge, "&Very large"},
+      {1, E::kCheck, kCmdViewStatusBar, "&Status Bar"},
+      {1, E::kSeparator},
+      {1, E::kItem, kCmdViewProperties, "View properties..."},
+      {0, E::kPopup, 0, "&Tools"},
+      {1, E::kItem, kCmdManageLines, "Manage &lines..."},
+      {1, E::kItem, kCmdHeightProfile, "Show &height profile..."},
+      {1, E::kSeparator},
+      {1, E::kItem, kCmdSurroundingPolygon, "Calculate surrounding polygon..."},
+      {1, E::kItem, kCmdClearSurroundingPolygon, "Clear surrounding polygon"},
+      {1, E::kItem, kCmdExportSurroundingPolygon, "Export surrounding polygon to PRO..."},
+      {0, E::kPopup, 0, "&Cleaning"},
+      {1, E::kPopup, 0, "&Cleaning profile"},
+      {2, E::kItem, kCmdProfilePlaceholder, "<placeholder>"},
+      {1, E::kItem, kCmdCubeCleaning, "&Dorvel++ cleaning..."},
+      {1, E::kSeparator},
+      {1, E::kCheck, kCmdReviewSplinePoints, "Review &surface spline points"},
+      {1, E::kSeparator},
+      {1, E::kItem, kCmdRandomValidationSquare, "Select random validation square"},
+      {0, E::kPopup, 0, "&Help"},
+      {1, E::kItem, kCmdHelpIndex, "&Help Topics"},
+      {1, E::kSeparator},
+      {1, E::kItem, kCmdAppAbout, "&About Melvo..."},
+  };
+  return table;
+}
+
+}  // namespace Vyk
