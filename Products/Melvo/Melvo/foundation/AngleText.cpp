@@ -215,6 +215,8 @@ std::string FormatAngle(int kind, double value, bool isLatitude, bool highPrecis
   return FormatAngleParts(kind, parts, isLatitude, highPrecision);
 }
 
+std::string FormatAngleText(double degrees, bool isLatitude) { return FormatAngle(10, degrees, isLatitude, true); }
+
 bool ParseAngle(const std::string& text, double& value) {
   value = 0;
   if (text.empty()) return false;

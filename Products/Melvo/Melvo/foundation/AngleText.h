@@ -46,6 +46,11 @@ std::string FormatAngleParts(int kind, const sDmsAngle& parts, bool isLatitude, 
 // single-precision seconds. The empty text for an unknown kind or a value that is not finite.
 std::string FormatAngle(int kind, double value, bool isLatitude, bool highPrecision);
 
+// The angle text of the settings and parameter displays: degrees, minutes and seconds with five
+// decimals and the hemisphere letter of a latitude (N/S) or a longitude (E/W), zero-padded
+// ("52;09;22.17800N", "005;23;15.50000E"; kind 10 at high precision).
+std::string FormatAngleText(double degrees, bool isLatitude);
+
 // Reads "52;30;00.0N", "4;30W", "-52.5": an optional leading '-', an optional last letter
 // N, S, E or W (S and W flip the sign), then one part (decimal degrees), two (whole degrees;
 // decimal minutes) or three (whole degrees; whole minutes; decimal seconds) separated by ';'.

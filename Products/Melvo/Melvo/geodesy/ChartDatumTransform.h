@@ -174,9 +174,17 @@ class CChartDatumTransformRegistry {
   std::vector<std::string> m_loaded;
 };
 
+class IGeodeticSheetRunner;
+
 // The record handed to the geodetic settings sheet.
 struct CGeodeticSettingsArgs {
   std::string databasePath;  // in: the options' path; out: the chosen path
   double referenceLevel = 0.0;
-  std::vector<std::string> geodeticList;  // returned by the sheet
+  std::vector<std::string> geodeticList;  // returned by the sheet (the sheet gives none)
+
+  // Runs the geodetic settings sheet (GeodeticSheetModel.h) through the process-wide runner, or
+  // the one given: after OK the path and level are the sheet's, after Cancel (or without a
+  // runner) they are as they came in; the list is emptied. Returns 0.
+  int Edit();
+  int Edit(IGeodeticSheetRunner& runner);
 };

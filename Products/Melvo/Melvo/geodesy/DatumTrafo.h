@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "GeodeticDefinition.h"
 #include "Projection.h"
@@ -87,6 +88,31 @@ class CDatumTrafo {
   int GetDatumsInUse() const;
   // The resolved datum's ellipsoid has an attached shift grid of at least the level.
   bool IsEllipsoidGridReady(int datum, int level) const;
+
+  // --- parameter rows (DatumTrafoRows.cpp) ----------------------------------------------------
+  // The configuration described as rows of a label and a value, for the read-only grids of the
+  // geodetic settings sheet. Rows count from 1; numbers are printed in the "C" locale, angles as
+  // the foundation's angle texts. Every text is empty without a primary ellipsoid, and for a row,
+  // slot or block outside the group. Each getter returns the length of the value text.
+  //
+  // Datum rows of a slot (0..4): name, ellipsoid, a, b, 1/f, metres per unit.
+  int GetDatumRowCount() const;
+  int GetDatumRow(int slot, int row, std::string& label, std::string& value) const;
+  // The rows of transformation block (block - 1), block 1..3, only while two datums are in use:
+  // the datum pair, translations, rotations, scale, rotation convention and, when the datum
+  // shift works on geographic positions, the SHIFTS.DAT option.
+  int GetShiftRowCount() const;
+  int GetShiftRow(int block, int row, std::string& label, std::string& value) const;
+  // The projection's rows by its kind (1..22); `unused` is ignored.
+  int GetProjectionRowCount() const;
+  int GetProjectionRow(int unused, int row, std::string& label, std::string& value) const;
+  // The name of a projection or local grid kind ("" for an unknown one).
+  static std::string GetProjectionKindName(int kind);
+  // The names the rows use: a slot's datum and ellipsoid, and the datum pair "A to B" of a
+  // transformation block (0..3).
+  std::string GetDatumName(int slot) const;
+  std::string GetEllipsoidName(int slot) const;
+  std::string GetLinkName(int block) const;
 
   bool IsBuilt() const { return m_primaryEllipsoid != nullptr; }
   const sGeodeticDefinition& Definition() const { return m_definition; }
