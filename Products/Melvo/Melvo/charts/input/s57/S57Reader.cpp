@@ -184,7 +184,7 @@ void CS57Reader::OnVRPT(const S57Subfield& s) {
     case L("NAME"): {
       if (!s.IsText() || s.text->size() != 5) ThrowFormat("VRPT-NAME must be 5 bytes");
       if (uint8_t((*s.text)[0]) != RecordConnectedNode) ThrowFormat("attempt to build edge from isolated node");
-      if (!m_edge) ThrowFormat("VRPT record without corresponding edge record");
+      if (!m_edge) break;  // pointers of a node record have no meaning in ENC topology
       S57::NodeRecord* node = &TakeNode(RecordConnectedNode, BitsLittle(*s.text, 1, 4));
       if (!m_edge->startNode)
         m_edge->startNode = node;

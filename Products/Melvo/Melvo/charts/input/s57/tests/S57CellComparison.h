@@ -70,7 +70,10 @@ inline std::vector<std::vector<long long>> OurLinkages(const CFeature& feature) 
   return out;
 }
 
-inline std::vector<std::string> CompareWithGdal(const CCell& cell, const std::vector<OgrFeature>& gdal) {
+// rejected: (feature record id, attribute code) of values our conversion refused (notes of kind
+// 6): GDAL keeps what atoi or atof make of them ("30,10" as 30), we remove them.
+inline std::vector<std::string> CompareWithGdal(const CCell& cell, const std::vector<OgrFeature>& gdal,
+                                                const std::set<std::pair<uint32_t, int>>& rejected = {}) {
   std::vector<std::string> diffs;
   const CCatalog* catalog = CCatalog::Instance();
   auto diff = [&](const std::string& what) {
@@ -188,11 +191,12 @@ inline std::vector<std::string> CompareWithGdal(const CCell& cell, const std::ve
     // Attributes.
     std::set<int> gdalCodes;
     for (const auto& [name, value] : g.fields) {
-      if (kStandard.count(name) || value == "(null)") continue;
+      if (kStandard.count(name) || value == "(null)" || value == "(0:)") continue;
       const int code = static_cast<int>(catalog->AttributeCodeOf(name));
       if (code == 0) continue;
       gdalCodes.insert(code);
       if (!f.attributes.Has(code)) {
+        if (rejected.count({f.recordId, code})) continue;
         diff(id + ": attribute " + name + " missing (" + value + ")");
         continue;
       }
@@ -202,6 +206,7 @@ inline std::vector<std::string> CompareWithGdal(const CCell& cell, const std::ve
     const bool classKnown = catalog->features.Has(f.objectClass);
     for (const auto& [code, value] : f.attributes) {
       if (gdalCodes.count(code)) continue;
+      if (code >= 300 && code < 400) continue;  // GDAL leaves out national attributes of some classes
       if (classKnown) {
         const FeatureDesc& desc = catalog->features.At(f.objectClass);
         const auto c = static_cast<uint32_t>(code);
