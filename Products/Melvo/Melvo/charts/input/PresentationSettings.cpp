@@ -13,10 +13,10 @@ bool PresentationSettings::Differs(const PresentationSettings& stored, const Pre
   for (auto depth : depths)
     if (!(stored.*depth == current.*depth)) return true;
   const bool PresentationSettings::*flags[] = {
-      &PresentationSettings::m_bShowDeepSoundings,     &PresentationSettings::m_bShowShallowSoundings,
-      &PresentationSettings::m_bShowShallowPattern,    &PresentationSettings::m_bShowInformationPoints,
-      &PresentationSettings::m_bShowLightDescription,  &PresentationSettings::m_bSymbolizedAreaBoundaries,
-      &PresentationSettings::m_bShowTwoShades,         &PresentationSettings::m_bShowCoverageOutline,
+      &PresentationSettings::m_bShowDeepSoundings,    &PresentationSettings::m_bShowShallowSoundings,
+      &PresentationSettings::m_bShowShallowPattern,   &PresentationSettings::m_bShowInformationPoints,
+      &PresentationSettings::m_bShowLightDescription, &PresentationSettings::m_bSymbolizedAreaBoundaries,
+      &PresentationSettings::m_bShowTwoShades,        &PresentationSettings::m_bShowCoverageOutline,
   };
   for (auto flag : flags)
     if (stored.*flag != current.*flag) return true;

@@ -60,7 +60,9 @@ std::string CCatalog::GdalDataFolder() {
 }
 
 void CCatalog::ReadStandardCatalogs(const std::string& folder) {
-  auto find = [&folder](const std::string& name, std::string& path) { return FindFileIgnoringCase(folder, name, path); };
+  auto find = [&folder](const std::string& name, std::string& path) {
+    return FindFileIgnoringCase(folder, name, path);
+  };
   std::string attributePath, objectPath;
   if (find("atrcatv4.dic", attributePath) && find("objcatv4.dic", objectPath)) {
     ReadAttributeCatalog(attributePath);

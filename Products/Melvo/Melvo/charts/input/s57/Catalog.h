@@ -17,6 +17,7 @@
 // structural fault raises a Vyk::File exception naming the file; what was read before stays.
 
 #include <cstdint>
+#include <istream>
 #include <set>
 #include <string>
 #include <vector>
@@ -90,12 +91,16 @@ class CCatalog {
   // Linear search in code order, exact and case-sensitive; end() when absent.
   AttributeTable::iterator FindAttributeByAcronym(const std::string& acronym);
   AttributeTable::const_iterator FindAttributeByAcronym(const std::string& acronym) const;
-  AttributeTable::const_iterator FindAttribute(const std::string& acronym) const { return FindAttributeByAcronym(acronym); }
+  AttributeTable::const_iterator FindAttribute(const std::string& acronym) const {
+    return FindAttributeByAcronym(acronym);
+  }
   // The code of that attribute, 0 when there is none.
   uint32_t AttributeCodeOf(const std::string& acronym) const;
   FeatureTable::iterator FindFeatureByAcronym(const std::string& acronym);
   FeatureTable::const_iterator FindFeatureByAcronym(const std::string& acronym) const;
-  FeatureTable::const_iterator FindObjectClass(const std::string& acronym) const { return FindFeatureByAcronym(acronym); }
+  FeatureTable::const_iterator FindObjectClass(const std::string& acronym) const {
+    return FindFeatureByAcronym(acronym);
+  }
 
   // The dictionary files. Each posts "reading" (kind 1) with the path first. A catalogue file
   // that cannot be opened posts kind 3 and raises Vyk::File::OpenReadError; an agency file that
@@ -106,6 +111,8 @@ class CCatalog {
   // The Inland ENC feature catalogue (XML): its attributes update the attribute descriptors in
   // place; each of its features replaces the descriptor of that code.
   void ReadInlandCatalog(const std::string& path);
+  // The same from an open stream; name stands for the file in errors.
+  void ReadInlandCatalog(std::istream& input, const std::string& name);
 
   // The four CSV files of gdal-data in folder: s57attributes.csv, s57expectedinput.csv,
   // s57objectclasses.csv and s57agencies.csv (the last is optional).

@@ -206,8 +206,7 @@ void CCatalog::ReadObjectCatalog(const std::string& path) {
 }
 
 void CCatalog::ReadAttributeCatalog(const std::string& path) {
-  CDictionaryCursor cursor(path,
-                           OpenOrThrow(path, "READ_FILE_ATTRIBUTE_CATALOG", "READ_ERROR_ATTRIBUTE_CATALOG"));
+  CDictionaryCursor cursor(path, OpenOrThrow(path, "READ_FILE_ATTRIBUTE_CATALOG", "READ_ERROR_ATTRIBUTE_CATALOG"));
   while (!cursor.AtEnd()) {
     const auto fields = SplitFirstLine(cursor.Line());
     if (fields.size() < 2) return;

@@ -87,7 +87,9 @@ bool WalkEdges(const EdgeReferences& references, bool closed, std::vector<Cad::P
   return true;
 }
 
-bool BuildLinePoints(const CLine& line, std::vector<Cad::Point>& points) { return WalkEdges(line.edges, false, points); }
+bool BuildLinePoints(const CLine& line, std::vector<Cad::Point>& points) {
+  return WalkEdges(line.edges, false, points);
+}
 bool BuildLinePoints(const CLine& line, Cad::CLine& primitive) { return BuildLinePoints(line, primitive.points); }
 bool BuildLinePoints(const CLine& line, Cad::CPolygon& primitive) { return BuildLinePoints(line, primitive.points); }
 

@@ -61,13 +61,13 @@ class CFeature {
   // Presents the feature to the visitor's mutable group.
   virtual void Accept(CFeatureVisitor& visitor) = 0;
 
-  CAttributes<int> attributes;  // ATTF and NATF, converted by the catalogue's value types
-  uint32_t objectClass = 0;     // OBJL
-  uint32_t recordId = 0;        // FRID RCID
-  int32_t recordVersion = 1;    // FRID RVER
-  uint16_t agency = 0;          // FOID AGEN
-  uint32_t fidn = 0;            // FOID FIDN
-  uint16_t fids = 0;            // FOID FIDS
+  CAttributes<int> attributes;     // ATTF and NATF, converted by the catalogue's value types
+  uint32_t objectClass = 0;        // OBJL
+  uint32_t recordId = 0;           // FRID RCID
+  int32_t recordVersion = 1;       // FRID RVER
+  uint16_t agency = 0;             // FOID AGEN
+  uint32_t fidn = 0;               // FOID FIDN
+  uint16_t fids = 0;               // FOID FIDS
   std::vector<FeatureLink> links;  // FFPT
 
  protected:

@@ -109,13 +109,11 @@ int32_t GdalValueType(const std::string& letter) {
 
 class CCsvFile {
  public:
-  CCsvFile(std::string path, const char* readingKey, const char* errorKey, bool optional)
-      : m_path(std::move(path)) {
+  CCsvFile(std::string path, const char* readingKey, const char* errorKey, bool optional) : m_path(std::move(path)) {
     CNotifier::Instance().Post(CNotification(NotificationReading, readingKey, m_path));
     auto text = CatalogText::ReadWholeFile(m_path);
     if (!text) {
-      CNotifier::Instance().Post(
-          CNotification(optional ? NotificationWarning : NotificationError, errorKey, m_path));
+      CNotifier::Instance().Post(CNotification(optional ? NotificationWarning : NotificationError, errorKey, m_path));
       if (optional) return;
       throw File::OpenReadError(m_path);
     }
@@ -138,8 +136,8 @@ class CCsvFile {
   uint32_t Code(const std::string& text, std::size_t row) const {
     const auto code = CatalogText::ParseDecimal(text);
     if (!code)
-      throw File::FormatError(m_path, "row " + std::to_string(row + 1) + ": code \"" + text +
-                                          "\" is not a decimal integer");
+      throw File::FormatError(m_path,
+                              "row " + std::to_string(row + 1) + ": code \"" + text + "\" is not a decimal integer");
     return *code;
   }
 
@@ -155,8 +153,8 @@ class CCsvFile {
 
 void CCatalog::ReadGdalCatalogs(const std::string& folder) {
   {
-    CCsvFile file(JoinPath(folder, "s57attributes.csv"), "READ_FILE_ATTRIBUTE_CATALOG",
-                  "READ_ERROR_ATTRIBUTE_CATALOG", false);
+    CCsvFile file(JoinPath(folder, "s57attributes.csv"), "READ_FILE_ATTRIBUTE_CATALOG", "READ_ERROR_ATTRIBUTE_CATALOG",
+                  false);
     const auto rows = file.Rows();
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const uint32_t code = file.Code(Column(rows[i], 0), i);

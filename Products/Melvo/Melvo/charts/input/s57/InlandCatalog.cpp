@@ -12,6 +12,8 @@
 // Elements are taken in document order wherever they stand; an "Enumeration" belongs to the
 // last "Attribute" before it, an "AttributeBinding" to the last "Feature".
 
+#include "InlandCatalog.h"
+
 #include <fstream>
 #include <optional>
 #include <stdexcept>
@@ -19,7 +21,6 @@
 
 #include "CatalogText.h"
 #include "FileException.h"
-#include "InlandCatalog.h"
 #include "XmlReader.h"
 
 namespace Vyk {
@@ -61,8 +62,8 @@ void inland_xml_visitor::DiscoverElement(const xml::dom& document, xml::dom::nod
     const std::string& text = attribute(name);
     const auto value = S57::CatalogText::ParseSignedDecimal(text);
     if (!value || *value < INT32_MIN || *value > INT32_MAX)
-      throw File::FormatError(m_path, "bad cast: \"" + element->name + "\" attribute \"" + name + "\" value \"" +
-                                          text + "\" is not a decimal integer");
+      throw File::FormatError(m_path, "bad cast: \"" + element->name + "\" attribute \"" + name + "\" value \"" + text +
+                                          "\" is not a decimal integer");
     return *value;
   };
   auto code = [&]() -> uint32_t {
@@ -150,12 +151,16 @@ void inland_xml_visitor::DiscoverElement(const xml::dom& document, xml::dom::nod
 }
 
 void S57::CCatalog::ReadInlandCatalog(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw File::OpenReadError(path);
+  ReadInlandCatalog(in, path);
+}
+
+void S57::CCatalog::ReadInlandCatalog(std::istream& input, const std::string& path) {
   xml::dom document;
   {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw File::OpenReadError(path);
     try {
-      xml::reader reader(in);
+      xml::reader reader(input);
       document.load(reader);
     } catch (const xml::reader::parse_error& error) {
       throw File::FormatError(path, "XML not well-formed at line " + std::to_string(error.line()) + ", column " +

@@ -1,5 +1,3 @@
-#include "PresentationSettings.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "PresentationSettings.h"
 #include "TestNames.h"
 #include "VectorAngle.h"
 
@@ -157,8 +156,8 @@ TEST(VectorAngle, QuadrantsInSinglePrecision) {
     double angle;
   };
   for (const Case c : {Case{0, 0, 0.0}, Case{1, 0, 1.5707963705062866}, Case{0, -1, 3.1415927410125732},
-                       Case{-1, 0, -1.5707963705062866}, Case{1, 1, 0.7853981852531433},
-                       Case{0, 1, 0.0}, Case{-1, -1, -2.356194496154785}}) {
+                       Case{-1, 0, -1.5707963705062866}, Case{1, 1, 0.7853981852531433}, Case{0, 1, 0.0},
+                       Case{-1, -1, -2.356194496154785}}) {
     SCOPED_TRACE(std::to_string(c.y) + ", " + std::to_string(c.x));
     EXPECT_EQ(static_cast<double>(VectorAngle(c.y, c.x)), c.angle);
   }

@@ -1,11 +1,10 @@
-#include "Cell.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
 #include <string>
 
+#include "Cell.h"
 #include "CellFixture.h"
 #include "FeatureGeometry.h"
 #include "TestNames.h"
@@ -25,8 +24,8 @@ TEST(CellLoadWeight, CountsFeaturesEdgesAndIsolatedNodesOnly) {
     int features, edges, isolated, connected;
     uint32_t weight;
   };
-  for (const Case c : {Case{0, 3, 0, 0, 1}, Case{0, 0, 0, 0, 0}, Case{1, 0, 0, 5, 1}, Case{2, 1, 1, 9, 4},
-                       Case{3, 0, 1, 0, 5}}) {
+  for (const Case c :
+       {Case{0, 3, 0, 0, 1}, Case{0, 0, 0, 0, 0}, Case{1, 0, 0, 5, 1}, Case{2, 1, 1, 9, 4}, Case{3, 0, 1, 0, 5}}) {
     SCOPED_TRACE(std::to_string(c.features) + " features, " + std::to_string(c.edges) + " edges, " +
                  std::to_string(c.isolated) + " isolated nodes");
     CCell cell;
@@ -81,8 +80,8 @@ TEST(CellDataKind, SetOnceFromTheFirstFeature) {
   empty.DetermineDataKind();
   EXPECT_EQ(empty.dataKind, DataKindUnknown);
 
-  for (const auto& [objectClass, kind] :
-       std::initializer_list<std::pair<uint32_t, int32_t>>{{2000, 3}, {3000, 3}, {2500, 3}, {1999, 1}, {3001, 1}, {42, 1}}) {
+  for (const auto& [objectClass, kind] : std::initializer_list<std::pair<uint32_t, int32_t>>{
+           {2000, 3}, {3000, 3}, {2500, 3}, {1999, 1}, {3001, 1}, {42, 1}}) {
     SCOPED_TRACE(objectClass);
     CCell cell;
     (*cell.AddNewArea())->objectClass = objectClass;

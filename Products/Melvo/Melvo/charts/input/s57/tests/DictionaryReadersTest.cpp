@@ -30,8 +30,8 @@ std::string AttributeRecord(const std::string& acronym, int code, const std::str
   return record;
 }
 
-std::string ObjectRecord(const std::string& acronym, int code, const std::string& letter,
-                         const std::string& listA, const std::string& primitives) {
+std::string ObjectRecord(const std::string& acronym, int code, const std::string& letter, const std::string& listA,
+                         const std::string& primitives) {
   std::string record = acronym + "," + std::to_string(code) + "," + letter + ",Header\n";
   record += "\"" + acronym + " name\"\n";
   record += "\"" + listA + "\"\n\"\"\n\"\"\n";
@@ -49,8 +49,8 @@ class DictionaryReaders : public S57::Test::CatalogTest {
   }
   std::string Attributes() {
     return AttributeRecord("DRVAL1", 87, "F") + "\n\r\n" + AttributeRecord("DRVAL2", 88, "F") +
-           AttributeRecord("QUASOU", 125, "L", {"depth known", "depth unknown"}) +
-           AttributeRecord("SOUACC", 151, "F") + AttributeRecord("CATCOV", 18, "E", {"coverage available"});
+           AttributeRecord("QUASOU", 125, "L", {"depth known", "depth unknown"}) + AttributeRecord("SOUACC", 151, "F") +
+           AttributeRecord("CATCOV", 18, "E", {"coverage available"});
   }
   CTempFolder folder{"charts-dic"};
 };
@@ -75,11 +75,14 @@ TEST_F(DictionaryReaders, AttributeCatalogRecords) {
 }
 
 TEST_F(DictionaryReaders, ValueTypeLineComparedWhole) {
-  const std::pair<const char*, int32_t> cases[] = {{"E", 1}, {"L", 2}, {"F", 3}, {"I", 4}, {"A", 5},
-                                                   {"S", 6}, {"EX", 6}, {"", 6}, {"e", 6}};
+  const std::pair<const char*, int32_t> cases[] = {{"E", 1}, {"L", 2},  {"F", 3}, {"I", 4}, {"A", 5},
+                                                   {"S", 6}, {"EX", 6}, {"", 6},  {"e", 6}};
   std::string text;
   int code = 1;
-  for (const auto& [letter, type] : cases) text += AttributeRecord("ATTR" + std::to_string(code), code, letter), ++code;
+  for (const auto& [letter, type] : cases) {
+    text += AttributeRecord("ATTR" + std::to_string(code), code, letter);
+    ++code;
+  }
   catalog->ReadAttributeCatalog(Write("atrcatv4.dic", text));
   code = 1;
   for (const auto& [letter, type] : cases) {
@@ -90,8 +93,9 @@ TEST_F(DictionaryReaders, ValueTypeLineComparedWhole) {
 
 TEST_F(DictionaryReaders, ObjectCatalogResolvesAttributeListsAndPrimitives) {
   catalog->ReadAttributeCatalog(Write("atrcatv4.dic", Attributes()));
-  const std::string objects = ObjectRecord("DEPARE", 42, "G", "*DRVAL1;&DRVAL2;^QUASOU;SOUACC;NOSUCH;*NOSUCH;", "Point;Area") +
-                              "\n\n" + ObjectRecord("M_COVR", 302, "M", "CATCOV;", "Area;Line ;point");
+  const std::string objects =
+      ObjectRecord("DEPARE", 42, "G", "*DRVAL1;&DRVAL2;^QUASOU;SOUACC;NOSUCH;*NOSUCH;", "Point;Area") + "\n\n" +
+      ObjectRecord("M_COVR", 302, "M", "CATCOV;", "Area;Line ;point");
   const std::string path = Write("objcatv4.dic", objects);
   catalog->ReadObjectCatalog(path);
 
@@ -164,7 +168,8 @@ TEST_F(DictionaryReaders, EveryTruncationFailsCleanly) {
   // Cut both files at every byte: each read either succeeds or raises a file error naming the
   // file, and every entry in the tables is a whole record.
   const std::string attributes = Attributes();
-  const std::string objects = ObjectRecord("DEPARE", 42, "G", "*DRVAL1;", "Area") + ObjectRecord("M_COVR", 302, "M", "", "Area");
+  const std::string objects =
+      ObjectRecord("DEPARE", 42, "G", "*DRVAL1;", "Area") + ObjectRecord("M_COVR", 302, "M", "", "Area");
   for (const auto& [name, text] : {std::pair{"atrcatv4.dic", attributes}, std::pair{"objcatv4.dic", objects}}) {
     for (std::size_t length = 0; length < text.size(); ++length) {
       CCatalog::ResetInstance();

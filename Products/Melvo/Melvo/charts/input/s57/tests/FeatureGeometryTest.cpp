@@ -1,10 +1,9 @@
-#include "FeatureGeometry.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "CellFixture.h"
+#include "FeatureGeometry.h"
 
 namespace Vyk::S57 {
 namespace {

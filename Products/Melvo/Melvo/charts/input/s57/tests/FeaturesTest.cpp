@@ -1,5 +1,3 @@
-#include "Features.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -8,6 +6,7 @@
 
 #include "Cell.h"
 #include "FeatureVisitor.h"
+#include "Features.h"
 
 namespace Vyk::S57 {
 namespace {
@@ -64,9 +63,9 @@ TEST(FeatureAccept, MutableTraversalVisitsEveryChildBetweenEnterAndLeave) {
   CCollection tree = MakeTree();
   CRecorder recorder;
   tree.Accept(recorder);
-  EXPECT_EQ(recorder.log, (std::vector<std::string>{"collection! 1", "enter! 1", "point! 2", "collection! 3",
-                                                    "enter! 3", "line! 4", "area! 5", "leave! 3", "point! 6",
-                                                    "leave! 1"}));
+  EXPECT_EQ(recorder.log,
+            (std::vector<std::string>{"collection! 1", "enter! 1", "point! 2", "collection! 3", "enter! 3", "line! 4",
+                                      "area! 5", "leave! 3", "point! 6", "leave! 1"}));
 }
 
 TEST(FeatureAccept, ConstTraversalReachesTheConstVisitsOfEveryChild) {

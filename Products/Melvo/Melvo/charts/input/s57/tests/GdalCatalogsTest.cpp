@@ -39,7 +39,7 @@ TEST_F(GdalCatalogs, PublicCatalogueFillsTheTables) {
   EXPECT_TRUE(covr.area);
   EXPECT_FALSE(covr.line);
   EXPECT_FALSE(covr.point);
-  EXPECT_TRUE(covr.optional.count(18));  // CATCOV, list A
+  EXPECT_TRUE(covr.optional.count(18));                                  // CATCOV, list A
   EXPECT_TRUE(covr.optional.count(catalog->AttributeCodeOf("SORDAT")));  // list C
 
   const AttributeDesc& catcov = catalog->attributes.At(18);
@@ -69,16 +69,18 @@ TEST_F(GdalCatalogs, PublicCatalogueFillsTheTables) {
 // Primitives as letters, separated by semicolons or blanks.
 TEST_F(GdalCatalogs, PrimitiveLettersAndWords) {
   CTempFolder temp("charts-gdal");
-  WriteText(temp.File("s57attributes.csv"), "\"Code\",\"Attribute\",\"Acronym\",\"Attributetype\",\"Class\"\n"
-                                            "87,Depth range value 1,DRVAL1,F,F\r\n");
+  WriteText(temp.File("s57attributes.csv"),
+            "\"Code\",\"Attribute\",\"Acronym\",\"Attributetype\",\"Class\"\n"
+            "87,Depth range value 1,DRVAL1,F,F\r\n");
   WriteText(temp.File("s57expectedinput.csv"), "\"Code\",\"ID\",\"Meaning\"\n");
-  WriteText(temp.File("s57objectclasses.csv"),
-            "\"Code\",\"ObjectClass\",\"Acronym\",\"Attribute_A\",\"Attribute_B\",\"Attribute_C\",\"Class\",\"Primitives\"\n"
-            "1,One,ONE,DRVAL1;,,,G,\"P;A\"\n"
-            "2,Two,TWO,,,,G,\"P   A   \"\n"
-            "3,Three,THR,,,,G,\"L\"\n"
-            "4,Four,FOU,,,,G,Line;Area;Point;\n"
-            "5,Five,FIV,,,,G,\"N/A\"\n");
+  WriteText(
+      temp.File("s57objectclasses.csv"),
+      "\"Code\",\"ObjectClass\",\"Acronym\",\"Attribute_A\",\"Attribute_B\",\"Attribute_C\",\"Class\",\"Primitives\"\n"
+      "1,One,ONE,DRVAL1;,,,G,\"P;A\"\n"
+      "2,Two,TWO,,,,G,\"P   A   \"\n"
+      "3,Three,THR,,,,G,\"L\"\n"
+      "4,Four,FOU,,,,G,Line;Area;Point;\n"
+      "5,Five,FIV,,,,G,\"N/A\"\n");
   catalog->ReadGdalCatalogs(temp.Path().string());
   struct Expect {
     uint32_t code;
@@ -127,6 +129,28 @@ TEST_F(GdalCatalogs, DamagedFilesNameTheFile) {
   }
   CTempFolder empty("charts-gdal");
   EXPECT_THROW(catalog->ReadGdalCatalogs(empty.Path().string()), File::OpenReadError);
+}
+
+TEST_F(GdalCatalogs, CutFilesFailCleanly) {
+  // Each file of the catalogue cut at points spread over it: a read succeeds or raises a file
+  // error naming the file.
+  for (const char* name : {"s57attributes.csv", "s57expectedinput.csv", "s57objectclasses.csv", "s57agencies.csv"}) {
+    const std::string text = Vyk::Test::ReadText(TestDataFile(std::string("s57catalog/") + name));
+    ASSERT_FALSE(text.empty()) << name;
+    for (std::size_t length = 0; length < text.size(); length += 997) {
+      CTempFolder temp("charts-gdal");
+      for (const char* other : {"s57attributes.csv", "s57expectedinput.csv", "s57objectclasses.csv", "s57agencies.csv"})
+        WriteText(temp.File(other), Vyk::Test::ReadText(TestDataFile(std::string("s57catalog/") + other)));
+      WriteText(temp.File(name), text.substr(0, length) + "\"");
+      CCatalog::ResetInstance();
+      catalog = CCatalog::Instance();
+      try {
+        catalog->ReadGdalCatalogs(temp.Path().string());
+      } catch (const File::Exception& error) {
+        EXPECT_EQ(error.fileName(), temp.File(name)) << length;
+      }
+    }
+  }
 }
 
 TEST_F(GdalCatalogs, SetUpFallsBackToGdalDataWithoutDictionaryFiles) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "Catalog.h"
@@ -28,9 +29,9 @@ class InlandCatalog : public S57::Test::CatalogTest {
 
 TEST_F(InlandCatalog, ValueTypeByFirstLetter) {
   inland_xml_visitor visitor(*catalog, "x.xml");
-  const std::pair<const char*, int32_t> cases[] = {{"Enumeration", 1}, {"List", 2}, {"Float", 3}, {"Integer", 4},
-                                                   {"Alphanumeric", 5}, {"Coded", 5}, {"String", 6}, {"Text", 6},
-                                                   {"X", 0}, {"", 0}, {"enumeration", 0}};
+  const std::pair<const char*, int32_t> cases[] = {
+      {"Enumeration", 1}, {"List", 2}, {"Float", 3}, {"Integer", 4}, {"Alphanumeric", 5}, {"Coded", 5},
+      {"String", 6},      {"Text", 6}, {"X", 0},     {"", 0},        {"enumeration", 0}};
   for (const auto& [text, type] : cases) EXPECT_EQ(visitor.ValueTypeOf(text), type) << text;
 }
 
@@ -80,10 +81,10 @@ TEST_F(InlandCatalog, HandMadeCatalogue) {
 }
 
 TEST_F(InlandCatalog, ElementsOutOfPlaceAreIgnored) {
-  catalog->ReadInlandCatalog(
-      Write("<Enumeration value=\"1\"><DataDictionaryReference><Name>orphan</Name></DataDictionaryReference></Enumeration>"
-            "<AttributeBinding acronym=\"X\" usage=\"M\"/>"
-            "<Feature code=\"5\" acronym=\"F\" primitive=\"L\"/>"));
+  catalog->ReadInlandCatalog(Write(
+      "<Enumeration value=\"1\"><DataDictionaryReference><Name>orphan</Name></DataDictionaryReference></Enumeration>"
+      "<AttributeBinding acronym=\"X\" usage=\"M\"/>"
+      "<Feature code=\"5\" acronym=\"F\" primitive=\"L\"/>"));
   EXPECT_TRUE(catalog->attributes.empty());
   EXPECT_TRUE(catalog->features.At(5).line);
   EXPECT_TRUE(catalog->features.At(5).mandatory.empty());
@@ -98,13 +99,15 @@ TEST_F(InlandCatalog, BadValuesNameTheFileAndKeepWhatCameBefore) {
   const Case cases[] = {
       {"enumeration beyond the list limit",
        "<Attribute code=\"11\" acronym=\"A\" valueType=\"E\"><Enumeration value=\"32768\"/></Attribute>"},
-      {"negative enumeration", "<Attribute code=\"11\" acronym=\"A\" valueType=\"E\"><Enumeration value=\"-1\"/></Attribute>"},
+      {"negative enumeration",
+       "<Attribute code=\"11\" acronym=\"A\" valueType=\"E\"><Enumeration value=\"-1\"/></Attribute>"},
       {"huge enumeration",
        "<Attribute code=\"11\" acronym=\"A\" valueType=\"E\"><Enumeration value=\"99999999999\"/></Attribute>"},
       {"code not decimal", "<Attribute code=\"1x\" acronym=\"A\" valueType=\"E\"/>"},
       {"negative code", "<Feature code=\"-4\" acronym=\"A\" primitive=\"P\"/>"},
       {"missing acronym", "<Attribute code=\"11\" valueType=\"E\"/>"},
-      {"missing usage", "<Feature code=\"4\" acronym=\"A\" primitive=\"P\"><AttributeBinding acronym=\"A\"/></Feature>"},
+      {"missing usage",
+       "<Feature code=\"4\" acronym=\"A\" primitive=\"P\"><AttributeBinding acronym=\"A\"/></Feature>"},
       {"not well-formed", "<Attribute code=\"11\">"},
   };
   for (const Case& c : cases) {
@@ -125,13 +128,32 @@ TEST_F(InlandCatalog, BadValuesNameTheFileAndKeepWhatCameBefore) {
   // The limit itself is accepted.
   CCatalog::ResetInstance();
   catalog = CCatalog::Instance();
-  catalog->ReadInlandCatalog(Write(
-      "<Attribute code=\"11\" acronym=\"A\" valueType=\"E\"><Enumeration value=\"32767\">"
-      "<DataDictionaryReference><Name>last</Name></DataDictionaryReference></Enumeration></Attribute>"));
+  catalog->ReadInlandCatalog(
+      Write("<Attribute code=\"11\" acronym=\"A\" valueType=\"E\"><Enumeration value=\"32767\">"
+            "<DataDictionaryReference><Name>last</Name></DataDictionaryReference></Enumeration></Attribute>"));
   EXPECT_EQ(catalog->attributes.At(11).enumerations.size(), 32767u);
   EXPECT_EQ(catalog->attributes.At(11).enumerations.back(), "last");
 
   EXPECT_THROW(catalog->ReadInlandCatalog(temp.File("missing.xml")), File::OpenReadError);
+}
+
+TEST_F(InlandCatalog, EveryTruncationFailsCleanly) {
+  const std::string text = Vyk::Test::ReadText(TestDataFile("s57catalog/IENC_FC_23.xml"));
+  ASSERT_FALSE(text.empty());
+  for (std::size_t length = 0; length < text.size(); ++length) {
+    CCatalog::ResetInstance();
+    catalog = CCatalog::Instance();
+    std::istringstream input(text.substr(0, length));
+    try {
+      catalog->ReadInlandCatalog(input, "cut.xml");
+    } catch (const File::Exception& error) {
+      EXPECT_EQ(error.fileName(), "cut.xml") << length;
+    }
+  }
+  // The whole text through the stream reads as the file does.
+  std::istringstream whole(text);
+  catalog->ReadInlandCatalog(whole, "whole.xml");
+  EXPECT_EQ(catalog->features.At(17001).acronym, "wtwaxs");
 }
 
 }  // namespace
