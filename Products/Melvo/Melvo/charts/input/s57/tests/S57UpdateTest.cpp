@@ -97,22 +97,33 @@ std::vector<SequenceCase> Sequences() {
 
 class S57SequenceTest : public S57UpdateTest, public ::testing::WithParamInterface<SequenceCase> {};
 
-// After the whole sequence the feature counts per class equal GDAL's.
-TEST_P(S57SequenceTest, CountsPerClassEqualGdals) {
+// After each update of the sequence the feature counts per class equal GDAL's (GDAL applies
+// the updates it finds beside the cell, so each step is read from a folder holding the base
+// cell and the updates up to that step).
+TEST_P(S57SequenceTest, CountsPerClassEqualGdalsAfterEachUpdate) {
   if (!Vyk::S57::Test::OgrInfoAvailable()) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
   const SequenceCase& c = GetParam();
-  CCell cell;
-  ReadWithUpdates(cell, c.base, c.updates);
-  // GDAL finds the updates beside the cell.
-  const auto gdal = Vyk::S57::Test::ParseOgrInfo(Vyk::S57::Test::RunOgrInfo(c.base, true));
-  if (c.name == "AA500010") {
-    // Kept: GDAL refuses to open this cell with its update applied; we apply it.
-    EXPECT_TRUE(gdal.empty());
-    EXPECT_FALSE(cell.children.empty());
-    return;
+  CTempFolder folder("s57sequence");
+  const std::filesystem::path source(c.base);
+  const std::string base = folder.File(source.filename().string());
+  std::filesystem::copy_file(source, base);
+  for (int step = 1; step <= c.updates; ++step) {
+    SCOPED_TRACE("after update " + std::to_string(step));
+    auto update = source;
+    update.replace_extension(".00" + std::to_string(step));
+    std::filesystem::copy_file(update, folder.File(update.filename().string()));
+    CCell cell;
+    ReadWithUpdates(cell, base, step);
+    const auto gdal = Vyk::S57::Test::ParseOgrInfo(Vyk::S57::Test::RunOgrInfo(base, true));
+    if (c.name == "AA500010") {
+      // Kept: GDAL refuses to open this cell with its update applied; we apply it.
+      EXPECT_TRUE(gdal.empty());
+      EXPECT_FALSE(cell.children.empty());
+      continue;
+    }
+    ASSERT_FALSE(gdal.empty());
+    EXPECT_EQ(Vyk::S57::Test::CountsByClass(cell), Vyk::S57::Test::CountsByClass(gdal));
   }
-  ASSERT_FALSE(gdal.empty());
-  EXPECT_EQ(Vyk::S57::Test::CountsByClass(cell), Vyk::S57::Test::CountsByClass(gdal));
 }
 
 INSTANTIATE_TEST_SUITE_P(S58, S57SequenceTest, ::testing::ValuesIn(Sequences()),
@@ -191,6 +202,27 @@ TEST_F(S57UpdateTest, UpdateReaderRefusals) {
             "error in file format: DSID-RCNM must be '10'");
   EXPECT_EQ(UpdateMessage(folder, {{kDsid}, {"ATTF:\t<116>x!"}}), "error in file format: ATTF without associated primitive");
   EXPECT_EQ(UpdateMessage(folder, {{kDsid}, {"NATF:\t<300>x!"}}), "error in file format: NATF without associated primitive");
+}
+
+// Under NALL 2 an NATF text is UCS-2; an unpaired surrogate there refuses the file by name.
+TEST_F(S57UpdateTest, InvalidUcs2InNatfIsAFormatError) {
+  CTempFolder folder("s57update");
+  CNotationWriter writer(kDdr);
+  writer.AddRecord({kDsid, "DSSI:\t<2><1><2><0><0><1><0><0><0><0><0>"});
+  writer.AddRawRecord({{"0001", std::string("\x05\x00\x1e", 3)},
+                       {"FRID", std::string("\x64\x09\x00\x00\x00\x01\x02\x1e\x00\x02\x00\x03\x1e", 13)},
+                       {"NATF", std::string("\x2c\x01\x00\xd8\x41\x00\x1f\x00\x1e\x00", 10)}});
+  const std::string path = folder.File("HAND0001.001");
+  Vyk::Test::WriteText(path, writer.Bytes());
+  CUpdate update;
+  CS57UpdateReader reader(update);
+  try {
+    reader.Read(path);
+    ADD_FAILURE() << "no error";
+  } catch (const Vyk::File::FormatError& e) {
+    EXPECT_EQ(e.fileName(), path);
+    EXPECT_STREQ(e.what(), "error in file format: invalid UCS-2 text in NATF of feature record 9");
+  }
 }
 
 // 0x7F deletes; a remark keeps the value (and notes it); a text that does not convert is
