@@ -1,7 +1,7 @@
 // S-57 cells: our readers (base cell, updates read and applied) against GDAL's S-57 driver on
-// the same files, `ogrinfo -ro -al -q` with OGR_S57_OPTIONS=UPDATES=APPLY, less ogrinfo's
-// start-up (`ogrinfo --version`, timed in the same run). Counters: MB/s of ours, and ratio =
-// GDAL's time / ours (above 1: we are faster).
+// the same files with OGR_S57_OPTIONS=UPDATES=APPLY: `ogrinfo -ro -al -q` and `ogr2ogr -f
+// Memory`, each less its start-up (`--version`, timed in the same run). Counters: MB/s of ours,
+// and ratio_info, ratio_copy = GDAL's time / ours (above 1: we are faster).
 
 #include <benchmark/benchmark.h>
 
@@ -64,31 +64,38 @@ std::size_t ReadCellWithUpdates(const std::string& base) {
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
-double OgrStartUp() {
-  static const double startUp = [] {
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) best = std::min(best, Run("ogrinfo --version > /dev/null 2>&1"));
-    return best;
-  }();
-  return startUp;
+// The start-up of a GDAL program (its --version), the best of three.
+double StartUp(const std::string& program) {
+  double best = 1e9;
+  for (int i = 0; i < 3; ++i) best = std::min(best, Run(program + " --version > /dev/null 2>&1"));
+  return best;
 }
 
-double GdalTime(const std::vector<std::string>& cells) {
+// GDAL's time on the cells with their updates applied, less the program's start-up per cell:
+// `ogrinfo -ro -al -q` (which still prints every feature), or, with copy, `ogr2ogr -f Memory`
+// (every feature read and copied into memory, nothing printed).
+double GdalTime(const std::vector<std::string>& cells, bool copy) {
+  const double startUp = StartUp(copy ? "ogr2ogr" : "ogrinfo");
   double total = 0.0;
   for (const std::string& cell : cells) {
-    const double s = Run("OGR_S57_OPTIONS=UPDATES=APPLY ogrinfo -ro -al -q " + Quote(cell) + " > /dev/null 2>&1");
+    const std::string command = copy ? "ogr2ogr -f Memory mem " + Quote(cell) : "ogrinfo -ro -al -q " + Quote(cell);
+    const double s = Run("OGR_S57_OPTIONS=UPDATES=APPLY " + command + " > /dev/null 2>&1");
     if (s < 0) continue;  // GDAL refuses a few faulty S-58 cells
-    total += std::max(0.0, s - OgrStartUp());
+    total += std::max(0.0, s - startUp);
   }
   return total;
 }
 
-void Report(benchmark::State& state, double ours, double theirs, std::size_t bytes) {
+void Report(benchmark::State& state, double ours, const std::vector<std::string>& cells, std::size_t bytes) {
+  const double info = GdalTime(cells, false);
+  const double copy = GdalTime(cells, true);
   state.SetIterationTime(ours);
   state.counters["ours_s"] = ours;
-  state.counters["gdal_s"] = theirs;
   state.counters["MB_per_s"] = bytes / 1e6 / ours;
-  state.counters["ratio"] = theirs / ours;
+  state.counters["gdal_info_s"] = info;
+  state.counters["ratio_info"] = info / ours;
+  state.counters["gdal_copy_s"] = copy;
+  state.counters["ratio_copy"] = copy / ours;
 }
 
 std::vector<std::string> S58Cells() {
@@ -116,7 +123,7 @@ void BM_S58CellsWithUpdates(benchmark::State& state) {
       }
     }
     const double ours = Seconds(t0, Clock::now()) / 20;
-    Report(state, ours, GdalTime(read), bytes / 20);
+    Report(state, ours, read, bytes / 20);
   }
 }
 BENCHMARK(BM_S58CellsWithUpdates)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
@@ -182,7 +189,7 @@ void BM_SyntheticCell(benchmark::State& state) {
     std::size_t bytes = 0;
     for (int pass = 0; pass < 3; ++pass) bytes += ReadCellWithUpdates(path);
     const double ours = Seconds(t0, Clock::now()) / 3;
-    Report(state, ours, GdalTime({path}), bytes / 3);
+    Report(state, ours, {path}, bytes / 3);
   }
 }
 BENCHMARK(BM_SyntheticCell)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
