@@ -61,6 +61,9 @@ void CISO8211Reader::Read(const std::string& fileName) {
   const std::streamoff length = m_file.tellg();
   m_file.seekg(0, std::ios::beg);
   if (length < 0 || !m_file) throw File::OpenReadError(fileName);
+  if (static_cast<unsigned long long>(length) > MaxFileSize)
+    ThrowFormat("file of " + std::to_string(length) + " bytes is larger than the " + std::to_string(MaxFileSize >> 20) +
+                " MiB accepted");
   m_buffer.assign(static_cast<std::size_t>(length), 0);
   m_read = 0;
   EnsureRead(std::min(m_buffer.size(), FirstChunk));

@@ -86,6 +86,8 @@ class CISO8211Reader {
   // Bytes taken from the file so far (the unpacked size for a ZIP cell once read).
   std::size_t BytesRead() const { return m_read; }
 
+  // The largest file accepted (S-57 cells are a few megabytes; the whole file is held in memory).
+  static constexpr std::size_t MaxFileSize = std::size_t(1) << 30;
   // The largest unpacked ZIP cell accepted.
   static constexpr std::size_t MaxUnpackedSize = std::size_t(256) << 20;
   // The room given to a ZIP entry whose header states no size.

@@ -408,6 +408,15 @@ TEST(ISO8211Reader, DamagedRecordsAreRefusedByName) {
   EXPECT_EQ(FormatMessage(WriteFile(folder, "short.000", good.substr(0, dr + 10))), "unexpected end of file");
 }
 
+// A file larger than any cell is refused before anything is allocated for it.
+TEST(ISO8211Reader, AbsurdFileSizeIsRefused) {
+  CTempFolder folder("iso8211");
+  const std::string path = folder.File("huge.000");
+  Vyk::Test::WriteText(path, "00000");
+  std::filesystem::resize_file(path, (std::uintmax_t(1) << 30) + 1);  // sparse
+  EXPECT_EQ(FormatMessage(path), "error in file format: file of 1073741825 bytes is larger than the 1024 MiB accepted");
+}
+
 // A record of length 0 ends after its last field, and the next record follows.
 TEST(ISO8211Reader, RecordOfLengthZeroEndsAfterItsLastField) {
   CTempFolder folder("iso8211");
