@@ -33,6 +33,7 @@ CApplyUpdateVisitor::~CApplyUpdateVisitor() { Finish(); }
 
 NodeRecord& CApplyUpdateVisitor::TakeNode(int rcnm, uint32_t id) {
   NodeTable& table = rcnm == RecordIsolatedNode ? m_cell.isolatedNodes : m_cell.connectedNodes;
+  if (!table.count(id)) m_placeholders.insert({rcnm, id});
   NodeRecord& node = table[id];
   node.recordId = id;
   node.kind = rcnm == RecordIsolatedNode ? NodeIsolated : NodeConnected;
@@ -40,6 +41,7 @@ NodeRecord& CApplyUpdateVisitor::TakeNode(int rcnm, uint32_t id) {
 }
 
 EdgeRecord& CApplyUpdateVisitor::TakeEdge(uint32_t id) {
+  if (!m_cell.edges.count(id)) m_placeholders.insert({RecordEdge, id});
   EdgeRecord& edge = m_cell.edges[id];
   edge.recordId = id;
   return edge;
@@ -209,6 +211,8 @@ void CApplyUpdateVisitor::SpatialPointers(CFeature& feature, const CUpdateFRID& 
     return;
   }
 
+  for (const SpatialPointer& p : item.fspt)
+    if (p.rcnm != RecordIsolatedNode && p.rcnm != RecordConnectedNode && p.rcnm != RecordEdge) return Note(48, item.rcid);
   int position = item.fsui == UpdateInsert ? (item.fsix == 0 ? 1 : item.fsix) : item.fsix;
   int64_t remaining = item.fsui == UpdateInsert && item.nspt == 0 ? std::numeric_limits<int64_t>::max() : item.nspt;
   for (const SpatialPointer& p : item.fspt) {
@@ -220,7 +224,6 @@ void CApplyUpdateVisitor::SpatialPointers(CFeature& feature, const CUpdateFRID& 
       point->node = &TakeNode(p.rcnm, p.rcid);
       continue;
     }
-    if (p.rcnm != RecordEdge) continue;
     if (!line && !area) {
       Note(9, item.rcid);
       return;
@@ -272,9 +275,13 @@ void CApplyUpdateVisitor::IsolatedNode(const CUpdateVRID& item) {
   const auto found = table.find(item.rcid);
   switch (item.ruin) {
     case UpdateInsert: {
-      if (found != table.end()) return Note(12, item.rcid);
-      if (item.coordinates2D.empty() && item.coordinates3D.empty()) return Note(21, item.rcid);
+      if (found != table.end() && !m_placeholders.erase({RecordIsolatedNode, item.rcid})) return Note(12, item.rcid);
+      if (item.coordinates2D.empty() && item.coordinates3D.empty()) {
+        if (found != table.end()) m_placeholders.insert({RecordIsolatedNode, item.rcid});
+        return Note(21, item.rcid);
+      }
       NodeRecord& node = TakeNode(RecordIsolatedNode, item.rcid);
+      m_placeholders.erase({RecordIsolatedNode, item.rcid});
       node.recordVersion = item.rver;
       if (!item.coordinates2D.empty()) {
         node.x = item.coordinates2D[0].x;
@@ -338,9 +345,13 @@ void CApplyUpdateVisitor::ConnectedNode(const CUpdateVRID& item) {
   const auto found = table.find(item.rcid);
   switch (item.ruin) {
     case UpdateInsert: {
-      if (found != table.end()) return Note(11, item.rcid);
-      if (item.coordinates2D.empty()) return Note(26, item.rcid);
+      if (found != table.end() && !m_placeholders.erase({RecordConnectedNode, item.rcid})) return Note(11, item.rcid);
+      if (item.coordinates2D.empty()) {
+        if (found != table.end()) m_placeholders.insert({RecordConnectedNode, item.rcid});
+        return Note(26, item.rcid);
+      }
       NodeRecord& node = TakeNode(RecordConnectedNode, item.rcid);
+      m_placeholders.erase({RecordConnectedNode, item.rcid});
       node.recordVersion = item.rver;
       node.x = item.coordinates2D[0].x;
       node.y = item.coordinates2D[0].y;
@@ -375,7 +386,7 @@ void CApplyUpdateVisitor::Edge(const CUpdateVRID& item) {
   const bool pending = m_pendingEdges.count(item.rcid) != 0;
   switch (item.ruin) {
     case UpdateInsert: {
-      if (found != table.end() && !pending) return Note(13, item.rcid);
+      if (found != table.end() && !pending && !m_placeholders.count({RecordEdge, item.rcid})) return Note(13, item.rcid);
       EdgeRecord record;
       record.recordId = item.rcid;
       record.recordVersion = item.rver;
@@ -396,6 +407,7 @@ void CApplyUpdateVisitor::Edge(const CUpdateVRID& item) {
       // Assigned in place: features keep pointing at the same record.
       table[item.rcid] = std::move(record);
       m_pendingEdges.erase(item.rcid);
+      m_placeholders.erase({RecordEdge, item.rcid});
       return;
     }
     case UpdateDelete:
@@ -407,40 +419,47 @@ void CApplyUpdateVisitor::Edge(const CUpdateVRID& item) {
       if (found == table.end() || pending) return Note(41, item.rcid);
       EdgeRecord& edge = found->second;
       if (!VersionFollows(item.rver, edge.recordVersion)) return Note(45, item.rcid);
+      // Every check first, so a refused item leaves the edge as it was.
       if (item.vpui == UpdateModify) {
-        if (static_cast<std::size_t>(item.nvpt) != item.pointers.size()) return Note(29, item.rcid);
+        if (static_cast<std::size_t>(item.nvpt) != item.pointers.size() ||
+            (item.vpix != 0 && !RangeInside(item.vpix, item.nvpt, 2)))
+          return Note(29, item.rcid);
         for (const VectorPointer& p : item.pointers) {
           if (p.rcnm != RecordConnectedNode || !m_cell.connectedNodes.count(p.rcid)) return Note(30, item.rcid);
           if (p.topi != 1 && p.topi != 2) return Note(31, item.rcid);
         }
-        for (const VectorPointer& p : item.pointers)
-          (p.topi == 1 ? edge.startNode : edge.endNode) = &m_cell.connectedNodes.at(p.rcid);
       }
+      auto& points = edge.points;
+      const auto& given = item.coordinates2D;
+      const std::size_t n = points.size();
       if (item.ccnc != 0) {
-        auto& points = edge.points;
-        const auto& given = item.coordinates2D;
-        const std::size_t n = points.size();
         switch (item.ccui) {
           case UpdateInsert:
             if (given.empty()) return Note(28, item.rcid);
             if (!RangeInside(item.ccix, 0, n + 1)) return Note(32, item.rcid);
             if (static_cast<std::size_t>(item.ccnc) != given.size()) return Note(33, item.rcid);
-            points.insert(points.begin() + (item.ccix - 1), given.begin(), given.end());
             break;
           case UpdateDelete:
             if (!RangeInside(item.ccix, 0, n)) return Note(32, item.rcid);
             if (!RangeInside(item.ccix, item.ccnc, n)) return Note(33, item.rcid);
-            points.erase(points.begin() + (item.ccix - 1), points.begin() + (item.ccix - 1 + item.ccnc));
             break;
           case UpdateModify:
             if (given.empty()) return Note(28, item.rcid);
             if (!RangeInside(item.ccix, 0, n)) return Note(32, item.rcid);
             if (static_cast<std::size_t>(item.ccnc) != given.size() || !RangeInside(item.ccix, item.ccnc, n))
               return Note(33, item.rcid);
-            std::copy(given.begin(), given.end(), points.begin() + (item.ccix - 1));
             break;
           default: break;
         }
+      }
+      if (item.vpui == UpdateModify)
+        for (const VectorPointer& p : item.pointers)
+          (p.topi == 1 ? edge.startNode : edge.endNode) = &m_cell.connectedNodes.at(p.rcid);
+      if (item.ccnc != 0) {
+        if (item.ccui == UpdateInsert) points.insert(points.begin() + (item.ccix - 1), given.begin(), given.end());
+        if (item.ccui == UpdateDelete)
+          points.erase(points.begin() + (item.ccix - 1), points.begin() + (item.ccix - 1 + item.ccnc));
+        if (item.ccui == UpdateModify) std::copy(given.begin(), given.end(), points.begin() + (item.ccix - 1));
       }
       edge.recordVersion = item.rver;
       ApplyAttributes(edge.attributes, item.attributes, 2, item.rcid);

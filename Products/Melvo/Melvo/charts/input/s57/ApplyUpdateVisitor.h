@@ -38,6 +38,11 @@
 //  45 modify or delete whose RVER is not the record's version plus 1
 //  46 feature record with a RUIN other than 1, 2 or 3
 //  47 feature pointer update (FFIX, NFPT) outside the links or the FFPT entries
+//  48 spatial pointer that names neither a node nor an edge (nothing of the pointers applied)
+//
+// A record made empty by a pointer (a feature naming a node or edge that an update inserts
+// later) is filled by that insert without note 11, 12 or 13. An edge modify is checked whole
+// before any of it is applied (note 29 also for a VPIX outside the edge's two pointers).
 
 #include <cstdint>
 #include <memory>
@@ -94,6 +99,7 @@ class CApplyUpdateVisitor : public CUpdateVisitor, public CS57Enumerations {
   std::vector<std::unique_ptr<CFeature>> m_removed;
   std::set<uint32_t> m_pendingEdges;
   std::vector<std::pair<int, uint32_t>> m_pendingNodes;  // (RCNM, id) in order
+  std::set<std::pair<int, uint32_t>> m_placeholders;    // (RCNM, id) made empty by a pointer
   bool m_finished = false;
 };
 

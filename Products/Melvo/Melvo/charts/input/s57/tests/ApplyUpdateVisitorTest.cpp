@@ -190,6 +190,34 @@ TEST_F(ApplyUpdateTest, DeletionsAreDeferredAndRefusedWhileInUse) {
   EXPECT_EQ(cell.edges.at(12).users.size(), 1u);  // the area; users rebuilt
 }
 
+// A feature inserted before the node it names: the node's insert fills the empty record.
+// An edge modify refused on its coordinates keeps its old pointers too. A spatial pointer
+// naming neither node nor edge refuses the pointers whole.
+TEST_F(ApplyUpdateTest, PlaceholdersAtomicEdgeModifyAndBadPointers) {
+  auto point = Feature(40, 1, 1);
+  point->prim = 1;
+  point->fspt = {SpatialPointer{110, 77, 255, 255, 255}};
+  auto node = Vector(110, 77, 1, 1);
+  node->coordinates2D = {Vyk::Cad::Point{3.0, 4.0}};
+  auto edge = Vector(130, 11, 3);
+  edge->vpui = 3;
+  edge->vpix = 2;
+  edge->nvpt = 1;
+  edge->pointers = {VectorPointer{120, 4, 255, 2, 255, 255}};
+  edge->ccui = 2;
+  edge->ccix = 5;
+  edge->ccnc = 1;
+  auto bad = Feature(1, 3);
+  bad->fsix = 1;
+  bad->fspt = {Edge(13), SpatialPointer{255, 13, 1, 1, 255}};
+  EXPECT_EQ(Apply(Items(std::move(point), std::move(node), std::move(edge), std::move(bad))),
+            (std::vector<UpdateNote>{{32, 11}, {48, 1}}));
+  EXPECT_DOUBLE_EQ(cell.isolatedNodes.at(77).x, 3.0);
+  EXPECT_EQ(dynamic_cast<CPoint&>(*cell.children.back()).node, &cell.isolatedNodes.at(77));
+  EXPECT_EQ(cell.edges.at(11).endNode, &cell.connectedNodes.at(2));
+  EXPECT_EQ(Ids(Line().edges), (std::vector<uint32_t>{11, 12}));
+}
+
 TEST_F(ApplyUpdateTest, NationalAttributesApplyLikeAttributes) {
   auto f = Feature(3, 3);
   f->natf = {{300, std::string("naam")}};

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,26 @@ std::vector<SequenceCase> Sequences() {
   return cases;
 }
 
+// Where our application of the S-58 updates differs from GDAL's, and why.
+const std::map<std::string, std::vector<std::string>>& KnownDifferences() {
+  static const std::map<std::string, std::vector<std::string>> known = {
+      // Deletions of records still in use are refused (notes 42 to 44); GDAL deletes them.
+      {"AA400010.1", {"isolated nodes: ours 38, GDAL 36", "connected nodes: ours 15, GDAL 12", "edges: ours 18, GDAL 15"}},
+      // A modify carrying FOID sets the object identifier; GDAL keeps the old one.
+      {"AA400011.1", {"LNDMRK 110: FOID differs"}},
+      // Node 30 is still used by a point (note 43); node 100 is inserted without coordinates
+      // (note 21): GDAL deletes the one and makes the other.
+      {"AA500006.1", {"isolated nodes: ours 32, GDAL 31"}},
+      {"AA500006.2", {"IsolatedNode 100: missing", "isolated nodes: ours 33, GDAL 32"}},
+      // NSPT 3 with two pointers: we insert the two; GDAL refuses the instruction.
+      {"AA500007.1", {"DEPARE 2: FSPT linkages differ"}},
+      // Pointers with RCNM 255: we refuse the edge modify (note 30) and the spatial pointer
+      // insert (note 48) whole; GDAL applies them in part.
+      {"AA500015.1", {"Edge 28: node 1 differs", "Edge 28: geometry differs", "LNDARE 6: FSPT linkages differ"}},
+  };
+  return known;
+}
+
 class S57SequenceTest : public S57UpdateTest, public ::testing::WithParamInterface<SequenceCase> {};
 
 // After each update of the sequence the feature counts per class equal GDAL's (GDAL applies
@@ -123,6 +144,10 @@ TEST_P(S57SequenceTest, CountsPerClassEqualGdalsAfterEachUpdate) {
     }
     ASSERT_FALSE(gdal.empty());
     EXPECT_EQ(Vyk::S57::Test::CountsByClass(cell), Vyk::S57::Test::CountsByClass(gdal));
+    // Feature by feature and record by record, with the differences we keep.
+    const auto known = KnownDifferences().find(c.name + "." + std::to_string(step));
+    EXPECT_EQ(Vyk::S57::Test::CompareWithGdal(cell, gdal),
+              known == KnownDifferences().end() ? std::vector<std::string>{} : known->second);
   }
 }
 
