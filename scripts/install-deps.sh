@@ -16,7 +16,9 @@ packages=(
   liblapack-dev
   proj-bin
   proj-data  # test oracle and shift grids: BETA2007.gsb, ntf_r93.gsb, nzgd2kgrid0005.gsb, egm96_15.gtx
-  gdal-bin  # test oracle: gdalinfo and gdallocationinfo read the RDNAPTRANS grids
+  gdal-bin  # test oracle: gdalinfo and gdallocationinfo read the RDNAPTRANS grids; ogrinfo reads S-57 cells
+  gdal-data  # test oracle: the S-57 catalogues GDAL's S-57 reader types attribute values by
+  zlib1g-dev  # ZIP-packed S-57 cells
   libproj-dev  # benchmark reference: PROJ's transformations of the same points
   proj-data  # test oracle: the NTv2 grids (BETA2007.gsb, ntf_r93.gsb, CHENYX06.gsb ...) the geo2 grids are checked on
   libtiff-dev libgeotiff-dev libpng-dev libjpeg-dev  # raster backgrounds: TIFF with GeoTIFF tags, PNG, JPEG
