@@ -142,6 +142,7 @@ struct sBuildCase {
   int level;
   const char* message;  // "" for none
   bool built;
+  int catalogueReports = 0;  // reports of the model catalogue check before the message
 };
 void PrintTo(const sBuildCase& c, std::ostream* out) { *out << c.name; }
 
@@ -176,7 +177,10 @@ const sBuildCase kBuildCases[] = {
      },
      true, 1, "", true},
     {"chart datum geoid without WGS 84",
-     [](CHeader& h) { BesselRd(h); h.Vertical(5, 0); }, false, 1, CDatumTrafo::kChartDatumNeedsWgs84, false},
+     [](CHeader& h) { BesselRd(h); h.Vertical(5, 0); }, false, 1, CDatumTrafo::kChartDatumNeedsWgs84, false, 1},
+    {"chart datum geoid without WGS 84 quietly", [](CHeader& h) { BesselRd(h); h.Vertical(5, 0); }, false, 0, "",
+     false},
+    {"chart datum geoid on WGS 84", [](CHeader& h) { Wgs84Utm31(h); h.Vertical(5, 0); }, false, 1, "", true, 1},
     {"mean water level model at level 1", [](CHeader& h) { BesselRd(h); h.Vertical(0, 5); }, false, 1, "", true},
     {"mean water level model at level 2", [](CHeader& h) { BesselRd(h); h.Vertical(0, 5); }, false, 2,
      CDatumTrafo::kMeanWaterLevelNeedsWgs84, true},
@@ -192,11 +196,19 @@ TEST_P(DatumTrafoBuildTest, ShowsItsMessageAndBuildsOrNot) {
   {
     CDatumTrafo trafo(h.list, c.gnss ? &systems : nullptr, 0, 0, c.level);
     EXPECT_EQ(trafo.IsBuilt(), c.built);
-    const auto messages = Messages();
+    // The model catalogue's own report (its caption) comes first when the chart datum names a
+    // model the catalogue lacks.
+    std::vector<std::string> messages;
+    int catalogueReports = 0;
+    for (const auto& m : ui.Messages()) {
+      if (m.caption == "GEOIDMODELS.xml") ++catalogueReports;
+      else messages.push_back(m.text);
+    }
+    EXPECT_EQ(catalogueReports, c.catalogueReports);
     if (*c.message) {
       ASSERT_EQ(messages.size(), 1u);
       EXPECT_EQ(messages[0], c.message);
-      EXPECT_EQ(ui.Messages()[0].kind, Vyk::Ui::MessageKind::Warning);
+      EXPECT_EQ(ui.Messages().back().kind, Vyk::Ui::MessageKind::Warning);
     } else {
       EXPECT_TRUE(messages.empty());
     }
