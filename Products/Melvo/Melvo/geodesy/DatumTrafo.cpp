@@ -132,6 +132,7 @@ bool CDatumTrafo::Rebuild(const CHdrList& header, const IGnssSystems* systems, i
 }
 
 void CDatumTrafo::Fail(const char* message, int messageLevel) {
+  m_lastError = message;
   if (messageLevel > 0) Vyk::Ui::Message(message, "Melvo", Vyk::Ui::MessageKind::Warning);
   ReleaseObjects();
   m_definition.Zero();
@@ -143,6 +144,7 @@ bool CDatumTrafo::Build(const CHdrList& header, const IGnssSystems* systems, int
                         int messageLevel) {
   sGeodeticDefinition& d = m_definition;
   // 1. Empty definitions, no objects.
+  m_lastError.clear();
   ReleaseObjects();
   d.Zero();
   m_stored.Zero();

@@ -221,6 +221,7 @@ TEST_F(MelvoDocOverlaysTest, GridToWorldNeedsTheTransforms) {
   double x = -1, y = -1, z = -1;
   EXPECT_FALSE(doc->GridToWorld(1, 2, 3, x, y, z));
   EXPECT_EQ(x, -1);
+  options.GeodeticDatabasePath = WriteEmptyDatabase("empty.db");
   ASSERT_TRUE(doc->OnOpenDocument(MakeSurvey("a.zld", 2, 2)));
   // The transforms are set, but without a survey database there is no configuration to place by.
   EXPECT_FALSE(doc->GridToWorld(1, 2, 3, x, y, z));
