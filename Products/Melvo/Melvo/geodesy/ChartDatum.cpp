@@ -222,7 +222,8 @@ bool CChartDatum::LoadModel(bool level) {
   const std::string resolved = ResolveModelFile(number, fileName, level);
   const bool missing = resolved.empty() && (!fileName.empty() || !Vyk::Geoid::GetGeoidModelFile(number).empty());
   std::unique_ptr<CGeoidModel> model;
-  if (!missing)
+  // Only models the catalogue knows.
+  if (!missing && Vyk::Geoid::CGeoidInfo(number).id == number)
     model = std::make_unique<CGeoidModel>(number, level ? 1 : 0, -1, resolved, r.metresPerUnit,
                                           level ? 0.0 : r.heightOffset, 1);
   if (!model || !model->IsReady()) {
