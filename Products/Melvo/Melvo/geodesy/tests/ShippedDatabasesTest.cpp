@@ -9,6 +9,7 @@
 
 #include "../../storage/tests/HdrTestDatabase.h"
 #include "CctRunner.h"
+#include "ChartDatumTransform.h"
 #include "DatumShift.h"
 #include "Ellipsoid.h"
 #include "HdrList.h"
@@ -151,6 +152,55 @@ TEST(ShippedDatabases, Ed50LinkEqualsEpsg1311) {
     EXPECT_NEAR((out.lon / kDeg - (*expected)[i][0]) * 111e3 * std::cos(out.lat), 0.0, 1e-3);
     EXPECT_NEAR(out.h, (*expected)[i][2], 1e-3);
   }
+}
+
+// Every shipped database, through the chart-datum transform of kind 0 (WGS 84 latitude and
+// longitude to the database's grid) equals PROJ, and kind 3 takes PROJ's grid position with its
+// height back to the starting point: EPSG 32601-32760 on
+// WGS 84, 25828-25838 (ETRS89, the null link: GRS 80), 23028-23038 through EPSG 1311.
+TEST(ShippedDatabases, EveryDatabaseMatchesProj) {
+  if (!Vyk::Test::CCct::Available()) GTEST_SKIP() << Vyk::Test::CCct::kMissing;
+  int checked = 0;
+  for (const sShippedDatabase& d : ShippedDatabases()) {
+    SCOPED_TRACE(d.path);
+    Vyk::CHdrList list;
+    BuildShippedDatabase(d, list);
+    CChartDatumTransformSet set;
+    ASSERT_TRUE(set.SetChartDatum(list, d.path));
+    const std::string zone = "+zone=" + std::to_string(d.zone) + (d.north ? "" : " +south");
+    std::string pipeline;
+    if (d.datum == "WGS84")
+      pipeline = "+proj=utm " + zone + " +ellps=WGS84";
+    else if (d.datum == "ETRS89")
+      pipeline = "+proj=utm " + zone + " +ellps=GRS80";
+    else
+      pipeline =
+          "+proj=pipeline +step +proj=cart +ellps=WGS84 +step +inv +proj=helmert +x=-89.5 +y=-93.8 +z=-123.1 "
+          "+rx=0 +ry=0 +rz=-0.156 +s=1.2 +convention=position_vector +step +inv +proj=cart +ellps=intl "
+          "+step +proj=utm " + zone + " +ellps=intl";
+    const double meridian = -183.0 + 6.0 * d.zone;
+    std::vector<Vyk::Test::CCct::Point> points;
+    for (double lat = 1.0; lat <= 79.0; lat += 13.0)
+      for (double dl : {-2.9, -1.0, 0.0, 1.7, 2.9}) points.push_back({meridian + dl, d.north ? lat : -lat, 0.0, 0.0});
+    const auto expected = Vyk::Test::CCct::Run(pipeline, points);
+    ASSERT_TRUE(expected);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << points[i][1] << " " << points[i][0]);
+      double e = 0, n = 0, h = 0, lat = 0, lon = 0, back = 0;
+      ASSERT_TRUE(set.Get(0)->Forward(points[i][1], points[i][0], 0.0, e, n, h));
+      EXPECT_NEAR(e, (*expected)[i][0], 0.001);
+      EXPECT_NEAR(n, (*expected)[i][1], 0.001);
+      EXPECT_NEAR(h, (*expected)[i][2], 0.001);  // the survey datum's ellipsoidal height: no geoid
+      // The height goes with the position: the shift between the datums depends on it.
+      ASSERT_TRUE(set.Get(3)->Inverse((*expected)[i][0], (*expected)[i][1], (*expected)[i][2], lat, lon, back));
+      EXPECT_NEAR(back, 0.0, 0.001);
+      EXPECT_NEAR((lat - points[i][1]) * 111e3, 0.0, 0.001);
+      EXPECT_NEAR((lon - points[i][0]) * 111e3 * std::cos(lat * kDeg), 0.0, 0.001);
+      if (HasFailure()) return;
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 1 + 120 + 11 + 11);
 }
 
 }  // namespace
