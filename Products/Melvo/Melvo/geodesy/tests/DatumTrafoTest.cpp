@@ -586,7 +586,9 @@ class DatumTrafoGridTest : public DatumTrafoTest {
     Vyk::Test::WriteText(m_data.File("SHIFTS.DAT"),
                          "V1\n"
                          "500,A,12,7,4,BETA2007,DHDN to ETRS89 (BETA2007),0\n"
-                         "501,A,12,7,4,missing,DHDN to ETRS89 (missing grid),0\n");
+                         "501,A,12,7,4,missing,DHDN to ETRS89 (missing grid),0\n"
+                         "502,A,3,7,0,test,Test ellipsoid grid,0\n"
+                         "503,A,8900,7,0,,Paris,2.201395\n");
     Vyk::Test::WriteText(m_data.File("SPHEROID.DAT"),
                          "V1\n7*Bessel 1841*6377397.155*299.1528128\n4*GRS 1980*6378137*298.257222101\n");
     SetShiftsFilePath({});
@@ -614,6 +616,46 @@ class DatumTrafoGridTest : public DatumTrafoTest {
   Vyk::Test::CTempFolder m_data{"datum-trafo-grids"};
   Vyk::Test::CScopedEnvironment m_env;
 };
+
+// A NADCON pair (".las", ".los") of 24 x 3 nodes from (40N, 100W) by 0.25 degree, constant shifts.
+void WriteNadConPair(const std::filesystem::path& folder, const std::string& name) {
+  std::filesystem::create_directories(folder);
+  for (const char* extension : {".las", ".los"}) {
+    std::vector<uint8_t> b;
+    const std::string title = std::string(56, ' ').replace(0, 10, "TEST GRID ") + "NADCON  ";
+    b.insert(b.end(), title.begin(), title.end());
+    for (int32_t v : {24, 3, 1}) Vyk::LE::Append<int32_t>(b, v);
+    for (float v : {-100.0f, 0.25f, 40.0f, 0.25f, 0.0f}) Vyk::LE::Append<float>(b, v);
+    while (b.size() < 25 * 4u) b.push_back(0);
+    for (int r = 0; r < 3; ++r) {
+      Vyk::LE::Append<int32_t>(b, 0);
+      for (int c = 0; c < 24; ++c) Vyk::LE::Append<float>(b, 1.5f);
+    }
+    Vyk::Test::WriteBytes((folder / (name + extension)).string(), b);
+  }
+}
+
+// Datums of shift type 3 get the catalogue's grid on their ellipsoid, of type 8900 the prime
+// meridian.
+TEST_F(DatumTrafoGridTest, EllipsoidGridsAndPrimeMeridiansFromTheCatalogue) {
+  WriteNadConPair(m_data.Path() / "NadCon", "test");
+  CHeader h;
+  h.Datum(1, "Local", "Bessel 1841", 6377397.155, 299.1528128, 502, 3);
+  h.Projection(1, "TM");
+  h.Record17(0, 'N', 3, 'E', 0.0, 500000.0, 0.9996);
+  h.Datum(2, "Paris", "Bessel 1841", 6377397.155, 299.1528128, 503, 8900);
+  CDatumTrafo trafo(h.list, nullptr, 0, 1, 1);
+  ASSERT_TRUE(trafo.IsBuilt());
+  EXPECT_TRUE(trafo.IsEllipsoidGridReady(0, 3));
+  EXPECT_FALSE(trafo.IsEllipsoidGridReady(0, 4));
+  EXPECT_FALSE(trafo.IsEllipsoidGridReady(1, 0));
+  ASSERT_TRUE(trafo.SecondaryEllipsoid() && trafo.SecondaryEllipsoid()->prime_meridian);
+  EXPECT_NEAR(trafo.SecondaryEllipsoid()->prime_meridian->longitude * 180 / M_PI, 2 + 20 / 60.0 + 13.95 / 3600, 1e-9);
+  // Without the grid files the grid is attached but not ready.
+  std::filesystem::remove_all(m_data.Path() / "NadCon");
+  CDatumTrafo without(h.list, nullptr, 0, 1, 1);
+  EXPECT_FALSE(without.IsEllipsoidGridReady(0, 3));
+}
 
 // ETRS89 positions onto DHDN and its Gauss-Krueger grid through the NTv2 grid, as PROJ's
 // hgridshift does it, and back.
