@@ -243,8 +243,11 @@ CChartDatumTransform* CChartDatumTransformSet::Get(int kind) const {
 
 bool CChartDatumTransformSet::SetChartDatum(const Vyk::CHdrList& header, const std::string& source,
                                             std::string* error) {
+  const auto before = m_transforms[0]->GetChartDatum();
   const bool built = m_transforms[0]->SetChartDatum(header, source, error);
-  for (int kind = 1; kind < kKinds; ++kind) m_transforms[kind]->ShareChartDatum(*m_transforms[0]);
+  // A chart datum kept in place was shared before.
+  if (built || m_transforms[0]->GetChartDatum() != before)
+    for (int kind = 1; kind < kKinds; ++kind) m_transforms[kind]->ShareChartDatum(*m_transforms[0]);
   return built;
 }
 

@@ -289,7 +289,10 @@ TEST_F(ChartDatumTest, ALaterLoadSwapsForAllOrKeepsTheOldAndWarns) {
   ASSERT_TRUE(set.LoadDatabase(broken, error, &warning));
   EXPECT_NE(warning.find(broken), std::string::npos) << warning;
   EXPECT_NE(warning.find(CDatumTrafo::kNoSurveyDatum), std::string::npos) << warning;
-  EXPECT_EQ(set.Get(5)->GetChartDatum(), second);
+  for (int kind = 0; kind < 6; ++kind) {
+    EXPECT_EQ(set.Get(kind)->GetChartDatum(), second);
+    EXPECT_EQ(set.Get(kind)->LastDatum().source, folder.File("32.db"));
+  }
 
   CChartDatumTransformRegistry::ResetInstance();
   auto& registry = CChartDatumTransformRegistry::Instance();
