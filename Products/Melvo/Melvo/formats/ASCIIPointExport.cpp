@@ -192,7 +192,10 @@ sExportResult ExportAscii(VYK::ZLD2::CZLD& model, const AsciiExportSettings& set
     const bool hasPing = s.ping >= 0 && s.ping < pingCount;
     if (ids.Has(kCategoryTime)) point.Set(ids[kCategoryTime], hasPing ? pingTime[static_cast<std::size_t>(s.ping)] : 0.0);
     if (settings.transformation) {
-      settings.transformation->Transform(x, y, height, latitude, longitude);
+      if (!settings.transformation->Transform(x, y, height, latitude, longitude)) {
+        ++withoutPosition;
+        continue;
+      }
     } else if (wantsGeographic && settings.conversion && !settings.conversion->GridToGeographic(x, y, latitude, longitude)) {
       // Without a geographic position the sounding is left out, and the export says so.
       ++withoutPosition;

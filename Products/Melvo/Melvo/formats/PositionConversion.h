@@ -16,12 +16,13 @@ class IPositionConversion {
 };
 
 // The export's transformation: replaces easting and northing (and the height, when it is
-// three-dimensional) and gives the geographic position.
+// three-dimensional) and gives the geographic position. False (the values unspecified) when the
+// position cannot be transformed: the export leaves the sounding out and says how many.
 class IExportTransformation {
  public:
   virtual ~IExportTransformation() = default;
   virtual bool IsThreeDimensional() const = 0;
-  virtual void Transform(double& x, double& y, double& height, double& latitude, double& longitude) = 0;
+  virtual bool Transform(double& x, double& y, double& height, double& latitude, double& longitude) = 0;
 };
 
 }  // namespace Vyk::Format

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <exception>
 
-#include "DatumTrafo.h"
+#include "ChartDatum.h"
 
 #include "FileException.h"
 #include "HdrList.h"
@@ -12,11 +12,13 @@
 
 // --- CChartDatumTransform ---------------------------------------------------------------------------
 
-// The configuration the transforms of a set share, with the lock every conversion through it
-// holds (its positions and the datum shift's lazily prepared inverse are state).
+// The place the transforms of a set share their chart datum through: a later load swaps a new
+// chart datum in here for all of them. Conversions take the chart datum out under the slot's
+// lock and convert under the chart datum's own, so a conversion in flight finishes on the chart
+// datum it started with.
 struct CChartDatumTransform::sSharedDatum {
   std::mutex lock;
-  std::unique_ptr<CDatumTrafo> trafo;
+  std::shared_ptr<CChartDatum> datum;
 };
 
 CChartDatumTransform::CChartDatumTransform(const CChartDatumTransform& other) {
@@ -65,15 +67,31 @@ bool CChartDatumTransform::TransformVertex(double& x, double& y, double& z) cons
   return true;
 }
 
-void CChartDatumTransform::SetChartDatum(const Vyk::CHdrList& header, const std::string& source) {
-  auto shared = std::make_shared<sSharedDatum>();
+bool CChartDatumTransform::SetChartDatum(const Vyk::CHdrList& header, const std::string& source,
+                                         std::string* error) {
   // The survey datum as primary, datum 2 (or WGS 84) as secondary; no messages.
-  shared->trafo = std::make_unique<CDatumTrafo>(header, nullptr, 0, 1, 0);
+  auto datum = std::make_shared<CChartDatum>(header, nullptr, 0, 1, 0);
+  const bool built = datum->IsBuilt();
+  if (error) error->clear();
+  if (!built && error) *error = datum->LastError().empty() ? "no geodetic configuration" : datum->LastError();
+  std::shared_ptr<sSharedDatum> shared;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_shared) m_shared = std::make_shared<sSharedDatum>();
+    shared = m_shared;
+  }
+  {
+    std::lock_guard<std::mutex> guard(shared->lock);
+    const bool keepOld = !built && shared->datum && shared->datum->IsBuilt();
+    if (keepOld) return false;
+    shared->datum = std::move(datum);
+  }
   std::lock_guard<std::mutex> guard(m_lock);
   ++m_datums;
   m_datum.headerRecords = header.GetCount();
   m_datum.source = source;
-  m_shared = std::move(shared);
+  m_owner = true;
+  return built;
 }
 
 void CChartDatumTransform::ShareChartDatum(const CChartDatumTransform& owner) {
@@ -89,17 +107,30 @@ void CChartDatumTransform::ShareChartDatum(const CChartDatumTransform& owner) {
   ++m_datums;
   m_datum = record;
   m_shared = std::move(shared);
+  m_owner = false;
 }
 
-bool CChartDatumTransform::HasChartDatum() const {
+bool CChartDatumTransform::IsOwner() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_owner;
+}
+
+std::shared_ptr<CChartDatum> CChartDatumTransform::GetChartDatum() const {
   std::shared_ptr<sSharedDatum> shared;
   {
     std::lock_guard<std::mutex> guard(m_lock);
     shared = m_shared;
   }
-  if (!shared) return false;
+  if (!shared) return nullptr;
   std::lock_guard<std::mutex> guard(shared->lock);
-  return shared->trafo && shared->trafo->IsBuilt();
+  return shared->datum;
+}
+
+bool CChartDatumTransform::HasChartDatum() const {
+  const std::shared_ptr<CChartDatum> datum = GetChartDatum();
+  if (!datum) return false;
+  std::lock_guard<std::mutex> guard(datum->Lock());
+  return datum->IsBuilt();
 }
 
 bool CChartDatumTransform::Run(bool inverse, double a, double b, double h, double& outA, double& outB,
@@ -107,12 +138,8 @@ bool CChartDatumTransform::Run(bool inverse, double a, double b, double h, doubl
   outA = a;
   outB = b;
   outH = h;
-  std::shared_ptr<sSharedDatum> shared;
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    shared = m_shared;
-  }
-  if (!shared) return false;
+  const std::shared_ptr<CChartDatum> datum = GetChartDatum();
+  if (!datum) return false;
   // Types and datums by kind: from (type, datum) to (type, datum) forward; inverse swaps them.
   struct sRoute {
     int fromType, fromDatum, toType, toDatum;
@@ -127,13 +154,29 @@ bool CChartDatumTransform::Run(bool inverse, double a, double b, double h, doubl
   const sRoute& r = kRoutes[kind];
   double point[3] = {a, b, h};
   bool ok = false;
+  bool heightOnly = false;  // converted, only a geoid or level height failed
   {
-    std::lock_guard<std::mutex> guard(shared->lock);
-    if (!shared->trafo) return false;
-    if (!inverse)
-      shared->trafo->Convert(point, r.fromType, r.toType, r.fromDatum, r.toDatum, false, &ok);
-    else
-      shared->trafo->Convert(point, r.toType, r.fromType, r.toDatum, r.fromDatum, false, &ok);
+    std::lock_guard<std::mutex> guard(datum->Lock());
+    if (!datum->IsBuilt()) return false;
+    double correction = CChartDatum::kNoCorrection;
+    if (kind == kLocalToGrid) {
+      if (!inverse)
+        datum->Convert(point, r.fromType, r.toType, r.fromDatum, r.toDatum, false, &ok);
+      else
+        datum->Convert(point, r.toType, r.fromType, r.toDatum, r.fromDatum, false, &ok);
+    } else if (!inverse) {
+      correction = datum->ToChart(point, r.fromType, r.toType, r.fromDatum, r.toDatum, false, &ok);
+    } else {
+      correction = datum->FromChart(point, r.toType, r.fromType, r.toDatum, r.fromDatum, false, &ok);
+    }
+    heightOnly = !ok && correction != CChartDatum::kNoCorrection &&
+                 (datum->VerticalReference().state & sChartVerticalReference::kConversionFailed) == 0;
+  }
+  if (heightOnly && std::isfinite(point[0]) && std::isfinite(point[1]) && std::isfinite(point[2])) {
+    outA = point[0];
+    outB = point[1];
+    outH = point[2];
+    return false;
   }
   if (!ok || !std::isfinite(point[0]) || !std::isfinite(point[1]) || !std::isfinite(point[2])) return false;
   outA = point[0];
@@ -198,13 +241,19 @@ CChartDatumTransform* CChartDatumTransformSet::Get(int kind) const {
   return kind >= 0 && kind < kKinds ? m_transforms[kind].get() : nullptr;
 }
 
-void CChartDatumTransformSet::SetChartDatum(const Vyk::CHdrList& header, const std::string& source) {
-  m_transforms[0]->SetChartDatum(header, source);
-  for (int kind = 1; kind < kKinds; ++kind) m_transforms[kind]->ShareChartDatum(*m_transforms[0]);
+bool CChartDatumTransformSet::SetChartDatum(const Vyk::CHdrList& header, const std::string& source,
+                                            std::string* error) {
+  const auto before = m_transforms[0]->GetChartDatum();
+  const bool built = m_transforms[0]->SetChartDatum(header, source, error);
+  // A chart datum kept in place was shared before.
+  if (built || m_transforms[0]->GetChartDatum() != before)
+    for (int kind = 1; kind < kKinds; ++kind) m_transforms[kind]->ShareChartDatum(*m_transforms[0]);
+  return built;
 }
 
-bool CChartDatumTransformSet::LoadDatabase(const std::string& path, std::string& error) {
+bool CChartDatumTransformSet::LoadDatabase(const std::string& path, std::string& error, std::string* warning) {
   error.clear();
+  if (warning) warning->clear();
   if (path.empty()) {
     error = "No survey database was named.";
     return false;
@@ -228,7 +277,9 @@ bool CChartDatumTransformSet::LoadDatabase(const std::string& path, std::string&
     return false;
   }
   header.UpdateEpochs(false);
-  SetChartDatum(header, path);
+  std::string why;
+  if (!SetChartDatum(header, path, &why) && warning)
+    *warning = path + ": the geodetic configuration cannot be used (" + why + ")";
   return true;
 }
 
@@ -251,9 +302,11 @@ void CChartDatumTransformRegistry::ResetInstance() { RegistryInstance().reset();
 
 void CChartDatumTransformRegistry::LoadDatabaseHeader(const std::string& path) {
   if (path.empty()) return;
-  std::string error;
-  if (m_set.LoadDatabase(path, error))
+  std::string error, warning;
+  if (m_set.LoadDatabase(path, error, &warning)) {
     m_loaded.push_back(path);
-  else
+    if (!warning.empty()) Vyk::Ui::Message(warning, "Melvo", Vyk::Ui::MessageKind::Warning);
+  } else {
     Vyk::Ui::Message(error, "Melvo", Vyk::Ui::MessageKind::Warning);
+  }
 }

@@ -3,11 +3,16 @@
 // use them: three kinds (WGS84 to grid, WGS84 to geographic, local to grid), a set of six per
 // owner (kinds 3, 4 and 5 are prepared clones of 0, 1 and 2), and the process-wide registry.
 //
-// Each transform converts through the geodetic configuration (CDatumTrafo) of the survey
-// database it was last given; the six of a set share one configuration (made by the first, with
-// the survey datum as primary and datum 2 as secondary, quietly). Without a configuration, or when
-// a conversion fails, a transform returns false and leaves the position as it was. The transforms
-// also record what they were given: how often they were prepared, and the database they read.
+// Each transform converts through the chart datum (CChartDatum: the geodetic configuration with
+// the vertical reference of the chart) of the survey database it was last given; the six of a set
+// share one chart datum, made by the first (the owner) with the survey datum as primary and datum 2
+// as secondary, quietly. Kinds 0 and 1 turn heights into heights above chart datum on the way
+// from WGS 84 and back on the way to it; kind 2 converts plainly. Without a chart datum, or when a
+// conversion fails, a transform returns false (the position as it was, or converted as far as it
+// could be when only a height lookup failed). Every conversion holds the chart datum's lock, so the
+// six may serve several threads; a new chart datum is swapped in under the same lock for all of
+// them. The transforms also record what they were given: how often they were prepared, and the
+// database they read.
 
 #include <array>
 #include <cstdint>
@@ -21,7 +26,7 @@
 namespace Vyk {
 class CHdrList;
 }
-class CDatumTrafo;
+class CChartDatum;
 
 namespace Vyk::Geo {
 
@@ -66,21 +71,27 @@ class CChartDatumTransform : public Vyk::Geo::CTransform {
   Vyk::CVertex3D operator()(const Vyk::CVertex3D& vertex) const override;
   // A new transform of the same class, chart datum and direction, owned by the caller.
   CChartDatumTransform* Clone() const override = 0;
-  // Builds the geodetic configuration from a survey database's header definition list (this
-  // transform's own; others take it with ShareChartDatum).
-  virtual void SetChartDatum(const Vyk::CHdrList& header, const std::string& source);
-  // Takes the configuration (and record) of another transform.
+  // Builds the chart datum from a survey database's header definition list and swaps it in for
+  // every transform sharing this one's (others take it with ShareChartDatum); this transform owns
+  // it. When the build fails while a usable chart datum is in place, that one stays: false, and
+  // `error` (when given) says why. False too when the build failed with nothing to keep.
+  virtual bool SetChartDatum(const Vyk::CHdrList& header, const std::string& source, std::string* error = nullptr);
+  // Takes the chart datum (and record) of another transform; never the owner then.
   void ShareChartDatum(const CChartDatumTransform& owner);
+  // Whether this transform made the chart datum it uses (clones and sharers never did).
+  bool IsOwner() const;
+  // The chart datum in use (null when none); hold its Lock() while using it.
+  std::shared_ptr<CChartDatum> GetChartDatum() const;
   virtual int32_t GetKind() const = 0;
   // Whether a configuration with a primary ellipsoid is there to convert with.
   bool HasChartDatum() const;
 
   // Forward, by kind: 0 WGS 84 latitude and longitude (degrees) to survey grid easting and
-  // northing; 1 WGS 84 latitude and longitude to survey-datum latitude and longitude; 2 survey-datum
-  // latitude and longitude to grid easting and northing. Inverse: back. False (the outputs set to
-  // the inputs) when there is no configuration or the conversion fails. The configuration is
-  // shared by the six transforms of a set: each conversion holds its lock, so the transforms may
-  // serve several threads.
+  // northing, height to chart datum; 1 WGS 84 latitude and longitude to survey-datum latitude and
+  // longitude, height to chart datum; 2 survey-datum latitude and longitude to grid easting and
+  // northing. Inverse: back (heights from chart datum). False (the outputs set to the inputs) when
+  // there is no chart datum or a conversion fails; false with the converted position when only the
+  // geoid or level height could not be had.
   bool Forward(double a, double b, double& outA, double& outB) const;
   bool Inverse(double a, double b, double& outA, double& outB) const;
   // The same with a height (changed by the datum shift).
@@ -104,6 +115,7 @@ class CChartDatumTransform : public Vyk::Geo::CTransform {
   int m_datums = 0;
   sChartDatumRecord m_datum;
   bool m_inverse = false;
+  bool m_owner = false;
   std::shared_ptr<sSharedDatum> m_shared;
 };
 
@@ -141,12 +153,16 @@ class CChartDatumTransformSet {
 
   // Null for a kind outside 0..5.
   CChartDatumTransform* Get(int kind) const;
-  // Builds the configuration from a header already read (in the first transform, shared by all).
-  void SetChartDatum(const Vyk::CHdrList& header, const std::string& source);
+  // Builds the chart datum from a header already read (in the first transform, shared by all).
+  // False when it could not be built (`error` says why; a usable chart datum in place stays).
+  bool SetChartDatum(const Vyk::CHdrList& header, const std::string& source, std::string* error = nullptr);
   // Opens the survey database read-only, reads its header definition list (epochs brought up to
-  // date), builds the configuration in the first transform and shares it with the others. False (the transforms keep their state, `error` says why, naming the file) when
-  // the path is empty, the file cannot be opened or its header cannot be read.
-  bool LoadDatabase(const std::string& path, std::string& error);
+  // date, its units applied), builds the chart datum in the first transform and shares it with
+  // the others. False (the transforms keep their state, `error` says why, naming the file) when
+  // the path is empty, the file cannot be opened or its header cannot be read. When the header
+  // was read but gives no chart datum, true with `warning` (when given) naming the database and
+  // the reason; a usable chart datum in place then stays.
+  bool LoadDatabase(const std::string& path, std::string& error, std::string* warning = nullptr);
 
  private:
   std::array<std::unique_ptr<CChartDatumTransform>, kKinds> m_transforms;
@@ -161,11 +177,15 @@ class CChartDatumTransformRegistry {
 
   // Never null for kinds 0..5.
   CChartDatumTransform* Get(int kind) const { return m_set.Get(kind); }
-  // Nothing for an empty path; otherwise the database's header goes to every transform. When
-  // the file cannot be read the message says why and the transforms keep their state.
+  // Nothing for an empty path; otherwise the database's header goes to every transform, a later
+  // load replacing the chart datum for all six. When the file cannot be read, or its header gives
+  // no chart datum, one message says why naming the database, and a usable chart datum in place
+  // stays.
   void LoadDatabaseHeader(const std::string& path);
-  // The configuration from a header already read (for a survey whose header is in memory).
-  void SetChartDatum(const Vyk::CHdrList& header, const std::string& source) { m_set.SetChartDatum(header, source); }
+  // The chart datum from a header already read (for a survey whose header is in memory).
+  bool SetChartDatum(const Vyk::CHdrList& header, const std::string& source) {
+    return m_set.SetChartDatum(header, source);
+  }
   // The databases whose header was loaded, in order.
   const std::vector<std::string>& LoadedDatabases() const { return m_loaded; }
 

@@ -4,10 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include "ConfigurationShift.h"
 #include "DatumShift.h"
+#include "DatumShiftFactory.h"
+#include "GeoidCatalogue.h"
 #include "HdrList.h"
 #include "HdrRecordFields.h"
 #include "LatitudeFunctions.h"
@@ -66,6 +68,18 @@ bool NamesModel(const uint8_t* half) {
   return f.I32(V::GeoidModel) > 1 || f.I32(V::LevelModel) > 1000;
 }
 
+// A file name of a record 228 half (261 characters, zero-padded).
+std::string HalfText(const CHdrFields& half, std::size_t offset) {
+  constexpr std::size_t kChars = 261;
+  std::string text;
+  for (std::size_t i = 0; i < kChars; ++i) {
+    const uint8_t c = half.Get<uint8_t>(offset + i);
+    if (c == 0) break;
+    text += static_cast<char>(c);
+  }
+  return text;
+}
+
 bool AllFinite(const double p[3]) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
 
 }  // namespace
@@ -118,6 +132,7 @@ bool CDatumTrafo::Rebuild(const CHdrList& header, const IGnssSystems* systems, i
 }
 
 void CDatumTrafo::Fail(const char* message, int messageLevel) {
+  m_lastError = message;
   if (messageLevel > 0) Vyk::Ui::Message(message, "Melvo", Vyk::Ui::MessageKind::Warning);
   ReleaseObjects();
   m_definition.Zero();
@@ -129,6 +144,7 @@ bool CDatumTrafo::Build(const CHdrList& header, const IGnssSystems* systems, int
                         int messageLevel) {
   sGeodeticDefinition& d = m_definition;
   // 1. Empty definitions, no objects.
+  m_lastError.clear();
   ReleaseObjects();
   d.Zero();
   m_stored.Zero();
@@ -341,7 +357,14 @@ bool CDatumTrafo::Build(const CHdrList& header, const IGnssSystems* systems, int
   } else {
     m_surveyEllipsoid.reset();
   }
-  // 13. Vertical references need the WGS 84 datum as the survey datum or linked to it.
+  // 13. Vertical references need the WGS 84 datum as the survey datum or linked to it; with
+  // messages on, the user also learns what the model catalogue lacks for the chart datum's models.
+  if (NamesModel(d.verticalReferences[0]) && messageLevel > 0) {
+    namespace V = R::VerticalModels;
+    const CHdrFields half(d.verticalReferences[0], V::HalfLength);
+    Vyk::Geoid::VerifyGeoidModels(half.I32(V::GeoidModel), half.I32(V::LevelModel), HalfText(half, V::GeoidFile),
+                                  HalfText(half, V::LevelFile), true);
+  }
   if (NamesModel(d.verticalReferences[0]) && !wgs84Linked) {
     Fail(kChartDatumNeedsWgs84, messageLevel);
     return false;
@@ -390,17 +413,14 @@ std::unique_ptr<sEllipsoid> CDatumTrafo::MakeEllipsoid(int slot) {
   const bool itrf = StartsWith(datumName, "ITRF");
   if ((itrf && e->IsGRS80() > 0) || e->IsWGS84() == 2) m_wgs84 = slot;
   else if (e->IsGRS80() == 2 && !itrf) m_grs80 = slot;
-  if (m_definition.ShiftType(slot) == 8900) {
-    CShiftList catalogue;
-    if (catalogue.LoadDefault()) {
-      if (const CShiftInfo* entry = catalogue.FindById(m_definition.ShiftNumber(slot))) {
-        auto meridian = std::make_unique<PrimeMeridian>();
-        meridian->longitude = PackedDmsToDegrees(entry->value) * kDeg;
-        meridian->name = entry->displayName;
-        e->prime_meridian = std::move(meridian);
-      }
-    }
-  }
+  // A datum on a grid-shifted ellipsoid (type 3) or with another prime meridian (8900): what the
+  // shift catalogue attaches to the ellipsoid.
+  const int32_t shiftType = m_definition.ShiftType(slot);
+  if (shiftType == 3)
+    AttachShiftGrid(m_definition.ShiftNumber(slot), e->a * (e->unit_factor != 0 ? e->unit_factor : 1.0),
+                    e->flattening != 0 ? 1.0 / e->flattening : 0.0, nullptr, e.get());
+  else if (shiftType == 8900)
+    AttachPrimeMeridian(m_definition.ShiftNumber(slot), e.get());
   return e;
 }
 
@@ -434,13 +454,18 @@ bool CDatumTrafo::CreateObjects(bool /*prepareParameters*/) {
     if (block >= 0 && block < sGeodeticDefinition::kBlocks && (m_secondary == 0 || m_primary == 0)) {
       const CHdrFields f(m_definition.transformations[block], sGeodeticDefinition::kLinkRecordLength);
       if (f.I32(R::DatumShift::DatumA) == other + 1 && f.I32(R::DatumShift::DatumB) == 1) {
-        const sEllipsoid* source = m_secondary != 0 ? m_secondaryEllipsoid.get() : m_primaryEllipsoid.get();
-        const sEllipsoid* target = m_secondary != 0 ? m_primaryEllipsoid.get() : m_secondaryEllipsoid.get();
+        sEllipsoid* source = m_secondary != 0 ? m_secondaryEllipsoid.get() : m_primaryEllipsoid.get();
+        sEllipsoid* target = m_secondary != 0 ? m_primaryEllipsoid.get() : m_secondaryEllipsoid.get();
+        const sTransformationBlock parameters = DecodeTransformationBlock(m_definition.transformations[block]);
+        sDatumShiftSetup setup;
+        setup.source = source;
+        setup.target = target;
         const CHdrFields centre(m_definition.rotationCentres[block], sGeodeticDefinition::kPairRecordLength);
-        m_shift = MakeConfigurationShift(m_definition.transformations[block],
-                                         centre.I32(R::DatumLink::DatumA) != 0 ? m_definition.rotationCentres[block]
-                                                                                : nullptr,
-                                         m_definition.epochs[block], source, target);
+        if (centre.I32(R::DatumLink::DatumA) != 0 && centre.I32(R::DatumLink::Kind) == 1) {
+          setup.centreMode = 1;
+          for (int i = 0; i < 3; ++i) setup.centre[i] = centre.F64(R::DatumLink::Doubles + 8 * i);
+        }
+        m_shift = CreateDatumShift(parameters, parameters.shiftType, setup);
         if (m_shift) ++m_shiftsMade;
       }
     }

@@ -115,6 +115,9 @@ class CDatumTrafo {
   std::string GetLinkName(int block) const;
 
   bool IsBuilt() const { return m_primaryEllipsoid != nullptr; }
+  // Why the last build failed (the text of its message, also when none was shown); empty after
+  // a build that succeeded.
+  const std::string& LastError() const { return m_lastError; }
   const sGeodeticDefinition& Definition() const { return m_definition; }
   const sGeodeticDefinition& StoredDefinition() const { return m_stored; }
   int PrimaryIndex() const { return m_primary; }
@@ -162,4 +165,5 @@ class CDatumTrafo {
   std::unique_ptr<sEllipsoid> m_surveyEllipsoid;
   std::unique_ptr<CProjection> m_surveyProjection;
   int m_shiftsMade = 0;
+  std::string m_lastError;
 };

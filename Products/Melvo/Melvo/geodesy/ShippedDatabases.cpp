@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <numbers>
 #include <system_error>
 
+#include "Ellipsoid.h"
 #include "HdrList.h"
 #include "HdrRecordFields.h"
 #include "LittleEndian.h"
@@ -29,6 +31,17 @@ constexpr double kEd50Translation[3] = {-89.5, -93.8, -123.1};
 constexpr double kEd50Rotation[3] = {0.0, 0.0, -0.156};
 constexpr double kEd50ScalePpm = 1.2;
 
+// RD New with NAP heights: Amersfoort on Bessel 1841 linked to ETRS89 by the RDNAPTRANS
+// similarity (the 2008 set: coordinate frame rotations in micro-radians, scale in ppm) about the
+// Amersfoort origin, the RD projection (kind 14) and NLGEO2004 (geoid model 2) for the chart.
+constexpr int kRdShift = 28992;
+constexpr double kRdTranslation[3] = {593.0248, 25.9984, 478.7459};
+constexpr double kRdRotationMicroRadians[3] = {1.9342, -1.6677, 9.1019};
+constexpr double kRdScalePpm = 4.0725;
+constexpr double kAmersfoortLatitude = 52.0 + 9.0 / 60.0 + 22.178 / 3600.0;
+constexpr double kAmersfoortLongitude = 5.0 + 23.0 / 60.0 + 15.5 / 3600.0;
+constexpr int32_t kNlgeo2004 = 2;
+
 // Record layouts (offsets in the record data).
 namespace DatumRecord {  // 13
 constexpr int32_t Id = 13, Length = 72;
@@ -44,6 +57,19 @@ constexpr int32_t Id = 17, Length = 64;
 constexpr std::size_t LatitudeOfOrigin = 4, LongitudeOfOrigin = 20, FalseNorthing = 40, FalseEasting = 48,
                       ScaleFactor = 56;
 }  // namespace ProjectionParameters
+namespace StereoParameters {  // 22
+constexpr int32_t Id = 22, Length = 72;
+constexpr std::size_t LatitudeOfOrigin = 0, LongitudeOfOrigin = 16, FalseNorthing = 32, FalseEasting = 40,
+                      ScaleFactor = 48;
+}  // namespace StereoParameters
+namespace CentreRecord {  // 188
+constexpr int32_t Id = 188, Length = 40;
+constexpr std::size_t DatumA = 0, DatumB = 4, Kind = 8, Doubles = 16;
+}  // namespace CentreRecord
+namespace VerticalRecord {  // 228
+constexpr int32_t Id = 228, Length = 1192;
+constexpr std::size_t ChartHalf = 16, GeoidModel = 8, LevelModel = 280;
+}  // namespace VerticalRecord
 namespace UnitRecord {  // 153
 constexpr int32_t Id = 153, Length = 48;
 constexpr std::size_t Name = 0, NameChars = 39, MetresPerUnit = 40;
@@ -102,11 +128,82 @@ std::vector<sShippedDatabase> ShippedDatabases() {
   for (const char* datum : {"ETRS89", "ED50"})
     for (int zone = 28; zone <= 38; ++zone)
       all.push_back({std::string("Geodetic/") + datum + " " + ZoneName(zone, true) + ".db", datum, zone, true});
+  all.push_back({"Geodetic/RD New NAP.db", "RD", 0, true});
   return all;
 }
 
+namespace {
+
+void AddUnit(Vyk::CHdrList& list) {
+  namespace U = UnitRecord;
+  Vyk::CHdrFields f(list.AddRecord(U::Id, U::Length, nullptr, 0), U::Length);
+  f.PutText(U::Name, U::NameChars, "Meters");
+  f.Put<double>(U::MetresPerUnit, 1.0);
+}
+
+void BuildRdNewNap(Vyk::CHdrList& list) {
+  AddDatum(list, 1, "Amersfoort", kBessel);
+  AddDatum(list, 2, "ETRS89", kGrs80);
+  {
+    namespace L = LinkRecord;
+    Vyk::CHdrFields f(list.AddRecord(L::Id, L::Length, nullptr, 0), L::Length);
+    f.Put<int32_t>(L::DatumA, 1);
+    f.Put<int32_t>(L::DatumB, 2);
+    f.Put<int32_t>(L::Flags, 1);         // coordinate frame rotation
+    f.Put<int32_t>(L::RotationUnit, 1);  // micro-radians
+    f.Put<int32_t>(L::ShiftNumber, kRdShift);
+    f.Put<int32_t>(L::ShiftType, 4);
+    f.Put<int32_t>(L::RotationConvention, 0);
+    for (int i = 0; i < 3; ++i) {
+      f.Put<double>(L::Translations + 8 * i, kRdTranslation[i]);
+      f.Put<double>(L::Rotations + 8 * i, kRdRotationMicroRadians[i]);
+    }
+    f.Put<double>(L::Scale, kRdScalePpm);
+  }
+  {
+    // The rotation centre: Amersfoort on the Bessel ellipsoid, earth-centred.
+    namespace C = CentreRecord;
+    sEllipsoid bessel;
+    bessel.InitFromFlattening(kBessel.name, kBessel.a, kBessel.inverseF, 1.0);
+    double centre[3];
+    bessel.GeodeticToGeocentric(kAmersfoortLatitude * std::numbers::pi / 180.0,
+                                kAmersfoortLongitude * std::numbers::pi / 180.0, 0.0, centre[0], centre[1], centre[2]);
+    Vyk::CHdrFields f(list.AddRecord(C::Id, C::Length, nullptr, 0), C::Length);
+    f.Put<int32_t>(C::DatumA, 1);
+    f.Put<int32_t>(C::DatumB, 2);
+    f.Put<int32_t>(C::Kind, 1);
+    for (int i = 0; i < 3; ++i) f.Put<double>(C::Doubles + 8 * i, centre[i]);
+  }
+  {
+    namespace P = ProjectionRecord;
+    Vyk::CHdrFields f(list.AddRecord(P::Id, P::Length, nullptr, 0), P::Length);
+    f.Put<int32_t>(P::Kind, 14);  // the RD projection (RDNAPTRANS)
+    f.PutText(P::Name, P::NameChars, "RD New");
+  }
+  {
+    namespace Q = StereoParameters;
+    Vyk::CHdrFields f(list.AddRecord(Q::Id, Q::Length, nullptr, 0), Q::Length);
+    PutAngle(f, Q::LatitudeOfOrigin, kAmersfoortLatitude, true);
+    PutAngle(f, Q::LongitudeOfOrigin, kAmersfoortLongitude, false);
+    f.Put<double>(Q::FalseNorthing, 463000.0);
+    f.Put<double>(Q::FalseEasting, 155000.0);
+    f.Put<double>(Q::ScaleFactor, 0.9999079);
+  }
+  {
+    // Chart heights above NAP through NLGEO2004; no level model.
+    namespace V = VerticalRecord;
+    Vyk::CHdrFields f(list.AddRecord(V::Id, V::Length, nullptr, 0), V::Length);
+    f.Put<int32_t>(V::ChartHalf + V::GeoidModel, kNlgeo2004);
+    f.Put<int32_t>(V::ChartHalf + V::LevelModel, 1000);
+  }
+  AddUnit(list);
+}
+
+}  // namespace
+
 void BuildShippedDatabase(const sShippedDatabase& database, Vyk::CHdrList& list) {
   list.RemoveAll();
+  if (database.datum == "RD") return BuildRdNewNap(list);
   const bool ed50 = database.datum == "ED50", etrs89 = database.datum == "ETRS89";
   if (ed50) AddDatum(list, 1, "ED50", kInternational);
   else if (etrs89) AddDatum(list, 1, "ETRS89", kGrs80);
@@ -168,9 +265,11 @@ std::string ShippedSpheroidCatalogue() {
 }
 
 std::string ShippedShiftCatalogue() {
-  char line[128];
+  char line[128], rd[128];
   std::snprintf(line, sizeof line, "%d,A,0,%d,0,,ED50 to WGS 84 (EPSG 1311),0\n", kEpsg1311, kInternational.number);
-  return std::string("# Datum shifts named by the shipped geodetic databases\nV1\n") + line;
+  std::snprintf(rd, sizeof rd, "%d,A,4,%d,0,,Amersfoort to ETRS89 (RDNAPTRANS 2008 similarity),0\n", kRdShift,
+                kBessel.number);
+  return std::string("# Datum shifts named by the shipped geodetic databases\nV1\n") + line + rd;
 }
 
 bool WriteShippedGeodeticData(const std::string& dataFolder, std::string& error) {

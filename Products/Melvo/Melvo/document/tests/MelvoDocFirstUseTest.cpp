@@ -69,6 +69,11 @@ TEST_F(MelvoDocFirstUseTest, AnInstalledDefaultDatabaseIsTakenSilently) {
   EXPECT_EQ(options.GeodeticDatabasePath, installed);
   const auto& loaded = CChartDatumTransformRegistry::Instance().LoadedDatabases();
   EXPECT_EQ(loaded, std::vector<std::string>{installed});
+  // The default database converts: WGS 84 onto UTM zone 31N.
+  double e = 0, n = 0;
+  ASSERT_TRUE(CChartDatumTransformRegistry::Instance().Get(0)->Forward(52, 3, e, n));
+  EXPECT_NEAR(e, 500000.000, 0.0005);
+  EXPECT_NEAR(n, 5761038.213, 0.0005);
 }
 
 TEST_F(MelvoDocFirstUseTest, AChartFolderSetButGoneIsStillReported) {

@@ -221,6 +221,7 @@ TEST_F(MelvoDocOverlaysTest, GridToWorldNeedsTheTransforms) {
   double x = -1, y = -1, z = -1;
   EXPECT_FALSE(doc->GridToWorld(1, 2, 3, x, y, z));
   EXPECT_EQ(x, -1);
+  options.GeodeticDatabasePath = WriteEmptyDatabase("empty.db");
   ASSERT_TRUE(doc->OnOpenDocument(MakeSurvey("a.zld", 2, 2)));
   // The transforms are set, but without a survey database there is no configuration to place by.
   EXPECT_FALSE(doc->GridToWorld(1, 2, 3, x, y, z));
@@ -279,6 +280,21 @@ TEST(MelvoChartDatumTransform, SixPreparedKindsAndTheDatabaseHeader) {
   Vyk::Test::WriteBytes(folder.File("s.db"), bytes);
   ASSERT_TRUE(set.LoadDatabase(folder.File("s.db"))) << set.LastError();
   for (int kind = 0; kind < 6; ++kind) EXPECT_EQ(set.Get(kind)->DatumCount(), 1);
+  EXPECT_NE(set.LastWarning().find("s.db"), std::string::npos);  // an empty header: no chart datum
+  // The shipped default database: WGS 84 onto UTM zone 31N for all six.
+  Vyk::CHdrList shipped;
+  BuildShippedDatabase(ShippedDatabases().front(), shipped);
+  bytes.clear();
+  ASSERT_TRUE(Vyk::CSurveyDatabaseWriter::DatabaseBytes(shipped, bytes));
+  Vyk::Test::WriteBytes(folder.File("default.db"), bytes);
+  ASSERT_TRUE(set.LoadDatabase(folder.File("default.db"))) << set.LastError();
+  EXPECT_TRUE(set.LastWarning().empty()) << set.LastWarning();
+  double e = 0, n = 0;
+  ASSERT_TRUE(set.Get(0)->Forward(52, 3, e, n));
+  EXPECT_NEAR(n, 5761038.213, 0.0005);
+  double lat = 0, lon = 0;
+  ASSERT_TRUE(set.Get(3)->Inverse(e, n, lat, lon));
+  EXPECT_NEAR(lat, 52, 1e-9);
 }
 
 }  // namespace

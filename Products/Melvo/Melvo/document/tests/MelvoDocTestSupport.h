@@ -14,6 +14,9 @@
 
 #include "ChartDatumTransform.h"
 #include "ChartManagers.h"
+#include "HdrList.h"
+#include "ShippedDatabases.h"
+#include "SurveyDatabaseWriter.h"
 #include "DocumentPrompts.h"
 #include "DocumentTestSupport.h"
 #include "LittleEndian.h"
@@ -120,8 +123,19 @@ class CDocumentFixture {
   std::string ChartFolder() const { return m_folder.File("charts"); }
   std::string File(const std::string& name) const { return m_folder.File(name); }
 
-  // A survey database with an empty header block.
+  // A survey database as the program ships it: the header of "default.db" (WGS 84, UTM zone 31N).
   std::string WriteDatabase(const std::string& name) {
+    Vyk::CHdrList list;
+    BuildShippedDatabase(ShippedDatabases().front(), list);
+    std::vector<uint8_t> bytes;
+    Vyk::CSurveyDatabaseWriter::DatabaseBytes(list, bytes);
+    const std::string path = name.front() == '/' ? name : m_folder.File(name);
+    Vyk::Test::WriteBytes(path, bytes);
+    return path;
+  }
+
+  // A survey database with an empty header block: nothing to place by.
+  std::string WriteEmptyDatabase(const std::string& name) {
     std::vector<uint8_t> bytes;
     Vyk::LE::Append<int32_t>(bytes, 1);
     Vyk::LE::Append<int32_t>(bytes, 33);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@
 #include "DatumTrafo.h"
 #include "HdrList.h"
 #include "LittleEndian.h"
+#include "ScopedEnvironment.h"
+#include "ShiftList.h"
+#include "TempFolder.h"
 #include "TestNames.h"
 #include "UserInterface.h"
 
@@ -138,6 +142,7 @@ struct sBuildCase {
   int level;
   const char* message;  // "" for none
   bool built;
+  int catalogueReports = 0;  // reports of the model catalogue check before the message
 };
 void PrintTo(const sBuildCase& c, std::ostream* out) { *out << c.name; }
 
@@ -172,7 +177,10 @@ const sBuildCase kBuildCases[] = {
      },
      true, 1, "", true},
     {"chart datum geoid without WGS 84",
-     [](CHeader& h) { BesselRd(h); h.Vertical(5, 0); }, false, 1, CDatumTrafo::kChartDatumNeedsWgs84, false},
+     [](CHeader& h) { BesselRd(h); h.Vertical(5, 0); }, false, 1, CDatumTrafo::kChartDatumNeedsWgs84, false, 1},
+    {"chart datum geoid without WGS 84 quietly", [](CHeader& h) { BesselRd(h); h.Vertical(5, 0); }, false, 0, "",
+     false},
+    {"chart datum geoid on WGS 84", [](CHeader& h) { Wgs84Utm31(h); h.Vertical(5, 0); }, false, 1, "", true, 1},
     {"mean water level model at level 1", [](CHeader& h) { BesselRd(h); h.Vertical(0, 5); }, false, 1, "", true},
     {"mean water level model at level 2", [](CHeader& h) { BesselRd(h); h.Vertical(0, 5); }, false, 2,
      CDatumTrafo::kMeanWaterLevelNeedsWgs84, true},
@@ -188,11 +196,19 @@ TEST_P(DatumTrafoBuildTest, ShowsItsMessageAndBuildsOrNot) {
   {
     CDatumTrafo trafo(h.list, c.gnss ? &systems : nullptr, 0, 0, c.level);
     EXPECT_EQ(trafo.IsBuilt(), c.built);
-    const auto messages = Messages();
+    // The model catalogue's own report (its caption) comes first when the chart datum names a
+    // model the catalogue lacks.
+    std::vector<std::string> messages;
+    int catalogueReports = 0;
+    for (const auto& m : ui.Messages()) {
+      if (m.caption == "GEOIDMODELS.xml") ++catalogueReports;
+      else messages.push_back(m.text);
+    }
+    EXPECT_EQ(catalogueReports, c.catalogueReports);
     if (*c.message) {
       ASSERT_EQ(messages.size(), 1u);
       EXPECT_EQ(messages[0], c.message);
-      EXPECT_EQ(ui.Messages()[0].kind, Vyk::Ui::MessageKind::Warning);
+      EXPECT_EQ(ui.Messages().back().kind, Vyk::Ui::MessageKind::Warning);
     } else {
       EXPECT_TRUE(messages.empty());
     }
@@ -555,6 +571,151 @@ TEST_F(DatumTrafoTest, TwoDatumConversionsMatchCct) {
     EXPECT_NEAR(p[2], 40.0, 0.001);
     if (HasFailure()) break;
   }
+}
+
+
+// --- grid shifts the shift catalogue attaches -------------------------------------------------------
+
+// A data folder of its own with SHIFTS.DAT and SPHEROID.DAT and proj-data's BETA2007.gsb in Shift/.
+class DatumTrafoGridTest : public DatumTrafoTest {
+ protected:
+  void SetUp() override {
+    DatumTrafoTest::SetUp();
+    m_env.Set("VYK_DATA_DIR", m_data.Path().string());
+    std::filesystem::create_directories(m_data.Path() / "Shift");
+    Vyk::Test::WriteText(m_data.File("SHIFTS.DAT"),
+                         "V1\n"
+                         "500,A,12,7,4,BETA2007,DHDN to ETRS89 (BETA2007),0\n"
+                         "501,A,12,7,4,missing,DHDN to ETRS89 (missing grid),0\n"
+                         "502,A,3,7,0,test,Test ellipsoid grid,0\n"
+                         "503,A,8900,7,0,,Paris,2.201395\n");
+    Vyk::Test::WriteText(m_data.File("SPHEROID.DAT"),
+                         "V1\n7*Bessel 1841*6377397.155*299.1528128\n4*GRS 1980*6378137*298.257222101\n");
+    SetShiftsFilePath({});
+    SetSpheroidFilePath({});
+  }
+  void TearDown() override {
+    SetShiftsFilePath({});
+    SetSpheroidFilePath({});
+    DatumTrafoTest::TearDown();
+  }
+  // DHDN / Gauss-Krueger zone 3 as the survey datum, ETRS89 as datum 2, linked by the catalogue's
+  // NTv2 shift of the number.
+  static void DhdnGaussKrueger(CHeader& h, int16_t shiftNumber) {
+    h.Datum(1, "DHDN", "Bessel 1841", 6377397.155, 299.1528128);
+    h.Projection(1, "GK 3");
+    h.Record17(0, 'N', 9, 'E', 0.0, 3500000.0, 1.0);
+    h.Datum(2, "ETRS89", "GRS 1980", 6378137.0, 298.257222101);
+    std::vector<uint8_t> r(88, 0);
+    Vyk::LE::Put<int32_t>(&r[0], 2);
+    Vyk::LE::Put<int32_t>(&r[4], 1);
+    Vyk::LE::Put<int32_t>(&r[16], shiftNumber);
+    Vyk::LE::Put<int32_t>(&r[20], 12);
+    h.Add(206, r);
+  }
+  Vyk::Test::CTempFolder m_data{"datum-trafo-grids"};
+  Vyk::Test::CScopedEnvironment m_env;
+};
+
+// A NADCON pair (".las", ".los") of 24 x 3 nodes from (40N, 100W) by 0.25 degree, constant shifts.
+void WriteNadConPair(const std::filesystem::path& folder, const std::string& name) {
+  std::filesystem::create_directories(folder);
+  for (const char* extension : {".las", ".los"}) {
+    std::vector<uint8_t> b;
+    const std::string title = std::string(56, ' ').replace(0, 10, "TEST GRID ") + "NADCON  ";
+    b.insert(b.end(), title.begin(), title.end());
+    for (int32_t v : {24, 3, 1}) Vyk::LE::Append<int32_t>(b, v);
+    for (float v : {-100.0f, 0.25f, 40.0f, 0.25f, 0.0f}) Vyk::LE::Append<float>(b, v);
+    while (b.size() < 25 * 4u) b.push_back(0);
+    for (int r = 0; r < 3; ++r) {
+      Vyk::LE::Append<int32_t>(b, 0);
+      for (int c = 0; c < 24; ++c) Vyk::LE::Append<float>(b, 1.5f);
+    }
+    Vyk::Test::WriteBytes((folder / (name + extension)).string(), b);
+  }
+}
+
+// Datums of shift type 3 get the catalogue's grid on their ellipsoid, of type 8900 the prime
+// meridian.
+TEST_F(DatumTrafoGridTest, EllipsoidGridsAndPrimeMeridiansFromTheCatalogue) {
+  WriteNadConPair(m_data.Path() / "NadCon", "test");
+  CHeader h;
+  h.Datum(1, "Local", "Bessel 1841", 6377397.155, 299.1528128, 502, 3);
+  h.Projection(1, "TM");
+  h.Record17(0, 'N', 3, 'E', 0.0, 500000.0, 0.9996);
+  h.Datum(2, "Paris", "Bessel 1841", 6377397.155, 299.1528128, 503, 8900);
+  CDatumTrafo trafo(h.list, nullptr, 0, 1, 1);
+  ASSERT_TRUE(trafo.IsBuilt());
+  EXPECT_TRUE(trafo.IsEllipsoidGridReady(0, 3));
+  EXPECT_FALSE(trafo.IsEllipsoidGridReady(0, 4));
+  EXPECT_FALSE(trafo.IsEllipsoidGridReady(1, 0));
+  ASSERT_TRUE(trafo.SecondaryEllipsoid() && trafo.SecondaryEllipsoid()->prime_meridian);
+  EXPECT_NEAR(trafo.SecondaryEllipsoid()->prime_meridian->longitude * 180 / M_PI, 2 + 20 / 60.0 + 13.95 / 3600, 1e-9);
+  // Without the grid files the grid is attached but not ready.
+  std::filesystem::remove_all(m_data.Path() / "NadCon");
+  CDatumTrafo without(h.list, nullptr, 0, 1, 1);
+  EXPECT_FALSE(without.IsEllipsoidGridReady(0, 3));
+}
+
+// ETRS89 positions onto DHDN and its Gauss-Krueger grid through the NTv2 grid, as PROJ's
+// hgridshift does it, and back.
+TEST_F(DatumTrafoGridTest, NTv2ThroughTheConfigurationMatchesHgridshift) {
+  const std::string beta = "/usr/share/proj/BETA2007.gsb";
+  if (!std::filesystem::exists(beta)) GTEST_SKIP() << "proj-data's BETA2007.gsb is not installed";
+  if (!CCct::Available()) GTEST_SKIP() << CCct::kMissing;
+  std::filesystem::create_symlink(beta, m_data.Path() / "Shift" / "BETA2007.gsb");
+  CHeader h;
+  DhdnGaussKrueger(h, 500);
+  CDatumTrafo trafo(h.list, nullptr, 0, 1, 1);
+  ASSERT_TRUE(trafo.IsBuilt());
+  ASSERT_TRUE(trafo.DatumShift());
+  EXPECT_TRUE(Messages().empty()) << Messages().front();
+  std::vector<CCct::Point> points;
+  for (double lat = 47.5; lat <= 54.9; lat += 0.37)
+    for (double lon = 6.1; lon <= 14.9; lon += 0.53) points.push_back({lon, lat, 40.0, 0.0});
+  const std::string grid = " +step +proj=tmerc +lat_0=0 +lon_0=9 +k=1 +x_0=3500000 +y_0=0 +ellps=bessel";
+  const auto onGrid = CCct::Run("+proj=pipeline +step +inv +proj=hgridshift +grids=BETA2007.gsb" + grid, points);
+  const auto onDhdn = CCct::Run("+proj=hgridshift +grids=BETA2007.gsb", points, true);
+  ASSERT_TRUE(onGrid && onDhdn);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << points[i][1] << " " << points[i][0]);
+    bool ok = false;
+    double g[3] = {points[i][1], points[i][0], points[i][2]};
+    trafo.Convert(g, CDatumTrafo::kGeographic, CDatumTrafo::kGeographic, 1, 0, false, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_NEAR(g[0], (*onDhdn)[i][1], 1e-8);
+    EXPECT_NEAR(g[1], (*onDhdn)[i][0], 1e-8);
+    EXPECT_NEAR(g[2], 40.0, 0.001);
+    double p[3] = {points[i][1], points[i][0], points[i][2]};
+    trafo.Convert(p, CDatumTrafo::kGeographic, CDatumTrafo::kGrid, 1, 0, false, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_NEAR(p[0], (*onGrid)[i][0], 0.001);
+    EXPECT_NEAR(p[1], (*onGrid)[i][1], 0.001);
+    // And back onto ETRS89.
+    trafo.Convert(p, CDatumTrafo::kGrid, CDatumTrafo::kGeographic, 0, 1, false, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_NEAR(p[0], points[i][1], 1e-8);
+    EXPECT_NEAR(p[1], points[i][0], 1e-8);
+    if (HasFailure()) break;
+  }
+}
+
+// Without its grid the NTv2 shift falls back on the block's parameters (here none) and the build
+// says once which file it missed.
+TEST_F(DatumTrafoGridTest, AMissingGridIsNamedOnce) {
+  CHeader h;
+  DhdnGaussKrueger(h, 501);
+  CDatumTrafo trafo(h.list, nullptr, 0, 1, 1);
+  ASSERT_TRUE(trafo.IsBuilt());
+  ASSERT_TRUE(trafo.DatumShift());
+  double p[3] = {52, 9, 0};
+  bool ok = false;
+  trafo.Convert(p, CDatumTrafo::kGeographic, CDatumTrafo::kGeographic, 1, 0, false, &ok);
+  trafo.Convert(p, CDatumTrafo::kGeographic, CDatumTrafo::kGeographic, 0, 1, false, &ok);
+  EXPECT_TRUE(ok);
+  const auto shown = Messages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("missing"), std::string::npos) << shown[0];
 }
 
 }  // namespace

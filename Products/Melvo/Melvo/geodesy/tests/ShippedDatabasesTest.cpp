@@ -9,6 +9,10 @@
 
 #include "../../storage/tests/HdrTestDatabase.h"
 #include "CctRunner.h"
+#include "ChartDatum.h"
+#include "ChartDatumTransform.h"
+#include "DynamicLibrary.h"
+#include "ProjStereo.h"
 #include "DatumShift.h"
 #include "Ellipsoid.h"
 #include "HdrList.h"
@@ -69,7 +73,7 @@ TEST(ShippedDatabases, EveryDatabaseReadsBackWithItsDatumsAndZone) {
   std::string error;
   ASSERT_TRUE(WriteShippedGeodeticData(folder.Path().string(), error)) << error;
   const auto all = ShippedDatabases();
-  ASSERT_EQ(all.size(), 1u + 120u + 11u + 11u);
+  ASSERT_EQ(all.size(), 1u + 120u + 11u + 11u + 1u);
   std::set<std::string> names;
   for (const sShippedDatabase& d : all) {
     SCOPED_TRACE(d.path);
@@ -82,6 +86,17 @@ TEST(ShippedDatabases, EveryDatabaseReadsBackWithItsDatumsAndZone) {
     const sEllipsoid survey = MakeEllipsoidFromHeader(list.FindDatum(1));
     int32_t wgs = 0;
     ASSERT_TRUE(list.FindWgs84Datum(wgs));
+    if (d.datum == "RD") {
+      // ETRS89 (on GRS 80, within the WGS 84 test's tolerance) is datum 2.
+      EXPECT_EQ(wgs, 2);
+      EXPECT_TRUE(list.HasDatumTransformation(1, 2));
+      EXPECT_NEAR(survey.a, 6377397.155, 1e-9);
+      EXPECT_EQ(Vyk::LE::Get<int32_t>(list.FindRecord(16, 1)), 14);
+      EXPECT_EQ(Vyk::LE::Get<int32_t>(list.FindRecord(206, 1) + 20), 4);
+      EXPECT_EQ(Vyk::LE::Get<int32_t>(list.FindRecord(188, 1) + 8), 1);
+      EXPECT_EQ(Vyk::LE::Get<int32_t>(list.FindRecord(228, 1) + 16 + 8), 2);
+      continue;
+    }
     if (d.datum == "WGS84") {
       EXPECT_EQ(survey.IsWGS84(), 2);
       EXPECT_EQ(wgs, 1);
@@ -151,6 +166,98 @@ TEST(ShippedDatabases, Ed50LinkEqualsEpsg1311) {
     EXPECT_NEAR((out.lon / kDeg - (*expected)[i][0]) * 111e3 * std::cos(out.lat), 0.0, 1e-3);
     EXPECT_NEAR(out.h, (*expected)[i][2], 1e-3);
   }
+}
+
+// Every shipped database, through the chart-datum transform of kind 0 (WGS 84 latitude and
+// longitude to the database's grid) equals PROJ, and kind 3 takes PROJ's grid position with its
+// height back to the starting point: EPSG 32601-32760 on
+// WGS 84, 25828-25838 (ETRS89, the null link: GRS 80), 23028-23038 through EPSG 1311.
+TEST(ShippedDatabases, EveryDatabaseMatchesProj) {
+  if (!Vyk::Test::CCct::Available()) GTEST_SKIP() << Vyk::Test::CCct::kMissing;
+  int checked = 0;
+  for (const sShippedDatabase& d : ShippedDatabases()) {
+    if (d.datum == "RD") continue;  // against its own library below
+    SCOPED_TRACE(d.path);
+    Vyk::CHdrList list;
+    BuildShippedDatabase(d, list);
+    CChartDatumTransformSet set;
+    ASSERT_TRUE(set.SetChartDatum(list, d.path));
+    const std::string zone = "+zone=" + std::to_string(d.zone) + (d.north ? "" : " +south");
+    std::string pipeline;
+    if (d.datum == "WGS84")
+      pipeline = "+proj=utm " + zone + " +ellps=WGS84";
+    else if (d.datum == "ETRS89")
+      pipeline = "+proj=utm " + zone + " +ellps=GRS80";
+    else
+      pipeline =
+          "+proj=pipeline +step +proj=cart +ellps=WGS84 +step +inv +proj=helmert +x=-89.5 +y=-93.8 +z=-123.1 "
+          "+rx=0 +ry=0 +rz=-0.156 +s=1.2 +convention=position_vector +step +inv +proj=cart +ellps=intl "
+          "+step +proj=utm " + zone + " +ellps=intl";
+    const double meridian = -183.0 + 6.0 * d.zone;
+    std::vector<Vyk::Test::CCct::Point> points;
+    for (double lat = 1.0; lat <= 79.0; lat += 13.0)
+      for (double dl : {-2.9, -1.0, 0.0, 1.7, 2.9}) points.push_back({meridian + dl, d.north ? lat : -lat, 0.0, 0.0});
+    const auto expected = Vyk::Test::CCct::Run(pipeline, points);
+    ASSERT_TRUE(expected);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << points[i][1] << " " << points[i][0]);
+      double e = 0, n = 0, h = 0, lat = 0, lon = 0, back = 0;
+      ASSERT_TRUE(set.Get(0)->Forward(points[i][1], points[i][0], 0.0, e, n, h));
+      EXPECT_NEAR(e, (*expected)[i][0], 0.001);
+      EXPECT_NEAR(n, (*expected)[i][1], 0.001);
+      EXPECT_NEAR(h, (*expected)[i][2], 0.001);  // the survey datum's ellipsoidal height: no geoid
+      // The height goes with the position: the shift between the datums depends on it.
+      ASSERT_TRUE(set.Get(3)->Inverse((*expected)[i][0], (*expected)[i][1], (*expected)[i][2], lat, lon, back));
+      EXPECT_NEAR(back, 0.0, 0.001);
+      EXPECT_NEAR((lat - points[i][1]) * 111e3, 0.0, 0.001);
+      EXPECT_NEAR((lon - points[i][0]) * 111e3 * std::cos(lat * kDeg), 0.0, 0.001);
+      if (HasFailure()) return;
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 1 + 120 + 11 + 11);
+}
+
+// "RD New NAP": WGS 84 (ETRS89) latitude and longitude through the similarity about Amersfoort
+// and the RD projection with its correction grids equal DutchGridTrans's own TransformETRS2RD.
+TEST(ShippedDatabases, RdNewNapEqualsTheLibrarysEtrsToRd) {
+  Vyk::CHdrList list;
+  BuildShippedDatabase({"Geodetic/RD New NAP.db", "RD", 0, true}, list);
+  CChartDatumTransformSet set;
+  ASSERT_TRUE(set.SetChartDatum(list, "RD New NAP.db"));
+  const auto datum = set.Get(0)->GetChartDatum();
+  ASSERT_TRUE(datum->DatumShift());
+  const auto* rd = dynamic_cast<const ProjRDNAPTRANS*>(datum->PrimaryProjection());
+  ASSERT_TRUE(rd);
+  if (!rd->IsCorrectionBound()) GTEST_SKIP() << "DutchGridTrans.so is not in " << Vyk::DynLib::ProgramFolder();
+  Vyk::DynLib::CLibrary library;
+  ASSERT_TRUE(library.Load("DutchGridTrans.dll")) << library.ErrorText();
+  using EtrsToRd = int (*)(double, double, double, double*, double*, double*);
+  auto etrs2Rd = library.Function<EtrsToRd>("TransformETRS2RD");
+  ASSERT_TRUE(etrs2Rd);
+  int compared = 0, beyondGeoid = 0;
+  for (double lat = 50.8; lat <= 53.5; lat += 0.3)
+    for (double lon = 3.4; lon <= 7.2; lon += 0.4) {
+      SCOPED_TRACE(testing::Message() << lat << " " << lon);
+      double x = 0, y = 0, hb = 0;
+      if (etrs2Rd(lat, lon, 0.0, &x, &y, &hb) != 0) continue;  // outside the correction grids
+      double e = 0, n = 0;
+      // Beyond NLGEO2004 the position is converted and the missing chart height makes it a failure.
+      if (!set.Get(0)->Forward(lat, lon, e, n)) {
+        ASSERT_EQ(datum->VerticalReference().state, sChartVerticalReference::kGeoidHeightFailed);
+        ++beyondGeoid;
+      }
+      EXPECT_NEAR(e, x, 0.001);
+      EXPECT_NEAR(n, y, 0.001);
+      double backLat = 0, backLon = 0;
+      set.Get(3)->Inverse(e, n, backLat, backLon);
+      EXPECT_NEAR((backLat - lat) * 111e3, 0.0, 0.001);
+      EXPECT_NEAR((backLon - lon) * 111e3 * std::cos(lat * kDeg), 0.0, 0.001);
+      ++compared;
+      if (HasFailure()) return;
+    }
+  EXPECT_GT(compared, 50);
+  EXPECT_LT(beyondGeoid, compared / 2) << "NLGEO2004 gave no heights";
 }
 
 }  // namespace
