@@ -665,10 +665,29 @@ bool CMelvoDoc::CheckGeodeticDatabase() {
     }
   }
 
-  auto& registry = CChartDatumTransformRegistry::Instance();
-  registry.LoadDatabaseHeader(ResolveDataPath(chosen));
-  for (int kind : {0, 3, 1, 4, 2, 5}) m_gridManager.SetTransform(kind, registry.Get(kind));
+  TakeGeodeticDatabase(chosen);
   options.GeodeticDatabasePath = chosen;
+  return true;
+}
+
+void CMelvoDoc::TakeGeodeticDatabase(const std::string& databasePath) {
+  auto& registry = CChartDatumTransformRegistry::Instance();
+  registry.LoadDatabaseHeader(ResolveDataPath(databasePath));
+  for (int kind : {0, 3, 1, 4, 2, 5}) m_gridManager.SetTransform(kind, registry.Get(kind));
+}
+
+bool CMelvoDoc::ApplyGeodeticSettings(const std::string& databasePath, double referenceLevel,
+                                      const std::vector<std::string>& geodeticList) {
+  CMelvoOptions& options = Options();
+  if (databasePath == options.GeodeticDatabasePath && referenceLevel == m_references.GetGeodeticValue())
+    return false;
+  options.GeodeticDatabasePath = databasePath;
+  TakeGeodeticDatabase(databasePath);
+  Hint(kHintGridChanged);
+  Hint(kHintZoomToExtent);
+  m_geodeticList = geodeticList;
+  m_references.SetGeodeticValue(referenceLevel);
+  if (IsModelOpen()) m_references.Store(Model());
   return true;
 }
 

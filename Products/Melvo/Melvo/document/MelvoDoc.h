@@ -62,6 +62,8 @@ class CMelvoDoc {
     kHintPointLoadFinished = 15,
     kHintTriangulationFinished = 17,
     kHintSurroundingPolygon = 6,
+    kHintGridChanged = 2,     // grid contents or data changed
+    kHintZoomToExtent = 10,   // zoom to the grid's extent, keeping the selection
   };
   // Private messages to the main window.
   enum Message : uint32_t {
@@ -175,6 +177,14 @@ class CMelvoDoc {
   const std::vector<Cad::Ring>& SurroundingPolygon() const { return m_surroundingPolygon; }
   void CheckUserAndMissingFiles();
   bool CheckGeodeticDatabase();
+  // The geodetic settings command's result: when the database path or the reference level
+  // differs from the current ones, the options take the path, the survey's six chart-datum
+  // transforms are rebuilt from that database, hints 2 and 10 go out, the geodetic list is
+  // replaced, and the level is stored in the references and written into the terrain model.
+  // False (nothing changed) when both are as they were.
+  bool ApplyGeodeticSettings(const std::string& databasePath, double referenceLevel,
+                             const std::vector<std::string>& geodeticList);
+  const std::vector<std::string>& GeodeticList() const { return m_geodeticList; }
   void LoadGeoTiffReferences();
   void StoreProOverlays();
   void StoreWdxOverlays();
@@ -254,12 +264,16 @@ class CMelvoDoc {
   static void ApplySet(DisplayManagers::CCadData& target, const DisplayManagers::CCadData& source);
   void Hint(int hint);
   void Post(uint32_t message);
+  // The registry loads the database's header; the document takes its transforms of kinds 0, 3,
+  // 1, 4, 2 and 5, in that order.
+  void TakeGeodeticDatabase(const std::string& databasePath);
 
   CMelvoPointBuffer& m_buffer;
   IUpdateHints& m_hints;
   IMainWindowMessages& m_messages;
   IDocumentPrompts& m_prompts;
   CMelvoOptions* m_options;
+  std::vector<std::string> m_geodeticList;
 
   std::string m_surveyPath;
   std::vector<sValidationEntry> m_validation;

@@ -21,6 +21,7 @@
 #include "FrameEvents.h"
 #include "FrameHints.h"
 #include "FrameMessages.h"
+#include "GeodeticSheet.h"
 #include "MainMenu.h"
 #include "MelvoDocument.h"
 #include "MelvoFrameWnd.h"
@@ -679,6 +680,9 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case kCmdSurroundingPolygon:
       CalculateSurroundingPolygon();
       return;
+    case kCmdGeodeticSettings:
+      RunGeodeticSettings();
+      return;
     case kCmdHelp:
     case kCmdHelpIndex:
       // Tried once more when the first attempt fails.
@@ -741,6 +745,8 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
       return;
     case kCmdClearSurroundingPolygon:
       return event.Enable(doc && !doc->Doc().SurroundingPolygon().empty());
+    case kCmdGeodeticSettings:
+      return event.Enable(modelOpen);
     case kCmdHelp:
     case kCmdHelpIndex:
       return event.Enable(wxFileExists(wxString::FromUTF8(HelpBook())));
@@ -791,6 +797,17 @@ void CMainFrame::OnImportedFileChosen(wxCommandEvent&) {
   if (chosen != 0 && chosen != 1) return;
   for (int i = 2; i < m_importedFiles->GetCount(); ++i)
     if (m_importedFiles->IsCheckable(i)) m_importedFiles->SetCheck(i, chosen == 0);
+}
+
+void CMainFrame::RunGeodeticSettings() {
+  CMelvoDocument* doc = Document();
+  if (!doc) return;
+  CGeodeticSettingsArgs args;
+  args.databasePath = Options().GeodeticDatabasePath;
+  args.referenceLevel = doc->Doc().References().GetGeodeticValue();
+  CGeodeticSheetRunner runner(this);
+  args.Edit(runner);
+  doc->Doc().ApplyGeodeticSettings(args.databasePath, args.referenceLevel, args.geodeticList);
 }
 
 std::string CMainFrame::HelpBook() { return JoinPath(DataDirectory(), "Help/Melvo.hhp"); }

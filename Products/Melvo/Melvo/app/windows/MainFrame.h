@@ -113,6 +113,13 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   // The check marks of the imported-files selector's files, by name.
   std::map<std::string, bool> FileChecks() const;
   void CalculateSurroundingPolygon();
+ public:
+  // Command 33177 and the document's question about a missing database: the geodetic settings
+  // sheet over the options' database path and the survey's reference level; a changed path or
+  // level goes to the document.
+  void RunGeodeticSettings();
+
+ private:
   void OnRebuildProfiles();
   void OnProfileSelected();
   void SelectProfileCommand(int command);

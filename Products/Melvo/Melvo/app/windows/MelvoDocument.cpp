@@ -136,8 +136,11 @@ void CMelvoDocument::UpdateFrameTitle() {
 }
 
 void CMelvoDocument::RunGeodeticSettings() {
-  // The geodetic settings dialog comes with its own window; until then the command is disabled.
-  if (g_promptsOverride) g_promptsOverride->RunGeodeticSettings();
+  if (g_promptsOverride) {
+    g_promptsOverride->RunGeodeticSettings();
+    return;
+  }
+  if (CMainFrame* frame = MainFrame()) frame->RunGeodeticSettings();
 }
 
 IProgressDialogWindow& CMelvoDocument::ProgressWindow() {

@@ -19,6 +19,7 @@
 #include "FrameDialogWindows.h"
 #include "FrameEvents.h"
 #include "FrameMessages.h"
+#include "GeodeticSheet.h"
 #include "GuiActions.h"
 #include "MainFrame.h"
 #include "MainMenu.h"
@@ -175,6 +176,34 @@ TEST_F(MainWindow, OpensOnTheSurveyResizesItsToolbarsAndKeepsItsPlaceOnClosing) 
   sWindowPlacement placement;
   EXPECT_TRUE(stored.ReadWindowPlacement(placement));
   EXPECT_GT(placement.right - placement.left, 0);
+}
+
+// The geodetic settings sheet, answered with Cancel; remembers the caption it was shown with.
+class CExpectGeodeticSheet : public wxExpectModalBase<CGeodeticSheet, CExpectGeodeticSheet> {
+ public:
+  explicit CExpectGeodeticSheet(wxString* caption) : m_caption(caption) {}
+
+ protected:
+  int OnInvoked(CGeodeticSheet* sheet) const override {
+    *m_caption = sheet->GetTitle();
+    return wxID_CANCEL;
+  }
+
+ private:
+  wxString* m_caption;
+};
+
+TEST_F(MainWindow, GeodeticSettingsShowTheSheetOverTheSurveysDatabase) {
+  CMainFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->IsCommandEnabled(kCmdGeodeticSettings));
+  const std::string before = CMelvoOptions::GetInstance().GeodeticDatabasePath;
+  // Cancel leaves the database and the level as they were.
+  wxString caption;
+  wxTEST_DIALOG(frame->RunCommand(kCmdGeodeticSettings), CExpectGeodeticSheet(&caption));
+  EXPECT_EQ(caption, "Geodetic Settings");
+  EXPECT_EQ(CMelvoOptions::GetInstance().GeodeticDatabasePath, before);
+  EXPECT_TRUE(frame->Document()->Doc().GeodeticList().empty());
 }
 
 TEST_F(MainWindow, LaysOutItsPanesAndAnswersItsMessages) {
