@@ -1,0 +1,299 @@
+#include "GridViewWindows.h"
+
+#include <wx/dcclient.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "BaseViewWindow.h"
+#include "CanvasToolHost.h"
+#include "Formatter.h"
+#include "ToolDriver.h"
+#include "ZoomBoxTool.h"
+#include "ZoomGridWork.h"
+
+namespace Vyk::Views {
+
+using namespace DisplayManagers;
+
+// --- the common window ---------------------------------------------------------------------------------------
+
+CGridViewWindow::CGridViewWindow(wxWindow* parent, IGridViewHost& host)
+    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE),
+      m_host(host) {
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  SetBackgroundColour(*wxBLACK);
+  Bind(wxEVT_PAINT, &CGridViewWindow::OnPaint, this);
+  Bind(wxEVT_SIZE, &CGridViewWindow::OnSizeEvent, this);
+}
+
+CGridViewWindow::~CGridViewWindow() = default;
+
+void CGridViewWindow::Rebuild() {
+  if (m_picture.Width() <= 0) return;
+  if (m_host.HasDocument() && m_host.IsGridOpen()) {
+    if (!m_layersValid) m_picture.SetManagers(m_host.Managers(), m_host.GridManager());
+    m_picture.Render(true);
+    m_layersValid = true;
+    DrawMarks();
+  } else {
+    // Without a survey the view is black.
+    m_picture.Picture().Clear(0xFF000000);
+  }
+  ShowPicture();
+}
+
+void CGridViewWindow::ShowPicture() {
+  m_screen = m_picture.Picture();
+  Refresh(false);
+}
+
+void CGridViewWindow::ShowShifted(int dx, int dy) {
+  m_picture.Shifted(dx, dy, m_screen);
+  Refresh(false);
+  Update();
+}
+
+void CGridViewWindow::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  const wxSize size = GetClientSize();
+  if (m_screen.Width() <= 0) {
+    dc.SetBrush(*wxBLACK_BRUSH);
+    dc.SetPen(*wxBLACK_PEN);
+    dc.DrawRectangle(0, 0, size.x, size.y);
+    return;
+  }
+  const wxBitmap bitmap = Controls::OpaqueImageToBitmap(m_screen, wxRect(0, 0, m_screen.Width(), m_screen.Height()));
+  if (bitmap.IsOk()) dc.DrawBitmap(bitmap, 0, 0);
+}
+
+void CGridViewWindow::OnSizeEvent(wxSizeEvent& event) {
+  const wxSize size = GetClientSize();
+  OnClientSize(size.x, size.y);
+  event.Skip();
+}
+
+// --- the overview --------------------------------------------------------------------------------------------
+
+CGridOverview::CGridOverview(wxWindow* parent, IGridViewHost& host)
+    : CGridViewWindow(parent, host), m_controller(host.Hints(), *this) {
+  for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_MOTION, wxEVT_MOUSEWHEEL})
+    Bind(type, &CGridOverview::OnMouse, this);
+  SetCursor(wxCursor(wxCURSOR_CROSS));
+}
+
+sCommandState CGridOverview::CommandState(int command) const {
+  return {m_controller.IsEnabled(command), m_controller.IsChecked(command)};
+}
+
+void CGridOverview::OnHint(int hint, const CHintObject* object) {
+  if (hint == 1 || hint == 12) m_layersValid = false;
+  m_controller.OnUpdate(hint, object);
+}
+
+void CGridOverview::DrawMarks() {
+  if (!m_controller.HasSelection()) return;
+  const auto& s = m_controller.Selection();
+  m_picture.DrawWorldRectangle(s.easting1, s.northing1, s.easting2, s.northing2,
+                               static_cast<uint32_t>(m_host.Options().ZoomGridPhase1SelectionColor), 3);
+}
+
+void CGridOverview::OnClientSize(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  m_picture.Resize(width, height);
+  m_controller.OnSize(width, height);
+  Rebuild();
+}
+
+void CGridOverview::OnMouse(wxMouseEvent& event) {
+  const int x = event.GetX(), y = event.GetY();
+  const auto type = event.GetEventType();
+  if (type == wxEVT_LEFT_DOWN) {
+    SetFocus();
+    m_controller.OnLeftDown(x, y);
+  } else if (type == wxEVT_LEFT_UP) {
+    m_controller.OnLeftUp(x, y);
+  } else if (type == wxEVT_RIGHT_DOWN) {
+    m_controller.OnRightDown(x, y);
+  } else if (type == wxEVT_RIGHT_UP) {
+    m_controller.OnRightUp(x, y);
+  } else if (type == wxEVT_MOTION) {
+    m_controller.OnMouseMove(x, y);
+  } else if (type == wxEVT_MOUSEWHEEL) {
+    m_controller.OnMouseWheel(event.GetWheelRotation());
+  }
+}
+
+void CGridOverview::ClientSize(int& width, int& height) const { GetClientSize(&width, &height); }
+
+void CGridOverview::ClientToWorld(int x, int y, double& easting, double& northing) const {
+  m_picture.ClientToWorld(x, y, easting, northing);
+}
+
+void CGridOverview::WorldToClient(double easting, double northing, int& x, int& y) const {
+  m_picture.WorldToClient(easting, northing, x, y);
+}
+
+void CGridOverview::ZoomToGridExtent() {
+  if (!m_layersValid) m_picture.SetManagers(m_host.Managers(), m_host.GridManager());
+  m_layersValid = true;
+  m_picture.ZoomToGrid();
+}
+
+void CGridOverview::ZoomTo(double x1, double y1, double x2, double y2) { m_picture.ZoomTo(x1, y1, x2, y2); }
+
+void CGridOverview::CentreOn(int x, int y) { m_picture.CentreOn(x, y); }
+
+void CGridOverview::ResizeManagers(int width, int height) { m_picture.Resize(width, height); }
+
+bool CGridOverview::TrackRectangle(int x, int y, bool withAspect, int aspectHeight, int aspectWidth,
+                                   sWorldRect& out) {
+  CViewportToolView view(m_picture.Viewport());
+  CWxToolWindow window(this, [this](wxDC& dc) {
+    const wxBitmap bitmap = Controls::OpaqueImageToBitmap(Screen(), wxRect(0, 0, Screen().Width(), Screen().Height()));
+    if (bitmap.IsOk()) dc.DrawBitmap(bitmap, 0, 0);
+  });
+  IFormatter formatter;
+  CZoomBoxTool tool(&view, &window, &formatter);
+  tool.SetLineColour("CHWHT");
+  if (withAspect && aspectWidth > 0) {
+    tool.SetAspectRatio(static_cast<double>(aspectHeight) / aspectWidth);
+    tool.SetKeepAspectRatio(true);
+  }
+  if (!RunZoomBox(tool, window, x, y)) return false;
+  const sDeviceRect& r = tool.GetResultRect();
+  m_picture.ClientToWorld(r.left, r.bottom, out.x1, out.y1);
+  m_picture.ClientToWorld(r.right, r.top, out.x2, out.y2);
+  return true;
+}
+
+void CGridOverview::Redraw(bool) { Rebuild(); }
+
+void CGridOverview::ShowCellStatus(int x, int y) {
+  CGridManager* grid = m_host.GridManager();
+  if (!grid || !m_host.IsGridOpen()) return;
+  double e = 0, n = 0;
+  m_picture.ClientToWorld(x, y, e, n);
+  const sGridCellEvaluation cell = EvaluateGridCellAt(*grid, e, n);
+  // String 212, its numbers with a point whatever the locale.
+  const std::string text = "Level: " + std::to_string(cell.level) + " (" + FixedText(cell.cellSize, 2) + " x " +
+                           FixedText(cell.cellSize, 2) + ") - E: " + FixedText(e, 2) + ", N: " + FixedText(n, 2) +
+                           " - Min: " + FixedText(cell.minimum, 2) + ", Mean: " + FixedText(cell.mean, 2) +
+                           ", Max: " + FixedText(cell.maximum, 2) + ", SD (95%): " + FixedText(cell.deviation95, 2) +
+                           ", Count: " + std::to_string(static_cast<long long>(cell.count));
+  m_host.SetStatusText(text);
+}
+
+void CGridOverview::CaptureMouse() {
+  if (!HasCapture()) wxWindow::CaptureMouse();
+}
+
+void CGridOverview::ReleaseMouse() {
+  if (HasCapture()) wxWindow::ReleaseMouse();
+}
+
+// --- the zoom grid view ----------------------------------------------------------------------------------------
+
+CZoomGridView::CZoomGridView(wxWindow* parent, IGridViewHost& host)
+    : CGridViewWindow(parent, host), m_controller(host.Options(), host.Hints(), *this) {
+  for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MOTION}) Bind(type, &CZoomGridView::OnMouse, this);
+  Bind(wxEVT_MOUSEWHEEL, &CZoomGridView::OnWheel, this);
+  SetCursor(wxCursor(wxCURSOR_CROSS));
+}
+
+void CZoomGridView::OnHint(int hint, const CHintObject* object) {
+  m_controller.OnUpdate(hint, object);
+  switch (hint) {
+    case 0:
+      ApplyGridOptions();
+      break;
+    case 2:
+    case 8:
+    case 12:
+      m_layersValid = false;
+      if (hint == 12) m_hasExtent = false;
+      Rebuild();
+      break;
+    case 3:
+    case 6:
+    case 25:
+    case 26:
+    case 27:
+      Rebuild();
+      break;
+    case kHintOverviewSelection:
+      if (const auto* s = dynamic_cast<const CHintSelectionCoordinates*>(object)) {
+        if (!m_layersValid) m_picture.SetManagers(m_host.Managers(), m_host.GridManager());
+        m_layersValid = true;
+        m_picture.ZoomTo(s->easting1, s->northing1, s->easting2, s->northing2);
+        m_hasExtent = true;
+        Rebuild();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void CZoomGridView::DrawMarks() {
+  if (!m_controller.HasSelection()) return;
+  const auto& r = m_controller.SelectionRect();
+  m_picture.DrawWorldRectangle(r.x1, r.y1, r.x2, r.y2,
+                               static_cast<uint32_t>(m_host.Options().ZoomGridSelectionBoxColor), 1);
+}
+
+void CZoomGridView::OnClientSize(int width, int height) {
+  // From 31 x 31 up the picture takes the size (and hint 22 goes out); a narrower window keeps
+  // the size it had.
+  m_controller.OnSize(width, height);
+  Rebuild();
+}
+
+void CZoomGridView::ResizeManagers(int width, int height) { m_picture.Resize(width, height); }
+
+void CZoomGridView::ApplyGridOptions() {
+  if (CGridManager* grid = m_host.GridManager()) {
+    const CMelvoOptions& o = m_host.Options();
+    grid->Settings().opacity = o.ZoomGridTransparency;
+  }
+  m_layersValid = false;
+}
+
+void CZoomGridView::Redraw() { Rebuild(); }
+
+void CZoomGridView::OnMouse(wxMouseEvent& event) {
+  const int x = event.GetX(), y = event.GetY();
+  const auto type = event.GetEventType();
+  const int mode = m_controller.MouseMode();
+  if (type == wxEVT_LEFT_DOWN) {
+    SetFocus();
+    if (!m_host.IsGridOpen()) return;
+    if (mode == kModePan) {
+      m_panning = true;
+      m_panX = x;
+      m_panY = y;
+      if (!HasCapture()) CaptureMouse();
+    } else if (mode >= kModeAddAnnotation && mode <= kModeDeleteAnnotation) {
+      // The annotation dialogs come with their windows; the one click is spent.
+      m_controller.OneClickDone();
+    }
+  } else if (type == wxEVT_MOTION) {
+    if (m_panning) ShowShifted(x - m_panX, y - m_panY);
+  } else if (type == wxEVT_LEFT_UP) {
+    if (!m_panning) return;
+    m_panning = false;
+    if (HasCapture()) ReleaseMouse();
+    int w = 0, h = 0;
+    GetClientSize(&w, &h);
+    m_picture.CentreOn(w / 2 - (x - m_panX), h / 2 - (y - m_panY));
+    double e = 0, n = 0;
+    m_picture.ClientToWorld(w / 2, h / 2, e, n);
+    const auto centre = CHintSelectionCoordinates::Centre(n, e);
+    m_host.Hints().SendHint(kHintZoomPanned, &centre, nullptr);
+    Rebuild();
+  }
+}
+
+void CZoomGridView::OnWheel(wxMouseEvent& event) { m_controller.OnMouseWheel(event.GetWheelRotation()); }
+
+}  // namespace Vyk::Views
