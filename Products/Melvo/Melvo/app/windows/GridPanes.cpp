@@ -39,6 +39,7 @@ class CMainFrameGridHost : public Views::IGridViewHost {
     return document ? static_cast<IUpdateHints&>(*document) : m_none;
   }
   CMelvoOptions& Options() override { return CMelvoOptions::GetInstance(); }
+  CMelvoDoc* Document() override { return Doc(); }
   void SetStatusText(const std::string& text) override {
     if (CMainFrame* frame = CMainFrame::Instance()) frame->SetStatusText(wxString::FromUTF8(text));
   }

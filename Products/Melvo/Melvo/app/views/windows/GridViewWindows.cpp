@@ -1,13 +1,21 @@
 #include "GridViewWindows.h"
 
+#include <wx/app.h>
 #include <wx/dcclient.h>
+#include <wx/msgdlg.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "BaseViewWindow.h"
 #include "CanvasToolHost.h"
+#include "CleaningLog.h"
 #include "Formatter.h"
+#include "MelvoDoc.h"
+#include "MelvoPointBuffer.h"
+#include "TrackerWindow.h"
+#include "Trackers.h"
+#include "VYKGridCodec.h"
 #include "ToolDriver.h"
 #include "ZoomBoxTool.h"
 #include "ZoomGridWork.h"
@@ -196,6 +204,7 @@ void CGridOverview::ReleaseMouse() {
 
 CZoomGridView::CZoomGridView(wxWindow* parent, IGridViewHost& host)
     : CGridViewWindow(parent, host), m_controller(host.Options(), host.Hints(), *this) {
+  m_controller.SetData(this);
   for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MOTION}) Bind(type, &CZoomGridView::OnMouse, this);
   Bind(wxEVT_MOUSEWHEEL, &CZoomGridView::OnWheel, this);
   SetCursor(wxCursor(wxCURSOR_CROSS));
@@ -273,6 +282,10 @@ void CZoomGridView::OnMouse(wxMouseEvent& event) {
       m_panX = x;
       m_panY = y;
       if (!HasCapture()) CaptureMouse();
+    } else if (mode == kModeSelect) {
+      SelectWithRubberBand(x, y);
+    } else if (mode == kModeEnableInPolygon || mode == kModeDisableInPolygon) {
+      QuickEditWithTracker(x, y, mode == kModeEnableInPolygon);
     } else if (mode >= kModeAddAnnotation && mode <= kModeDeleteAnnotation) {
       // The annotation dialogs come with their windows; the one click is spent.
       m_controller.OneClickDone();
@@ -292,6 +305,108 @@ void CZoomGridView::OnMouse(wxMouseEvent& event) {
     m_host.Hints().SendHint(kHintZoomPanned, &centre, nullptr);
     Rebuild();
   }
+}
+
+void CZoomGridView::SelectWithRubberBand(int x, int y) {
+  CViewportToolView view(m_picture.Viewport());
+  CWxToolWindow window(this, [this](wxDC& dc) {
+    const wxBitmap bitmap = Controls::OpaqueImageToBitmap(Screen(), wxRect(0, 0, Screen().Width(), Screen().Height()));
+    if (bitmap.IsOk()) dc.DrawBitmap(bitmap, 0, 0);
+  });
+  IFormatter formatter;
+  CZoomBoxTool tool(&view, &window, &formatter);
+  if (!RunZoomBox(tool, window, x, y)) return;
+  const sDeviceRect& r = tool.GetResultRect();
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  m_picture.ClientToWorld(r.left, r.bottom, x1, y1);
+  m_picture.ClientToWorld(r.right, r.top, x2, y2);
+  m_controller.SelectArea(x1, y1, x2, y2);
+  Rebuild();
+}
+
+void CZoomGridView::QuickEditWithTracker(int x, int y, bool enable) {
+  Controls::CWxTrackerWindow window = Controls::CWxTrackerWindow::ForWindow(this, [this] { return Screen(); });
+  // Dashed, in 0x00F0F0FF.
+  CPolygonTracker tracker(&window, 2, 0x00F0F0FF);
+  if (!tracker.Track(x, y, false)) return;
+  std::vector<Canvas::POINT> figure;
+  if (!tracker.GetFigure(figure)) return;
+  std::vector<std::pair<int, int>> screen;
+  for (const auto& p : figure) screen.emplace_back(p.x, p.y);
+  m_controller.QuickEdit(screen, enable);
+}
+
+void CZoomGridView::ShowTooLarge(const std::string& text) {
+  wxMessageBox(wxString::FromUTF8(text), wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(), wxOK, this);
+}
+
+bool CZoomGridView::AskHigherLevel(const std::string& text) {
+  return wxMessageBox(wxString::FromUTF8(text), wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(),
+                      wxYES_NO | wxICON_QUESTION, this) == wxYES;
+}
+
+void CZoomGridView::ClientToWorld(int x, int y, double& easting, double& northing) const {
+  m_picture.ClientToWorld(x, y, easting, northing);
+}
+
+namespace {
+
+// The level-0 cells of a grid layer inside the polygon: visit gives each cell's record.
+template <class Visit>
+void VisitCellsInside(CVYKGrid& grid, const CRealPolygon& polygon, Visit&& visit) {
+  double box[4];
+  if (!grid.IsOpen() || !polygon.GetExtents(box[0], box[1], box[2], box[3])) return;
+  VisitGridCells(grid, 0, 0, box, [&](double x, double y, const uint8_t* record, const CVYKGridCodec& codec) {
+    if (polygon.Contains(x, y)) visit(record, codec);
+    return true;
+  });
+}
+
+}  // namespace
+
+int64_t CZoomGridView::EstimateSoundings(const CRealPolygon& polygon) {
+  CMelvoDoc* doc = m_host.Document();
+  if (!doc) return 0;
+  // The count grid keeps each cell's number of soundings as its sum.
+  double total = 0;
+  VisitCellsInside(doc->CountGrid(), polygon, [&](const uint8_t* record, const CVYKGridCodec& codec) {
+    double sum = 0;
+    if (codec.GetDouble(record, CVYKGridCodec::kSum, sum)) total += sum;
+  });
+  return static_cast<int64_t>(std::llround(total));
+}
+
+int64_t CZoomGridView::CountGridCells(const CRealPolygon& polygon) {
+  CMelvoDoc* doc = m_host.Document();
+  if (!doc) return 0;
+  int64_t cells = 0;
+  VisitCellsInside(doc->ZoomGrid(), polygon, [&](const uint8_t*, const CVYKGridCodec&) { ++cells; });
+  return cells;
+}
+
+bool CZoomGridView::RequestPointLoad(const CRealPolygon& polygon, int32_t count, int kind, int level) {
+  CMelvoDoc* doc = m_host.Document();
+  return doc && doc->RequestPointLoad(polygon, count, kind, level);
+}
+
+void CZoomGridView::DeactivateScrollLine() {
+  if (CMelvoDoc* doc = m_host.Document()) doc->ScrollLine().active = false;
+}
+
+bool CZoomGridView::ChangeRejectFlag(const CRealPolygon& polygon, bool enable) {
+  CMelvoDoc* doc = m_host.Document();
+  if (!doc) return false;
+  CMelvoPointBuffer& buffer = doc->GetPointBuffer();
+  return ChangeRejectFlagInPolygon(buffer.Data(), buffer.DataLock(), polygon, enable);
+}
+
+void CZoomGridView::AppendCleaningLog(const std::string& text) {
+  if (CMelvoDoc* doc = m_host.Document()) Melvo::Filters::AppendCleaningLog(doc->GetSurveyPath(), text);
+}
+
+void CZoomGridView::UpdateZoomGrid(const CRealRectPosUp& rect) {
+  if (CMelvoDoc* doc = m_host.Document()) doc->UpdateZoomGrid(rect);
+  m_layersValid = false;
 }
 
 void CZoomGridView::OnWheel(wxMouseEvent& event) { m_controller.OnMouseWheel(event.GetWheelRotation()); }

@@ -33,6 +33,8 @@ class IGridViewHost {
   virtual CMelvoOptions& Options() = 0;
   // The main window's status message.
   virtual void SetStatusText(const std::string& text) = 0;
+  // The survey document for the zoom grid view's selection and edits (null: they do nothing).
+  virtual CMelvoDoc* Document() { return nullptr; }
 };
 
 // Common to both: the picture on screen, its size, repaints.
@@ -106,7 +108,7 @@ class CGridOverview : public CGridViewWindow, private IOverviewSite {
   COverviewController m_controller;
 };
 
-class CZoomGridView : public CGridViewWindow, private IZoomGridViewSite {
+class CZoomGridView : public CGridViewWindow, private IZoomGridViewSite, private IZoomGridData {
  public:
   CZoomGridView(wxWindow* parent, IGridViewHost& host);
 
@@ -134,6 +136,21 @@ class CZoomGridView : public CGridViewWindow, private IZoomGridViewSite {
   void Redraw() override;
   void ResizeManagers(int width, int height) override;
   void RunViewCommand(int) override {}
+
+  // IZoomGridData, over the host's document
+  void ShowTooLarge(const std::string& text) override;
+  bool AskHigherLevel(const std::string& text) override;
+  void ClientToWorld(int x, int y, double& easting, double& northing) const override;
+  int64_t EstimateSoundings(const CRealPolygon& polygon) override;
+  int64_t CountGridCells(const CRealPolygon& polygon) override;
+  bool RequestPointLoad(const CRealPolygon& polygon, int32_t count, int kind, int level) override;
+  void DeactivateScrollLine() override;
+  bool ChangeRejectFlag(const CRealPolygon& polygon, bool enable) override;
+  void AppendCleaningLog(const std::string& text) override;
+  void UpdateZoomGrid(const CRealRectPosUp& rect) override;
+
+  void SelectWithRubberBand(int x, int y);
+  void QuickEditWithTracker(int x, int y, bool enable);
 
   CZoomGridController m_controller;
   bool m_hasExtent = false;
