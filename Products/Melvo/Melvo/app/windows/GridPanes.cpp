@@ -33,11 +33,8 @@ class CMainFrameGridHost : public Views::IGridViewHost {
     CMelvoDoc* doc = Doc();
     return doc ? &doc->GridManager() : nullptr;
   }
-  IUpdateHints& Hints() override {
-    CMainFrame* frame = CMainFrame::Instance();
-    CMelvoDocument* document = frame ? frame->Document() : nullptr;
-    return document ? static_cast<IUpdateHints&>(*document) : m_none;
-  }
+  // The views keep the sink for their lifetime; the document behind it is found at each hint.
+  IUpdateHints& Hints() override { return m_hints; }
   CMelvoOptions& Options() override { return CMelvoOptions::GetInstance(); }
   CMelvoDoc* Document() override { return Doc(); }
   void SetStatusText(const std::string& text) override {
@@ -50,11 +47,22 @@ class CMainFrameGridHost : public Views::IGridViewHost {
     CMelvoDocument* document = frame ? frame->Document() : nullptr;
     return document ? &document->Doc() : nullptr;
   }
-  // Hints with no document go nowhere.
-  class CNoHints : public IUpdateHints {
+  // The run's document's broadcast; hints with no document go nowhere.
+  class CDocumentHints : public IUpdateHints {
    public:
-    void SendHint(int) override {}
-  } m_none;
+    void SendHint(int hint) override {
+      if (CMelvoDocument* document = Current()) document->SendHint(hint);
+    }
+    void SendHintObject(int hint, const CHintObject& object) override {
+      if (CMelvoDocument* document = Current()) document->SendHintObject(hint, object);
+    }
+
+   private:
+    static CMelvoDocument* Current() {
+      CMainFrame* frame = CMainFrame::Instance();
+      return frame ? frame->Document() : nullptr;
+    }
+  } m_hints;
 };
 
 CMainFrameGridHost& Host() {
@@ -109,6 +117,8 @@ void AttachGridPanes(CMelvoDocument& document) {
     auto* view = new CGridPaneView(pane);
     view->SetDocument(&document);
   }
+  // A size reported before the document existed went nowhere: the overview learns it now.
+  if (auto* zoom = dynamic_cast<Views::CZoomGridView*>(Window(1).get())) zoom->AnnounceSize();
 }
 
 bool UpdateGridPaneCommand(int command, wxUpdateUIEvent& event) {

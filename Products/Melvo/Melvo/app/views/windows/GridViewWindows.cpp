@@ -258,6 +258,11 @@ void CZoomGridView::OnClientSize(int width, int height) {
   Rebuild();
 }
 
+void CZoomGridView::AnnounceSize() {
+  const wxSize size = GetClientSize();
+  m_controller.OnSize(size.x, size.y);
+}
+
 void CZoomGridView::ResizeManagers(int width, int height) { m_picture.Resize(width, height); }
 
 void CZoomGridView::ApplyGridOptions() {

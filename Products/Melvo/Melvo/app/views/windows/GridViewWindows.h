@@ -113,6 +113,8 @@ class CZoomGridView : public CGridViewWindow, private IZoomGridViewSite, private
   CZoomGridView(wxWindow* parent, IGridViewHost& host);
 
   CZoomGridController& Controller() { return m_controller; }
+  // Hint 22 with the client size again (for a document that came after the last size change).
+  void AnnounceSize();
   void OnHint(int hint, const CHintObject* object) override;
   bool IsViewCommand(int command) const override { return CZoomGridController::IsCommand(command); }
   sCommandState CommandState(int command) const override { return m_controller.StateOf(command); }
