@@ -262,7 +262,7 @@ void CZoomGridController::QuickEdit(const std::vector<std::pair<int, int>>& scre
   }
 }
 
-void CZoomGridController::OnUpdate(int hint, const CHintObject*) {
+void CZoomGridController::OnUpdate(int hint, const CHintObject* object) {
   if (hint == kHintPointLoadFinished && m_loading) {
     m_loading = false;
     const CHintSelectionCoordinates corners(m_selectionRect.y1, m_selectionRect.x1, m_selectionRect.y2,
@@ -281,6 +281,22 @@ void CZoomGridController::OnUpdate(int hint, const CHintObject*) {
     m_pointSource = m_options.ZoomGridPointSource;
   } else if (hint == kHintOverviewSelection) {
     m_wheelZoom = true;
+  } else if (hint == kHintCollectExportAreas) {
+    // The collector passes its object for the views to fill in.
+    if (auto* areas = const_cast<CHintExportAreas*>(dynamic_cast<const CHintExportAreas*>(object));
+        areas && m_hasSelection) {
+      areas->hasSelectionPolygon = true;
+      areas->selectionPolygon = m_selectionPolygon;
+    }
+  } else if (hint == kHintNewLineSet) {
+    if (const auto* line = dynamic_cast<const CHintNewLineSet*>(object)) {
+      if (line->kind == CHintNewLineSet::kScrollLine) {
+        m_hints.SendHint(27);
+        m_hints.SendHint(28);
+      } else if (line->kind == CHintNewLineSet::kSelectionPolygon) {
+        m_site.Redraw();
+      }
+    }
   }
 }
 

@@ -184,6 +184,21 @@ TEST_F(ZoomGridSelection, GridSourceAsksForTheCoarserLevelAndLoadsIt) {
             CHintSelectionCoordinates(20, 0, 0, 10));
 }
 
+TEST_F(ZoomGridSelection, ExportAreasTakeTheSelectionAndLineHintsFollow) {
+  CHintExportAreas areas;
+  controller.OnUpdate(kHintCollectExportAreas, &areas);
+  EXPECT_FALSE(areas.hasSelectionPolygon);
+  data.estimate = 10;
+  controller.SelectArea(1, 2, 5, 7);
+  controller.OnUpdate(kHintCollectExportAreas, &areas);
+  EXPECT_TRUE(areas.hasSelectionPolygon);
+  EXPECT_EQ(areas.selectionPolygon.GetCount(), 4u);
+  hints.Clear();
+  const CHintNewLineSet scroll(CHintNewLineSet::kScrollLine, CRealPolygon());
+  controller.OnUpdate(kHintNewLineSet, &scroll);
+  EXPECT_EQ(hints.Hints(), (std::vector<int>{27, 28}));
+}
+
 // A 80 x 80 survey, one sounding a metre from (0.5, 0.5).
 bool FillModel(VYK::ZLD2::CZLD& model, const std::string& path, int side) {
   if (!model.Create(path)) return false;

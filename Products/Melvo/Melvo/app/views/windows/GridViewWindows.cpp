@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
 #include <algorithm>
@@ -256,6 +257,21 @@ void CZoomGridView::OnClientSize(int width, int height) {
   // the size it had.
   m_controller.OnSize(width, height);
   Rebuild();
+}
+
+void CZoomGridView::RunViewCommand(int command) {
+  CMelvoDoc* doc = m_host.Document();
+  if (command != ZoomGridCommand::kExportAnnotations || !doc) return;
+  wxFileDialog dialog(this, "Export annotations", wxString(), wxString(), "Text files (*.txt)|*.txt|All files (*.*)|*.*",
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (dialog.ShowModal() != wxID_OK) return;
+  std::vector<sAnnotation> annotations;
+  for (const sAnnotation& a : doc->References().annotations)
+    if (a.kind == 'A' || a.kind == 'V') annotations.push_back(a);
+  std::string error;
+  if (!ExportAnnotations(dialog.GetPath().utf8_string(), annotations, error))
+    wxMessageBox(wxString::FromUTF8(error), wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(), wxOK | wxICON_ERROR,
+                 this);
 }
 
 void CZoomGridView::AnnounceSize() {

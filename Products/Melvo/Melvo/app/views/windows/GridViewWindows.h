@@ -137,7 +137,7 @@ class CZoomGridView : public CGridViewWindow, private IZoomGridViewSite, private
   void ClearSelectionPolygon() override {}
   void Redraw() override;
   void ResizeManagers(int width, int height) override;
-  void RunViewCommand(int) override {}
+  void RunViewCommand(int command) override;
 
   // IZoomGridData, over the host's document
   void ShowTooLarge(const std::string& text) override;
