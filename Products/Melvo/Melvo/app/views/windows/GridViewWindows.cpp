@@ -14,6 +14,7 @@
 #include "Formatter.h"
 #include "MelvoDoc.h"
 #include "MelvoPointBuffer.h"
+#include "SpotSoundingCache.h"
 #include "TrackerWindow.h"
 #include "Trackers.h"
 #include "VYKGridCodec.h"
@@ -213,6 +214,11 @@ CZoomGridView::CZoomGridView(wxWindow* parent, IGridViewHost& host)
 
 void CZoomGridView::OnHint(int hint, const CHintObject* object) {
   m_controller.OnUpdate(hint, object);
+  if (hint == 1 || hint == 12) {
+    // The spot-sounding histories belong to the survey that was open.
+    m_spots.reset();
+    m_controller.SetSpotHistorySizes(0, 0);
+  }
   switch (hint) {
     case 0:
       ApplyGridOptions();
@@ -259,7 +265,44 @@ void CZoomGridView::OnClientSize(int width, int height) {
   Rebuild();
 }
 
+CSpotSoundingEditor* CZoomGridView::SpotEditor() {
+  CMelvoDoc* doc = m_host.Document();
+  if (!doc || !doc->IsModelOpen()) {
+    m_spots.reset();
+    return nullptr;
+  }
+  if (!m_spots)
+    m_spots = std::make_unique<CSpotSoundingEditor>(doc->Model(), CSpotSoundingCache::Instance(),
+                                                    doc->GetPointBuffer().DataLock());
+  return m_spots.get();
+}
+
+void CZoomGridView::RemoveSpotAt(int x, int y) {
+  CSpotSoundingEditor* editor = SpotEditor();
+  if (!editor) return;
+  double e = 0, n = 0;
+  m_picture.ClientToWorld(x, y, e, n);
+  sSpotHistoryEntry spot;
+  const auto toClient = [this](double wx, double wy, int& cx, int& cy) { m_picture.WorldToClient(wx, wy, cx, cy); };
+  std::string log;
+  if (!editor->Pick(e, n, x, y, toClient, spot) || !editor->Remove(spot, log)) return;
+  if (CMelvoDoc* doc = m_host.Document()) Melvo::Filters::AppendCleaningLog(doc->GetSurveyPath(), log);
+  m_controller.SetSpotHistorySizes(editor->UndoCount(), editor->RedoCount());
+  m_layersValid = false;
+  Rebuild();
+}
+
 void CZoomGridView::RunViewCommand(int command) {
+  if (command == ZoomGridCommand::kUndoSpot || command == ZoomGridCommand::kRedoSpot) {
+    if (CSpotSoundingEditor* editor = SpotEditor()) {
+      if (command == ZoomGridCommand::kUndoSpot ? editor->Undo() : editor->Redo()) {
+        m_layersValid = false;
+        Rebuild();
+      }
+      m_controller.SetSpotHistorySizes(editor->UndoCount(), editor->RedoCount());
+    }
+    return;
+  }
   CMelvoDoc* doc = m_host.Document();
   if (command != ZoomGridCommand::kExportAnnotations || !doc) return;
   wxFileDialog dialog(this, "Export annotations", wxString(), wxString(), "Text files (*.txt)|*.txt|All files (*.*)|*.*",
@@ -307,6 +350,8 @@ void CZoomGridView::OnMouse(wxMouseEvent& event) {
       SelectWithRubberBand(x, y);
     } else if (mode == kModeEnableInPolygon || mode == kModeDisableInPolygon) {
       QuickEditWithTracker(x, y, mode == kModeEnableInPolygon);
+    } else if (mode == kModeRemoveSpot) {
+      RemoveSpotAt(x, y);
     } else if (mode >= kModeAddAnnotation && mode <= kModeDeleteAnnotation) {
       // The annotation dialogs come with their windows; the one click is spent.
       m_controller.OneClickDone();

@@ -152,9 +152,13 @@ class CZoomGridView : public CGridViewWindow, private IZoomGridViewSite, private
   void UpdateZoomGrid(const CRealRectPosUp& rect) override;
 
   void SelectWithRubberBand(int x, int y);
+  void RemoveSpotAt(int x, int y);
+  // The spot-sounding editor over the document's model (made on first use).
+  CSpotSoundingEditor* SpotEditor();
   void QuickEditWithTracker(int x, int y, bool enable);
 
   CZoomGridController m_controller;
+  std::unique_ptr<CSpotSoundingEditor> m_spots;
   bool m_hasExtent = false;
   bool m_panning = false;
   int m_panX = 0, m_panY = 0;
