@@ -215,7 +215,6 @@ bool CZoomGridController::SelectArea(double x1, double y1, double x2, double y2)
   m_selectionRect = CRealRectPosUp(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
   m_selectionPolygon.SetRect(m_selectionRect.x1, m_selectionRect.y1, m_selectionRect.x2, m_selectionRect.y2);
   m_hasSelection = true;
-  m_validationSelection = -1;
   if (!m_options.ZoomGridKeepScrollLine) m_data->DeactivateScrollLine();
   const int64_t count = m_pointSource == 0 ? m_data->EstimateSoundings(m_selectionPolygon)
                                            : m_data->CountGridCells(m_selectionPolygon);

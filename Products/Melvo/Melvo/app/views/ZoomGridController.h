@@ -129,6 +129,8 @@ class CZoomGridController {
   bool IsWheelZoomEnabled() const { return m_wheelZoom; }
   bool IsValidationDisplayOn() const { return m_validationDisplay; }
   int ValidationSelection() const { return m_validationSelection; }
+  // A validation rectangle chosen with the mouse (mode 6); -1 for none.
+  void SetValidationSelection(int index) { m_validationSelection = index; }
   int PointSource() const { return m_pointSource; }
 
   // Whether the command is one of the view's.

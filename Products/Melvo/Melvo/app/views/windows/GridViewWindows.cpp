@@ -12,6 +12,7 @@
 #include "CanvasToolHost.h"
 #include "CleaningLog.h"
 #include "Formatter.h"
+#include "FrameDialogWindows.h"
 #include "MelvoDoc.h"
 #include "MelvoPointBuffer.h"
 #include "SpotSoundingCache.h"
@@ -252,6 +253,16 @@ void CZoomGridView::OnHint(int hint, const CHintObject* object) {
 }
 
 void CZoomGridView::DrawMarks() {
+  const CMelvoOptions& o = m_host.Options();
+  if (CMelvoDoc* doc = m_host.Document(); doc && m_controller.IsValidationDisplayOn()) {
+    // The validation boxes in the colour of their state: to do, viewed, edited.
+    for (const sValidationEntry& e : doc->ValidationList()) {
+      const int32_t colour = e.state == 1   ? o.ZoomGridValidationViewedColor
+                             : e.state == 2 ? o.ZoomGridValidationEditedColor
+                                            : o.ZoomGridValidationBoxColor;
+      m_picture.DrawWorldRectangle(e.x1, e.y1, e.x2, e.y2, static_cast<uint32_t>(colour), 1);
+    }
+  }
   if (!m_controller.HasSelection()) return;
   const auto& r = m_controller.SelectionRect();
   m_picture.DrawWorldRectangle(r.x1, r.y1, r.x2, r.y2,
@@ -263,6 +274,90 @@ void CZoomGridView::OnClientSize(int width, int height) {
   // the size it had.
   m_controller.OnSize(width, height);
   Rebuild();
+}
+
+size_t CZoomGridView::ValidationEntryCount() const {
+  CMelvoDoc* doc = m_host.Document();
+  return doc ? doc->ValidationList().size() : 0;
+}
+
+bool CZoomGridView::IsPreparedForValidation() const {
+  CMelvoDoc* doc = m_host.Document();
+  return doc && doc->IsModelOpen() && doc->Model().GetValidationNodeCount() > 0;
+}
+
+bool CZoomGridView::AskPrepareNow() {
+  return wxMessageBox(wxString::FromUTF8(kTextNotPrepared), wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(),
+                      wxYES_NO | wxICON_QUESTION, this) == wxYES;
+}
+
+namespace {
+
+// The prepare dialog and string 191 over the zoom view.
+class CWindowValidationPrompts : public IValidationPrompts {
+ public:
+  explicit CWindowValidationPrompts(wxWindow* parent) : m_parent(parent) {}
+  bool AskTargetSize(int32_t maximum, int64_t& size) override {
+    CPrepareSurveyDialog dialog(m_parent, maximum);
+    if (dialog.ShowModal() != wxID_OK || dialog.Chosen() < 1) return false;
+    size = dialog.Chosen();
+    return true;
+  }
+  bool AskYesNo(const std::string& text) override {
+    return wxMessageBox(wxString::FromUTF8(text), wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(),
+                        wxYES_NO | wxICON_QUESTION, m_parent) == wxYES;
+  }
+
+ private:
+  wxWindow* m_parent;
+};
+
+}  // namespace
+
+bool CZoomGridView::PrepareForValidation() {
+  CMelvoDoc* doc = m_host.Document();
+  if (!doc || !doc->IsModelOpen()) return false;
+  CWindowValidationPrompts prompts(this);
+  bool prepared = false;
+  {
+    CPointBufferReadLock reader(doc->GetPointBuffer().DataLock());
+    prepared = PrepareSurveyForValidation(doc->Model(), doc->CountGrid(), doc->References(), doc->ValidationList(),
+                                          m_host.Options(), prompts);
+  }
+  Rebuild();
+  return prepared;
+}
+
+void CZoomGridView::SelectValidationSquare(size_t index) {
+  CMelvoDoc* doc = m_host.Document();
+  if (!doc || index >= doc->ValidationList().size()) return;
+  const sValidationEntry& e = doc->ValidationList()[index];
+  m_controller.SelectArea(e.x1, e.y1, e.x2, e.y2);
+}
+
+void CZoomGridView::SelectValidationAt(int x, int y) {
+  CMelvoDoc* doc = m_host.Document();
+  if (!doc) return;
+  double e = 0, n = 0;
+  m_picture.ClientToWorld(x, y, e, n);
+  auto& list = doc->ValidationList();
+  for (size_t i = 0; i < list.size(); ++i) {
+    sValidationEntry& entry = list[i];
+    if (e < std::min(entry.x1, entry.x2) || e > std::max(entry.x1, entry.x2) || n < std::min(entry.y1, entry.y2) ||
+        n > std::max(entry.y1, entry.y2))
+      continue;
+    m_controller.SetValidationSelection(static_cast<int>(i));
+    if (entry.state == 0) {
+      // Viewed now, in the list and in the model's node.
+      entry.state = 1;
+      if (doc->IsModelOpen()) {
+        CPointBufferReadLock reader(doc->GetPointBuffer().DataLock());
+        doc->Model().SetValidationNode(static_cast<int>(i), entry.x1, entry.y1, entry.x2, entry.y2, entry.state);
+      }
+    }
+    Rebuild();
+    return;
+  }
 }
 
 CSpotSoundingEditor* CZoomGridView::SpotEditor() {
@@ -350,6 +445,8 @@ void CZoomGridView::OnMouse(wxMouseEvent& event) {
       SelectWithRubberBand(x, y);
     } else if (mode == kModeEnableInPolygon || mode == kModeDisableInPolygon) {
       QuickEditWithTracker(x, y, mode == kModeEnableInPolygon);
+    } else if (mode == kModeSelectValidation) {
+      SelectValidationAt(x, y);
     } else if (mode == kModeRemoveSpot) {
       RemoveSpotAt(x, y);
     } else if (mode >= kModeAddAnnotation && mode <= kModeDeleteAnnotation) {

@@ -128,11 +128,12 @@ class CZoomGridView : public CGridViewWindow, private IZoomGridViewSite, private
 
   // IZoomGridViewSite
   bool IsZoomGridOpen() const override { return m_host.IsGridOpen(); }
-  size_t ValidationEntryCount() const override { return 0; }
-  bool IsPreparedForValidation() const override { return false; }
-  bool AskPrepareNow() override { return false; }
-  bool PrepareForValidation() override { return false; }
-  void SelectValidationSquare(size_t) override {}
+  size_t ValidationEntryCount() const override;
+  bool IsPreparedForValidation() const override;
+  bool AskPrepareNow() override;
+  bool PrepareForValidation() override;
+  void SelectValidationSquare(size_t index) override;
+  void SelectValidationAt(int x, int y);
   void ApplyGridOptions() override;
   void ClearSelectionPolygon() override {}
   void Redraw() override;
