@@ -135,13 +135,23 @@ TEST_F(GridViewWindows, OpenedSurveyShowsTheGridTheSelectionAndTheZoomedView) {
   EXPECT_EQ(RgbAt(zoom->Screen(), x, y), (sRgb{255, 0, 0}));
   zoom->Picture().WorldToClient(3.5, 1.0, x, y);
   EXPECT_EQ(RgbAt(zoom->Screen(), x, y), (sRgb{0, 0, 255}));
+  // The zoom view's own selection: a 1-pixel box in its colour (white) over the cells.
+  zoom->Controller().SelectArea(0.25, 0.25, 1.75, 1.75);
+  host.SendHint(3);
+  int boxLeft = 0, boxBottom = 0, boxRight = 0, boxTop = 0;
+  zoom->Picture().WorldToClient(0.25, 0.25, boxLeft, boxBottom);
+  zoom->Picture().WorldToClient(1.75, 1.75, boxRight, boxTop);
+  const int boxMidY = (boxTop + boxBottom) / 2;
+  EXPECT_EQ(RgbAt(zoom->Screen(), boxLeft, boxMidY), (sRgb{255, 255, 255}));
+  EXPECT_EQ(RgbAt(zoom->Screen(), boxLeft + 1, boxMidY), (sRgb{255, 0, 0}));
+  EXPECT_EQ(RgbAt(zoom->Screen(), boxLeft - 1, boxMidY), (sRgb{255, 0, 0}));
   // The wheel zooms now (hint 18 came), through the overview.
   EXPECT_TRUE(zoom->Controller().IsWheelZoomEnabled());
   // Commands: recentre enabled with a selection.
   EXPECT_TRUE(overview->CommandState(OverviewCommand::kRecentre).enabled);
 }
 
-TEST_F(GridViewWindows, RightDragOnTheOverviewPansItsPicture) {
+TEST_F(GridViewWindows, DragsPanBothViewsAndTheOverviewFollowsTheZoomView) {
   host.SendHint(1);
   int x = 0, y = 0;
   overview->Picture().WorldToClient(1.0, 2.0, x, y);
@@ -172,6 +182,30 @@ TEST_F(GridViewWindows, RightDragOnTheOverviewPansItsPicture) {
   overview->Picture().WorldToClient(1.0, 2.0, after, afterY);
   EXPECT_NEAR(after, x + 40, 1);
   EXPECT_EQ(overview->Controller().Selection(), selection);
+
+  // The zoom view in pan mode: one click of "Add annotation" returns to pan; a drag moves the
+  // view and the overview's selection follows its new centre (hint 24).
+  const auto send = [this](wxEventType type, int px, int py) {
+    wxMouseEvent event(type);
+    event.SetPosition(wxPoint(px, py));
+    zoom->GetEventHandler()->ProcessEvent(event);
+  };
+  ASSERT_TRUE(zoom->RunCommand(ZoomGridCommand::kPan));
+  ASSERT_TRUE(zoom->RunCommand(ZoomGridCommand::kAddAnnotation));
+  send(wxEVT_LEFT_DOWN, 50, 50);
+  send(wxEVT_LEFT_UP, 50, 50);
+  EXPECT_EQ(zoom->Controller().MouseMode(), kModePan);
+  double e0 = 0, n0 = 0;
+  zoom->Picture().ClientToWorld(150, 75, e0, n0);
+  send(wxEVT_LEFT_DOWN, 100, 60);
+  send(wxEVT_MOTION, 130, 60);
+  send(wxEVT_LEFT_UP, 130, 60);
+  double e1 = 0, n1 = 0;
+  zoom->Picture().ClientToWorld(150, 75, e1, n1);
+  EXPECT_LT(e1, e0);  // the map moved right: the centre shows what lay to the left
+  const auto& moved = overview->Controller().Selection();
+  EXPECT_NEAR((moved.easting1 + moved.easting2) / 2, e1, 1e-6);
+  EXPECT_NEAR((moved.northing1 + moved.northing2) / 2, n1, 1e-6);
 }
 
 }  // namespace
