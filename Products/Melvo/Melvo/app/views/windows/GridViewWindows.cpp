@@ -19,6 +19,7 @@
 #include "TrackerWindow.h"
 #include "Trackers.h"
 #include "VYKGridCodec.h"
+#include "ViewCursors.h"
 #include "ToolDriver.h"
 #include "ZoomBoxTool.h"
 #include "ZoomGridWork.h"
@@ -26,6 +27,28 @@
 namespace Vyk::Views {
 
 using namespace DisplayManagers;
+
+namespace {
+
+// A painted cursor as the toolkit's cursor.
+wxCursor ViewCursor(int id) {
+  Canvas::POINT hot{};
+  const Canvas::CImage image = PaintViewCursor(id, hot);
+  if (image.Width() <= 0) return wxCursor(wxCURSOR_ARROW);
+  wxImage cursor(image.Width(), image.Height());
+  cursor.InitAlpha();
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) {
+      const uint32_t p = image.GetStraight(x, y);
+      cursor.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+      cursor.SetAlpha(x, y, static_cast<unsigned char>(p >> 24));
+    }
+  cursor.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, hot.x);
+  cursor.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, hot.y);
+  return wxCursor(cursor);
+}
+
+}  // namespace
 
 // --- the common window ---------------------------------------------------------------------------------------
 
@@ -90,7 +113,7 @@ CGridOverview::CGridOverview(wxWindow* parent, IGridViewHost& host)
     : CGridViewWindow(parent, host), m_controller(host.Hints(), *this) {
   for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_MOTION, wxEVT_MOUSEWHEEL})
     Bind(type, &CGridOverview::OnMouse, this);
-  SetCursor(wxCursor(wxCURSOR_CROSS));
+  SetCursor(ViewCursor(kCursorSelect));
 }
 
 sCommandState CGridOverview::CommandState(int command) const {
@@ -130,6 +153,14 @@ void CGridOverview::OnMouse(wxMouseEvent& event) {
     m_controller.OnRightUp(x, y);
   } else if (type == wxEVT_MOTION) {
     m_controller.OnMouseMove(x, y);
+    // The cursor of the mode: select, recentre, or the arrow while panning.
+    const int mode = m_controller.MouseMode();
+    if (mode != m_cursorMode) {
+      m_cursorMode = mode;
+      SetCursor(mode == kOverviewSelect     ? ViewCursor(kCursorSelect)
+                : mode == kOverviewRecentre ? ViewCursor(kCursorRecentre)
+                                            : wxCursor(wxCURSOR_ARROW));
+    }
   } else if (type == wxEVT_MOUSEWHEEL) {
     m_controller.OnMouseWheel(event.GetWheelRotation());
   }
@@ -210,7 +241,7 @@ CZoomGridView::CZoomGridView(wxWindow* parent, IGridViewHost& host)
   m_controller.SetData(this);
   for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MOTION}) Bind(type, &CZoomGridView::OnMouse, this);
   Bind(wxEVT_MOUSEWHEEL, &CZoomGridView::OnWheel, this);
-  SetCursor(wxCursor(wxCURSOR_CROSS));
+  SetCursor(ViewCursor(kCursorGrid));
 }
 
 void CZoomGridView::OnHint(int hint, const CHintObject* object) {

@@ -106,6 +106,7 @@ class CGridOverview : public CGridViewWindow, private IOverviewSite {
   void ReleaseMouse() override;
 
   COverviewController m_controller;
+  int m_cursorMode = kOverviewSelect;
 };
 
 class CZoomGridView : public CGridViewWindow, private IZoomGridViewSite, private IZoomGridData {
