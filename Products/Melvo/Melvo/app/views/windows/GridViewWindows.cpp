@@ -294,6 +294,18 @@ void CZoomGridView::DrawMarks() {
       m_picture.DrawWorldRectangle(e.x1, e.y1, e.x2, e.y2, static_cast<uint32_t>(colour), 1);
     }
   }
+  if (CMelvoDoc* doc = m_host.Document()) {
+    // The selection polygon (dashed) and the scroll line when shown.
+    std::vector<std::pair<double, double>> points;
+    for (const auto& p : doc->Polygon(0).GetPoints()) points.emplace_back(p.x, p.y);
+    m_picture.DrawWorldLine(points, true, static_cast<uint32_t>(o.ZoomGridPhase2SelectionColor), Canvas::PS_DASH);
+    const CScrollLine& line = doc->ScrollLine();
+    if (o.ZoomGridShowScrollLine && line.active) {
+      points.clear();
+      for (int i = 0; i < line.GetVertexCount(); ++i) points.emplace_back(line.Vertex(i).X(), line.Vertex(i).Y());
+      m_picture.DrawWorldLine(points, false, static_cast<uint32_t>(o.ZoomGridScrollLineColor), Canvas::PS_SOLID);
+    }
+  }
   if (!m_controller.HasSelection()) return;
   const auto& r = m_controller.SelectionRect();
   m_picture.DrawWorldRectangle(r.x1, r.y1, r.x2, r.y2,
@@ -476,6 +488,10 @@ void CZoomGridView::OnMouse(wxMouseEvent& event) {
       SelectWithRubberBand(x, y);
     } else if (mode == kModeEnableInPolygon || mode == kModeDisableInPolygon) {
       QuickEditWithTracker(x, y, mode == kModeEnableInPolygon);
+    } else if (mode == kModeDrawPolygon) {
+      DrawPolygonWithTracker(x, y);
+    } else if (mode == kModeDrawScrollLine) {
+      DrawScrollLineWithTracker(x, y);
     } else if (mode == kModeSelectValidation) {
       SelectValidationAt(x, y);
     } else if (mode == kModeRemoveSpot) {
@@ -518,16 +534,60 @@ void CZoomGridView::SelectWithRubberBand(int x, int y) {
   Rebuild();
 }
 
-void CZoomGridView::QuickEditWithTracker(int x, int y, bool enable) {
+bool CZoomGridView::TrackFigure(int x, int y, bool closed, uint32_t colour, std::vector<std::pair<int, int>>& figure) {
   Controls::CWxTrackerWindow window = Controls::CWxTrackerWindow::ForWindow(this, [this] { return Screen(); });
+  std::vector<Canvas::POINT> points;
+  if (closed) {
+    CPolygonTracker tracker(&window, 2, colour);
+    if (!tracker.Track(x, y, false) || !tracker.GetFigure(points)) return false;
+  } else {
+    CPolylineTracker tracker(&window, 2, colour);
+    if (!tracker.Track(x, y, false) || !tracker.GetFigure(points)) return false;
+  }
+  figure.clear();
+  for (const auto& p : points) figure.emplace_back(p.x, p.y);
+  return true;
+}
+
+void CZoomGridView::QuickEditWithTracker(int x, int y, bool enable) {
   // Dashed, in 0x00F0F0FF.
-  CPolygonTracker tracker(&window, 2, 0x00F0F0FF);
-  if (!tracker.Track(x, y, false)) return;
-  std::vector<Canvas::POINT> figure;
-  if (!tracker.GetFigure(figure)) return;
   std::vector<std::pair<int, int>> screen;
-  for (const auto& p : figure) screen.emplace_back(p.x, p.y);
-  m_controller.QuickEdit(screen, enable);
+  if (TrackFigure(x, y, true, 0x00F0F0FF, screen)) m_controller.QuickEdit(screen, enable);
+}
+
+void CZoomGridView::DrawPolygonWithTracker(int x, int y) {
+  CMelvoDoc* doc = m_host.Document();
+  std::vector<std::pair<int, int>> screen;
+  if (!doc || !TrackFigure(x, y, true, 0x00F0F0FF, screen)) return;
+  // The document's selection polygon, in world positions.
+  CRealPolygon& polygon = doc->Polygon(0);
+  polygon.RemoveAll();
+  for (const auto& [px, py] : screen) {
+    double e = 0, n = 0;
+    m_picture.ClientToWorld(px, py, e, n);
+    polygon.AddPoint(e, n);
+  }
+  Rebuild();
+}
+
+void CZoomGridView::ClearSelectionPolygon() {
+  if (CMelvoDoc* doc = m_host.Document()) doc->Polygon(0).RemoveAll();
+}
+
+void CZoomGridView::DrawScrollLineWithTracker(int x, int y) {
+  CMelvoDoc* doc = m_host.Document();
+  std::vector<std::pair<int, int>> screen;
+  if (!doc || !TrackFigure(x, y, false, 0x00F0F0FF, screen)) return;
+  CScrollLine& line = doc->ScrollLine();
+  line.Clear();
+  for (const auto& [px, py] : screen) {
+    double e = 0, n = 0;
+    m_picture.ClientToWorld(px, py, e, n);
+    line.AppendGridPoint(e, n);
+  }
+  line.active = true;
+  m_host.Hints().SendHint(27);
+  Rebuild();
 }
 
 void CZoomGridView::ShowTooLarge(const std::string& text) {

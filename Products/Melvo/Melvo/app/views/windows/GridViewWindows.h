@@ -136,7 +136,7 @@ class CZoomGridView : public CGridViewWindow, private IZoomGridViewSite, private
   void SelectValidationSquare(size_t index) override;
   void SelectValidationAt(int x, int y);
   void ApplyGridOptions() override;
-  void ClearSelectionPolygon() override {}
+  void ClearSelectionPolygon() override;
   void Redraw() override;
   void ResizeManagers(int width, int height) override;
   void RunViewCommand(int command) override;
@@ -158,6 +158,11 @@ class CZoomGridView : public CGridViewWindow, private IZoomGridViewSite, private
   // The spot-sounding editor over the document's model (made on first use).
   CSpotSoundingEditor* SpotEditor();
   void QuickEditWithTracker(int x, int y, bool enable);
+  // The figure of a tracker from (x, y) in client positions: a polygon (closed) or a polyline;
+  // false when abandoned or too short.
+  bool TrackFigure(int x, int y, bool closed, uint32_t colour, std::vector<std::pair<int, int>>& figure);
+  void DrawPolygonWithTracker(int x, int y);
+  void DrawScrollLineWithTracker(int x, int y);
 
   CZoomGridController m_controller;
   std::unique_ptr<CSpotSoundingEditor> m_spots;
