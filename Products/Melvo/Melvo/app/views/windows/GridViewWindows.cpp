@@ -251,6 +251,11 @@ void CZoomGridView::OnHint(int hint, const CHintObject* object) {
     m_spots.reset();
     m_controller.SetSpotHistorySizes(0, 0);
   }
+  if (hint == 12)
+    if (CMelvoDoc* doc = m_host.Document()) {
+      doc->Polygon(0).RemoveAll();
+      doc->Polygon(1).RemoveAll();
+    }
   switch (hint) {
     case 0:
       ApplyGridOptions();
