@@ -1,5 +1,6 @@
 #include "ZoomGridController.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <utility>
@@ -209,8 +210,69 @@ void CZoomGridController::OnMouseWheel(int rotation) {
   m_hints.SendHint(rotation > 0 ? 34 : 35);
 }
 
-void CZoomGridController::OnUpdate(int hint, const CHintObject*) {
+bool CZoomGridController::SelectArea(double x1, double y1, double x2, double y2) {
+  if (!m_data) return false;
+  m_selectionRect = CRealRectPosUp(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+  m_selectionPolygon.SetRect(m_selectionRect.x1, m_selectionRect.y1, m_selectionRect.x2, m_selectionRect.y2);
+  m_hasSelection = true;
+  if (!m_options.ZoomGridKeepScrollLine) m_data->DeactivateScrollLine();
+  const int64_t count = m_pointSource == 0 ? m_data->EstimateSoundings(m_selectionPolygon)
+                                           : m_data->CountGridCells(m_selectionPolygon);
+  const sSelectionPlan plan = PlanSelectionLoad(m_pointSource, count, m_options.ViewMaxPointCount, *m_data);
+  if (plan.outcome != sSelectionPlan::kLoad) {
+    m_hasSelection = false;
+    m_selectionPolygon.RemoveAll();
+    m_hints.SendHint(21);
+    return false;
+  }
+  if (plan.count == 0) return false;
+  m_loading = true;
+  return m_data->RequestPointLoad(m_selectionPolygon, static_cast<int32_t>(plan.count), m_pointSource, plan.level);
+}
+
+void CZoomGridController::QuickEdit(const std::vector<std::pair<int, int>>& screen, bool enable) {
+  if (!m_data || screen.size() < 3) return;
+  CRealPolygon polygon;
+  for (const auto& [x, y] : screen) {
+    double e = 0, n = 0;
+    m_data->ClientToWorld(x, y, e, n);
+    polygon.AddPoint(e, n);
+  }
+  m_data->ChangeRejectFlag(polygon, enable);
+  m_data->AppendCleaningLog(QuickEditLogText(enable, screen));
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  polygon.GetExtents(minX, minY, maxX, maxY);
+  m_data->UpdateZoomGrid(CRealRectPosUp(minX, minY, maxX, maxY));
+  m_hints.SendHint(2);
+  if (m_hasSelection) {
+    const bool overlaps = m_selectionPolygon.ContainsAnyPoint(polygon) || polygon.ContainsAnyPoint(m_selectionPolygon) ||
+                          [&] {
+                            const auto& p = polygon.GetPoints();
+                            for (size_t i = 0; i < p.size(); ++i) {
+                              const auto& a = p[i];
+                              const auto& b = p[(i + 1) % p.size()];
+                              CRealPolygon closed = m_selectionPolygon;
+                              closed.AddPoint(m_selectionPolygon[0]);
+                              if (closed.IntersectsSegment(a.x, a.y, b.x, b.y)) return true;
+                            }
+                            return false;
+                          }();
+    if (overlaps) m_hints.SendHint(6);
+  }
+}
+
+void CZoomGridController::OnUpdate(int hint, const CHintObject* object) {
+  if (hint == kHintPointLoadFinished && m_loading) {
+    m_loading = false;
+    const CHintSelectionCoordinates corners(m_selectionRect.y1, m_selectionRect.x1, m_selectionRect.y2,
+                                            m_selectionRect.x2);
+    m_hints.SendHint(kHintZoomSelectionLoaded, &corners, nullptr);
+    m_hints.SendHint(kHintZoomSelection, &corners, nullptr);
+  }
   if (hint == 12) {
+    m_hasSelection = false;
+    m_loading = false;
+    m_selectionPolygon.RemoveAll();
     m_mode = m_previousMode = kModeSelect;
     m_validationDisplay = false;
     m_validationSelection = -1;
@@ -218,6 +280,22 @@ void CZoomGridController::OnUpdate(int hint, const CHintObject*) {
     m_pointSource = m_options.ZoomGridPointSource;
   } else if (hint == kHintOverviewSelection) {
     m_wheelZoom = true;
+  } else if (hint == kHintCollectExportAreas) {
+    // The collector passes its object for the views to fill in.
+    if (auto* areas = const_cast<CHintExportAreas*>(dynamic_cast<const CHintExportAreas*>(object));
+        areas && m_hasSelection) {
+      areas->hasSelectionPolygon = true;
+      areas->selectionPolygon = m_selectionPolygon;
+    }
+  } else if (hint == kHintNewLineSet) {
+    if (const auto* line = dynamic_cast<const CHintNewLineSet*>(object)) {
+      if (line->kind == CHintNewLineSet::kScrollLine) {
+        m_hints.SendHint(27);
+        m_hints.SendHint(28);
+      } else if (line->kind == CHintNewLineSet::kSelectionPolygon) {
+        m_site.Redraw();
+      }
+    }
   }
 }
 

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "MelvoOptions.h"
+#include "RealPolygon.h"
+#include "RealRect.h"
 #include "UpdateHints.h"
+#include "ZoomGridWork.h"
 
 namespace Vyk::Views {
 
@@ -96,6 +99,25 @@ class IZoomGridViewSite {
   virtual void RunViewCommand(int command) = 0;
 };
 
+// What the selection and the quick edit need of the view, the document and the user.
+class IZoomGridData : public ISelectionPrompts {
+ public:
+  // Client position to world (easting, northing) through the view and the grid manager.
+  virtual void ClientToWorld(int x, int y, double& easting, double& northing) const = 0;
+  // The estimated number of soundings inside (from the count grid).
+  virtual int64_t EstimateSoundings(const CRealPolygon& polygon) = 0;
+  // The number of level-0 grid cells with a value inside.
+  virtual int64_t CountGridCells(const CRealPolygon& polygon) = 0;
+  virtual bool RequestPointLoad(const CRealPolygon& polygon, int32_t count, int kind, int level) = 0;
+  // The document's scroll line made inactive.
+  virtual void DeactivateScrollLine() = 0;
+  // 0x0001 set (disable) or cleared (enable) on the soundings inside; true when any changed.
+  virtual bool ChangeRejectFlag(const CRealPolygon& polygon, bool enable) = 0;
+  virtual void AppendCleaningLog(const std::string& text) = 0;
+  // The zoom grid refilled inside the rectangle.
+  virtual void UpdateZoomGrid(const CRealRectPosUp& rect) = 0;
+};
+
 class CZoomGridController {
  public:
   // random gives the pseudo-random numbers of the random validation square (rand() by default).
@@ -107,6 +129,8 @@ class CZoomGridController {
   bool IsWheelZoomEnabled() const { return m_wheelZoom; }
   bool IsValidationDisplayOn() const { return m_validationDisplay; }
   int ValidationSelection() const { return m_validationSelection; }
+  // A validation rectangle chosen with the mouse (mode 6); -1 for none.
+  void SetValidationSelection(int index) { m_validationSelection = index; }
   int PointSource() const { return m_pointSource; }
 
   // Whether the command is one of the view's.
@@ -124,6 +148,19 @@ class CZoomGridController {
   void OnMouseWheel(int rotation);
   // The hints of the mode state: 12 resets, 18 enables the wheel.
   void OnUpdate(int hint, const CHintObject* object);
+
+  // The survey side of the selection and the quick edit (not owned; null: neither acts).
+  void SetData(IZoomGridData* data) { m_data = data; }
+
+  // A rubber band's rectangle in world coordinates: the selection, its point count and level,
+  // the point load (see ZoomGridWork.h). True when a load was asked for.
+  bool SelectArea(double x1, double y1, double x2, double y2);
+  bool HasSelection() const { return m_hasSelection; }
+  bool IsLoading() const { return m_loading; }
+  const CRealRectPosUp& SelectionRect() const { return m_selectionRect; }
+  const CRealPolygon& SelectionPolygon() const { return m_selectionPolygon; }
+  // A completed polygon of the quick enable (enable) or disable mode, in client positions.
+  void QuickEdit(const std::vector<std::pair<int, int>>& screen, bool enable);
 
   // The spot-sounding histories' sizes, for the undo and redo commands' states.
   void SetSpotHistorySizes(size_t undo, size_t redo) {
@@ -147,6 +184,11 @@ class CZoomGridController {
   int m_validationSelection = -1;
   int m_pointSource = 0;
   size_t m_undoCount = 0, m_redoCount = 0;
+  IZoomGridData* m_data = nullptr;
+  bool m_hasSelection = false;
+  bool m_loading = false;
+  CRealRectPosUp m_selectionRect;
+  CRealPolygon m_selectionPolygon;
 };
 
 }  // namespace Vyk::Views

@@ -22,6 +22,7 @@
 #include "FrameHints.h"
 #include "FrameMessages.h"
 #include "GeodeticSheet.h"
+#include "GridPanes.h"
 #include "MainMenu.h"
 #include "MelvoDocument.h"
 #include "MelvoFrameWnd.h"
@@ -248,6 +249,7 @@ void CMainFrame::BuildClient() {
     m_panes[pane]->SetCaptionButtons(m_layout.CaptionButtons(static_cast<Pane>(pane)));
     m_panes[pane]->CreateToolbars(PaneToolbarIds(pane), Options().ToolbarButtonSize);
   }
+  InstallGridPanes(*this);
   const sSplitSizes sizes = InitialSplits(1200, 900, Options().XSplit, Options().YSplitA, Options().YSplitB);
   m_left->SetPanes(m_panes[0], m_panes[1], sizes.yLeft);
   m_right->SetPanes(m_panes[2], m_panes[3], sizes.yRight);
@@ -751,6 +753,7 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     case kCmdHelpIndex:
       return event.Enable(wxFileExists(wxString::FromUTF8(HelpBook())));
     default:
+      if (UpdateGridPaneCommand(id, event)) return;
       // Commands whose windows are not built yet stay disabled.
       return event.Enable(false);
   }

@@ -4,6 +4,7 @@
 #include <wx/filedlg.h>
 
 #include "DocumentDialogs.h"
+#include "GridPanes.h"
 #include "MainFrame.h"
 #include "MainWindowMessages.h"
 #include "MelvoPointBuffer.h"
@@ -151,6 +152,7 @@ IProgressDialogWindow& CMelvoDocument::ProgressWindow() {
 bool CMelvoPlaceholderView::OnCreate(wxDocument* doc, long flags) {
   if (!wxView::OnCreate(doc, flags)) return false;
   SetFrame(MainFrame());
+  if (auto* document = dynamic_cast<CMelvoDocument*>(doc)) AttachGridPanes(*document);
   return true;
 }
 

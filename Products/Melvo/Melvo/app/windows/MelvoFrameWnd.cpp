@@ -72,6 +72,16 @@ void CMelvoFrameWnd::CreateToolbars(const std::vector<int>& ids, int32_t buttonS
   m_toolbars->CreateToolbars(ids, buttonSize);
 }
 
+void CMelvoFrameWnd::SetView(wxWindow* view) {
+  if (!view || view == m_view) return;
+  m_aui->DetachPane(m_view);
+  m_view->Destroy();
+  m_view = view;
+  m_aui->AddPane(m_view, wxAuiPaneInfo().Name("view").CenterPane().PaneBorder(false));
+  m_aui->Update();
+  BindMouseDown(m_view);
+}
+
 void CMelvoFrameWnd::SetCaptionButtons(const std::string& glyphs) {
   std::string kept = glyphs.substr(0, glyphs.find('\0'));
   if (kept.size() > 8) kept.resize(8);

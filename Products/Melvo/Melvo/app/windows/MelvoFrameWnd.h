@@ -42,6 +42,8 @@ class CMelvoFrameWnd : public wxPanel {
   // The body: toolbars and the view go here.
   wxWindow* Body() const { return m_body; }
   wxWindow* View() const { return m_view; }
+  // The pane's view (a child of Body()) in place of the one shown; the old one is destroyed.
+  void SetView(wxWindow* view);
   wxAuiManager& Aui() { return *m_aui; }
   // The pane's toolbars (created by the toolbar-frame part when the frame has any).
   CMelvoToolbarFrameWndImpl* Toolbars() { return m_toolbars.get(); }

@@ -1,0 +1,443 @@
+// The zoom grid view's work on a survey without a window: the selection's level choice and its
+// prompts, quick disable in a polygon on a real terrain model, spot-sounding removal with undo
+// and redo, validation boxes from a hand-made count grid, and the annotation export.
+
+#include "ZoomGridWork.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MelvoData.h"
+#include "PointBufferLock.h"
+#include "ScopedLocale.h"
+#include "SpotSoundingCache.h"
+#include "TempFolder.h"
+#include "VYKGrid.h"
+#include "VYKGridIterator.h"
+#include "VYKGridLevelWriter.h"
+#include "VYKGridLocalSplitter.h"
+#include "ZLD.h"
+#include "ZLDIterator.h"
+#include "ZoomGridController.h"
+
+using namespace Vyk;
+using namespace Vyk::Views;
+
+namespace {
+
+// --- selection ---------------------------------------------------------------------------------------------
+
+class CRecordingPrompts : public ISelectionPrompts {
+ public:
+  void ShowTooLarge(const std::string& text) override { shown.push_back("2144 " + text); }
+  bool AskHigherLevel(const std::string& text) override {
+    shown.push_back("192 " + text);
+    return answer;
+  }
+  bool answer = true;
+  std::vector<std::string> shown;
+};
+
+struct sPlanCase {
+  const char* name;
+  int source;
+  int64_t count;
+  bool answer;
+  sSelectionPlan expected;
+  const char* prompt;  // the prompt's id, or "" for none
+};
+
+class SelectionPlan : public ::testing::TestWithParam<sPlanCase> {};
+
+TEST_P(SelectionPlan, ChoosesTheLevelAndAsks) {
+  const sPlanCase& c = GetParam();
+  CRecordingPrompts prompts;
+  prompts.answer = c.answer;
+  EXPECT_EQ(PlanSelectionLoad(c.source, c.count, 1000, prompts), c.expected);
+  if (*c.prompt == 0) {
+    EXPECT_TRUE(prompts.shown.empty());
+  } else {
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].rfind(std::string(c.prompt) + " ", 0), 0u) << prompts.shown[0];
+  }
+}
+
+using P = sSelectionPlan;
+INSTANTIATE_TEST_SUITE_P(
+    ViewMax1000, SelectionPlan,
+    ::testing::Values(sPlanCase{"SoundingsEstimateTooLarge", 0, 251001, true, P{P::kRefused, 0, 0}, "2144"},
+                      sPlanCase{"SoundingsEstimateAtTheLimit", 0, 251000, true, P{P::kLoad, 0, 251000}, ""},
+                      sPlanCase{"GridCellsFitLevel0", 1, 1000, true, P{P::kLoad, 0, 1000}, ""},
+                      sPlanCase{"GridCellsLevel1Yes", 1, 3000, true, P{P::kLoad, 1, 750}, "192"},
+                      sPlanCase{"GridCellsLevel1No", 1, 3000, false, P{P::kDeclined, 0, 0}, "192"},
+                      sPlanCase{"BothValuesDoubleTheCount", 4, 600, true, P{P::kLoad, 1, 300}, "192"},
+                      sPlanCase{"GridCellsTooManyAtLevel4", 1, 300000, true, P{P::kRefused, 0, 0}, "2144"}),
+    [](const ::testing::TestParamInfo<sPlanCase>& info) { return std::string(info.param.name); });
+
+TEST(SelectionPlanText, NamesBothLevels) {
+  CRecordingPrompts prompts;
+  PlanSelectionLoad(1, 3000, 1000, prompts);
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_NE(prompts.shown[0].find("(0: most detailed)"), std::string::npos);
+  EXPECT_NE(prompts.shown[0].find("higher level (1)"), std::string::npos);
+}
+
+// --- the controller's selection and quick edit over a recording survey side ----------------------------------
+
+class CRecordingData : public IZoomGridData {
+ public:
+  void ShowTooLarge(const std::string&) override { calls.push_back("2144"); }
+  bool AskHigherLevel(const std::string&) override {
+    calls.push_back("192");
+    return answer;
+  }
+  void ClientToWorld(int x, int y, double& e, double& n) const override { e = x, n = y; }
+  int64_t EstimateSoundings(const CRealPolygon&) override { return estimate; }
+  int64_t CountGridCells(const CRealPolygon&) override { return cells; }
+  bool RequestPointLoad(const CRealPolygon& polygon, int32_t count, int kind, int level) override {
+    calls.push_back("load " + std::to_string(kind) + " " + std::to_string(count) + " " + std::to_string(level));
+    loaded = polygon;
+    return true;
+  }
+  void DeactivateScrollLine() override { calls.push_back("scroll line off"); }
+  bool ChangeRejectFlag(const CRealPolygon& polygon, bool enable) override {
+    if (model) return ChangeRejectFlagInPolygon(*model, lock, polygon, enable);
+    return false;
+  }
+  void AppendCleaningLog(const std::string& text) override { log.push_back(text); }
+  void UpdateZoomGrid(const CRealRectPosUp&) override { calls.push_back("update grid"); }
+
+  bool answer = true;
+  int64_t estimate = 0, cells = 0;
+  CRealPolygon loaded;
+  MelvoData* model = nullptr;
+  CPointBufferLock lock;
+  std::vector<std::string> calls, log;
+};
+
+class CNullSite : public IZoomGridViewSite {
+ public:
+  bool IsZoomGridOpen() const override { return true; }
+  size_t ValidationEntryCount() const override { return 0; }
+  bool IsPreparedForValidation() const override { return false; }
+  bool AskPrepareNow() override { return false; }
+  bool PrepareForValidation() override { return false; }
+  void SelectValidationSquare(size_t) override {}
+  void ApplyGridOptions() override {}
+  void ClearSelectionPolygon() override {}
+  void Redraw() override {}
+  void ResizeManagers(int, int) override {}
+  void RunViewCommand(int) override {}
+};
+
+class ZoomGridSelection : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    options.ViewMaxPointCount = 1000;
+    options.ZoomGridKeepScrollLine = true;
+    controller.SetData(&data);
+  }
+  CMelvoOptions options;
+  CRecordingUpdateHints hints;
+  CNullSite site;
+  CRecordingData data;
+  CZoomGridController controller{options, hints, site};
+};
+
+TEST_F(ZoomGridSelection, RefusedSelectionSendsHint21AndLoadsNothing) {
+  data.estimate = 251001;
+  EXPECT_FALSE(controller.SelectArea(0, 0, 10, 10));
+  EXPECT_EQ(data.calls, std::vector<std::string>{"2144"});
+  EXPECT_EQ(hints.Hints(), std::vector<int>{21});
+  EXPECT_FALSE(controller.HasSelection());
+}
+
+TEST_F(ZoomGridSelection, GridSourceAsksForTheCoarserLevelAndLoadsIt) {
+  controller.Execute(ZoomGridCommand::kSourceGridFirst);
+  hints.Clear();
+  data.cells = 3000;
+  data.answer = false;
+  EXPECT_FALSE(controller.SelectArea(0, 0, 10, 10));
+  EXPECT_EQ(hints.Hints(), std::vector<int>{21});
+  hints.Clear();
+  data.calls.clear();
+  data.answer = true;
+  options.ZoomGridKeepScrollLine = false;
+  EXPECT_TRUE(controller.SelectArea(10, 20, 0, 0));
+  EXPECT_EQ(data.calls, (std::vector<std::string>{"scroll line off", "192", "load 1 750 1"}));
+  EXPECT_TRUE(hints.Hints().empty());
+  EXPECT_EQ(data.loaded.GetCount(), 4u);
+  EXPECT_TRUE(controller.IsLoading());
+  // The load ends: the overview and the other views follow with the selection's corners.
+  controller.OnUpdate(kHintPointLoadFinished, nullptr);
+  EXPECT_FALSE(controller.IsLoading());
+  const auto recorded = hints.Recorded();
+  ASSERT_EQ(recorded.size(), 2u);
+  EXPECT_EQ(recorded[0].hint, kHintZoomSelectionLoaded);
+  EXPECT_EQ(recorded[1].hint, kHintZoomSelection);
+  EXPECT_EQ(*dynamic_cast<const CHintSelectionCoordinates*>(recorded[1].object.get()),
+            CHintSelectionCoordinates(20, 0, 0, 10));
+}
+
+TEST_F(ZoomGridSelection, ExportAreasTakeTheSelectionAndLineHintsFollow) {
+  CHintExportAreas areas;
+  controller.OnUpdate(kHintCollectExportAreas, &areas);
+  EXPECT_FALSE(areas.hasSelectionPolygon);
+  data.estimate = 10;
+  controller.SelectArea(1, 2, 5, 7);
+  controller.OnUpdate(kHintCollectExportAreas, &areas);
+  EXPECT_TRUE(areas.hasSelectionPolygon);
+  EXPECT_EQ(areas.selectionPolygon.GetCount(), 4u);
+  hints.Clear();
+  const CHintNewLineSet scroll(CHintNewLineSet::kScrollLine, CRealPolygon());
+  controller.OnUpdate(kHintNewLineSet, &scroll);
+  EXPECT_EQ(hints.Hints(), (std::vector<int>{27, 28}));
+}
+
+// A 80 x 80 survey, one sounding a metre from (0.5, 0.5).
+bool FillModel(VYK::ZLD2::CZLD& model, const std::string& path, int side) {
+  if (!model.Create(path)) return false;
+  for (int c = 0; c < side; ++c)
+    for (int r = 0; r < side; ++r)
+      if (!model.AddSounding(c + 0.5, r + 0.5, -1.0 - (c + r) / 100.0, 0)) return false;
+  return model.FlushBlocks();
+}
+
+TEST_F(ZoomGridSelection, QuickDisableFlagsTheTriangleOnlyAndLogsScreenPositions) {
+  Vyk::Test::CTempFolder folder("quickedit");
+  MelvoData survey;
+  ASSERT_TRUE(FillModel(survey.Model(), folder.File("s.zld"), 80));
+  data.model = &survey;
+  data.cells = 10;
+  controller.Execute(ZoomGridCommand::kSourceGridFirst);
+  hints.Clear();
+  controller.QuickEdit({{10, 20}, {60, 20}, {35, 70}}, false);
+  EXPECT_EQ(data.log, std::vector<std::string>{"Disable points in polygon (Zoom view)\n(10, 20),(60, 20),(35, 70)"});
+  EXPECT_EQ(hints.Hints(), std::vector<int>{2});
+  CRealPolygon triangle;
+  triangle.AddPoint(10, 20);
+  triangle.AddPoint(60, 20);
+  triangle.AddPoint(35, 70);
+  VYK::ZLD2::CZLDIterator it(survey.Model());
+  VYK::ZLD2::SZLDSounding s;
+  int flagged = 0;
+  for (bool ok = it.First(s); ok; ok = it.Next(s)) {
+    EXPECT_EQ((s.flags & 1) != 0, triangle.Contains(s.x, s.y)) << s.x << ", " << s.y;
+    flagged += s.flags & 1;
+  }
+  EXPECT_GT(flagged, 1000);
+  EXPECT_EQ(data.lock.ReaderCount(), 0);
+  // With a selection that the polygon meets, hint 6 follows; one it does not meet, none.
+  controller.SelectArea(30, 50, 45, 79);  // holds the vertex (35, 70)
+  hints.Clear();
+  controller.QuickEdit({{10, 20}, {60, 20}, {35, 70}}, true);
+  EXPECT_EQ(hints.Hints(), (std::vector<int>{2, 6}));
+  controller.SelectArea(70, 70, 79, 79);
+  hints.Clear();
+  controller.QuickEdit({{10, 20}, {60, 20}, {35, 70}}, true);
+  EXPECT_EQ(hints.Hints(), std::vector<int>{2});
+  it.First(s);
+  for (bool ok = it.First(s); ok; ok = it.Next(s)) EXPECT_EQ(s.flags & 1, 0);
+}
+
+// --- spot soundings ------------------------------------------------------------------------------------------
+
+// Stored coordinates are rounded to the model's resolution.
+bool Near(const VYK::ZLD2::SZLDSounding& s, double x, double y) {
+  return std::fabs(s.x - x) < 1e-5 && std::fabs(s.y - y) < 1e-5;
+}
+
+class SpotEditing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(FillModel(model, folder.File("spots.zld"), 20));
+    // The sounding at (5.5, 7.5) is a spot sounding of class "v", the one at (12.5, 3.5) golden.
+    VYK::ZLD2::CZLDIterator it(model);
+    VYK::ZLD2::SZLDSounding s;
+    for (bool ok = it.First(s); ok; ok = it.Next(s)) {
+      if (Near(s, 5.5, 7.5)) {
+        ASSERT_TRUE(model.SetFlags(s.sectionId, s.index, 0x2600));
+      }
+      if (Near(s, 12.5, 3.5)) {
+        ASSERT_TRUE(model.SetFlags(s.sectionId, s.index, 0x3600));
+      }
+    }
+    ASSERT_TRUE(model.FlushBlocks());
+    cache.SetModel(&model);
+    cache.Add(5.5, 7.5, -1.12, 0x2600);
+    cache.Add(12.5, 3.5, -1.15, 0x3600);
+  }
+  // 10 pixels a metre, y down from 20 m.
+  static void ToClient(double x, double y, int& cx, int& cy) {
+    cx = static_cast<int>(std::lround(x * 10));
+    cy = static_cast<int>(std::lround((20 - y) * 10));
+  }
+  uint16_t FlagsAt(double x, double y) {
+    VYK::ZLD2::CZLDIterator it(model);
+    VYK::ZLD2::SZLDSounding s;
+    for (bool ok = it.First(s); ok; ok = it.Next(s))
+      if (Near(s, x, y)) return s.flags;
+    return 0xFFFF;
+  }
+
+  Vyk::Test::CTempFolder folder{"spotedit"};
+  VYK::ZLD2::CZLD model;
+  CSpotSoundingCache cache;
+  CPointBufferLock lock;
+  CSpotSoundingEditor editor{model, cache, lock};
+};
+
+TEST_F(SpotEditing, RemoveUndoRedo) {
+  sSpotHistoryEntry spot;
+  // 17 pixels off in x: nothing.
+  ASSERT_EQ(FlagsAt(5.5, 7.5), 0x2600);
+  EXPECT_FALSE(editor.Pick(5.5 + 1.7, 7.5, 55 + 17, 125, ToClient, spot));
+  ASSERT_TRUE(editor.Pick(5.5 + 1.6, 7.5, 55 + 16, 125, ToClient, spot));
+  EXPECT_EQ(spot.flags, 0x2600);
+  std::string log;
+  {
+    Vyk::Test::CScopedGlobalLocale german("de_DE.UTF-8");
+    ASSERT_TRUE(editor.Remove(spot, log));
+  }
+  EXPECT_EQ(log, "Removed spotsounding at (5.50000, 7.50000, -1.12000)") << "rounding of the stored values";
+  EXPECT_EQ(FlagsAt(5.5, 7.5), 0);
+  ASSERT_EQ(cache.Records().size(), 1u);
+  EXPECT_EQ(editor.UndoCount(), 1u);
+  ASSERT_TRUE(editor.Undo());
+  EXPECT_EQ(FlagsAt(5.5, 7.5), 0x2600);
+  ASSERT_EQ(cache.Records().size(), 2u);
+  EXPECT_EQ(editor.RedoCount(), 1u);
+  ASSERT_TRUE(editor.Redo());
+  EXPECT_EQ(FlagsAt(5.5, 7.5), 0);
+  EXPECT_EQ(cache.Records().size(), 1u);
+  EXPECT_EQ(editor.UndoCount(), 1u);
+  EXPECT_EQ(editor.RedoCount(), 0u);
+  EXPECT_FALSE(editor.Redo());
+  EXPECT_EQ(lock.ReaderCount(), 0);
+}
+
+TEST_F(SpotEditing, GoldenIsNeverRemovedAndEditsGoOnTheHistory) {
+  sSpotHistoryEntry spot;
+  ASSERT_TRUE(editor.Pick(12.5, 3.5, 125, 165, ToClient, spot));
+  std::string log;
+  EXPECT_FALSE(editor.Remove(spot, log));
+  EXPECT_EQ(FlagsAt(12.5, 3.5), 0x3600);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(editor.UndoCount(), 0u);
+  ASSERT_TRUE(editor.ApplyEdit(spot, 0x3A00));
+  EXPECT_EQ(FlagsAt(12.5, 3.5), 0x3A00);
+  ASSERT_TRUE(editor.Undo());
+  EXPECT_EQ(FlagsAt(12.5, 3.5), 0x3600);
+  EXPECT_EQ(cache.Records().size(), 2u);
+}
+
+// --- validation ----------------------------------------------------------------------------------------------
+
+class CValidationPrompts : public IValidationPrompts {
+ public:
+  bool AskTargetSize(int32_t maximum, int64_t& size) override {
+    asked.push_back("size " + std::to_string(maximum));
+    size = target;
+    return true;
+  }
+  bool AskYesNo(const std::string& text) override {
+    asked.push_back(text == kTextAlreadyPrepared ? "191" : text);
+    return yes;
+  }
+  int64_t target = 0;
+  bool yes = true;
+  std::vector<std::string> asked;
+};
+
+TEST(Validation, BoxesInTheSplittersOrderAndFreedNodesPastTheList) {
+  Vyk::Test::CTempFolder folder("validation");
+  // A count grid of 40 x 20 cells of 1 m, one sounding each: 800 soundings.
+  CVYKGrid counts;
+  ASSERT_TRUE(counts.Create(folder.File("s.zlc"), 1.0, 0));
+  ASSERT_TRUE(counts.AddLayer("COUNTDATA", {0, 1}));
+  {
+    CVYKGridLevelWriter w(counts, 0, 0);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 40; ++x) ASSERT_TRUE(w.Add(x + 0.5, y + 0.5, {0.0, 0, 0}));
+    ASSERT_TRUE(w.Finish());
+  }
+  VYK::ZLD2::CZLD model;
+  ASSERT_TRUE(FillModel(model, folder.File("s.zld"), 4));
+  for (int i = 0; i < 9; ++i) ASSERT_GE(model.AddValidationNode(i, i, i, i, 1), 0);
+  CMelvoOptions options;
+  options.ViewMaxPointCount = 5000;
+  CSurveyReferences references;
+  references.AddValidationAnnotation(1, 2, "seen");
+  CValidationPrompts prompts;
+  prompts.target = 400;  // target count 200: four boxes
+  std::vector<sValidationEntry> list;
+  prompts.yes = false;
+  EXPECT_FALSE(PrepareSurveyForValidation(model, counts, references, list, options, prompts));
+  EXPECT_EQ(prompts.asked, (std::vector<std::string>{"size 5000", "191"}));
+  EXPECT_EQ(options.SplitMaxPointCount, 5000);
+  EXPECT_TRUE(list.empty());
+  prompts.yes = true;
+  ASSERT_TRUE(PrepareSurveyForValidation(model, counts, references, list, options, prompts));
+  // The splitter's parts, in its order.
+  CVYKGridLocalSplitter splitter(counts, 0);
+  CVYKGridIterator it(counts);
+  it.Start(0, false, true);
+  ASSERT_TRUE(splitter.Split(it.GetExtent(), 200));
+  ASSERT_EQ(list.size(), splitter.GetParts().size());
+  ASSERT_GE(list.size(), 4u);
+  for (size_t i = 0; i < list.size(); ++i) {
+    EXPECT_EQ(list[i].x1, splitter.GetParts()[i].x1);
+    EXPECT_EQ(list[i].y1, splitter.GetParts()[i].y1);
+    EXPECT_EQ(list[i].x2, splitter.GetParts()[i].x2);
+    EXPECT_EQ(list[i].y2, splitter.GetParts()[i].y2);
+    EXPECT_EQ(list[i].state, 0);
+  }
+  ASSERT_EQ(model.GetValidationNodeCount(), 9);
+  for (int i = static_cast<int>(list.size()); i < 9; ++i) {
+    double a = 1, b = 1, c = 1, d = 1;
+    int32_t state = 0;
+    ASSERT_TRUE(model.GetValidationNode(i, a, b, c, d, state));
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(c, 0);
+    EXPECT_EQ(d, 0);
+    EXPECT_EQ(state, -1);
+  }
+  EXPECT_EQ(LoadValidationNodes(model).size(), list.size());
+  for (const auto& a : references.annotations) EXPECT_NE(a.kind, 'V');
+}
+
+// --- annotations ---------------------------------------------------------------------------------------------
+
+TEST(AnnotationExport, LinesWithAPointInAnyLocaleAndAFailureNamesTheFile) {
+  Vyk::Test::CTempFolder folder("annotations");
+  std::vector<sAnnotation> annotations(2);
+  annotations[0].x = 1234.567;
+  annotations[0].y = -0.004;
+  annotations[0].number = 3;
+  annotations[0].text = "wreck";
+  annotations[1].x = 0.5;
+  annotations[1].y = 2;
+  annotations[1].number = 12;
+  annotations[1].text = "two words";
+  const std::string path = folder.File("a.txt");
+  std::string error;
+  {
+    Vyk::Test::CScopedGlobalLocale german("de_DE.UTF-8");
+    ASSERT_TRUE(ExportAnnotations(path, annotations, error)) << error;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "1234.57 -0.00 3 wreck\n0.50 2.00 12 two words\n");
+  const std::string bad = folder.File("missing/a.txt");
+  EXPECT_FALSE(ExportAnnotations(bad, annotations, error));
+  EXPECT_NE(error.find(bad), std::string::npos);
+}
+
+}  // namespace

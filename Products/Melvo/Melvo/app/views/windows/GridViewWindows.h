@@ -1,0 +1,174 @@
+#pragma once
+// The two grid views as windows: CGridOverview (the upper left pane) and CZoomGridView (the
+// lower left pane). Each is thin: its picture (CGridViewPicture) shows the document's display
+// managers and its marks, its controller (COverviewController, CZoomGridController) decides;
+// the window hands over the mouse, the size, the hints and the commands. What they need of the
+// document and the main window comes through IGridViewHost.
+
+#include <wx/window.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GridViewPicture.h"
+#include "MelvoOptions.h"
+#include "OverviewController.h"
+#include "UpdateHints.h"
+#include "ZoomGridController.h"
+
+namespace Vyk::Views {
+
+class IGridViewHost {
+ public:
+  virtual ~IGridViewHost() = default;
+  virtual bool HasDocument() const = 0;
+  // The document's zoom grid is open.
+  virtual bool IsGridOpen() const = 0;
+  // The document's display managers in drawing order and its grid manager (null without a
+  // document).
+  virtual std::vector<DisplayManagers::CBaseManager*> Managers() = 0;
+  virtual DisplayManagers::CGridManager* GridManager() = 0;
+  virtual IUpdateHints& Hints() = 0;
+  virtual CMelvoOptions& Options() = 0;
+  // The main window's status message.
+  virtual void SetStatusText(const std::string& text) = 0;
+  // The survey document for the zoom grid view's selection and edits (null: they do nothing).
+  virtual CMelvoDoc* Document() { return nullptr; }
+};
+
+// Common to both: the picture on screen, its size, repaints.
+class CGridViewWindow : public wxWindow {
+ public:
+  CGridViewWindow(wxWindow* parent, IGridViewHost& host);
+  ~CGridViewWindow() override;
+
+  CGridViewPicture& Picture() { return m_picture; }
+  // The picture as the window shows it now (layers, marks, a shifted pan frame).
+  const Canvas::CImage& Screen() const { return m_screen; }
+  // Follows a hint of the document.
+  virtual void OnHint(int hint, const CHintObject* object) = 0;
+  // Whether the command is the view's; its state; runs it.
+  virtual bool IsViewCommand(int command) const = 0;
+  virtual sCommandState CommandState(int command) const = 0;
+  virtual bool RunCommand(int command) = 0;
+
+ protected:
+  // The layers drawn again (the managers taken anew from the host) and the marks over them.
+  void Rebuild();
+  // The marks over the picture (after every rebuild).
+  virtual void DrawMarks() = 0;
+  void ShowShifted(int dx, int dy);
+  void ShowPicture();
+  bool m_layersValid = false;
+  IGridViewHost& m_host;
+  CGridViewPicture m_picture;
+
+ private:
+  void OnPaint(wxPaintEvent& event);
+  void OnSizeEvent(wxSizeEvent& event);
+  virtual void OnClientSize(int width, int height) = 0;
+  Canvas::CImage m_screen;
+};
+
+class CGridOverview : public CGridViewWindow, private IOverviewSite {
+ public:
+  CGridOverview(wxWindow* parent, IGridViewHost& host);
+
+  COverviewController& Controller() { return m_controller; }
+  void OnHint(int hint, const CHintObject* object) override;
+  bool IsViewCommand(int command) const override { return COverviewController::IsCommand(command); }
+  sCommandState CommandState(int command) const override;
+  bool RunCommand(int command) override { return m_controller.Execute(command); }
+
+ private:
+  void DrawMarks() override;
+  void OnClientSize(int width, int height) override;
+  void OnMouse(wxMouseEvent& event);
+
+  // IOverviewSite
+  bool IsGridOpen() const override { return m_host.IsGridOpen(); }
+  bool HasDocument() const override { return m_host.HasDocument(); }
+  void ClientSize(int& width, int& height) const override;
+  void ClientToWorld(int x, int y, double& easting, double& northing) const override;
+  void WorldToClient(double easting, double northing, int& x, int& y) const override;
+  void ZoomToGridExtent() override;
+  void ZoomTo(double x1, double y1, double x2, double y2) override;
+  void CentreOn(int x, int y) override;
+  void ResizeManagers(int width, int height) override;
+  void MarkGridLayerForRedraw() override { m_layersValid = false; }
+  void SetGridPanApplied(bool) override {}
+  bool TrackRectangle(int x, int y, bool withAspect, int aspectHeight, int aspectWidth, sWorldRect& out) override;
+  void DrawShifted(int dx, int dy) override { ShowShifted(dx, dy); }
+  void Redraw(bool eraseBackground) override;
+  void ShowCellStatus(int x, int y) override;
+  void CaptureMouse() override;
+  void ReleaseMouse() override;
+
+  COverviewController m_controller;
+  int m_cursorMode = kOverviewSelect;
+};
+
+class CZoomGridView : public CGridViewWindow, private IZoomGridViewSite, private IZoomGridData {
+ public:
+  CZoomGridView(wxWindow* parent, IGridViewHost& host);
+
+  CZoomGridController& Controller() { return m_controller; }
+  // Hint 22 with the client size again (for a document that came after the last size change).
+  void AnnounceSize();
+  void OnHint(int hint, const CHintObject* object) override;
+  bool IsViewCommand(int command) const override { return CZoomGridController::IsCommand(command); }
+  sCommandState CommandState(int command) const override { return m_controller.StateOf(command); }
+  bool RunCommand(int command) override { return m_controller.Execute(command); }
+
+ private:
+  void DrawMarks() override;
+  void OnClientSize(int width, int height) override;
+  void OnMouse(wxMouseEvent& event);
+  void OnWheel(wxMouseEvent& event);
+
+  // IZoomGridViewSite
+  bool IsZoomGridOpen() const override { return m_host.IsGridOpen(); }
+  size_t ValidationEntryCount() const override;
+  bool IsPreparedForValidation() const override;
+  bool AskPrepareNow() override;
+  bool PrepareForValidation() override;
+  void SelectValidationSquare(size_t index) override;
+  void SelectValidationAt(int x, int y);
+  void ApplyGridOptions() override;
+  void ClearSelectionPolygon() override;
+  void Redraw() override;
+  void ResizeManagers(int width, int height) override;
+  void RunViewCommand(int command) override;
+
+  // IZoomGridData, over the host's document
+  void ShowTooLarge(const std::string& text) override;
+  bool AskHigherLevel(const std::string& text) override;
+  void ClientToWorld(int x, int y, double& easting, double& northing) const override;
+  int64_t EstimateSoundings(const CRealPolygon& polygon) override;
+  int64_t CountGridCells(const CRealPolygon& polygon) override;
+  bool RequestPointLoad(const CRealPolygon& polygon, int32_t count, int kind, int level) override;
+  void DeactivateScrollLine() override;
+  bool ChangeRejectFlag(const CRealPolygon& polygon, bool enable) override;
+  void AppendCleaningLog(const std::string& text) override;
+  void UpdateZoomGrid(const CRealRectPosUp& rect) override;
+
+  void SelectWithRubberBand(int x, int y);
+  void RemoveSpotAt(int x, int y);
+  // The spot-sounding editor over the document's model (made on first use).
+  CSpotSoundingEditor* SpotEditor();
+  void QuickEditWithTracker(int x, int y, bool enable);
+  // The figure of a tracker from (x, y) in client positions: a polygon (closed) or a polyline;
+  // false when abandoned or too short.
+  bool TrackFigure(int x, int y, bool closed, uint32_t colour, std::vector<std::pair<int, int>>& figure);
+  void DrawPolygonWithTracker(int x, int y);
+  void DrawScrollLineWithTracker(int x, int y);
+
+  CZoomGridController m_controller;
+  std::unique_ptr<CSpotSoundingEditor> m_spots;
+  bool m_hasExtent = false;
+  bool m_panning = false;
+  int m_panX = 0, m_panY = 0;
+};
+
+}  // namespace Vyk::Views
