@@ -34,7 +34,7 @@ enum InstructionKind : int {
   InstructionLine = 1,
   InstructionFill = 2,
   InstructionPattern = 3,
-  InstructionText = 4,
+  InstructionLabel = 4,  // a text (InstructionText is the notation of a presentation)
   InstructionSounding = 5,
   InstructionSector = 6,
 };
