@@ -477,7 +477,7 @@ TEST_F(S52Test, RegistrationPostsFirstSharesProceduresAndKeepsOneCallback) {
   EXPECT_EQ(order.kinds.front(), 1);
   EXPECT_EQ(order.arguments, 0u);
   EXPECT_FALSE(order.registeredBefore);
-  EXPECT_EQ(registry.procedures.size(), 26);
+  EXPECT_EQ(registry.procedures.size(), 37);
   EXPECT_EQ(std::count(registry.initCallbacks.begin(), registry.initCallbacks.end(), &S52InitCallback), 1);
   const auto procedure = [&](const char* name) { return registry.procedures[registry.IndexOf(name)]; };
   EXPECT_EQ(procedure("LIGHTS01"), procedure("LIGHTS04"));
@@ -486,6 +486,11 @@ TEST_F(S52Test, RegistrationPostsFirstSharesProceduresAndKeepsOneCallback) {
   EXPECT_EQ(procedure("OBSTRN01"), procedure("OBSTRN04"));
   EXPECT_EQ(procedure("LEGLIN02"), procedure("LEGLIN03"));
   EXPECT_EQ(procedure("VESSEL01"), procedure("VESSEL02"));
+  EXPECT_EQ(procedure("RESARE01"), procedure("RESARE02"));
+  EXPECT_NE(procedure("RESARE02"), procedure("RESARE03"));
+  EXPECT_EQ(procedure("SLCONS01"), procedure("SLCONS03"));
+  for (const char* name : {"RESTRN01", "SOUNDG02", "TOPMAR01", "WRECKS02", "WRECKS03", "WRECKS04"})
+    EXPECT_NE(procedure(name), nullptr) << name;
   std::set<SymbolizationProcedure> empties;
   for (const char* name : {"CLRLIN01", "DATCVR01", "DATCVR02", "DEPCNT03", "LEGLIN02", "OWNSHP02", "PASTRK01", "VESSEL01",
                            "VRMEBL01"}) {
