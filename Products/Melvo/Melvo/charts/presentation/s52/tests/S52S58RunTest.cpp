@@ -18,6 +18,7 @@
 #include "Catalog.h"
 #include "Cell.h"
 #include "IHOReader.h"
+#include "InlandProcedures.h"
 #include "InstructionText.h"
 #include "LookupTables.h"
 #include "PresentationLibrary.h"
@@ -112,10 +113,14 @@ TEST(S52S58RunTest, EveryProcedureOnEveryFeatureUnderVariedSettings) {
   std::set<SymbolizationProcedure> standIns;
   for (const auto& entry : registry.procedures) standIns.insert(entry.second);
   RegisterS52Symbolization();
+  RegisterInlandSymbolization();
+  // The Inland bridges append presentations of bare edges to the kernel's list.
+  InlandEdgePresentationList edgePresentations;
+  SetInlandEdgePresentationList(&edgePresentations);
   std::vector<int> setProcedures;
   for (int index = 0; index < registry.procedures.size(); ++index)
     if (!standIns.count(registry.procedures[index])) setProcedures.push_back(index);
-  ASSERT_GE(setProcedures.size(), 26u);
+  ASSERT_GE(setProcedures.size(), 42u);  // 37 S-52 names and 5 Inland
   CPresentationLibrary library;
   CLookupTables tables;
   {
@@ -175,10 +180,18 @@ TEST(S52S58RunTest, EveryProcedureOnEveryFeatureUnderVariedSettings) {
             if (!Parses(text) && ++failures < 20)
               ADD_FAILURE() << settingsCase.name << ": " << registry.procedures.NameAt(index) << " gave " << text;
           }
+          for (const CPresentation& edge : edgePresentations)
+            for (const CInstruction& instruction : edge.instructions) {
+              const std::string text = InstructionText(instruction);
+              if ((!edge.edge || !Parses(text)) && ++failures < 20)
+                ADD_FAILURE() << settingsCase.name << ": " << registry.procedures.NameAt(index) << " edge gave " << text;
+            }
+          edgePresentations.clear();
         }
       });
     }
   }
+  SetInlandEdgePresentationList(nullptr);
   registry.SetCurrentCell(nullptr);
   registry.SetSettings(nullptr);
   registry.cells.clear();
