@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -177,12 +178,14 @@ void BM_S58FeaturesThroughTheirRules(benchmark::State& state) {
 BENCHMARK(BM_S58FeaturesThroughTheirRules)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 // A grid of g x g depth areas over shared edges, a depth contour on every horizontal edge, and
-// one obstruction, rock or light on each of `points` area centres.
+// one obstruction, rock or light on each of `points` area centres. With `featureSet`, the
+// points are wrecks, soundings, topmarks on buoys and restricted areas instead, and every tenth
+// contour is a shoreline construction.
 struct SyntheticCell {
   std::unique_ptr<S57::CCell> cell = std::make_unique<S57::CCell>();
   std::vector<Job> jobs;
 
-  SyntheticCell(int g, int points) {
+  SyntheticCell(int g, int points, bool featureSet = false) {
     SymbolizationRegistry& registry = SymbolizationRegistry::Instance();
     const int depare = registry.IndexOf("DEPARE01");
     const int depcnt = registry.IndexOf("DEPCNT02");
@@ -230,6 +233,11 @@ struct SyntheticCell {
         contour.objectClass = 43;
         contour.attributes[174] = depth(i, j);
         contour.edges.push_back(ref(horizontal[static_cast<std::size_t>(i * g + j)], true));
+        if (featureSet && (i * g + j) % 10 == 0) {
+          contour.objectClass = 122;
+          contour.attributes[187] = int32_t{(i + j) % 5};
+          if (j % 3 == 0) horizontal[static_cast<std::size_t>(i * g + j)]->attributes[402] = int32_t{4};
+        }
       }
     for (int k = 0; k < points; ++k) {
       const int cellIndex = static_cast<int>((static_cast<long>(k) * 7919) % (static_cast<long>(g) * g));
@@ -241,6 +249,37 @@ struct SyntheticCell {
       node.y = (i + 0.5) * 0.001;
       auto& point = static_cast<S57::CPoint&>(**c.AddNewPoint());
       point.node = &node;
+      if (featureSet) {
+        switch (k % 6) {
+          case 0:
+            point.objectClass = 159;  // wreck with a sounding
+            point.attributes[179] = static_cast<float>(k % 30);
+            break;
+          case 1:
+            point.objectClass = 159;  // wreck by category and water level
+            point.attributes[71] = int32_t{1 + k % 5};
+            point.attributes[187] = int32_t{k % 6};
+            break;
+          case 2:
+            point.objectClass = 129;
+            node.soundings = {{node.x, node.y, 4.2f}, {node.x, node.y, 11.0f}, {node.x, node.y, 35.5f}};
+            break;
+          case 3: {
+            point.objectClass = 144;
+            point.attributes[171] = int32_t{k % 34};
+            auto& buoy = static_cast<S57::CPoint&>(**c.AddNewPoint());
+            buoy.objectClass = 17;
+            buoy.node = &node;
+            break;
+          }
+          default:
+            point.objectClass = 112;
+            point.attributes[131] = AttributeList{static_cast<int16_t>(1 + k % 27), static_cast<int16_t>(1 + k % 14)};
+            point.attributes[56] = AttributeList{static_cast<int16_t>(1 + k % 25)};
+            break;
+        }
+        continue;
+      }
       switch (k % 4) {
         case 0:
         case 1:
@@ -263,9 +302,17 @@ struct SyntheticCell {
     }
     c.CrossReferenceEdges();
     c.ComputeEdgeExtents();
+    const std::map<uint32_t, int> featureProcedures = {
+        {112, registry.IndexOf("RESARE02")}, {122, registry.IndexOf("SLCONS03")}, {129, registry.IndexOf("SOUNDG02")},
+        {144, registry.IndexOf("TOPMAR01")}, {159, registry.IndexOf("WRECKS02")}};
+    const int wrecks04 = registry.IndexOf("WRECKS04");
+    int wreck = 0;
     for (const auto& child : c.children) {
       const uint32_t objectClass = child->objectClass;
-      const int procedure = objectClass == 42 ? depare : objectClass == 43 ? depcnt : objectClass == 75 ? lights : obstrn;
+      if (objectClass == 17) continue;  // carries a topmark
+      int procedure = objectClass == 42 ? depare : objectClass == 43 ? depcnt : objectClass == 75 ? lights : obstrn;
+      if (const auto it = featureProcedures.find(objectClass); it != featureProcedures.end()) procedure = it->second;
+      if (objectClass == 159 && ++wreck % 2 == 0) procedure = wrecks04;
       jobs.push_back({cell.get(), child.get(), {procedure}});
     }
   }
@@ -281,6 +328,22 @@ void BM_SyntheticCell(benchmark::State& state) {
   Measure(state, synthetic.jobs, true);
 }
 BENCHMARK(BM_SyntheticCell)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+// The same grid with wrecks, soundings, topmarks, restricted areas and shoreline constructions.
+void BM_SyntheticCellFeatureProcedures(benchmark::State& state) {
+  Shared();
+  const int features = static_cast<int>(state.range(0));
+  const int points = features / 5;
+  const int g = static_cast<int>(std::sqrt((features - points) / 2.0));
+  SyntheticCell synthetic(g, points, true);
+  Measure(state, synthetic.jobs, true);
+}
+BENCHMARK(BM_SyntheticCellFeatureProcedures)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
 
 }  // namespace
 
