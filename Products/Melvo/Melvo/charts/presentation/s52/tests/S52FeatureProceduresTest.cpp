@@ -237,3 +237,95 @@ TEST_F(S52FeatureTest, AreaWrecksTakeTheLeastDepthAround) {
 
 }  // namespace
 }  // namespace Vyk
+
+namespace Vyk {
+namespace {
+
+// The RESARE01/RESARE02 table written out case by case, with every list tested by membership.
+std::string ExpectedResare02Symbol(const AttributeList* r, const AttributeList* c, bool& raised) {
+  const auto has = [](const AttributeList* list, std::initializer_list<int> codes) {
+    if (!list) return false;
+    for (int16_t v : *list)
+      for (int code : codes)
+        if (v == code) return true;
+    return false;
+  };
+  const bool c61 = has(c, {1, 8, 9, 12, 14, 19, 21, 25});
+  const bool c71 = has(c, {4, 5, 6, 7, 10, 18, 20, 22, 23, 24});
+  const bool r71 = has(r, {9, 10, 11, 12, 13});
+  raised = true;
+  if (has(r, {7, 8, 14})) {
+    if (has(r, {1, 2, 3, 4, 5, 6}) || c61) return "ENTRES61";
+    if (r71 || c71) return "ENTRES71";
+    return "ENTRES51";
+  }
+  if (has(r, {1, 2})) {
+    if (has(r, {3, 4, 5, 6}) || c61) return "ACHRES61";
+    if (r71 || c71) return "ACHRES71";
+    return "ACHRES51";
+  }
+  if (has(r, {3, 4, 5, 6})) {
+    if (c61) return "FSHRES61";
+    if (r71 || c71) return "FSHRES71";
+    return "FSHRES51";
+  }
+  raised = false;
+  if (r) return r71 ? "INFARE51" : "RSRDEF51";
+  if (c61 && c71) return "CTYARE71";
+  if (c61) return "CTYARE51";
+  if (c71) return "INFARE51";
+  return "RSRDEF51";
+}
+
+TEST_F(S52FeatureTest, RestrictedAreaSweepAgainstTheTable) {
+  std::vector<AttributeList> restrictions = {{}};
+  std::vector<AttributeList> categories = {{}};
+  for (int16_t a = 1; a <= 28; ++a) {
+    restrictions.push_back({a});
+    categories.push_back({a});
+  }
+  for (int16_t a = 1; a <= 14; ++a) restrictions.push_back({static_cast<int16_t>(15 - a), a});
+  categories.push_back({24, 1});
+  int compared = 0;
+  for (const auto& r : restrictions)
+    for (const auto& c : categories) {
+      S57::CArea area;
+      area.objectClass = RESARE;
+      if (!r.empty()) area.attributes[RESTRN] = r;
+      if (!c.empty()) area.attributes[CATREA] = c;
+      bool raised = false;
+      const std::string symbol =
+          ExpectedResare02Symbol(r.empty() ? nullptr : &r, c.empty() ? nullptr : &c, raised);
+      CPresentation p;
+      const std::string text = Run(&RESARE02, area, &p);
+      ASSERT_EQ(text.substr(0, text.find(';')), "SY(" + symbol + ")")
+          << ::testing::PrintToString(r) << " " << ::testing::PrintToString(c);
+      ASSERT_EQ(p.displayPriority, raised ? 6 : 99);
+      ++compared;
+    }
+  EXPECT_EQ(compared, 43 * 30);
+}
+
+// Unrepaired cells: references without edges, edges without nodes, points without nodes.
+TEST_F(S52FeatureTest, BrokenGeometryDrawsWhatItCanAndNeverThrows) {
+  CellBuilder b;
+  b.Polygon(DEPARE, {Square(0, 0, 10)}).attributes[DRVAL1] = 20.0f;
+  auto& line = b.Line(SLCONS, {{1, 1}, {2, 1}, {3, 1}});
+  line.edges[0].edge->attributes[QUAPOS] = int32_t{4};
+  line.edges[1].edge = nullptr;
+  auto& wreck = b.Polygon(WRECKS, {Square(4, 4, 1)});
+  wreck.rings[0][1].edge->endNode = nullptr;
+  wreck.rings[0][2].edge = nullptr;
+  auto& nodeless = b.Point(TOPMAR, {6, 6});
+  nodeless.node = nullptr;
+  Publish(b);
+  EXPECT_EQ(Run(&SLCONS03, line), "LC(LOWACC21)+LI();LS(SOLD,2,CSTLN)");
+  for (auto procedure : {&WRECKS02, &WRECKS03, &WRECKS04, &SLCONS03, &TOPMAR01, &SOUNDG02, &RESARE03}) {
+    EXPECT_NO_THROW(Run(procedure, wreck));
+    EXPECT_NO_THROW(Run(procedure, nodeless));
+  }
+  EXPECT_EQ(Run(&TOPMAR01, nodeless), "SY(TMARDEF1)");
+}
+
+}  // namespace
+}  // namespace Vyk
