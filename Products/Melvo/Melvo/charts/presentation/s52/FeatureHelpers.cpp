@@ -83,15 +83,23 @@ class CellIndex {
            lastChild == (cell.children.empty() ? nullptr : cell.children.back().get());
   }
 
-  // Positions (ascending, so in table order) of the edges whose extents may contain the point.
-  void EdgesAt(double x, double y, std::vector<uint32_t>& out) const {
+  // Positions (ascending, so in table order) of every edge that a ray from the point towards
+  // decreasing x may meet: those of the point's row of buckets from its column leftwards.
+  void EdgesLeftOf(double x, double y, std::vector<uint32_t>& out) const {
     out.clear();
-    if (edges.empty()) return;
-    const int cx = Column(x), cy = Row(y);
-    const std::vector<uint32_t>* bucket = nullptr;
-    static const std::vector<uint32_t> none;
-    bucket = (cx < 0 || cy < 0) ? &none : &buckets[static_cast<std::size_t>(cy * columns + cx)];
-    std::merge(bucket->begin(), bucket->end(), wide.begin(), wide.end(), std::back_inserter(out));
+    if (edges.empty() || std::isnan(x) || std::isnan(y)) return;
+    if (y < bounds.yMin || y > bounds.yMax || x < bounds.xMin) return;
+    const int row = ClampRow(y);
+    const int last = ClampColumn(x);
+    ++stamp;
+    for (int col = 0; col <= last; ++col)
+      for (uint32_t i : buckets[static_cast<std::size_t>(row * columns + col)])
+        if (seen[i] != stamp) {
+          seen[i] = stamp;
+          out.push_back(i);
+        }
+    out.insert(out.end(), wide.begin(), wide.end());
+    std::sort(out.begin(), out.end());
   }
 
   // Positions (ascending) of the edges whose extents overlap the rectangle.
@@ -189,9 +197,6 @@ class CellIndex {
     const double r = std::floor((y - bounds.yMin) / cellHeight);
     return static_cast<int>(std::clamp(r, 0.0, static_cast<double>(rows - 1)));
   }
-  // -1 outside the bounds.
-  int Column(double x) const { return (x < bounds.xMin || x > bounds.xMax || std::isnan(x)) ? -1 : ClampColumn(x); }
-  int Row(double y) const { return (y < bounds.yMin || y > bounds.yMax || std::isnan(y)) ? -1 : ClampRow(y); }
 
   int32_t serial = 0;
   std::size_t edgeCount = 0, childCount = 0;
@@ -403,7 +408,7 @@ bool IsDeepOrDryArea(const CFeature& feature) {
 const CFeature* FindDepthAreaAtPoint(const CCell& cell, const Cad::Point& point) {
   const CellIndex& index = IndexOf(cell);
   std::vector<uint32_t> candidates;
-  index.EdgesAt(point.x, point.y, candidates);
+  index.EdgesLeftOf(point.x, point.y, candidates);
   double bestX = -DBL_MAX;
   const EdgeRecord* chosen = nullptr;
   bool upward = false;

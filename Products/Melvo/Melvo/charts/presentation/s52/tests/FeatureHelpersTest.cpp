@@ -117,6 +117,54 @@ TEST_F(FeatureHelpersTest, DepthAreaAtPointFindsTheAreaOnTheRaySideWhicheverUses
   }
 }
 
+// A grid large enough for the cell's edge index to have many buckets: every point finds the
+// square it lies in, also from the far right of the grid and outside it.
+TEST_F(FeatureHelpersTest, DepthAreaAtPointOverALargeGridFindsTheSquareUnderEveryPoint) {
+  constexpr int n = 40;
+  CellBuilder b;
+  std::vector<const S57::CFeature*> squares;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) squares.push_back(&b.Polygon(DEPARE, {Square(j, i, 1)}));
+  const S57::CCell& cell = b.Finish();
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      const double x = j + 0.25 + 0.5 * ((i + j) % 2);
+      const double y = i + 0.5;
+      ASSERT_EQ(FindDepthAreaAtPoint(cell, {x, y}), squares[static_cast<std::size_t>(i * n + j)]) << x << " " << y;
+    }
+  // Right of the grid the ray meets the last column's east edges, whose area lies to their left.
+  EXPECT_EQ(FindDepthAreaAtPoint(cell, {n + 5.0, 7.5}), squares[static_cast<std::size_t>(7 * n + n - 1)]);
+  EXPECT_EQ(FindDepthAreaAtPoint(cell, {-1.0, 7.5}), nullptr);
+  EXPECT_EQ(FindDepthAreaAtPoint(cell, {5.5, n + 1.0}), nullptr);
+}
+
+// Least depth and touching over the same large grid: a line across many squares meets the
+// shallowest of them; a point finds its own square.
+TEST_F(FeatureHelpersTest, LeastDepthOverALargeGrid) {
+  constexpr int n = 40;
+  CellBuilder b;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      b.Polygon(DEPARE, {Square(j, i, 1)}).attributes[DRVAL1] = static_cast<float>(5 + (i * 7 + j * 3) % 40);
+  auto& line = b.Line(DEPCNT, {{10.25, 10.5}, {14.5, 12.5}});
+  auto& point = b.Point(BOYLAT, {30.5, 20.5});
+  const S57::CCell& cell = b.Finish();
+  SymbolizationRegistry::Instance().SetCurrentCell(&cell);
+  float least = 1000;
+  for (int i = 10; i <= 12; ++i)
+    for (int j = 10; j <= 14; ++j) {
+      // Squares the segment from (10.25, 10.5) to (14.5, 12.5) passes through.
+      const double yAtLeft = 10.5 + (j - 10.25) * 2.0 / 4.25, yAtRight = 10.5 + (j + 1 - 10.25) * 2.0 / 4.25;
+      const double lo = std::max(10.5, std::min(yAtLeft, yAtRight)), hi = std::min(12.5, std::max(yAtLeft, yAtRight));
+      if (j + 1 < 10.25 || j > 14.5 || hi < i || lo > i + 1) continue;
+      least = std::min(least, static_cast<float>(5 + (i * 7 + j * 3) % 40));
+    }
+  const LeastDepth d = FindLeastDepth(line);
+  EXPECT_TRUE(d.found);
+  EXPECT_EQ(d.depth, least);
+  EXPECT_EQ(FindLeastDepth(point).depth, static_cast<float>(5 + (20 * 7 + 30 * 3) % 40));
+}
+
 TEST_F(FeatureHelpersTest, DepthAreaAtPointIgnoresNonDepthClassesLinesAndEdgesWithoutNodes) {
   CellBuilder b;
   b.Polygon(DEPARE, {Square(0, 0, 4)});
