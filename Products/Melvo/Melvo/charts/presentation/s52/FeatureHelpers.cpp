@@ -83,24 +83,27 @@ class CellIndex {
            lastChild == (cell.children.empty() ? nullptr : cell.children.back().get());
   }
 
-  // Positions (ascending, so in table order) of every edge that a ray from the point towards
-  // decreasing x may meet: those of the point's row of buckets from its column leftwards.
-  void EdgesLeftOf(double x, double y, std::vector<uint32_t>& out) const {
-    out.clear();
-    if (edges.empty() || std::isnan(x) || std::isnan(y)) return;
-    if (y < bounds.yMin || y > bounds.yMax || x < bounds.xMin) return;
+  // Whether a ray from the point towards decreasing x can meet any edge at all.
+  bool RayPossible(double x, double y) const {
+    return !edges.empty() && !std::isnan(x) && !std::isnan(y) && y >= bounds.yMin && y <= bounds.yMax &&
+           x >= bounds.xMin;
+  }
+  // Calls visit (position) for the wide edges, then for the edges of the point's row of buckets
+  // from its column leftwards, each once, while more (the column) says a further column can
+  // still matter.
+  template <class Visit, class More>
+  void VisitRayCandidates(double x, double y, Visit&& visit, More&& more) const {
+    for (uint32_t i : wide) visit(i);
     const int row = ClampRow(y);
-    const int last = ClampColumn(x);
     ++stamp;
-    for (int col = 0; col <= last; ++col)
+    for (int col = ClampColumn(x); col >= 0 && more(col); --col)
       for (uint32_t i : buckets[static_cast<std::size_t>(row * columns + col)])
         if (seen[i] != stamp) {
           seen[i] = stamp;
-          out.push_back(i);
+          visit(i);
         }
-    out.insert(out.end(), wide.begin(), wide.end());
-    std::sort(out.begin(), out.end());
   }
+  int ColumnOf(double x) const { return ClampColumn(x); }
 
   // Positions (ascending) of the edges whose extents overlap the rectangle.
   void EdgesOverlapping(const EdgeExtent& r, std::vector<uint32_t>& out) const {
@@ -407,30 +410,44 @@ bool IsDeepOrDryArea(const CFeature& feature) {
 
 const CFeature* FindDepthAreaAtPoint(const CCell& cell, const Cad::Point& point) {
   const CellIndex& index = IndexOf(cell);
-  std::vector<uint32_t> candidates;
-  index.EdgesLeftOf(point.x, point.y, candidates);
+  if (!index.RayPossible(point.x, point.y)) return nullptr;
+  // The crossing nearest left of the point; on equal x the first edge of the table (and its
+  // first segment) wins, as a walk over the table in order would choose.
   double bestX = -DBL_MAX;
+  uint32_t bestEdge = 0;
+  std::size_t bestSegment = 0;
   const EdgeRecord* chosen = nullptr;
   bool upward = false;
-  for (uint32_t i : candidates) {
+  const auto visit = [&](uint32_t i) {
     const EdgeExtent& e = index.extents[i];
-    if (e.xMin > point.x || e.xMax < bestX || e.yMin > point.y || e.yMax < point.y) continue;
+    if (e.xMin > point.x || e.xMax < bestX || e.yMin > point.y || e.yMax < point.y) return;
     const EdgeRecord& edge = *index.edges[i];
-    if (!HasDepthAreaUser(edge)) continue;
-    const auto polyline = Polyline(edge);
-    for (std::size_t s = 0; s + 1 < polyline.size(); ++s) {
-      const Cad::Point& a = polyline[s];
-      const Cad::Point& b = polyline[s + 1];
+    if (!HasDepthAreaUser(edge)) return;
+    const std::size_t count = edge.points.size() + 2;
+    const auto at = [&edge, count](std::size_t k) {
+      return k == 0 ? NodePoint(*edge.startNode) : k + 1 == count ? NodePoint(*edge.endNode) : edge.points[k - 1];
+    };
+    for (std::size_t s = 0; s + 1 < count; ++s) {
+      const Cad::Point a = at(s);
+      const Cad::Point b = at(s + 1);
       const auto hit = Cad::IntersectWithHorizontal(a, b, point.y);
       if (!hit.found) continue;
       if (s > 0 && hit.x == a.x && point.y == a.y) continue;  // counted by the previous segment
-      if (hit.x < point.x && hit.x > bestX) {
+      if (!(hit.x < point.x)) continue;
+      const bool better = hit.x > bestX || (hit.x == bestX && chosen &&
+                                            (i < bestEdge || (i == bestEdge && s < bestSegment)));
+      if (better) {
         bestX = hit.x;
+        bestEdge = i;
+        bestSegment = s;
         chosen = &edge;
         upward = b.y > a.y;
       }
     }
-  }
+  };
+  // Edges only in columns left of the best crossing's column end left of it: stop there.
+  index.VisitRayCandidates(point.x, point.y, visit,
+                           [&](int col) { return !chosen || index.ColumnOf(bestX) <= col; });
   if (!chosen) return nullptr;
   const auto& users = chosen->users;
   auto first = FindFirstDepthArea(users.begin(), users.end());

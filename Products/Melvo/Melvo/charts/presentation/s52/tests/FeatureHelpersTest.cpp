@@ -7,6 +7,7 @@
 #include <string>
 
 #include "EdgeExtracter.h"
+#include "RingGeometry.h"
 #include "S52CellBuilder.h"
 #include "SymbolizationRegistry.h"
 
@@ -136,6 +137,55 @@ TEST_F(FeatureHelpersTest, DepthAreaAtPointOverALargeGridFindsTheSquareUnderEver
   EXPECT_EQ(FindDepthAreaAtPoint(cell, {n + 5.0, 7.5}), squares[static_cast<std::size_t>(7 * n + n - 1)]);
   EXPECT_EQ(FindDepthAreaAtPoint(cell, {-1.0, 7.5}), nullptr);
   EXPECT_EQ(FindDepthAreaAtPoint(cell, {5.5, n + 1.0}), nullptr);
+}
+
+// The ray walk over the whole edge table in table order, without any index: what the indexed
+// search must reproduce, ties on shared vertices and points on edges included.
+const S57::CFeature* RayOverTheTable(const S57::CCell& cell, Cad::Point p) {
+  double bestX = -std::numeric_limits<double>::max();
+  const S57::EdgeRecord* chosen = nullptr;
+  bool upward = false;
+  for (const auto& [id, edge] : cell.edges) {
+    if (!edge.startNode || !edge.endNode) continue;
+    if (FindFirstDepthArea(edge.users.begin(), edge.users.end()) == edge.users.end()) continue;
+    std::vector<Cad::Point> line{{edge.startNode->x, edge.startNode->y}};
+    line.insert(line.end(), edge.points.begin(), edge.points.end());
+    line.push_back({edge.endNode->x, edge.endNode->y});
+    for (std::size_t s = 0; s + 1 < line.size(); ++s) {
+      const auto hit = Cad::IntersectWithHorizontal(line[s], line[s + 1], p.y);
+      if (!hit.found || (s > 0 && hit.x == line[s].x && p.y == line[s].y)) continue;
+      if (hit.x < p.x && hit.x > bestX) {
+        bestX = hit.x;
+        chosen = &edge;
+        upward = line[s + 1].y > line[s].y;
+      }
+    }
+  }
+  if (!chosen) return nullptr;
+  auto first = FindFirstDepthArea(chosen->users.begin(), chosen->users.end());
+  if (first + 1 == chosen->users.end()) return *first;
+  const auto* own = static_cast<const S57::CArea*>(*first)->FindEdgeReference(chosen);
+  if ((upward && own->orientation == 1) || (!upward && own->orientation == 2)) return *first;
+  auto next = FindFirstDepthArea(first + 1, chosen->users.end());
+  return next == chosen->users.end() ? nullptr : *next;
+}
+
+TEST_F(FeatureHelpersTest, IndexedRayMatchesTheWalkOverTheTableOnVerticesAndEdges) {
+  constexpr int n = 24;
+  CellBuilder b;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      if ((i * 5 + j * 3) % 7 != 0) b.Polygon((i + j) % 5 ? DEPARE : DRGARE, {Square(j, i, 1)});
+  b.Polygon(DEPARE, {{{3.5, 3.5}, {9, 20}, {20.25, 9}}});  // crosses many squares diagonally
+  const S57::CCell& cell = b.Finish();
+  int found = 0;
+  for (double y = -0.5; y <= n + 0.5; y += 0.25)
+    for (double x = -0.5; x <= n + 0.5; x += 0.5) {
+      const S57::CFeature* expected = RayOverTheTable(cell, {x, y});
+      ASSERT_EQ(FindDepthAreaAtPoint(cell, {x, y}), expected) << x << " " << y;
+      found += expected != nullptr;
+    }
+  EXPECT_GT(found, 1000);
 }
 
 // Least depth and touching over the same large grid: a line across many squares meets the
