@@ -34,7 +34,7 @@ enum InstructionKind : int {
   InstructionLine = 1,
   InstructionFill = 2,
   InstructionPattern = 3,
-  InstructionText = 4,
+  InstructionLabel = 4,  // a text (InstructionText is the notation of a presentation)
   InstructionSounding = 5,
   InstructionSector = 6,
 };
@@ -58,6 +58,11 @@ enum LineSegmentKind : int32_t {
 };
 
 struct CLineSegment {
+  CLineSegment() = default;
+  // A segment of that style; the line-style name is empty unless given.
+  CLineSegment(int32_t kind_, int32_t value_, int16_t width_, uint8_t alpha_, std::string name_ = {})
+      : kind(kind_), value(value_), width(width_), alpha(alpha_), name(std::move(name_)) {}
+
   int32_t kind = 0;
   int32_t value = 0;   // colour index; for a complex line style its index in the style table
   int16_t width = 0;   // units of 0.3 mm

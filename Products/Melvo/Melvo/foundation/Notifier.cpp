@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+CNotification::CNotification(int kind, std::string key) : kind(kind), key(std::move(key)) {}
+
 CNotification::CNotification(int kind, std::string key, std::string argument)
     : kind(kind), key(std::move(key)), arguments{std::move(argument)} {}
 
@@ -43,6 +45,9 @@ void NotifyInfo(const std::string& key, const std::string& argument) {
 }
 void NotifyKernelInfo(const std::string& key, const std::string& argument) {
   CNotifier::Instance().Post(CNotification(NotificationReading, key, argument));
+}
+void NotifyKernelEvent(const std::string& key) {
+  CNotifier::Instance().Post(CNotification(NotificationReading, key));
 }
 void NotifyWarning(const std::string& key, const std::string& argument) {
   CNotifier::Instance().Post(CNotification(NotificationWarning, key, argument));

@@ -19,6 +19,8 @@ enum NotificationKind : int {
 
 class CNotification {
  public:
+  // A notification that the key says all of (an event of the kernel, no texts to complete it).
+  CNotification(int kind, std::string key);
   CNotification(int kind, std::string key, std::string argument);
   CNotification(int kind, std::string key, std::string first, std::string second);
 
@@ -56,6 +58,8 @@ class CNotifier {
 // Build and post in one call.
 void NotifyInfo(const std::string& key, const std::string& argument);
 void NotifyKernelInfo(const std::string& key, const std::string& argument);
+// An event of the kernel (kind NotificationReading) with no argument texts.
+void NotifyKernelEvent(const std::string& key);
 void NotifyWarning(const std::string& key, const std::string& argument);
 void NotifyWarning(const std::string& key, const std::string& first, const std::string& second);
 void NotifyError(const std::string& key, const std::string& argument);

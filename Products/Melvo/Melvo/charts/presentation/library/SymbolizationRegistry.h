@@ -43,6 +43,9 @@ class SymbolizationRegistry {
 
   // Registers (or replaces) the procedure of that name. Names compare byte by byte.
   void Register(const std::string& name, SymbolizationProcedure procedure);
+  // The procedure stored under the name; an entry with no procedure is inserted at its ordered
+  // place when the name is missing. The registrations assign through it.
+  SymbolizationProcedure& ProcedureSlot(const std::string& name) { return procedures.GetOrInsert(name); }
   // The position of a registered name; CIndexableMap<SymbolizationProcedure>::bad_index else.
   int IndexOf(const std::string& name) const { return procedures.IndexOf(name); }
   // Calls the procedure at that position (std::out_of_range for a position beyond the map).
