@@ -1,0 +1,1 @@
+// The geodetic database readers (filled in below).
