@@ -160,8 +160,11 @@ const sHotine& HotineConstants(double a, double f, const ProjectionX& p) {
   if (p.Azimuth == 90.0) {
     c.uc = c.A * (lambdaC - c.lambda0);
   } else {
-    const double cosAlpha = phiC < 0 ? -std::cos(alphaC) : std::cos(alphaC);
-    c.uc = (c.A / c.B) * std::atan2(std::sqrt(c.D2 - 1), cosAlpha);
+    // South of the equator the centre's u is the mirror of the northern one. (Negating only
+    // the cosine would put it half a great circle away: every variant B point south of the
+    // equator would land some 20,000 km off.)
+    const double uc = (c.A / c.B) * std::atan2(std::sqrt(c.D2 - 1), std::cos(alphaC));
+    c.uc = phiC < 0 ? -uc : uc;
   }
   c.key = key;
   return c;
