@@ -5,14 +5,69 @@ layer, colour). One block per file:
   LAYER <colour> <name>
   E <space> <type> <handle> <colour> <layer>
   ERROR <text>        (when ezdxf cannot read the file)
+With --tags, each block also carries what ezdxf's tag loader and document give:
+  RECOVERED           (readfile failed; the document is ezdxf's recover of it)
+  VISIBLE <0|1> <colour> <name>    (per layer, in table order: on, colour without sign)
+  STATS <headerSections> <classesSections> <tablesSections> <blocksSections> <entitiesSections>
+        <objectsSections> <headerVariables> <blocks> <entities> <tables> <tableEntries>
+        (counts of the raw tags: sections by name, code 9 in HEADER, BLOCK groups, code 0
+        groups of entities in ENTITIES and inside blocks, TABLE groups, table entries)
+Readers that do not know a line's first word ignore the line.
 """
 import sys
 
 import ezdxf
+from ezdxf import recover
+from ezdxf.lldxf.tagger import ascii_tags_loader
+
+
+def tag_stats(path):
+    names = ["HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"]
+    counts = dict.fromkeys(names, 0)
+    header_vars = blocks = entities = tables = entries = 0
+    with open(path, "rt", encoding="cp1252", errors="replace", newline=None) as stream:
+        tags = list(ascii_tags_loader(stream, skip_comments=True))
+    section = None
+    expect_name = False
+    in_block = False
+    for tag in tags:
+        code, value = tag.code, tag.value
+        if expect_name:
+            expect_name = False
+            if code == 2:
+                section = value
+                if value in counts:
+                    counts[value] += 1
+                continue
+        if code == 0 and value == "SECTION":
+            expect_name = True
+            continue
+        if code == 0 and value == "ENDSEC":
+            section = None
+            continue
+        if section == "HEADER" and code == 9:
+            header_vars += 1
+        elif section == "TABLES" and code == 0:
+            if value == "TABLE":
+                tables += 1
+            elif value != "ENDTAB":
+                entries += 1
+        elif section == "BLOCKS" and code == 0:
+            if value == "BLOCK":
+                blocks += 1
+                in_block = True
+            elif value == "ENDBLK":
+                in_block = False
+            elif in_block:
+                entities += 1
+        elif section == "ENTITIES" and code == 0:
+            entities += 1
+    return [counts[n] for n in names] + [header_vars, blocks, entities, tables, entries]
 
 
 def main():
     out = sys.stdout
+    with_tags = "--tags" in sys.argv[1:]
     for line in sys.stdin:
         path = line.rstrip("\n")
         if not path:
@@ -21,10 +76,25 @@ def main():
         try:
             doc = ezdxf.readfile(path)
         except Exception as e:  # noqa: BLE001 - any failure is reported for the file
-            out.write("ERROR %s\n" % str(e).replace("\n", " "))
-            continue
+            if not with_tags:
+                out.write("ERROR %s\n" % str(e).replace("\n", " "))
+                continue
+            try:
+                doc, _ = recover.readfile(path)
+                out.write("RECOVERED\n")
+            except Exception as e2:  # noqa: BLE001
+                out.write("ERROR %s\n" % str(e2).replace("\n", " "))
+                continue
         for layer in doc.layers:
             out.write("LAYER %d %s\n" % (abs(layer.dxf.color), layer.dxf.name))
+        if with_tags:
+            for layer in doc.layers:
+                out.write("VISIBLE %d %d %s\n" % (1 if layer.dxf.color >= 0 else 0, abs(layer.dxf.color),
+                                                 layer.dxf.name))
+            try:
+                out.write("STATS %s\n" % " ".join(str(n) for n in tag_stats(path)))
+            except Exception as e:  # noqa: BLE001
+                out.write("ERROR tags: %s\n" % str(e).replace("\n", " "))
         for space, layout in ((0, doc.modelspace()), (1, doc.layouts.active_layout())):
             for e in layout:
                 out.write("E %d %s %s %d %s\n" % (space, e.dxftype(), e.dxf.get("handle", "0"),
