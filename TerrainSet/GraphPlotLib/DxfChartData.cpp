@@ -36,6 +36,9 @@ std::string TextOf(const CGType& v) {
   return t ? std::string(t) : std::string();
 }
 
+// Layer names are words: their kind and index identify them.
+uint64_t WordKey(const CGType& v) { return static_cast<uint64_t>(v.GetKind()) << 32 | v.WordIndex(); }
+
 bool IsPolyline(int kind) { return kind == DXFE_POLYLINE || kind == DXFE_LWPOLYLINE; }
 
 }  // namespace
@@ -65,6 +68,7 @@ void CDXFChartData::CleanUp() {
   m_entities.clear();
   m_groups.clear();
   m_layers.clear();
+  m_layerByName.clear();
   m_styles.clear();
 }
 
@@ -139,8 +143,11 @@ int CDXFChartData::ReadData(const char* path, DxfProgressCallback progress, void
         stop = true;
     }
   }
-  // The last line counts without a line end after it.
-  if (!line.empty() && !stop) CollectLine(line);
+  // A last line without a line end counts when it ends the drawing ("EOF" after its code
+  // line); anything else there is a line cut short, and its group is not taken half-read.
+  if (!stop && m_pairCounter == 1 && line.find_first_not_of(' ') != std::string::npos &&
+      line.substr(line.find_first_not_of(' ')) == "EOF")
+    CollectLine(line);
   if (m_state == InTables) BuildLayersAndStyles();
   if (m_state != AfterEof && m_state != Stopped && !stop) {
     m_codeLineNumber = m_lineNumber;
@@ -318,6 +325,7 @@ void CDXFChartData::ProcessTableData(const CDXFGroup& group) {
 
 void CDXFChartData::BuildLayersAndStyles() {
   m_layers.clear();
+  m_layerByName.clear();
   m_styles.clear();
   const CGType layerName = DXFVocabulary::WordOf("LAYER");
   const CGType styleName = DXFVocabulary::WordOf("STYLE");
@@ -339,6 +347,8 @@ void CDXFChartData::BuildLayersAndStyles() {
           default: break;
         }
       }
+      if (layer.name.GetKind() == CGType::StaticWord || layer.name.GetKind() == CGType::DynamicWord)
+        m_layerByName.try_emplace(WordKey(layer.name), static_cast<int32_t>(m_layers.size()));
       m_layers.push_back(std::move(layer));
     }
     break;
@@ -446,12 +456,8 @@ bool CDXFChartData::ProcessEntitieData(const CDXFGroup& group, int block) {
     case 48:
     case 60: return false;
     case 8: {
-      e.layer = -1;
-      for (std::size_t i = 0; i < m_layers.size(); ++i)
-        if (m_layers[i].name == group.Value()) {
-          e.layer = static_cast<int32_t>(i);
-          break;
-        }
+      const auto it = m_layerByName.find(WordKey(group.Value()));
+      e.layer = it == m_layerByName.end() ? -1 : it->second;
       return false;
     }
     case 62: e.colour = group.Value().AsInt(e.colour); return false;

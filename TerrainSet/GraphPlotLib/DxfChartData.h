@@ -193,6 +193,7 @@ class GRAPHPLOT_API CDXFChartData : public Vyk::Mfc::CObject {
   std::vector<DxfPair> m_groups;
   _DXF_STATISTICS m_statistics;
   std::vector<sDxfLayer> m_layers;
+  std::unordered_map<uint64_t, int32_t> m_layerByName;  // word of a name -> its first layer
   std::vector<_DXF_STYLE_DATA> m_styles;
   int m_startDelayMs = 250;
   std::string m_path;

@@ -230,3 +230,39 @@ TEST(DxfReaderFiles, AMissingFileGivesZeroAndNamesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DxfReaderSweeps, ARealDrawingCutAnywhereOrDamagedGivesZeroAndKeepsWhatWasRead) {
+  const char* kDrawing = "/usr/share/librecad/library/algoritm/alg1.dxf";
+  const std::string whole = Vyk::Test::ReadText(kDrawing);
+  if (whole.empty()) GTEST_SKIP() << kDrawing << " is not installed (librecad-data)";
+  Vyk::Test::CTempFolder folder("dxf-sweep");
+  const std::string path = folder.File("cut.dxf");
+  CDXFChartData reader;
+  reader.SetStartDelay(0);
+  Vyk::Test::WriteText(path, whole);
+  ASSERT_EQ(reader.ReadData(path.c_str()), 1);
+  const std::size_t entities = reader.Entities().size();
+  std::size_t lastCount = 0;
+  const std::size_t step = std::max<std::size_t>(whole.size() / 400, 1);
+  for (std::size_t cut = 0; cut + 8 < whole.size(); cut += step) {
+    Vyk::Test::WriteText(path, whole.substr(0, cut));
+    ASSERT_EQ(reader.ReadData(path.c_str()), 0) << cut;
+    EXPECT_NE(reader.GetReadError().find("cut.dxf: line "), std::string::npos);
+    EXPECT_GE(reader.Entities().size(), lastCount) << "a longer part never keeps fewer entities";
+    EXPECT_LE(reader.Entities().size(), entities);
+    lastCount = reader.Entities().size();
+  }
+  std::mt19937 random(99);
+  for (int round = 0; round < 200; ++round) {
+    std::string damaged = whole;
+    for (int k = 0; k < 8; ++k) damaged[random() % damaged.size()] = static_cast<char>(random() % 256);
+    Vyk::Test::WriteText(path, damaged);
+    const int result = reader.ReadData(path.c_str());
+    EXPECT_TRUE(result == 0 || result == 1);
+    EXPECT_LE(reader.Entities().size(), entities + 8);
+  }
+}
+
+}  // namespace
