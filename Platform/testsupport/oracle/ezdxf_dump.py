@@ -12,6 +12,9 @@ With --tags, each block also carries what ezdxf's tag loader and document give:
         <objectsSections> <headerVariables> <blocks> <entities> <tables> <tableEntries>
         (counts of the raw tags: sections by name, code 9 in HEADER, BLOCK groups, code 0
         groups of entities in ENTITIES and inside blocks, TABLE groups, table entries)
+  G <type> <numbers>  (model space, in order, for LINE: x1 y1 z1 x2 y2 z2; CIRCLE: x y z r;
+        ARC: x y z r start end; POINT: x y z; TEXT: x y z height; LWPOLYLINE: x y per vertex,
+        or "-" when it has a bulge or fewer than three vertices)
 Readers that do not know a line's first word ignore the line.
 """
 import sys
@@ -65,6 +68,31 @@ def tag_stats(path):
     return [counts[n] for n in names] + [header_vars, blocks, entities, tables, entries]
 
 
+def numbers(values):
+    return " ".join(repr(float(v)) for v in values)
+
+
+def entity_geometry(e):
+    kind = e.dxftype()
+    d = e.dxf
+    if kind == "LINE":
+        return numbers(list(d.start) + list(d.end))
+    if kind == "CIRCLE":
+        return numbers(list(d.center) + [d.radius])
+    if kind == "ARC":
+        return numbers(list(d.center) + [d.radius, d.start_angle, d.end_angle])
+    if kind == "POINT":
+        return numbers(list(d.location))
+    if kind == "TEXT":
+        return numbers(list(d.insert) + [d.height])
+    if kind == "LWPOLYLINE":
+        points = list(e.get_points("xyb"))
+        if len(points) < 3 or any(p[2] != 0 for p in points):
+            return "-"
+        return numbers([c for p in points for c in p[:2]])
+    return None
+
+
 def main():
     out = sys.stdout
     with_tags = "--tags" in sys.argv[1:]
@@ -95,6 +123,11 @@ def main():
                 out.write("STATS %s\n" % " ".join(str(n) for n in tag_stats(path)))
             except Exception as e:  # noqa: BLE001
                 out.write("ERROR tags: %s\n" % str(e).replace("\n", " "))
+        if with_tags:
+            for e in doc.modelspace():
+                geometry = entity_geometry(e)
+                if geometry is not None:
+                    out.write("G %s %s\n" % (e.dxftype(), geometry))
         for space, layout in ((0, doc.modelspace()), (1, doc.layouts.active_layout())):
             for e in layout:
                 out.write("E %d %s %s %d %s\n" % (space, e.dxftype(), e.dxf.get("handle", "0"),

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <locale>
 #include <map>
 #include <sstream>
 #include <string>
@@ -25,7 +26,47 @@ struct sOracle {
   std::vector<tagLAYER_DATA> layers;
   std::vector<int> colours;
   std::vector<int> stats;
+  std::vector<std::pair<std::string, std::string>> geometry;  // model space: type, numbers or "-"
 };
+
+// Every group of an entity, all sections in order.
+std::vector<DxfPair> GroupsOf(const CDXFChartData& reader, const CEntityData& e) {
+  std::vector<DxfPair> out;
+  for (const sDxfSection& s : e.sections)
+    for (int i = 0; i < s.count; ++i) out.push_back(reader.Groups()[static_cast<std::size_t>(s.first + i)]);
+  return out;
+}
+
+double First(const std::vector<DxfPair>& groups, int code) {
+  for (const DxfPair& g : groups)
+    if (g.first == code) return g.second.AsDouble(0);
+  return 0;
+}
+
+// The numbers the oracle writes for a model-space entity, from our groups; empty for other kinds.
+std::string OurGeometry(const CDXFChartData& reader, const CEntityData& e, std::vector<double>& values) {
+  const std::vector<DxfPair> g = GroupsOf(reader, e);
+  auto take = [&](std::initializer_list<int> codes) {
+    for (int c : codes) values.push_back(First(g, c));
+  };
+  switch (e.kind) {
+    case DXFE_LINE: take({10, 20, 30, 11, 21, 31}); return "LINE";
+    case DXFE_CIRCLE: take({10, 20, 30, 40}); return "CIRCLE";
+    case DXFE_ARC: take({10, 20, 30, 40, 50, 51}); return "ARC";
+    case DXFE_POINT: take({10, 20, 30}); return "POINT";
+    case DXFE_TEXT: take({10, 20, 30, 40}); return "TEXT";
+    case DXFE_LWPOLYLINE: {
+      bool bulge = false;
+      for (const DxfPair& p : g) {
+        if (p.first == 10 || p.first == 20) values.push_back(p.second.AsDouble(0));
+        if (p.first == 42 && p.second.AsDouble(0) != 0) bulge = true;
+      }
+      if (bulge || values.size() < 6) values.clear();
+      return "LWPOLYLINE";
+    }
+    default: return "";
+  }
+}
 
 std::map<std::string, sOracle> RunOracle(const std::vector<std::string>& files, const std::string& folder) {
   const std::string list = folder + "/list.txt";
@@ -63,6 +104,9 @@ std::map<std::string, sOracle> RunOracle(const std::vector<std::string>& files, 
       layer.visible = visible != 0;
       current->layers.push_back(layer);
       current->colours.push_back(colour);
+    } else if (line.rfind("G ", 0) == 0) {
+      const std::size_t space = line.find(' ', 2);
+      current->geometry.emplace_back(line.substr(2, space - 2), space == std::string::npos ? "" : line.substr(space + 1));
     } else if (line.rfind("STATS ", 0) == 0) {
       std::istringstream s(line.substr(6));
       for (int v; s >> v;) current->stats.push_back(v);
@@ -84,7 +128,8 @@ TEST(DxfLibrary, EveryDrawingReadsWholeAndFollowsEzdxf) {
   const auto oracle = RunOracle(files, folder.Path());
   ASSERT_EQ(oracle.size(), files.size());
 
-  int recovered = 0, badResult = 0, badLayers = 0, badStats = 0;
+  int recovered = 0, badResult = 0, badLayers = 0, badStats = 0, badGeometry = 0;
+  std::size_t geometryCompared = 0;
   const char* kStatNames[11] = {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS",
                                 "variables", "blocks", "entities", "tables", "entries"};
   CDXFChartData reader;
@@ -125,6 +170,28 @@ TEST(DxfLibrary, EveryDrawingReadsWholeAndFollowsEzdxf) {
     const int ours[11] = {s.headerSections, s.classesSections, s.tablesSections, s.blocksSections,
                           s.entitiesSections, s.objectsSections, s.headerVariables, s.blocks, s.entities,
                           s.tables, s.tableEntries};
+    // Model space in order: the kinds the chart conversion draws, with their numbers.
+    std::vector<std::pair<std::string, std::vector<double>>> model;
+    for (const CEntityData& e : reader.Entities()) {
+      if (e.block != -1 || e.paperSpace != 0) continue;
+      std::vector<double> values;
+      const std::string type = OurGeometry(reader, e, values);
+      if (!type.empty()) model.emplace_back(type, values);
+    }
+    bool geometryMatches = model.size() == o.geometry.size();
+    for (std::size_t i = 0; geometryMatches && i < model.size(); ++i) {
+      geometryMatches = model[i].first == o.geometry[i].first;
+      std::vector<double> theirs;
+      if (o.geometry[i].second != "-") {
+        std::istringstream in(o.geometry[i].second);
+        in.imbue(std::locale::classic());
+        for (double v; in >> v;) theirs.push_back(v);
+      }
+      geometryMatches = geometryMatches && theirs == model[i].second;
+      ++geometryCompared;
+    }
+    if (!geometryMatches && ++badGeometry <= 5)
+      ADD_FAILURE() << "model space of " << path << ": " << model.size() << " against " << o.geometry.size();
     ASSERT_EQ(o.stats.size(), 11u) << path;
     for (int k = 0; k < 11; ++k)
       if (ours[k] != o.stats[static_cast<std::size_t>(k)]) {
@@ -133,6 +200,8 @@ TEST(DxfLibrary, EveryDrawingReadsWholeAndFollowsEzdxf) {
         break;
       }
   }
+  EXPECT_EQ(badGeometry, 0);
+  EXPECT_GT(geometryCompared, 10000u);
   EXPECT_EQ(badResult, 0);
   EXPECT_EQ(badLayers, 0);
   EXPECT_EQ(badStats, 0);
