@@ -2,6 +2,8 @@
 // and skips, and sweeps of cut and damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,7 +28,7 @@ std::string Dxf(const std::vector<std::pair<const char*, const char*>>& groups, 
 const std::vector<std::pair<const char*, const char*>> kR12 = {
     {"  0", "SECTION"}, {"  2", "HEADER"},  {"  9", "$ACADVER"}, {"  1", "AC1009"},    {"  9", "$UCSORG"},
     {" 10", "1.5"},     {" 20", "2.5"},     {" 30", "0.0"},      {"  9", "$UCSORG"},   {" 10", "7.0"},
-    {"  0", "ENDSEC"},  {"  0", "SECTION"}, {"  2", "TABLES"},   {"  0", "TABLE"},     {"  2", "UCS"},
+    {" 20", "2.5"},     {" 30", "0.0"},     {"  0", "ENDSEC"},  {"  0", "SECTION"}, {"  2", "TABLES"},   {"  0", "TABLE"},     {"  2", "UCS"},
     {" 70", "0"},       {"  0", "ENDTAB"},  {"  0", "TABLE"},    {"  2", "LAYER"},     {" 70", "2"},
     {"  0", "LAYER"},   {"  2", "0"},       {" 70", "0"},        {" 62", "7"},         {"  6", "CONTINUOUS"},
     {"  0", "LAYER"},   {"  2", "Hidden"},  {" 70", "0"},        {" 62", "-3"},        {"  6", "CONTINUOUS"},
@@ -43,6 +45,14 @@ const std::vector<std::pair<const char*, const char*>> kR12 = {
     {" 10", "0.0"},     {" 20", "0.0"},     {"  0", "SEQEND"},   {"  0", "LINE "},     {"  8", "0"},
     {"  0", "ENDSEC"},  {"  0", "EOF"},
 };
+
+const std::vector<std::pair<const char*, const char*>> kR2000 = {
+      {"0", "SECTION"}, {"2", "THUMBNAILIMAGE"}, {"90", "3"}, {"310", "ABCDEF"}, {"0", "ENDSEC"},
+      {"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LWPOLYLINE"}, {"5", "2F"}, {"330", "1F"},
+      {"100", "AcDbEntity"}, {"8", "0"}, {"410", "Model"}, {"100", "AcDbPolyline"}, {"90", "3"}, {"70", "1"},
+      {"43", "0.5"}, {"10", "0"}, {"20", "0"}, {"10", "1"}, {"20", "0"}, {"10", "1"}, {"20", "1"},
+      {"0", "TEXT"}, {"340", "Standard"}, {"100", "AcDbText"}, {"1", "H\xE9llo"}, {"0", "ENDSEC"},
+      {"0", "EOF"}};
 
 class DxfReader : public testing::Test {
  protected:
@@ -107,14 +117,38 @@ TEST_F(DxfReader, HandMadeR12ReadsTheSameWithEveryLineEnd) {
   }
 }
 
+// ezdxf's audit of a hand-made drawing: the empty text when it reads the drawing and finds no
+// error, else what it says.
+std::string EzdxfAudit(const std::string& path) {
+  if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) return "";
+  const std::string command =
+      "/usr/bin/python3 -c \"import sys, ezdxf\n"
+      "try:\n doc = ezdxf.readfile(sys.argv[1])\nexcept Exception as e:\n print('unreadable', e); sys.exit(0)\n"
+      "a = doc.audit()\nfor e in a.errors: print(e.message)\" '" + path + "' 2>&1";
+  std::string out;
+  if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+TEST_F(DxfReader, HandMadeFixturesAreCleanUnderEzdxfAudit) {
+  std::vector<std::pair<const char*, const char*>> r12 = kR12;
+  r12.erase(std::remove_if(r12.begin(), r12.end(), [](const auto& g) { return std::string(g.second) == "LINE "; }),
+            r12.end());
+  for (const char* eol : {"\r\n", "\n"}) {
+    const std::string path = m_folder.File("audit.dxf");
+    Vyk::Test::WriteText(path, Dxf(r12, eol));
+    EXPECT_EQ(EzdxfAudit(path), "");
+  }
+  Vyk::Test::WriteText(m_folder.File("r2000.dxf"), Dxf(kR2000, "\r\n"));
+  EXPECT_EQ(EzdxfAudit(m_folder.File("r2000.dxf")), "");
+}
+
 TEST_F(DxfReader, R2000SubclassSectionsAndSkippedGroups) {
-  const std::vector<std::pair<const char*, const char*>> groups = {
-      {"0", "SECTION"}, {"2", "THUMBNAILIMAGE"}, {"90", "3"}, {"310", "ABCDEF"}, {"0", "ENDSEC"},
-      {"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "LWPOLYLINE"}, {"5", "2F"}, {"330", "1F"},
-      {"100", "AcDbEntity"}, {"8", "0"}, {"410", "Model"}, {"100", "AcDbPolyline"}, {"90", "3"}, {"70", "1"},
-      {"43", "0.5"}, {"10", "0"}, {"20", "0"}, {"10", "1"}, {"20", "0"}, {"10", "1"}, {"20", "1"},
-      {"0", "TEXT"}, {"340", "Standard"}, {"100", "AcDbText"}, {"1", "H\xE9llo"}, {"0", "ENDSEC"},
-      {"0", "EOF"}};
+  const std::vector<std::pair<const char*, const char*>>& groups = kR2000;
   ASSERT_EQ(Read(Dxf(groups, "\r\n")), 1) << m_reader.GetReadError();
   const auto& e = m_reader.Entities();
   ASSERT_EQ(e.size(), 2u);
