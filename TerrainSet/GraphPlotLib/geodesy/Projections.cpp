@@ -160,10 +160,11 @@ const sHotine& HotineConstants(double a, double f, const ProjectionX& p) {
   if (p.Azimuth == 90.0) {
     c.uc = c.A * (lambdaC - c.lambda0);
   } else {
-    // South of the equator the centre's u is the mirror of the northern one. (Negating only
-    // the cosine would put it half a great circle away: every variant B point south of the
-    // equator would land some 20,000 km off.)
-    const double uc = (c.A / c.B) * std::atan2(std::sqrt(c.D2 - 1), std::cos(alphaC));
+    // The centre's u: the same for an azimuth and its supplement, and mirrored south of the
+    // equator. (Taking the cosine's sign into the angle would put the centre half a great
+    // circle away for an azimuth above 90 degrees or a centre south of the equator: every
+    // variant B point there would land thousands of kilometres off.)
+    const double uc = (c.A / c.B) * std::atan2(std::sqrt(c.D2 - 1), std::fabs(std::cos(alphaC)));
     c.uc = phiC < 0 ? -uc : uc;
   }
   c.key = key;

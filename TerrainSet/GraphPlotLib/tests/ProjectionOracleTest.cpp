@@ -104,6 +104,8 @@ std::vector<sProjectionCase> Cases() {
   hotine("HotineVariantA", 4, 0.99984, 115, 4, 53.31582047222222, 53.13010236111111, {1, 7, 109, 119});
   hotine("HotineVariantB", 5, 0.99984, 115, 4, 53.31582047222222, 53.13010236111111, {1, 7, 109, 119});
   hotine("HotineVariantBSouth", 5, 0.9996, 140, -20, 30, 25, {-24, -16, 137, 143});
+  hotine("HotineVariantASteep", 4, 0.9999, 10, 47, 120, 115, {45, 49, 7, 13});
+  hotine("HotineVariantBSteep", 5, 0.9999, 10, 47, 120, 115, {45, 49, 7, 13});
   auto stereo = [&](const char* name, const DatumSurface& datum, double k0, double lab0, double phi0, sDomain d) {
     ProjectionX p(7, 1, k0, 0, 0, lab0, phi0, 0, 0, 0, 0, name);
     cases.push_back({name, datum, p,
