@@ -11,6 +11,12 @@
 #include "DxfChartData.h"
 #include "TempFolder.h"
 
+// Typed values in failure messages: their text or number, never a byte dump.
+void PrintTo(const CGType& v, std::ostream* out) {
+  if (const char* t = v.GetText()) *out << '"' << t << '"';
+  else *out << v.AsDouble(0) << " (kind " << static_cast<int>(v.GetKind()) << ")";
+}
+
 namespace {
 
 // A drawing from (code, value) pairs joined with the given line end.
@@ -297,6 +303,39 @@ TEST(DxfReaderSweeps, ARealDrawingCutAnywhereOrDamagedGivesZeroAndKeepsWhatWasRe
     EXPECT_TRUE(result == 0 || result == 1);
     EXPECT_LE(reader.Entities().size(), entities + 8);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DxfReaderBlocks, EndMarkerPaperSpaceNamesAndUnknownEntities) {
+  const std::vector<std::pair<const char*, const char*>> groups = {
+      {"0", "SECTION"}, {"2", "BLOCKS"},
+      {"0", "BLOCK"}, {"2", "*Paper_Space"}, {"0", "ENDBLK"}, {"5", "1A"}, {"100", "AcDbBlockEnd"},
+      {"0", "BLOCK"}, {"2", "$PAPER_SPACE"}, {"0", "POINT"}, {"10", "1"}, {"0", "POINT"}, {"10", "2"},
+      {"0", "ENDBLK"},
+      // No end marker after the last ENDBLK: the next BLOCK is not seen.
+      {"0", "BLOCK"}, {"2", "HIDDEN"}, {"0", "ENDBLK"}, {"0", "ENDSEC"},
+      {"0", "SECTION"}, {"2", "ENTITIES"}, {"0", "WIPEOUT"}, {"10", "1"}, {"0", "ENDSEC"}, {"0", "EOF"}};
+  std::string text;
+  for (const auto& [c, v] : groups) text += std::string(c) + "\n" + v + "\n";
+  Vyk::Test::CTempFolder folder("dxf-blocks");
+  const std::string path = folder.File("blocks.dxf");
+  Vyk::Test::WriteText(path, text);
+  CDXFChartData reader;
+  reader.SetStartDelay(0);
+  ASSERT_EQ(reader.ReadData(path.c_str()), 1) << reader.GetReadError();
+  const auto& blocks = reader.Blocks();
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0].paperSpace, 0) << "the name is compared exactly";
+  EXPECT_EQ(blocks[0].endHandle, CDXFGroup(5, "1A").Value()) << "an end handle is kept as read";
+  EXPECT_EQ(blocks[1].paperSpace, 1);
+  EXPECT_EQ(blocks[1].entityCount, 2);
+  EXPECT_EQ(reader.FindBlockIndex(CDXFGroup(2, "HIDDEN").Value()), -1);
+  ASSERT_EQ(reader.Entities().size(), 3u);
+  EXPECT_EQ(reader.Entities()[2].kind, DXFE_NONE);
+  EXPECT_EQ(reader.Entities()[2].block, -1);
 }
 
 }  // namespace
