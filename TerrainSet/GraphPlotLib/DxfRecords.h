@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#ifndef GRAPHPLOT_API
 #define GRAPHPLOT_API __attribute__((visibility("default")))
+#endif
 
 struct DXFLINE {
   int32_t colour = 0;
