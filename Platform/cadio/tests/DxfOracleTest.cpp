@@ -51,7 +51,7 @@ TEST(DxfOracleTest, LayersAndEntitiesAgreeWithEzdxfOnThePartLibrary) {
     for (const auto& p : files) std::fprintf(f, "%s\n", p.c_str());
     std::fclose(f);
   }
-  const std::string script = std::string(MELVO_CADIO_ORACLE_DIR) + "/ezdxf_dump.py";
+  const std::string script = std::string(MELVO_TESTSUPPORT_ORACLE_DIR) + "/ezdxf_dump.py";
   const std::string command = "/usr/bin/python3 '" + script + "' < '" + list.string() + "'";
   std::FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);

@@ -108,6 +108,21 @@ void RemoveNewDatabase(const std::filesystem::path& file) {
 
 }  // namespace
 
+void CDatabase::OpenReadOnly(const std::filesystem::path& file) {
+  if (sqlite3_threadsafe() == 0) throw std::runtime_error("sqlite is not threadsafe");
+  Close();
+  const int rc = sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+  try {
+    Check(rc);
+    Check(sqlite3_extended_result_codes(m_db, 1));
+    // Read the schema once, so a file that is no database fails here and not at first use.
+    Exec("SELECT count(*) FROM sqlite_master");
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
 void CDatabase::Open(const std::filesystem::path& file, std::istream& schema) {
   if (sqlite3_threadsafe() == 0) throw std::runtime_error("sqlite is not threadsafe");
   Close();

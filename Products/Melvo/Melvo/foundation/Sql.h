@@ -78,6 +78,9 @@ class CDatabase {
   void Open(const std::filesystem::path& file, std::istream& schema);
   // The same with the schema read from a file.
   void Open(const std::filesystem::path& file, const std::filesystem::path& schemaFile);
+  // Opens an existing database for reading only: a missing file is never created, and a file
+  // that is no database fails here. Throws Vyk::sql::error.
+  void OpenReadOnly(const std::filesystem::path& file);
   void Close();
   bool IsOpen() const { return m_db != nullptr; }
 

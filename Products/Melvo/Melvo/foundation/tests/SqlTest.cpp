@@ -214,3 +214,24 @@ TEST_F(SqlTest, BeginAndCommitFailuresAreReported) {
 }
 
 }  // namespace
+
+TEST_F(SqlTest, ReadOnlyOpenNeverCreatesAndNeverWrites) {
+  CDatabase db;
+  const fs::path missing = folder.Path() / "missing.db";
+  EXPECT_THROW(db.OpenReadOnly(missing), error);
+  EXPECT_FALSE(db.IsOpen());
+  EXPECT_FALSE(fs::exists(missing));
+  {
+    std::istringstream schema(kSchema);
+    CDatabase writer;
+    writer.Open(dbPath, schema);
+  }
+  db.OpenReadOnly(dbPath);
+  EXPECT_TRUE(db.IsOpen());
+  try {
+    db.Exec("CREATE TABLE extra (x)");
+    FAIL() << "a read-only database took a write";
+  } catch (const error& e) {
+    EXPECT_EQ(e.code() & 0xFF, SQLITE_READONLY);
+  }
+}

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "../../geodesy/tests/CctRunner.h"
+#include "CctRunner.h"
 #include "Ellipsoid.h"
 #include "HdrList.h"
 #include "HdrRecordFields.h"

@@ -13,7 +13,7 @@
 #include "GeoidTestSupport.h"
 #include "ShiftGrids.h"
 #include "ShiftList.h"
-#include "tests/CctRunner.h"
+#include "CctRunner.h"
 
 using Vyk::Geoid::Test::CBytes;
 using Vyk::Geoid::Test::CDataFolder;
