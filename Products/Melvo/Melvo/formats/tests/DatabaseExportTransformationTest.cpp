@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../geodesy/tests/CctRunner.h"
+#include "CctRunner.h"
 #include "ASCIIPointExport.h"
 #include "DatabaseExportTransformation.h"
 #include "HdrList.h"
