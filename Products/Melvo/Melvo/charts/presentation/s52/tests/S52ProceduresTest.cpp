@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <algorithm>
 #include <limits>
@@ -152,6 +153,21 @@ TEST_F(S52Test, LightDescriptionIsLocaleFreeAndSkipsUnreadableValues) {
   light.attributes[107] = int32_t{40};
   light.attributes[75] = UnknownValue{};
   EXPECT_EQ(LightDescription(light), "(1)12.5m ");
+}
+
+TEST_F(S52Test, NumbersInTextsIgnoreTheProcessLocale) {
+  const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+  if (!std::setlocale(LC_NUMERIC, "de_DE.utf8")) GTEST_SKIP() << "no German locale";
+  auto& light = AddPoint(75, 1);
+  light.attributes[142] = 2.5f;
+  light.attributes[178] = 10.25f;
+  const std::string description = LightDescription(light);
+  CPresentation presentation;
+  presentation.instructions.emplace_back(CSoundingInstruction{4.7f, 0, true});
+  const std::string sounding = InstructionText(presentation);
+  std::setlocale(LC_NUMERIC, previous.c_str());
+  EXPECT_EQ(description, "2.5s 10.25M ");
+  EXPECT_EQ(sounding.substr(0, 7), "SN(4.7,");
 }
 
 TEST_F(S52Test, RestrictionListsAreTestedByMembershipNotOrder) {
