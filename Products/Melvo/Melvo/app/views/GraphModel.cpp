@@ -194,12 +194,16 @@ sAxisTicks CGraphModel::ComputeTicks(double minimum, double maximum, int pixels,
   return ticks;
 }
 
-void CGraphModel::SetStyles(const sGraphStyles& styles) {
+void CGraphModel::SetStylesQuietly(const sGraphStyles& styles) {
   m_styles = styles;
   if (!(m_styles.defaultStyle & (kStyleSquares | 0x4)))
     m_styles.defaultStyle |= kStylePixels;
   else
     m_styles.defaultStyle &= ~kStylePixels;
+}
+
+void CGraphModel::SetStyles(const sGraphStyles& styles) {
+  SetStylesQuietly(styles);
   ClearPick();
   Notify(101, nullptr);
 }

@@ -193,6 +193,9 @@ class CGraphModel {
 
   // --- styles and tools ---------------------------------------------------------------------
   void SetStyles(const sGraphStyles& styles);
+  // The record alone (default style bits as SetStyles forces them), without clearing the pick
+  // or rebuilding: for a subclass that applies its styles while handling hint 101.
+  void SetStylesQuietly(const sGraphStyles& styles);
   const sGraphStyles& Styles() const { return m_styles; }
   void SetTool(int tool);
   int Tool() const { return m_tool; }
