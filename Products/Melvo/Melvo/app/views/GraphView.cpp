@@ -68,7 +68,7 @@ RECT CGraphView::StatusRect() const {
 }
 
 void CGraphView::OnUpdate(const void* sender, int hint, const CHintObject* object) {
-  if (hint == kHintRebuild) {
+  if (hint == kHintRebuild || hint == kHintReset) {
     RECT plot = ClientRect();
     if (GetWindow() && (plot.right <= plot.left || plot.bottom <= plot.top)) plot = GetWindow()->GetClientRect();
     if (m_styles.showStatus) plot.bottom -= kStatusHeight;

@@ -53,7 +53,7 @@ class CGraphView : public CBaseView, public CGraphModel {
   using CGraphModel::SetWorldRect;
   void SetTracking(IGraphTracking* tracking) { m_tracking = tracking; }
 
-  // 101: the plot rectangle from the client area (less the status strip, shrunk by 1), equal
+  // 100 and 101: the plot rectangle from the client area (less the status strip, shrunk by 1), equal
   // units; then the view base's handling.
   void OnUpdate(const void* sender, int hint, const CHintObject* object) override;
 

@@ -3,6 +3,7 @@
 // spot soundings and the colour toggle.
 
 #include "SideViewController.h"
+#include "SideView.h"
 
 #include <gtest/gtest.h>
 
@@ -309,6 +310,52 @@ TEST_F(SideViewTest, AutomaticMovementAndSteps) {
   EXPECT_TRUE(controller.StateOf(SideViewCommand::kStop).checked);
   controller.Execute(SideViewCommand::kMoveToBack);
   EXPECT_EQ(hints.moves.back(), 3);
+}
+
+class CClient : public IBaseViewWindow {
+ public:
+  Canvas::RECT GetClientRect() const override { return {0, 0, 202, 122}; }
+  void Invalidate() override {}
+};
+
+class COneRubberBand : public IGraphTracking {
+ public:
+  bool RubberBand(int, int, Canvas::RECT& out) override {
+    out = rect;
+    return true;
+  }
+  bool Polygon(int, int, int, Canvas::COLORREF, std::vector<Canvas::POINT>&) override { return false; }
+  bool Polyline(int, int, int, Canvas::COLORREF, std::vector<Canvas::POINT>&) override { return false; }
+  bool Line(int, int, int, Canvas::COLORREF, std::vector<Canvas::POINT>&) override { return false; }
+  Canvas::RECT rect{};
+};
+
+TEST_F(SideViewTest, ViewToolsZoomAndDisableByWindow) {
+  CClient client;
+  COneRubberBand tracking;
+  CMelvoSideView view(buffer, options, hints, site, spots, &client);
+  view.SetTracking(&tracking);
+  view.OnSize(202, 122);
+  const CHintSelection box = Box(0, 0, 0);
+  view.OnUpdate(nullptr, kHintSliceBoxChanged, &box);
+  // The plot (1, 1)-(201, 101) shows 200 x 100 pixels: the box's 23.53 x 11.76 units keep
+  // equal units at VE 1.
+  EXPECT_NEAR(view.World().x2 - view.World().x1, 40 / 1.7, 1e-9);
+  EXPECT_NEAR(view.World().y2 - view.World().y1, 20 / 1.7, 1e-9);
+  // The zoom window zooms as the graph's rubber band: the upper left quarter of the plot.
+  view.Controller().Execute(SideViewCommand::kZoomWindow);
+  EXPECT_EQ(view.CursorResource(), 193);
+  tracking.rect = {1, 1, 101, 51};
+  view.OnLButtonDown(1, 1);
+  EXPECT_NEAR(view.World().x1, -20 / 1.7, 1e-6);
+  EXPECT_NEAR(view.World().x2, 0, 1e-6);
+  EXPECT_TRUE(view.Controller().UserZoomed());
+  // A disabling window over the whole plot's x from -2 to 2 world units, all heights.
+  view.SetWorldRect(-10, -15, 10, -5);  // 10 pixels a unit
+  view.Controller().Execute(SideViewCommand::kDisableWindow);
+  tracking.rect = {81, 1, 121, 101};
+  view.OnLButtonDown(81, 1);
+  EXPECT_EQ(Disabled(), Block(18, 21, 18, 21));
 }
 
 TEST(SideViewTpu, Codes) {
