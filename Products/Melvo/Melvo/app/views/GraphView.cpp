@@ -313,6 +313,29 @@ void CGraphView::DrawGraph(CDrawContext& dc, const Graph& graph) {
   const RECT& plot = PlotRect();
   const int size = std::max(1, static_cast<int>(graph.size));
   const int squareHalf = (style & kStyleBigSquares) ? 2 * size : size;
+  // Pixels and squares go straight into the image (a slice holds a million of them), inside the
+  // plot rectangle and the context's clip.
+  Canvas::CImage* image = dc.GetImage();
+  const POINT origin = dc.GetViewportOrg();
+  RECT bounds = dc.GetClipBox();
+  bounds = {std::max({bounds.left, plot.left, 0 - origin.x}), std::max({bounds.top, plot.top, 0 - origin.y}),
+            std::min(bounds.right, plot.right), std::min(bounds.bottom, plot.bottom)};
+  if (image) {
+    bounds.right = std::min(bounds.right, image->Width() - origin.x);
+    bounds.bottom = std::min(bounds.bottom, image->Height() - origin.y);
+  }
+  auto fill = [&](int left, int top, int right, int bottom, COLORREF colour) {
+    if (!image) return;
+    left = std::max(left, static_cast<int>(bounds.left));
+    top = std::max(top, static_cast<int>(bounds.top));
+    right = std::min(right, static_cast<int>(bounds.right));
+    bottom = std::min(bottom, static_cast<int>(bounds.bottom));
+    const uint32_t argb = 0xFF000000u | ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+    for (int y = top; y < bottom; ++y) {
+      uint32_t* row = image->Row(y + origin.y);
+      for (int x = left; x < right; ++x) row[x + origin.x] = argb;
+    }
+  };
   std::vector<POINT> polyline;
   bool havePrevious = false;
   int lastX = 0, lastY = 0;
@@ -351,8 +374,8 @@ void CGraphView::DrawGraph(CDrawContext& dc, const Graph& graph) {
         dc.Polyline(d);
       }
     }
-    if (style & kStyleSquares) dc.FillRect(RECT{x - squareHalf + 1, y - squareHalf + 1, x + squareHalf, y + squareHalf}, Canvas::CBrush(colour));
-    if (style & kStylePixels) dc.SetPixel(x, y, colour);
+    if (style & kStyleSquares) fill(x - squareHalf + 1, y - squareHalf + 1, x + squareHalf, y + squareHalf, colour);
+    if (style & kStylePixels) fill(x, y, x + 1, y + 1, colour);
     if (style & kStyleCircles) {
       const int r = 2 * size;
       dc.SelectPen(CPen(Canvas::PS_SOLID, 1, colour));
