@@ -62,9 +62,10 @@ CSideViewController::~CSideViewController() = default;
 VYK::ZLD2::CZLD& CSideViewController::Model() { return m_buffer.Data().Model(); }
 
 std::optional<CSideViewController::sSoundingRef> CSideViewController::FindPoint(int series, size_t index) const {
-  const auto it = m_points.find(PointKey(series, index));
-  if (it == m_points.end()) return std::nullopt;
-  return it->second;
+  if (series < 0 || static_cast<size_t>(series) >= m_points.size()) return std::nullopt;
+  const auto& refs = m_points[static_cast<size_t>(series)];
+  if (index >= refs.size()) return std::nullopt;
+  return refs[index];
 }
 
 int CSideViewController::SeriesOfLineFile(int lineFile) const {
@@ -142,6 +143,7 @@ void CSideViewController::ClearSeries() {
   m_seriesOfFile.clear();
   m_fileOfSeries.clear();
   m_points.clear();
+  m_plotted = 0;
 }
 
 int CSideViewController::LineFileOfPing(int32_t ping) {
@@ -207,7 +209,8 @@ bool CSideViewController::LoadSlice() {
   const double tpuMinimum = m_options.TpuRanges[static_cast<size_t>(rangeIndex)].minimum;
   const double tpuWidth = m_options.TpuRanges[static_cast<size_t>(rangeIndex)].maximum - tpuMinimum;
   const double cx = m_box.centreX + m_buffer.AreaCentreX(), cy = m_box.centreZ + m_buffer.AreaCentreY();
-  const double heading = m_box.heading;
+  const double cosHeading = std::cos(m_box.heading * kDegToRad), sinHeading = std::sin(m_box.heading * kDegToRad);
+  // A step loads about as many soundings as the slice before.
   {
     CPointBufferReadLock reader(m_buffer.DataLock());
     auto& model = Model();
@@ -219,8 +222,8 @@ bool CSideViewController::LoadSlice() {
       for (bool ok = it.First(s); ok; ok = it.Next(s)) {
         const bool disabled = (s.flags & 1) != 0;
         if (disabled && !showDisabled) continue;
-        double dx = s.x - cx, dy = s.y - cy;
-        RotatePoint(dx, dy, heading);
+        // The offset across the box: (dx, dy) turned counter-clockwise by the heading.
+        const double dx = (s.x - cx) * cosHeading - (s.y - cy) * sinHeading;
         const int lineFile = LineFileOfPing(s.ping);
         int series;
         const auto found = m_seriesOfFile.find(lineFile);
@@ -249,10 +252,13 @@ bool CSideViewController::LoadSlice() {
           graph.values.resize(index, 0);
           graph.values.push_back(TpuCode(v, tpuMinimum, tpuWidth));
         }
-        m_points[PointKey(series, index)] = {s.sectionId, s.index};
+        if (m_points.size() <= static_cast<size_t>(series)) m_points.resize(static_cast<size_t>(series) + 1);
+        m_points[static_cast<size_t>(series)].push_back({s.sectionId, s.index});
       }
     }
   }
+  m_plotted = 0;
+  for (const auto& refs : m_points) m_plotted += refs.size();
   if (!m_site.LineColoursAssigned() && m_autoMove == kMovingNone) m_site.PostMainMessage(kMessageAssignColours, "");
   UpdateLockSeries();
   ApplySliceStyles();

@@ -121,7 +121,7 @@ class CSideViewController {
   ~CSideViewController();
 
   // The key of a plotted point: the series in the high and the point's index in the low 32
-  // bits, so that no two plotted points share one.
+  // bits, so that no two plotted points share one (the point map itself is kept per series).
   static uint64_t PointKey(int series, size_t index) { return (uint64_t(uint32_t(series)) << 32) | uint32_t(index); }
   std::optional<sSoundingRef> FindPoint(int series, size_t index) const;
 
@@ -133,7 +133,7 @@ class CSideViewController {
   bool HasBox() const { return m_hasBox; }
   const CRealPolygon& Footprint() const { return m_footprint; }
   bool FootprintClipped() const { return m_clipped; }
-  size_t PlottedCount() const { return m_points.size(); }
+  size_t PlottedCount() const { return m_plotted; }
   // The series of a line file (-1 for soundings without one), -1 when none.
   int SeriesOfLineFile(int lineFile) const;
 
@@ -208,7 +208,10 @@ class CSideViewController {
   bool m_clipped = false;
   std::unordered_map<int, int> m_seriesOfFile;  // line file -> series
   std::vector<int> m_fileOfSeries;
-  std::unordered_map<uint64_t, sSoundingRef> m_points;
+  // The sounding of every plotted point: per series, in the series' point order (so no two
+  // points can share an entry, however many series or points there are).
+  std::vector<std::vector<sSoundingRef>> m_points;
+  size_t m_plotted = 0;
   std::vector<int> m_lineFileOfPing;  // -2: not looked up yet
 
   bool m_locked = false;
