@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "ColorMapFile.h"
 #include "MelvoPointBuffer.h"
 #include "PlaneGeometry.h"
 #include "PointBufferLock.h"
@@ -37,7 +38,8 @@ std::string PointText(double e, double n, double z, int beam, const std::string&
 }  // namespace
 
 Canvas::COLORREF CColorScaleV2ForGraphView::ColorOf(double value) const {
-  if (m_mode == 3) value = m_minimum + (m_maximum - m_minimum) * value / 30000.0;
+  // In TPU mode the graph hands over a point's code in tenths (its 16-bit value / 10).
+  if (m_mode == 3) value = m_minimum + (m_maximum - m_minimum) * (value * 10.0) / 30000.0;
   if (value < m_minimum) return m_underflow;
   if (value > m_maximum) return m_overflow;
   colormap::RGB rgb;
@@ -53,6 +55,7 @@ CSideViewController::CSideViewController(CGraphModel& graph, CMelvoPointBuffer& 
   auto scale = std::make_unique<CColorScaleV2ForGraphView>();
   m_colourScale = scale.get();
   m_graph.SetColorInterface(std::move(scale));
+  LoadColourScale();
   m_showDisabledApplied = m_options.SliceViewShowDisabledPoints;
   m_rememberedMode = m_options.SliceViewPointColorMode != 0 ? m_options.SliceViewPointColorMode : 1;
 }
@@ -80,11 +83,32 @@ int16_t CSideViewController::TpuCode(double value, double minimum, double width)
   return static_cast<int16_t>((value - minimum) / width * 30000.0);
 }
 
+void CSideViewController::LoadColourScale() {
+  colormap::colormap map;
+  colormap::colormapfile file(map);
+  if (m_options.SliceViewPointColorMode == 3) {
+    const int index = std::clamp(m_options.TPETypeProperty, 0, CMelvoOptions::kTpuRangeCount - 1);
+    const sLevelRange& range = m_options.TpuRanges[static_cast<size_t>(index)];
+    if (file.Load(m_options.TPEColorMapFileName) && range.swap) map = map.Reversed();
+    m_colourScale->Set(map, range.minimum, range.maximum, static_cast<Canvas::COLORREF>(m_options.TPEUnderflowColor),
+                       static_cast<Canvas::COLORREF>(m_options.TPEOverflowColor));
+  } else {
+    const sLevelRange& range = m_options.LevelRanges[0];
+    if (file.Load(m_options.ColorMapFileName) && range.swap) map = map.Reversed();
+    m_colourScale->Set(map, range.minimum, range.maximum, 0x0000FF, 0xFF0000);
+  }
+  m_colourScale->SetMode(m_options.SliceViewPointColorMode);
+}
+
 // --- hints ------------------------------------------------------------------------------------
 
 void CSideViewController::OnUpdate(int hint, const CHintObject* object) {
   switch (hint) {
-    case 8: ApplySliceStyles(); m_site.Redraw(); break;
+    case 8:
+      LoadColourScale();
+      ApplySliceStyles();
+      m_site.Redraw();
+      break;
     case 12:
       SetLocked(false);
       ClearSeries();
@@ -124,6 +148,7 @@ void CSideViewController::OnUpdate(int hint, const CHintObject* object) {
       break;
     case 37: {
       const bool reload = m_options.SliceViewShowDisabledPoints != m_showDisabledApplied;
+      LoadColourScale();
       ApplySliceStyles();
       if (reload && m_hasBox) LoadSlice();
       m_site.Redraw();
@@ -587,12 +612,14 @@ bool CSideViewController::Execute(int command) {
         m_rememberedMode = m_options.SliceViewPointColorMode;
         m_options.SliceViewPointColorMode = 0;
       }
+      LoadColourScale();
       redraw();
       return true;
     case kSolidColour:
     case kGradient:
     case kByFile:
       m_options.SliceViewPointColorMode = command - kSolidColour;
+      LoadColourScale();
       redraw();
       return true;
     case kLock: SetLocked(!m_locked); m_site.Redraw(); return true;

@@ -166,6 +166,9 @@ class CSideViewController {
 
   // --- styles and commands ------------------------------------------------------------------
   void ApplySliceStyles();
+  // The colour scale's map, range and under- and overflow colours from the options: the depth
+  // map and level range 0, or in TPU mode (3) the TPU map and range.
+  void LoadColourScale();
   CColorScaleV2ForGraphView& ColourScale() { return *m_colourScale; }
   int ToolNow() const { return m_tool; }
   void SetTool(int tool) { m_tool = tool; }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -356,6 +357,29 @@ TEST_F(SideViewTest, ViewToolsZoomAndDisableByWindow) {
   tracking.rect = {81, 1, 121, 101};
   view.OnLButtonDown(81, 1);
   EXPECT_EQ(Disabled(), Block(18, 21, 18, 21));
+}
+
+TEST_F(SideViewTest, GradientColoursFromTheDepthMap) {
+  {
+    std::ofstream clr(folder.File("depth.clr"));
+    clr << "-20 255 0 0 0 0 0 255\n";
+  }
+  options.ColorMapFileName = folder.File("depth.clr");
+  options.LevelRanges[0] = {-20, 0, false};
+  options.SliceViewPointColorMode = 0;
+  controller.Execute(SideViewCommand::kGradient);  // mode 1 loads the map
+  ASSERT_TRUE(graph.Colouring());
+  const IGraphViewColor* colour = graph.ColorInterface();
+  ASSERT_NE(colour, nullptr);
+  // Half way from red to blue: each channel moves by its truncated change (255 - 127, 0 + 127).
+  EXPECT_EQ(colour->ColorOf(-10), 0x7F0080u);
+  EXPECT_EQ(colour->ColorOf(-25), 0x0000FFu);  // underflow
+  EXPECT_EQ(colour->ColorOf(1), 0xFF0000u);    // overflow
+  // TPU mode: a code of 15000 (handed over in tenths) is the middle of the TPU range.
+  options.TPEColorMapFileName = folder.File("depth.clr");
+  options.TpuRanges[0] = {-20, 0, false};
+  controller.ColourScale().SetMode(3);
+  EXPECT_EQ(controller.ColourScale().ColorOf(1500), 0x7F0080u);
 }
 
 TEST(SideViewTpu, Codes) {
