@@ -34,6 +34,7 @@
 #include "ProgressDialog.h"
 #include "ProgressWindows.h"
 #include "SettingsProvider.h"
+#include "SideViewPane.h"
 #include "VYKRegistry.h"
 #include "VykResourceBitmaps.h"
 #include "ZLD.h"
@@ -157,6 +158,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, bool familyMode)
 }
 
 CMainFrame::~CMainFrame() {
+  m_sideView.reset();
   m_help.reset();
   if (m_toolbars) m_toolbars->SaveLayout();
   for (CMelvoFrameWnd* pane : m_panes)
@@ -337,6 +339,7 @@ CMelvoToolBar* CMainFrame::Toolbar(int id) const {
 // --- start-up and plug-ins ----------------------------------------------------------------------------
 
 void CMainFrame::SetupAfterStart() {
+  if (!m_sideView && Document()) m_sideView = std::make_unique<CSideViewPane>(m_panes[3]->View(), *Document());
   m_plugIns.LoadFolder();
   AddPlugInMenus();
   // The cleaning profiles listed, the menus adjusted and the toolbar layout of the last run restored.
@@ -754,6 +757,7 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
       return event.Enable(wxFileExists(wxString::FromUTF8(HelpBook())));
     default:
       if (UpdateGridPaneCommand(id, event)) return;
+      if (m_sideView && m_sideView->UpdateCommand(event)) return;
       // Commands whose windows are not built yet stay disabled.
       return event.Enable(false);
   }

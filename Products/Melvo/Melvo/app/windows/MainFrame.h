@@ -36,6 +36,7 @@ class CMelvoToolBar;
 class CMelvoToolbarFrameWndImpl;
 class CProgressDialog;
 class CProgressDialogWindow;
+class CSideViewPane;
 
 class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
  public:
@@ -88,6 +89,8 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   wxComboBox* ProfileSelector() const { return m_profileSelector; }
   wxMenu* ProfileMenu() const { return m_profileMenu; }
   wxTextCtrl* AutoMoveEdit() const { return m_autoMove; }
+  // The side view in its pane (null until the document stands).
+  CSideViewPane* SideView() const { return m_sideView.get(); }
   CCheckComboBox* ImportedFiles() const { return m_importedFiles; }
 
  private:
@@ -153,6 +156,7 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   // The cleaning-profile menu ("&Cleaning profile") and its items: command -> profile name.
   wxMenu* m_profileMenu = nullptr;
   std::map<int, std::string> m_profileCommands;
+  std::unique_ptr<CSideViewPane> m_sideView;
 };
 
 }  // namespace Vyk

@@ -1,0 +1,123 @@
+#include "SideViewPane.h"
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+
+#include <functional>
+
+#include "CleaningLog.h"
+#include "MainMenu.h"
+#include "MelvoDocument.h"
+#include "MelvoOptions.h"
+#include "MelvoPointBuffer.h"
+#include "SideViewWindow.h"
+#include "SpotSoundingCache.h"
+
+namespace Vyk {
+
+namespace {
+
+// The line-file palette of the views (0x00BBGGRR).
+constexpr uint32_t kLinePalette[24] = {0xDCDC00, 0xDC00DC, 0x00DCDC, 0x00DC00, 0xDC0000, 0x646464,
+                                       0xDC6464, 0x64DC64, 0x6464DC, 0xDCDC64, 0xDC64DC, 0x64DCDC,
+                                       0xAAAA00, 0xAA00AA, 0x00AAAA, 0x00AA00, 0xAA0000, 0x4B4B4B,
+                                       0xAA4B4B, 0x4BAA4B, 0x4B4BAA, 0xAAAA4B, 0xAA4BAA, 0x4BAAAA};
+
+class CDocumentSite : public ISideViewSite {
+ public:
+  explicit CDocumentSite(CMelvoDocument& document) : m_document(document) {}
+  bool HasScrollLine() const override { return m_document.Doc().ScrollLine().GetVertexCount() >= 2; }
+  void UpdateZoomGrid(const CRealRectPosUp& rect) override { m_document.Doc().UpdateZoomGrid(rect); }
+  void Log(const std::string& text) override { Melvo::Filters::AppendCleaningLog(m_document.Doc().GetSurveyPath(), text); }
+  void PostMainMessage(int message, const std::string& text) override {
+    if (message == CSideViewController::kMessageStatusText)
+      if (auto* frame = dynamic_cast<wxFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr))
+        frame->SetStatusText(wxString::FromUTF8(text));
+  }
+  void Redraw() override {
+    if (wxView) wxView->GetBaseView().OnUpdate(nullptr, CBaseView::kHintRebuild, nullptr);
+  }
+  void StartTimer(int, int milliseconds) override {
+    if (wxView) wxView->StartTimer(milliseconds);
+  }
+  void StopTimer(int) override {
+    if (wxView) wxView->StopTimer();
+  }
+  bool LineColoursAssigned() const override { return true; }
+  uint32_t LineColour(int lineFile) const override {
+    return kLinePalette[static_cast<unsigned>(lineFile < 0 ? 23 : lineFile) % 24];
+  }
+  bool EditSpotSounding(const VYK::ZLD2::SZLDSounding&) override { return false; }
+  Controls::CMelvoSideWxView* wxView = nullptr;
+
+ private:
+  CMelvoDocument& m_document;
+};
+
+// The document's hints come wrapped as the main frame's documents wrap them.
+class CDocumentSideWxView : public Controls::CMelvoSideWxView {
+ public:
+  using CMelvoSideWxView::CMelvoSideWxView;
+  // The document deletes its views when it closes: the pane hears of it.
+  ~CDocumentSideWxView() override {
+    if (onGone) onGone();
+  }
+  std::function<void()> onGone;
+  void OnUpdate(wxView* sender, wxObject* hint) override {
+    if (auto* wrapped = dynamic_cast<CHintWrapper*>(hint)) {
+      Controls::CWxUpdateHint update(wrapped->hint, wrapped->object, nullptr);
+      CMelvoSideWxView::OnUpdate(sender, &update);
+      return;
+    }
+    CMelvoSideWxView::OnUpdate(sender, hint);
+  }
+};
+
+}  // namespace
+
+CSideViewPane::CSideViewPane(wxWindow* parent, CMelvoDocument& document) : m_document(&document) {
+  auto site = std::make_unique<CDocumentSite>(document);
+  CDocumentSite* rawSite = site.get();
+  m_site = std::move(site);
+  m_view = std::make_unique<CMelvoSideView>(CMelvoPointBuffer::GetInstance(), CMelvoOptions::GetInstance(), document,
+                                            *m_site, CSpotSoundingCache::Instance());
+  auto* wxView = new CDocumentSideWxView(*m_view);
+  wxView->onGone = [this, rawSite] {
+    m_wxView = nullptr;
+    rawSite->wxView = nullptr;
+  };
+  m_wxView = wxView;
+  rawSite->wxView = m_wxView;
+  m_wxView->SetDocument(&document);
+  m_panel = m_wxView->Create(parent);
+  // Commands arrive with the toolkit's ids.
+  m_wxView->Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+    if (!m_wxView->RunCommand(CommandOf(event.GetId()))) event.Skip();
+  });
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(m_panel, 1, wxEXPAND);
+  parent->SetSizer(sizer);
+  parent->Layout();
+}
+
+CSideViewPane::~CSideViewPane() {
+  if (m_panel) m_panel->Destroy();
+  m_panel = nullptr;
+  // The view leaves the document's list as it goes (unless the document deleted it already).
+  if (m_wxView) {
+    static_cast<CDocumentSideWxView*>(m_wxView)->onGone = nullptr;
+    delete m_wxView;
+    m_wxView = nullptr;
+  }
+}
+
+bool CSideViewPane::UpdateCommand(wxUpdateUIEvent& event) {
+  bool enabled = false, checked = false;
+  if (!m_wxView || !m_wxView->UpdateCommand(CommandOf(event.GetId()), enabled, checked)) return false;
+  event.Enable(enabled);
+  if (event.IsCheckable()) event.Check(checked);
+  return true;
+}
+
+}  // namespace Vyk

@@ -1,0 +1,44 @@
+#pragma once
+// The side view in the main frame's side-view pane: the view, its toolkit view attached to the
+// survey document (its hints arrive there), its panel filling the pane's view area, and what
+// the view needs of the document and the frame.
+
+#include <memory>
+
+class wxUpdateUIEvent;
+class wxWindow;
+
+namespace Vyk {
+
+class CMelvoDocument;
+class CMelvoSideView;
+class ISideViewSite;
+namespace Controls {
+class CBaseViewPanel;
+class CMelvoSideWxView;
+}  // namespace Controls
+
+class CSideViewPane {
+ public:
+  // Builds the view in `parent` (the pane's view area) for the document.
+  CSideViewPane(wxWindow* parent, CMelvoDocument& document);
+  // Detaches the view from the document and removes its panel.
+  ~CSideViewPane();
+  CSideViewPane(const CSideViewPane&) = delete;
+  CSideViewPane& operator=(const CSideViewPane&) = delete;
+
+  // The state of one of the side view's commands (the event's id is the toolkit's); false when
+  // the command is not the side view's.
+  bool UpdateCommand(wxUpdateUIEvent& event);
+  CMelvoSideView& View() { return *m_view; }
+  Controls::CBaseViewPanel* Panel() const { return m_panel; }
+
+ private:
+  std::unique_ptr<ISideViewSite> m_site;
+  std::unique_ptr<CMelvoSideView> m_view;
+  Controls::CMelvoSideWxView* m_wxView = nullptr;  // deleted here; the document only lists it
+  Controls::CBaseViewPanel* m_panel = nullptr;
+  CMelvoDocument* m_document;
+};
+
+}  // namespace Vyk
