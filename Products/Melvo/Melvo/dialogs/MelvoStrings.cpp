@@ -112,7 +112,11 @@ const sEntry kStrings[] = {
      "data from this grid or use the raw survey data. Exporting from the grid is faster, but you need to make "
      "sure the grid is OK before exporting. Exporting data from the raw survey data is slower, but is always "
      "accurate.\n\nDo you want to export data from the grid?"},
+    {kStringEditLayouts, "<Edit layouts...>"},
     {kStringWorking, "Working..."},
+    {kStringDeleteLayout, "Are you sure you want to remove the layout \"%s\"?"},
+    {kStringImportLayoutTitle, "Import User-Defined ASCII Layout"},
+    {kStringExportLayoutTitle, "Export User-Defined ASCII Layout"},
     {kStringPreparing, "Preparing..."},
     {kStringLoadingData, "Loading data..."},
     {kStringOutOfMemory, "There is not enough memory available to continue."},
