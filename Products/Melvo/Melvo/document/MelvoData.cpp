@@ -39,7 +39,7 @@ bool MelvoData::ChangeFlagsInRotatedPolygon(const CRealPolygon& area, const CRea
   const double c = std::cos(angle), s = std::sin(angle);
   return ChangeFlags(area, mask, set, [&](const SZLDSounding& p) {
     const double dx = p.x - centreX, dy = p.y - centreY;
-    return second.Contains(centreX + dx * c - dy * s, centreY + dx * s + dy * c);
+    return second.Contains(dx * c - dy * s, p.height);
   });
 }
 

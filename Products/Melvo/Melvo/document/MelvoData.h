@@ -28,8 +28,10 @@ class MelvoData {
   // each sounding that passes its test. True when at least one sounding changed.
   // - current height within lowest..highest (both included);
   bool ChangeFlagsInHeightRange(const CRealPolygon& area, double lowest, double highest, uint16_t mask, bool set);
-  // - inside `second` once the point is rotated about (centreX, centreY) by `angle` radians
-  //   counter-clockwise;
+  // - inside `second`, a polygon drawn in a section: its x is the point's offset across the
+  //   section, the offset from (centreX, centreY) rotated counter-clockwise by `angle` radians
+  //   (dx cos - dy sin: the section of a box whose length runs along the bearing `angle`), its y
+  //   the point's current height;
   bool ChangeFlagsInRotatedPolygon(const CRealPolygon& area, const CRealPolygon& second, double centreX,
                                    double centreY, double angle, uint16_t mask, bool set);
   // - every sounding.

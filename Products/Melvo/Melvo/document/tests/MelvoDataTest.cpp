@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "DocumentTestSupport.h"
 #include "TempFolder.h"
@@ -58,19 +61,23 @@ TEST_F(MelvoDataTest, HeightRangeInsideTheArea) {
 }
 
 TEST_F(MelvoDataTest, RotatedSecondPolygon) {
-  // Rotating by 90 degrees about (5, 5) turns the strip x in 0..2 into the strip y in 0..2.
-  const CRealPolygon strip = Rectangle(-1, 0, 11, 2);
-  EXPECT_TRUE(m_data.ChangeFlagsInRotatedPolygon(Rectangle(0, 0, 10, 10), strip, 5, 5, std::numbers::pi / 2, 1, true));
+  // A section polygon drawn across a box through (5, 5) whose length runs east (90 degrees):
+  // the offset across is dx cos 90 - dy sin 90 = 5 - y, the height -(c + r) / 10. Across
+  // -2..0 takes the rows y 5.5 and 6.5; heights -0.65..0 take c + r <= 6: three soundings.
+  const CRealPolygon section = Rectangle(-2, -0.65, 0, 0);
+  EXPECT_TRUE(
+      m_data.ChangeFlagsInRotatedPolygon(Rectangle(0, 0, 10, 10), section, 5, 5, std::numbers::pi / 2, 1, true));
   VYK::ZLD2::CZLDIterator it(m_data.Model());
   VYK::ZLD2::SZLDSounding s;
-  int n = 0;
-  for (bool ok = it.First(s); ok; ok = it.Next(s)) {
-    if (s.flags & 1) {
-      ++n;
-      EXPECT_LT(s.x, 2.0);  // (x, y) -> (10 - y, x): the strip's y in 0..2 takes x below 2
-    }
-  }
-  EXPECT_EQ(n, 20);
+  std::vector<std::pair<int, int>> flagged;  // column, row
+  for (bool ok = it.First(s); ok; ok = it.Next(s))
+    if (s.flags & 1) flagged.emplace_back(static_cast<int>(std::lround(s.x - 0.5)), static_cast<int>(std::lround(s.y - 0.5)));
+  std::sort(flagged.begin(), flagged.end());
+  EXPECT_EQ(flagged, (std::vector<std::pair<int, int>>{{0, 5}, {0, 6}, {1, 5}}));
+  // The plan position alone no longer counts: the same section at heights below every
+  // sounding changes nothing.
+  EXPECT_FALSE(m_data.ChangeFlagsInRotatedPolygon(Rectangle(0, 0, 10, 10), Rectangle(-10, -9, 10, -5), 5, 5,
+                                                  std::numbers::pi / 2, 1, true));
 }
 
 TEST_F(MelvoDataTest, AreaOfFewerThanThreeVerticesIsTheWholeSurvey) {
