@@ -21,6 +21,7 @@
 #include "FrameEvents.h"
 #include "FrameHints.h"
 #include "FrameMessages.h"
+#include "ImportExportCommands.h"
 #include "MainMenu.h"
 #include "MelvoDocument.h"
 #include "MelvoFrameWnd.h"
@@ -679,6 +680,13 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case kCmdSurroundingPolygon:
       CalculateSurroundingPolygon();
       return;
+    case kCmdImportGrid:
+    case kCmdExportGrid:
+    case kCmdExportCubeGrid:
+    case kCmdExportCubeAscii:
+    case kCmdExportGriddedPoints:
+      RunImportExportCommand(id);
+      return;
     case kCmdHelp:
     case kCmdHelpIndex:
       // Tried once more when the first attempt fails.
@@ -741,6 +749,12 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
       return;
     case kCmdClearSurroundingPolygon:
       return event.Enable(doc && !doc->Doc().SurroundingPolygon().empty());
+    case kCmdImportGrid:
+    case kCmdExportGrid:
+    case kCmdExportCubeGrid:
+    case kCmdExportCubeAscii:
+    case kCmdExportGriddedPoints:
+      return event.Enable(modelOpen);
     case kCmdHelp:
     case kCmdHelpIndex:
       return event.Enable(wxFileExists(wxString::FromUTF8(HelpBook())));
@@ -804,6 +818,30 @@ bool CMainFrame::ShowHelp() {
     }
   }
   return m_help->DisplayContents();
+}
+
+void CMainFrame::RunImportExportCommand(int id) {
+  CMelvoDocument* doc = Document();
+  if (!doc || !doc->Doc().IsModelOpen()) return;
+  CMelvoDoc& survey = doc->Doc();
+  Melvo::Imports::GridCommandContext context;
+  context.model = &survey.Model();
+  if (survey.ZoomGrid().IsOpen()) context.displayGrid = &survey.ZoomGrid();
+  context.updateZoomGrid = [&survey] {
+    CRealRectPosUp extent;
+    survey.Model().GetExtents(extent);
+    survey.UpdateZoomGrid(extent);
+  };
+  CImportExportCommands commands(this, context, Options());
+  using namespace Melvo::Imports;
+  switch (id) {
+    case kCmdImportGrid: RunImport(kKindGridFile, commands); break;
+    case kCmdExportGrid: RunExport(kKindGridFile, commands); break;
+    case kCmdExportCubeGrid: RunExport(kKindCubeGrid, commands); break;
+    case kCmdExportCubeAscii: RunExport(kKindCubeText, commands); break;
+    case kCmdExportGriddedPoints: RunExport(kKindGriddedText, commands); break;
+    default: break;
+  }
 }
 
 // Command 33320: the hull dialog, then the outline of the soundings with the progress dialog.
