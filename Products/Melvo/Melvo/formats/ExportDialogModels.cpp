@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "DocumentDialogModels.h"
+#include "FileKind.h"
 #include "MelvoStrings.h"
 
 namespace Vyk::Melvo::Imports {
@@ -132,6 +133,22 @@ std::vector<int> CImportAsciiModel::Questions() const {
   if (std::fabs(Scale()) <= 0.0001) questions.push_back(kStringZeroVerticalScale);
   if (!allText) questions.push_back(kStringNotAllAscii);
   return questions;
+}
+
+std::string ImportFileTypeText(const std::string& path, bool& isText) {
+  isText = false;
+  uint32_t kind = 0, flags = 0;
+  if (!Vyk::DetectFileKind(path, kind, flags)) return "Error";
+  switch (kind) {
+    case Vyk::FileKindGrid: return "Grid";
+    case Vyk::FileKindProcessedData: return "KVD";
+    case Vyk::FileKindTerrainModel: return "ZLD";
+    case Vyk::FileKindCleaningProfile: return "VYK Proprietary";
+    case Vyk::FileKindText:
+      isText = true;
+      return flags & Vyk::TextFlagPlain ? "Ascii" : "Unicode";
+    default: return "Binary";
+  }
 }
 
 // --- Export profile ASCII -------------------------------------------------------------------------

@@ -112,6 +112,17 @@ class CImportAsciiModel {
   double Scale() const;
 };
 
+// The "File type" word of a file in the import list, by the input-file kind test; isText for a
+// text file.
+std::string ImportFileTypeText(const std::string& path, bool& isText);
+
+// --- Export ASCII ---------------------------------------------------------------------------------
+inline constexpr const char* kSoundingClassChoices[4] = {"Enabled points", "All points (enabled & disabled)",
+                                                         "Disabled points", "Spotsoundings"};
+inline constexpr const char* kTransformationChoices[3] = {"No transformation", "2d transformation",
+                                                          "3d transformation"};
+inline constexpr const char* kTransformationDatabaseMissing = "The transformation database could not be found.";
+
 // --- Export profile ASCII -------------------------------------------------------------------------
 class CExportProfileAsciiModel {
  public:

@@ -18,9 +18,30 @@ CLayoutEditorModel::CLayoutEditorModel(EMode mode, Vyk::Format::ASCII::CCategory
                                        std::string layoutFile)
     : m_mode(mode), m_categories(std::move(categories)), m_file(std::move(layoutFile)) {}
 
+std::vector<CLayout> LoadLayoutList(const std::string& layoutFile, std::string* error) {
+  Vyk::Format::ASCII::CLayoutFile file;
+  return LoadLayoutList(file, layoutFile, error);
+}
+
+std::vector<CLayout> LoadLayoutList(Vyk::Format::ASCII::CLayoutFile& file, const std::string& layoutFile,
+                                    std::string* error) {
+  std::string reason;
+  std::vector<CLayout> layouts;
+  try {
+    layouts = file.LayoutList(layoutFile, &reason);
+  } catch (const std::exception& e) {
+    // The built-ins could not be written into a new file: they are offered all the same.
+    reason = e.what();
+    if (reason.find(layoutFile) == std::string::npos) reason = "\"" + layoutFile + "\": " + reason;
+    layouts = Vyk::Format::ASCII::BuiltInLayouts();
+  }
+  if (error) *error = reason;
+  return layouts;
+}
+
 std::optional<std::string> CLayoutEditorModel::Load() {
   std::string error;
-  layouts = m_layoutFile.LayoutList(m_file, &error);
+  layouts = LoadLayoutList(m_layoutFile, m_file, &error);
   if (current >= static_cast<int>(layouts.size())) current = layouts.empty() ? -1 : 0;
   if (error.empty()) return std::nullopt;
   return error;

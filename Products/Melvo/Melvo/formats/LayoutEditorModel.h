@@ -92,6 +92,13 @@ class CLayoutEditorModel {
   Vyk::Format::ASCII::CLayoutFile m_layoutFile;
 };
 
+// The user's layout list of a layout file; a file that cannot be made or read gives the layouts
+// read (the built-ins when none) and the reason, naming the file, in error.
+std::vector<Vyk::Format::ASCII::CLayout> LoadLayoutList(const std::string& layoutFile, std::string* error = nullptr);
+// The same through a layout file object, which then keeps a damaged file aside when it saves.
+std::vector<Vyk::Format::ASCII::CLayout> LoadLayoutList(Vyk::Format::ASCII::CLayoutFile& file,
+                                                        const std::string& layoutFile, std::string* error);
+
 // Runs the editor from an ASCII dialog: starts it at the mode's option index, runs it (`run`
 // shows the window and returns true for OK) and returns the editor's current index after OK,
 // else the index it started with. A returned index other than -1 is stored in the mode's option;

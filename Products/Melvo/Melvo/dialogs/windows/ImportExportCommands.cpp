@@ -3,6 +3,10 @@
 #include <filesystem>
 #include <optional>
 
+#include "ASCIILayoutFile.h"
+#include "ASCIIPointExport.h"
+#include "ASCIIPointImport.h"
+#include "AsciiDialogWindows.h"
 #include "CubeExport.h"
 #include "ExportDialogWindows.h"
 #include "ExportMetadata.h"
@@ -10,6 +14,7 @@
 #include "GridFileExport.h"
 #include "GridFileImport.h"
 #include "GriddedPointsExport.h"
+#include "LayoutEditorModel.h"
 #include "MelvoOptions.h"
 #include "UserInterface.h"
 #include "VYKGrid.h"
@@ -28,7 +33,67 @@ CImportExportCommands::CImportExportCommands(wxWindow* parent, GridCommandContex
     : m_parent(parent),
       m_context(context),
       m_options(options),
-      m_metadataPath(Metadata::MetadataConfiguration::DefaultPath()) {}
+      m_metadataPath(Metadata::MetadataConfiguration::DefaultPath()),
+      m_layoutFile(Format::ASCII::CLayoutFile::DefaultPath()) {}
+
+bool CImportExportCommands::AskMetadata(Metadata::Pairs& pairs) {
+  pairs.clear();
+  Metadata::MetadataConfiguration configuration;
+  if (!std::filesystem::exists(m_metadataPath) || !configuration.Load(m_metadataPath)) return true;
+  const std::optional<Metadata::Pairs> answered = Metadata::RunMetadataForm(m_parent, configuration);
+  if (!answered) return false;
+  pairs = *answered;
+  return true;
+}
+
+void CImportExportCommands::ImportAsciiPoints() {
+  m_result = {};
+  std::vector<std::string> files;
+  if (!Ui::ChooseFilesToOpen({"", kAsciiFilter, "pts", m_options.AsciiPath, true}, files)) return;
+  m_options.AsciiPath = FolderOf(files.front());
+  const std::vector<Format::ASCII::CLayout> layouts = LoadLayoutList(m_layoutFile);
+  CImportAsciiDialog dialog(m_parent, files, layouts, m_options.AsciiImportLayout);
+  if (dialog.ShowModal() != wxID_OK) return;
+  const int index = dialog.LayoutIndex();
+  if (index < 0 || static_cast<std::size_t>(index) >= layouts.size()) return;
+  m_options.AsciiImportLayout = index;
+  Format::ASCII::AsciiImportSettings settings;
+  settings.files = dialog.Files();
+  settings.layout = layouts[static_cast<std::size_t>(index)];
+  settings.verticalScale = dialog.VerticalScale();
+  settings.conversion = m_context.conversion;
+  Ui::CUiProgress uiProgress;
+  IProgress& progress = m_context.progress ? *m_context.progress : uiProgress;
+  m_result.count = Format::ASCII::ImportAscii(*m_context.model, settings, progress, m_context.updateZoomGrid);
+  m_result.ok = true;
+}
+
+void CImportExportCommands::ExportAsciiPoints() {
+  m_result = {};
+  const std::vector<Format::ASCII::CLayout> layouts = LoadLayoutList(m_layoutFile);
+  CExportAsciiDialog dialog(m_parent, m_context.areas, layouts, m_options.AsciiExportLayout);
+  if (dialog.ShowModal() != wxID_OK) return;
+  m_options.AsciiExportLayout = dialog.LayoutIndex();
+  Format::ASCII::AsciiExportSettings settings;
+  if (dialog.FilePerLine()) {
+    if (!Ui::ChooseFolder({"Select export folder", m_options.ExportPath}, settings.target)) return;
+    m_options.ExportPath = settings.target;
+  } else {
+    if (!Ui::ChooseFileToSave({"", kAsciiFilter, "pts", m_options.ExportPath, "", true}, settings.target)) return;
+    m_options.ExportPath = FolderOf(settings.target);
+  }
+  if (const CRealPolygon* polygon = m_context.AreaPolygon(dialog.Area())) settings.area = *polygon;
+  settings.soundingClass = dialog.SoundingClass();
+  settings.filePerLine = dialog.FilePerLine();
+  settings.conversion = m_context.conversion;
+  settings.layouts = layouts;
+  settings.layoutIndex = dialog.LayoutIndex();
+  if (!AskMetadata(settings.metadata)) return;
+  const Format::ASCII::sExportResult result = Format::ASCII::ExportAscii(*m_context.model, settings, m_context.progress);
+  m_result.ok = result.ok;
+  m_result.count = result.written;
+  m_result.errors = result.errors;
+}
 
 bool CImportExportCommands::ChooseTarget(const char* filter, const char* extension, std::string& path) {
   for (;;) {
@@ -85,12 +150,7 @@ void CImportExportCommands::ExportGriddedText() {
   CExportGridAsciiDialog dialog(m_parent, m_context.areas, DefaultCellSize());
   if (dialog.ShowModal() != wxID_OK) return;
   Metadata::Pairs metadata;
-  Metadata::MetadataConfiguration configuration;
-  if (std::filesystem::exists(m_metadataPath) && configuration.Load(m_metadataPath)) {
-    const std::optional<Metadata::Pairs> pairs = Metadata::RunMetadataForm(m_parent, configuration);
-    if (!pairs) return;
-    metadata = *pairs;
-  }
+  if (!AskMetadata(metadata)) return;
   m_result = ExportGriddedPoints(m_context, path, dialog.Settings(), metadata);
 }
 

@@ -29,15 +29,17 @@ class CImportExportCommands : public Melvo::Imports::IImportExportCommands {
 
   // The metadata configuration looked for (default: the shared data folder's file).
   void SetMetadataPath(std::string path) { m_metadataPath = std::move(path); }
+  // The layout file of the ASCII exchanges (default: the user's).
+  void SetLayoutFile(std::string path) { m_layoutFile = std::move(path); }
   // What the last command returned (nothing run: not ok, no count).
   const Melvo::Imports::sGridCommandResult& LastResult() const { return m_result; }
 
-  void ExportAsciiPoints() override {}
+  void ExportAsciiPoints() override;
   void ExportGridFile() override;
   void ExportCubeGrid() override;
   void ExportCubeText() override;
   void ExportGriddedText() override;
-  void ImportAsciiPoints() override {}
+  void ImportAsciiPoints() override;
   void ImportGridFile() override;
 
  private:
@@ -45,11 +47,14 @@ class CImportExportCommands : public Melvo::Imports::IImportExportCommands {
   // user accepts; the folder goes to ExportPath. False on Cancel.
   bool ChooseTarget(const char* filter, const char* extension, std::string& path);
   double DefaultCellSize() const;
+  // The metadata form when the configuration exists; false when the user cancelled it.
+  bool AskMetadata(std::vector<std::pair<std::string, std::string>>& pairs);
 
   wxWindow* m_parent;
   Melvo::Imports::GridCommandContext& m_context;
   CMelvoOptions& m_options;
   std::string m_metadataPath;
+  std::string m_layoutFile;
   Melvo::Imports::sGridCommandResult m_result;
 };
 

@@ -199,4 +199,30 @@ TEST(ExportDialogModelsTest, PreviewNumbersLinesAndStopsAtTheLimit) {
   EXPECT_FALSE(BuildPreviewText(folder.File("missing.txt")));
 }
 
+TEST(ExportDialogModelsTest, ImportFileTypesByKind) {
+  CTempFolder folder;
+  struct sCase {
+    const char* name;
+    std::string bytes;
+    const char* type;
+    bool text;
+  };
+  const sCase cases[] = {
+      {"plain.txt", "1000.25,5000.75,-12.50\r\n1001.25,5001.75,-12.75\r\n", "Ascii", true},
+      {"wide.txt", std::string("\xFF\xFE" "1\0,\0" "2\0\r\0\n\0", 12), "Unicode", true},
+      {"profile.ryx", std::string("VYKMELVOFLTR2.00") + std::string(8, '\0'), "VYK Proprietary", false},
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.File(c.name);
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    bool isText = !c.text;
+    EXPECT_EQ(ImportFileTypeText(path, isText), c.type);
+    EXPECT_EQ(isText, c.text);
+  }
+  bool isText = true;
+  EXPECT_EQ(ImportFileTypeText(folder.File("missing.txt"), isText), "Error");
+  EXPECT_FALSE(isText);
+}
+
 }  // namespace

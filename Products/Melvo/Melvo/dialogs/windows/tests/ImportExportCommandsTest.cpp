@@ -12,7 +12,10 @@
 #include <fstream>
 #include <functional>
 
+#include "ASCIILayoutFile.h"
+#include "ASCIIPointExport.h"
 #include "ASCIIPointImport.h"
+#include "AsciiDialogWindows.h"
 #include "CubeExport.h"
 #include "ExportDialogWindows.h"
 #include "GuiActions.h"
@@ -123,6 +126,67 @@ TEST_F(ImportExportCommandsTest, CubeTextExportWritesWhatTheHeadlessCommandWrite
   const std::string headless = folder.File("headless.cpts");
   ASSERT_TRUE(Melvo::Imports::ExportCubeText(context, headless, expected.settings).ok);
   EXPECT_EQ(Vyk::Test::ReadBytes(target), Vyk::Test::ReadBytes(headless));
+}
+
+TEST_F(ImportExportCommandsTest, AsciiImportAndExportMatchTheHeadlessCommands) {
+  CImportExportCommands commands(frame, context, options);
+  commands.SetMetadataPath(folder.File("no-metadata.cfg"));
+  const std::string layoutFile = folder.File("ASCIIConfig.xml");
+  commands.SetLayoutFile(layoutFile);
+  const std::string input = folder.File("points.txt");
+  {
+    std::ofstream out(input, std::ios::binary);
+    for (int i = 0; i < 5; ++i) out << 2000 + i << ".5," << 6000 + i << ".25,-" << 3 + i << ".5\r\n";
+  }
+  const int64_t before = model.GetSoundingCount();
+  recorder.ScriptFiles({input});
+  using I = CImportAsciiDialog;
+  std::string fileType;
+  CGuiScript importing;
+  importing.Step("wait", [] {}, [] { return Vyk::Test::FindShownTopLevel<I>() != nullptr; });
+  importing.Step("look", [&fileType] {
+    fileType = Vyk::Test::FindShownTopLevel<I>()->List()->GetItemText(0, 1).utf8_string();
+    Vyk::Test::FindShownTopLevel<I>()->Spin(1);
+  });
+  ClickOk<I>(importing);
+  importing.Start();
+  RunImport(kKindAsciiPoints, commands);
+  EXPECT_FALSE(importing.TimedOut()) << importing.StuckAt();
+  EXPECT_EQ(fileType, "Ascii");
+  ASSERT_TRUE(commands.LastResult().ok);
+  EXPECT_EQ(commands.LastResult().count, 5);
+  EXPECT_EQ(model.GetSoundingCount(), before + 5);
+  EXPECT_EQ(options.AsciiPath, folder.Path().string());
+
+  // The same file and record through the headless import, into a model of its own.
+  VYK::ZLD2::CZLD other;
+  ASSERT_TRUE(other.Create(folder.File("other.zld")));
+  Vyk::Format::ASCII::AsciiImportSettings settings;
+  settings.files = {input};
+  settings.layout = Vyk::Format::ASCII::CLayoutFile().LayoutList(layoutFile)[0];
+  settings.verticalScale = 1.2;
+  Ui::CUiProgress progress;
+  EXPECT_EQ(Vyk::Format::ASCII::ImportAscii(other, settings, progress), 5);
+
+  // Export of the whole survey to one file.
+  const std::string target = folder.File("export.pts");
+  recorder.ScriptFiles({target});
+  using E = CExportAsciiDialog;
+  CGuiScript exporting;
+  ClickOk<E>(exporting);
+  exporting.Start();
+  RunExport(kKindAsciiPoints, commands);
+  EXPECT_FALSE(exporting.TimedOut()) << exporting.StuckAt();
+  ASSERT_TRUE(commands.LastResult().ok);
+  Vyk::Format::ASCII::AsciiExportSettings exportSettings;
+  exportSettings.layouts = Vyk::Format::ASCII::CLayoutFile().LayoutList(layoutFile);
+  exportSettings.layoutIndex = options.AsciiExportLayout;
+  exportSettings.target = folder.File("headless.pts");
+  ASSERT_TRUE(Vyk::Format::ASCII::ExportAscii(model, exportSettings, nullptr).ok);
+  EXPECT_EQ(Vyk::Test::ReadBytes(target), Vyk::Test::ReadBytes(exportSettings.target));
+  EXPECT_EQ(commands.LastResult().count, model.GetSoundingCount());
+  // The imported heights were scaled by the spun factor 1.2: -3.5 became -4.2.
+  EXPECT_NE(Vyk::Test::ReadText(target).find("-4.2"), std::string::npos);
 }
 
 }  // namespace
