@@ -680,6 +680,8 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case kCmdSurroundingPolygon:
       CalculateSurroundingPolygon();
       return;
+    case kCmdImportPoints:
+    case kCmdExportPoints:
     case kCmdImportGrid:
     case kCmdExportGrid:
     case kCmdExportCubeGrid:
@@ -749,6 +751,8 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
       return;
     case kCmdClearSurroundingPolygon:
       return event.Enable(doc && !doc->Doc().SurroundingPolygon().empty());
+    case kCmdImportPoints:
+    case kCmdExportPoints:
     case kCmdImportGrid:
     case kCmdExportGrid:
     case kCmdExportCubeGrid:
@@ -835,6 +839,8 @@ void CMainFrame::RunImportExportCommand(int id) {
   CImportExportCommands commands(this, context, Options());
   using namespace Melvo::Imports;
   switch (id) {
+    case kCmdImportPoints: RunImport(kKindAsciiPoints, commands); break;
+    case kCmdExportPoints: RunExport(kKindAsciiPoints, commands); break;
     case kCmdImportGrid: RunImport(kKindGridFile, commands); break;
     case kCmdExportGrid: RunExport(kKindGridFile, commands); break;
     case kCmdExportCubeGrid: RunExport(kKindCubeGrid, commands); break;

@@ -113,7 +113,8 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   // The check marks of the imported-files selector's files, by name.
   std::map<std::string, bool> FileChecks() const;
   void CalculateSurroundingPolygon();
-  // The grid and cube import and export commands (33184, 33218, 33227, 33258, 33312).
+  // The point, grid and cube import and export commands (33183, 33184, 33214, 33218, 33227, 33258,
+  // 33312).
   void RunImportExportCommand(int id);
   void OnRebuildProfiles();
   void OnProfileSelected();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "LayoutEditorWindow.h"
 #include "MelvoStrings.h"
 #include "UserInterface.h"
 
@@ -21,12 +22,6 @@ namespace {
 wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.c_str()); }
 std::string ToUtf8(const wxString& text) { return std::string(text.utf8_str()); }
 
-wxChoice* LayoutChoice(wxWindow* parent, int id, const std::vector<Format::ASCII::CLayout>& layouts, int selected) {
-  auto* choice = new wxChoice(parent, id);
-  for (const Format::ASCII::CLayout& layout : layouts) choice->Append(FromUtf8(layout.description));
-  if (!layouts.empty()) choice->SetSelection(std::clamp(selected, 0, static_cast<int>(layouts.size()) - 1));
-  return choice;
-}
 
 void FinishLayout(wxDialog& dialog, wxSizer* controls) {
   auto* top = new wxBoxSizer(wxVERTICAL);
@@ -38,10 +33,46 @@ void FinishLayout(wxDialog& dialog, wxSizer* controls) {
 
 }  // namespace
 
+// --- layout combo ---------------------------------------------------------------------------------
+
+CLayoutCombo::CLayoutCombo(wxChoice* choice, CLayoutEditorModel::EMode mode, std::string layoutFile,
+                           CMelvoOptions* options, std::function<std::string()> sampleFile)
+    : m_choice(choice), m_mode(mode), m_file(std::move(layoutFile)), m_options(options), m_sample(std::move(sampleFile)) {
+  m_choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnChoice(); });
+}
+
+void CLayoutCombo::Reload(int select) {
+  std::string error;
+  m_layouts = LoadLayoutList(m_file, &error);
+  if (!error.empty()) Ui::Message(error, "Melvo", Ui::MessageKind::Warning);
+  m_choice->Clear();
+  for (const Format::ASCII::CLayout& layout : m_layouts) m_choice->Append(FromUtf8(layout.description));
+  if (m_options) m_choice->Append(FromUtf8(GetMelvoString(kStringEditLayouts)));
+  if (!m_layouts.empty()) m_choice->SetSelection(std::clamp(select, 0, static_cast<int>(m_layouts.size()) - 1));
+  m_last = m_choice->GetSelection();
+}
+
+int CLayoutCombo::Selected() const {
+  const int index = m_choice->GetSelection();
+  return index >= 0 && static_cast<std::size_t>(index) < m_layouts.size() ? index : -1;
+}
+
+void CLayoutCombo::OnChoice() {
+  if (!m_options || m_choice->GetSelection() != static_cast<int>(m_layouts.size())) {
+    m_last = m_choice->GetSelection();
+    return;
+  }
+  const int index = RunLayoutEditorWindow(m_choice->GetParent(), m_mode, Format::ASCII::DefaultCategories(), m_file,
+                                          *m_options, m_sample ? m_sample() : std::string());
+  Reload(index >= 0 ? index : m_last);
+  for (const Format::ASCII::CLayout& layout : m_layouts)
+    if (!layout.CheckFields()) Ui::Message("Format " + layout.description + " is incorrect", "Melvo", Ui::MessageKind::Warning);
+}
+
 // --- Import ASCII ---------------------------------------------------------------------------------
 
-CImportAsciiDialog::CImportAsciiDialog(wxWindow* parent, std::vector<std::string> files,
-                                       const std::vector<Format::ASCII::CLayout>& layouts, int layoutIndex)
+CImportAsciiDialog::CImportAsciiDialog(wxWindow* parent, std::vector<std::string> files, const std::string& layoutFile,
+                                       int layoutIndex, CMelvoOptions* options)
     : QDialog(parent, kTemplateId, "Import ASCII"), m_files(std::move(files)), m_layoutIndex(layoutIndex) {
   m_list = new wxListCtrl(this, kListId, wxDefaultPosition, wxSize(450, 160), wxLC_REPORT);
   m_list->AppendColumn("File name", wxLIST_FORMAT_LEFT, 300);
@@ -52,7 +83,11 @@ CImportAsciiDialog::CImportAsciiDialog(wxWindow* parent, std::vector<std::string
   auto* form = new wxFlexGridSizer(2, 6, 8);
   form->AddGrowableCol(1);
   form->Add(new wxStaticText(this, wxID_ANY, "Layout:"), 0, wxALIGN_CENTER_VERTICAL);
-  form->Add(LayoutChoice(this, kLayoutId, layouts, layoutIndex), 1, wxEXPAND);
+  auto* layoutChoice = new wxChoice(this, kLayoutId);
+  form->Add(layoutChoice, 1, wxEXPAND);
+  m_combo = std::make_unique<CLayoutCombo>(layoutChoice, CLayoutEditorModel::EMode::kImport, layoutFile, options,
+                                           [this] { return m_files.empty() ? std::string() : m_files.front(); });
+  m_combo->Reload(layoutIndex);
   form->Add(new wxStaticText(this, wxID_ANY, "Vertical scale factor:"), 0, wxALIGN_CENTER_VERTICAL);
   auto* scaleRow = new wxBoxSizer(wxHORIZONTAL);
   scaleRow->Add(new wxTextCtrl(this, kScaleId, FromUtf8(m_model.scaleText)), 1, wxALIGN_CENTER_VERTICAL);
@@ -118,15 +153,15 @@ void CImportAsciiDialog::OnOk(wxCommandEvent&) {
   for (int question : m_model.Questions())
     if (Ui::Message(GetMelvoString(question), "Melvo", Ui::MessageKind::Question, Ui::Buttons::YesNo) != Ui::Answer::Yes)
       return;
-  m_layoutIndex = static_cast<wxChoice*>(FindWindow(kLayoutId))->GetSelection();
+  m_layoutIndex = m_combo->Selected();
   if (m_files.empty() || m_layoutIndex < 0) return;
   EndModal(wxID_OK);
 }
 
 // --- Export ASCII ---------------------------------------------------------------------------------
 
-CExportAsciiDialog::CExportAsciiDialog(wxWindow* parent, const AreaPolygons& areas,
-                                       const std::vector<Format::ASCII::CLayout>& layouts, int layoutIndex)
+CExportAsciiDialog::CExportAsciiDialog(wxWindow* parent, const AreaPolygons& areas, const std::string& layoutFile,
+                                       int layoutIndex, CMelvoOptions* options)
     : QDialog(parent, kTemplateId, "Export ASCII"), m_areas(BuildAreaList(areas)), m_layoutIndex(layoutIndex) {
   auto* form = new wxFlexGridSizer(2, 6, 8);
   form->AddGrowableCol(1);
@@ -142,7 +177,11 @@ CExportAsciiDialog::CExportAsciiDialog(wxWindow* parent, const AreaPolygons& are
   for (const char* text : kSoundingClassChoices) soundingClass->Append(text);
   soundingClass->SetSelection(0);
   row("Export:", soundingClass);
-  row("Layout:", LayoutChoice(this, kLayoutId, layouts, layoutIndex));
+  auto* layoutChoice = new wxChoice(this, kLayoutId);
+  row("Layout:", layoutChoice);
+  m_combo = std::make_unique<CLayoutCombo>(layoutChoice, CLayoutEditorModel::EMode::kExport, layoutFile, options,
+                                           std::function<std::string()>());
+  m_combo->Reload(layoutIndex);
   auto* transformation = new wxChoice(this, kTransformationId);
   for (const char* text : kTransformationChoices) transformation->Append(text);
   transformation->SetSelection(0);
@@ -165,7 +204,7 @@ void CExportAsciiDialog::OnOk(wxCommandEvent&) {
   const int area = static_cast<wxChoice*>(FindWindow(kAreaId))->GetSelection();
   m_area = area >= 0 && static_cast<std::size_t>(area) < m_areas.size() ? m_areas[static_cast<std::size_t>(area)].data : 0;
   m_class = static_cast<wxChoice*>(FindWindow(kClassId))->GetSelection();
-  m_layoutIndex = static_cast<wxChoice*>(FindWindow(kLayoutId))->GetSelection();
+  m_layoutIndex = m_combo->Selected();
   m_perLine = static_cast<wxCheckBox*>(FindWindow(kPerLineId))->GetValue();
   if (m_layoutIndex < 0) return;
   EndModal(wxID_OK);

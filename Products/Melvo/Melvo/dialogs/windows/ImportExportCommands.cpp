@@ -51,9 +51,9 @@ void CImportExportCommands::ImportAsciiPoints() {
   std::vector<std::string> files;
   if (!Ui::ChooseFilesToOpen({"", kAsciiFilter, "pts", m_options.AsciiPath, true}, files)) return;
   m_options.AsciiPath = FolderOf(files.front());
-  const std::vector<Format::ASCII::CLayout> layouts = LoadLayoutList(m_layoutFile);
-  CImportAsciiDialog dialog(m_parent, files, layouts, m_options.AsciiImportLayout);
+  CImportAsciiDialog dialog(m_parent, files, m_layoutFile, m_options.AsciiImportLayout, &m_options);
   if (dialog.ShowModal() != wxID_OK) return;
+  const std::vector<Format::ASCII::CLayout>& layouts = dialog.Layouts();
   const int index = dialog.LayoutIndex();
   if (index < 0 || static_cast<std::size_t>(index) >= layouts.size()) return;
   m_options.AsciiImportLayout = index;
@@ -70,9 +70,9 @@ void CImportExportCommands::ImportAsciiPoints() {
 
 void CImportExportCommands::ExportAsciiPoints() {
   m_result = {};
-  const std::vector<Format::ASCII::CLayout> layouts = LoadLayoutList(m_layoutFile);
-  CExportAsciiDialog dialog(m_parent, m_context.areas, layouts, m_options.AsciiExportLayout);
+  CExportAsciiDialog dialog(m_parent, m_context.areas, m_layoutFile, m_options.AsciiExportLayout, &m_options);
   if (dialog.ShowModal() != wxID_OK) return;
+  const std::vector<Format::ASCII::CLayout>& layouts = dialog.Layouts();
   m_options.AsciiExportLayout = dialog.LayoutIndex();
   Format::ASCII::AsciiExportSettings settings;
   if (dialog.FilePerLine()) {

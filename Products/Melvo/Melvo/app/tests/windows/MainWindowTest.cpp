@@ -156,8 +156,8 @@ TEST_F(MainWindow, OpensOnTheSurveyResizesItsToolbarsAndKeepsItsPlaceOnClosing) 
   ASSERT_GT(import->GetMenuItemCount(), 0u);
   EXPECT_EQ(import->FindItemByPosition(import->GetMenuItemCount() - 1)->GetId(), ToolkitId(kCmdImportPlugInFirst));
   EXPECT_TRUE(frame->IsCommandEnabled(kCmdImportPlugInFirst));
-  // The grid and cube exchanges go with a survey.
-  for (int command : {kCmdImportGrid, kCmdExportGrid, kCmdExportCubeGrid, kCmdExportCubeAscii, kCmdExportGriddedPoints})
+  // The point, grid and cube exchanges go with a survey.
+  for (int command : {kCmdImportPoints, kCmdExportPoints, kCmdImportGrid, kCmdExportGrid, kCmdExportCubeGrid, kCmdExportCubeAscii, kCmdExportGriddedPoints})
     EXPECT_TRUE(frame->IsCommandEnabled(command)) << command;
   // The menus adjusted after the start: "Select random validation square" is gone.
   EXPECT_EQ(frame->GetMenuBar()->FindItem(ToolkitId(kCmdRandomValidationSquare)), nullptr);
