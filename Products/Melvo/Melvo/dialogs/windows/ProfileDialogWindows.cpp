@@ -139,14 +139,17 @@ CEditFilterProfileDialog::CEditFilterProfileDialog(wxWindow* parent, CProfileEdi
 }
 
 std::optional<std::size_t> CEditFilterProfileDialog::SelectedEntry() const {
+  const wxTreeItemId root = m_tree->GetRootItem();
   const wxTreeItemId item = m_tree->GetSelection();
-  if (!item.IsOk()) return std::nullopt;
+  if (!item.IsOk() || !root.IsOk() || item == root) return std::nullopt;
+  // The entry is the top-level item above the selection (a parameter line selects its filter).
   wxTreeItemId top = item;
-  while (m_tree->GetItemParent(top) != m_tree->GetRootItem()) top = m_tree->GetItemParent(top);
+  for (wxTreeItemId parent = m_tree->GetItemParent(top); parent.IsOk() && parent != root;
+       parent = m_tree->GetItemParent(top))
+    top = parent;
   std::size_t index = 0;
   wxTreeItemIdValue cookie;
-  for (wxTreeItemId i = m_tree->GetFirstChild(m_tree->GetRootItem(), cookie); i.IsOk();
-       i = m_tree->GetNextChild(m_tree->GetRootItem(), cookie), ++index)
+  for (wxTreeItemId i = m_tree->GetFirstChild(root, cookie); i.IsOk(); i = m_tree->GetNextChild(root, cookie), ++index)
     if (i == top) return m_model.Tree()[index].entry;
   return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <filesystem>
@@ -133,6 +134,53 @@ TEST_F(ProfileDialogWindows, MethodDialogKeepsItsFilterAndARefusedValue) {
   EXPECT_EQ(messages[0].text, GetMelvoString(kStringNegativeShift));
   EXPECT_EQ(messages[1].text, GetMelvoString(kStringFilterRefused));
   EXPECT_EQ(entry, original);
+}
+
+TEST_F(ProfileDialogWindows, EditorButtonsRemoveAllAndSave) {
+  Vyk::Test::CTempFolder folder;
+  CleaningProfileList list(folder.Path().string() + "/");
+  CleaningProfile work;
+  ASSERT_TRUE(list.Create("Harbour"));
+  {
+    CleaningProfile seed;
+    seed.path = list.PathOf("Harbour");
+    seed.AddEntry(FilterEntry{seed.Prototypes().front()->GetClassId(), {}});
+    seed.AddEntry(FilterEntry{seed.Prototypes().back()->GetClassId(), {}});
+    ASSERT_TRUE(seed.Save());
+  }
+  CProfileEditorModel model(list, *list.Find("Harbour"), work);
+  ASSERT_FALSE(model.Open());
+  using E = CEditFilterProfileDialog;
+  bool noneSelected = false, oneSelected = false, emptied = false;
+  CGuiScript script;
+  script.Step("buttons", [&] {
+    E* dialog = Vyk::Test::FindShownTopLevel<E>();
+    noneSelected = !dialog->FindWindow(E::kEditId)->IsEnabled() && !dialog->FindWindow(E::kUpId)->IsEnabled() &&
+                   dialog->FindWindow(E::kRemoveAllId)->IsEnabled() && dialog->FindWindow(E::kAddId)->IsEnabled();
+    dialog->SelectEntry(1);
+    oneSelected = dialog->SelectedEntry() == std::optional<std::size_t>(1) && dialog->FindWindow(E::kEditId)->IsEnabled();
+    static_cast<wxTextCtrl*>(dialog->FindWindow(E::kDescriptionId))->ChangeValue("Quay walls");
+  }, [] { return Vyk::Test::FindShownTopLevel<E>() != nullptr; });
+  Click<E>(script, E::kRemoveAllId);
+  script.Step("emptied", [&] {
+    E* dialog = Vyk::Test::FindShownTopLevel<E>();
+    emptied = dialog->Tree()->GetCount() == 0 && !dialog->FindWindow(E::kRemoveAllId)->IsEnabled();
+  });
+  Click<E>(script, wxID_OK);
+  script.Start();
+  E dialog(frame, model);
+  EXPECT_EQ(dialog.GetId(), 225);
+  EXPECT_EQ(dialog.GetTitle(), "Edit cleaning profile");
+  EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+  EXPECT_FALSE(script.TimedOut()) << script.StuckAt();
+  EXPECT_TRUE(noneSelected);
+  EXPECT_TRUE(oneSelected);
+  EXPECT_TRUE(emptied);
+  CleaningProfile saved;
+  ASSERT_TRUE(saved.Load(list.PathOf("Harbour")));
+  EXPECT_TRUE(saved.entries.empty());
+  EXPECT_EQ(saved.description, "Quay walls");
+  EXPECT_EQ(list.Find("Harbour")->description, "Quay walls");
 }
 
 }  // namespace
