@@ -12,6 +12,16 @@ bool IUserInterface::ChooseFilesToOpen(const sOpenFilesRequest&, std::vector<std
   return false;
 }
 
+bool IUserInterface::ChooseFileToSave(const sSaveFileRequest&, std::string& path) {
+  path.clear();
+  return false;
+}
+
+bool IUserInterface::ChooseFolder(const sFolderRequest&, std::string& path) {
+  path.clear();
+  return false;
+}
+
 int IUserInterface::AskYesNoDontAskAgain(const std::string& text, const std::string& caption) {
   return static_cast<int>(ShowMessage(text, caption, MessageKind::Question, Buttons::YesNo));
 }
@@ -108,6 +118,34 @@ bool ChooseFilesToOpen(const sOpenFilesRequest& request, std::vector<std::string
   return true;
 }
 
+bool ChooseFileToSave(const sSaveFileRequest& request, std::string& path) {
+  path.clear();
+  if (request.startFolder.empty()) {
+    sSaveFileRequest started = request;
+    started.startFolder = DefaultStartFolder();
+    if (!started.startFolder.empty()) return ChooseFileToSave(started, path);
+  }
+  if (!Current().ChooseFileToSave(request, path) || path.empty()) {
+    path.clear();
+    return false;
+  }
+  return true;
+}
+
+bool ChooseFolder(const sFolderRequest& request, std::string& path) {
+  path.clear();
+  if (request.startFolder.empty()) {
+    sFolderRequest started = request;
+    started.startFolder = DefaultStartFolder();
+    if (!started.startFolder.empty()) return ChooseFolder(started, path);
+  }
+  if (!Current().ChooseFolder(request, path) || path.empty()) {
+    path.clear();
+    return false;
+  }
+  return true;
+}
+
 bool Progress(double fraction, const std::string& status, const std::string& title) {
   return Current().ReportProgress(ProgressState{fraction, status, title});
 }
@@ -151,6 +189,36 @@ bool CRecordingUserInterface::ChooseFilesToOpen(const sOpenFilesRequest& request
   return !paths.empty();
 }
 
+bool CRecordingUserInterface::ChooseFileToSave(const sSaveFileRequest& request, std::string& path) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_saveRequests.push_back(request);
+  path.clear();
+  if (m_fileScript.empty()) return false;
+  if (!m_fileScript.front().empty()) path = m_fileScript.front().front();
+  m_fileScript.pop_front();
+  return !path.empty();
+}
+
+bool CRecordingUserInterface::ChooseFolder(const sFolderRequest& request, std::string& path) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_folderRequests.push_back(request);
+  path.clear();
+  if (m_fileScript.empty()) return false;
+  if (!m_fileScript.front().empty()) path = m_fileScript.front().front();
+  m_fileScript.pop_front();
+  return !path.empty();
+}
+
+std::vector<sSaveFileRequest> CRecordingUserInterface::SaveRequests() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_saveRequests;
+}
+
+std::vector<sFolderRequest> CRecordingUserInterface::FolderRequests() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_folderRequests;
+}
+
 void CRecordingUserInterface::ScriptFiles(std::vector<std::string> paths) {
   std::lock_guard<std::mutex> guard(m_lock);
   m_fileScript.push_back(std::move(paths));
@@ -189,6 +257,8 @@ void CRecordingUserInterface::Clear() {
   m_progress.clear();
   m_script.clear();
   m_fileRequests.clear();
+  m_saveRequests.clear();
+  m_folderRequests.clear();
   m_fileScript.clear();
   m_cancelAfter = 0;
 }

@@ -44,6 +44,23 @@ struct sOpenFilesRequest {
   bool multiple = false;
 };
 
+// A request to choose a file to write, as a save-file dialog shows it (filter and extension as
+// above); an existing file is confirmed by the dialog when confirmOverwrite is set.
+struct sSaveFileRequest {
+  std::string title;
+  std::string filter;
+  std::string defaultExtension;
+  std::string startFolder;
+  std::string fileName;
+  bool confirmOverwrite = false;
+};
+
+// A request to choose a folder.
+struct sFolderRequest {
+  std::string title;
+  std::string startFolder;
+};
+
 class VYK_UI_API IUserInterface {
  public:
   virtual ~IUserInterface();
@@ -54,6 +71,10 @@ class VYK_UI_API IUserInterface {
   // Asks for files to open. True with the chosen paths (at least one; one at most unless the
   // request allows several), false when the user cancelled. A sink without a user cancels.
   virtual bool ChooseFilesToOpen(const sOpenFilesRequest& request, std::vector<std::string>& paths);
+  // Asks for a file to write or a folder: true with the chosen path, false when the user
+  // cancelled. A sink without a user cancels.
+  virtual bool ChooseFileToSave(const sSaveFileRequest& request, std::string& path);
+  virtual bool ChooseFolder(const sFolderRequest& request, std::string& path);
   // A yes/no question with the question icon and a "Don't ask me again" box: the pressed
   // button's answer as its number, with kDontAskAgainBit added when the box was ticked. By
   // default a plain yes/no question, never ticked.
@@ -76,6 +97,8 @@ VYK_UI_API Answer Message(const std::string& text, const std::string& caption = 
 VYK_UI_API bool AskYesNo(const std::string& text, const std::string& caption = "Melvo");
 VYK_UI_API bool Progress(double fraction, const std::string& status = {}, const std::string& title = {});
 VYK_UI_API bool ChooseFilesToOpen(const sOpenFilesRequest& request, std::vector<std::string>& paths);
+VYK_UI_API bool ChooseFileToSave(const sSaveFileRequest& request, std::string& path);
+VYK_UI_API bool ChooseFolder(const sFolderRequest& request, std::string& path);
 VYK_UI_API int AskYesNoDontAskAgain(const std::string& text, const std::string& caption = "Melvo");
 
 // The folder file requests start in when they name none (empty: the dialog's own choice). The
@@ -111,6 +134,12 @@ class VYK_UI_API CRecordingUserInterface : public IUserInterface {
                      Buttons buttons) override;
   bool ReportProgress(const ProgressState& state) override;
   bool ChooseFilesToOpen(const sOpenFilesRequest& request, std::vector<std::string>& paths) override;
+  // Save and folder requests are answered from the same script as open requests (its first
+  // path; an empty list answers Cancel) and recorded apart.
+  bool ChooseFileToSave(const sSaveFileRequest& request, std::string& path) override;
+  bool ChooseFolder(const sFolderRequest& request, std::string& path) override;
+  std::vector<sSaveFileRequest> SaveRequests() const;
+  std::vector<sFolderRequest> FolderRequests() const;
   // Recorded as a question (YesNo); answered from the script, ticked as scripted.
   int AskYesNoDontAskAgain(const std::string& text, const std::string& caption) override;
 
@@ -138,6 +167,8 @@ class VYK_UI_API CRecordingUserInterface : public IUserInterface {
   };
   std::deque<sScripted> m_script;
   std::vector<sOpenFilesRequest> m_fileRequests;
+  std::vector<sSaveFileRequest> m_saveRequests;
+  std::vector<sFolderRequest> m_folderRequests;
   std::deque<std::vector<std::string>> m_fileScript;
   std::size_t m_cancelAfter = 0;
 };

@@ -114,6 +114,40 @@ TEST(UserInterface, FileRequestsAnsweredFromTheScriptThenCancelled) {
   EXPECT_TRUE(requests[0].multiple);
 }
 
+// Save and folder requests: the console cancels; the recording sink answers them from the file
+// script, in turn with open requests, and records each kind apart.
+TEST(UserInterface, SaveAndFolderRequestsAreScriptedAndRecorded) {
+  std::string path = "stale";
+  EXPECT_FALSE(ChooseFileToSave({"Save", "Grid files (*.grd)|*.grd||", "grd", "/start", "", true}, path));
+  EXPECT_TRUE(path.empty());
+  EXPECT_FALSE(ChooseFolder({"Select export folder", ""}, path));
+
+  CRecordingUserInterface rec;
+  CScopedUserInterface scope(rec);
+  rec.ScriptFiles({"/out/a.grd"});
+  rec.ScriptFiles({"/out"});
+  rec.ScriptFiles({"/in/b.grd"});
+  rec.ScriptFiles({});
+  EXPECT_TRUE(ChooseFileToSave({"Save", "Grid files (*.grd)|*.grd||", "grd", "/start", "", true}, path));
+  EXPECT_EQ(path, "/out/a.grd");
+  EXPECT_TRUE(ChooseFolder({"Select export folder", "/start"}, path));
+  EXPECT_EQ(path, "/out");
+  std::vector<std::string> paths;
+  EXPECT_TRUE(ChooseFilesToOpen({"Open", "", "", "/start", false}, paths));
+  EXPECT_EQ(paths, std::vector<std::string>{"/in/b.grd"});
+  EXPECT_FALSE(ChooseFileToSave({}, path));  // scripted cancel
+  EXPECT_TRUE(path.empty());
+  ASSERT_EQ(rec.SaveRequests().size(), 2u);
+  EXPECT_EQ(rec.SaveRequests()[0].filter, "Grid files (*.grd)|*.grd||");
+  EXPECT_TRUE(rec.SaveRequests()[0].confirmOverwrite);
+  ASSERT_EQ(rec.FolderRequests().size(), 1u);
+  EXPECT_EQ(rec.FolderRequests()[0].title, "Select export folder");
+  EXPECT_EQ(rec.FileRequests().size(), 1u);
+  rec.Clear();
+  EXPECT_TRUE(rec.SaveRequests().empty());
+  EXPECT_TRUE(rec.FolderRequests().empty());
+}
+
 // The "Don't ask me again" question: the answer's number, with the tick as bit 0x01000000; a
 // sink without that box (the console) answers No, never ticked.
 TEST(UserInterface, DontAskAgainQuestionCarriesTheTickInItsAnswer) {

@@ -23,6 +23,7 @@
 #include "FrameMessages.h"
 #include "GeodeticSheet.h"
 #include "GridPanes.h"
+#include "ImportExportCommands.h"
 #include "MainMenu.h"
 #include "MelvoDocument.h"
 #include "MelvoFrameWnd.h"
@@ -688,6 +689,15 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case kCmdGeodeticSettings:
       RunGeodeticSettings();
       return;
+    case kCmdImportPoints:
+    case kCmdExportPoints:
+    case kCmdImportGrid:
+    case kCmdExportGrid:
+    case kCmdExportCubeGrid:
+    case kCmdExportCubeAscii:
+    case kCmdExportGriddedPoints:
+      RunImportExportCommand(id);
+      return;
     case kCmdHelp:
     case kCmdHelpIndex:
       // Tried once more when the first attempt fails.
@@ -751,6 +761,13 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     case kCmdClearSurroundingPolygon:
       return event.Enable(doc && !doc->Doc().SurroundingPolygon().empty());
     case kCmdGeodeticSettings:
+    case kCmdImportPoints:
+    case kCmdExportPoints:
+    case kCmdImportGrid:
+    case kCmdExportGrid:
+    case kCmdExportCubeGrid:
+    case kCmdExportCubeAscii:
+    case kCmdExportGriddedPoints:
       return event.Enable(modelOpen);
     case kCmdHelp:
     case kCmdHelpIndex:
@@ -828,6 +845,32 @@ bool CMainFrame::ShowHelp() {
     }
   }
   return m_help->DisplayContents();
+}
+
+void CMainFrame::RunImportExportCommand(int id) {
+  CMelvoDocument* doc = Document();
+  if (!doc || !doc->Doc().IsModelOpen()) return;
+  CMelvoDoc& survey = doc->Doc();
+  Melvo::Imports::GridCommandContext context;
+  context.model = &survey.Model();
+  if (survey.ZoomGrid().IsOpen()) context.displayGrid = &survey.ZoomGrid();
+  context.updateZoomGrid = [&survey] {
+    CRealRectPosUp extent;
+    survey.Model().GetExtents(extent);
+    survey.UpdateZoomGrid(extent);
+  };
+  CImportExportCommands commands(this, context, Options());
+  using namespace Melvo::Imports;
+  switch (id) {
+    case kCmdImportPoints: RunImport(kKindAsciiPoints, commands); break;
+    case kCmdExportPoints: RunExport(kKindAsciiPoints, commands); break;
+    case kCmdImportGrid: RunImport(kKindGridFile, commands); break;
+    case kCmdExportGrid: RunExport(kKindGridFile, commands); break;
+    case kCmdExportCubeGrid: RunExport(kKindCubeGrid, commands); break;
+    case kCmdExportCubeAscii: RunExport(kKindCubeText, commands); break;
+    case kCmdExportGriddedPoints: RunExport(kKindGriddedText, commands); break;
+    default: break;
+  }
 }
 
 // Command 33320: the hull dialog, then the outline of the soundings with the progress dialog.

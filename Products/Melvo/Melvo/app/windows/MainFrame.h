@@ -116,6 +116,9 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   // The check marks of the imported-files selector's files, by name.
   std::map<std::string, bool> FileChecks() const;
   void CalculateSurroundingPolygon();
+  // The point, grid and cube import and export commands (33183, 33184, 33214, 33218, 33227, 33258,
+  // 33312).
+  void RunImportExportCommand(int id);
  public:
   // Command 33177 and the document's question about a missing database: the geodetic settings
   // sheet over the options' database path and the survey's reference level; a changed path or

@@ -1,7 +1,9 @@
 #include "WxUserInterface.h"
 
 #include <wx/app.h>
+#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/richmsgdlg.h>
 #include <wx/thread.h>
@@ -106,6 +108,34 @@ bool CWxUserInterface::ChooseFilesToOpen(const Ui::sOpenFilesRequest& request, s
   dialog.GetPaths(chosen);
   for (const wxString& path : chosen) paths.push_back(path.utf8_string());
   return !paths.empty();
+}
+
+bool CWxUserInterface::ChooseFileToSave(const Ui::sSaveFileRequest& request, std::string& path) {
+  path.clear();
+  if (!wxThread::IsMain()) return false;
+  std::string filter = request.filter;
+  while (!filter.empty() && filter.back() == '|') filter.pop_back();
+  long style = wxFD_SAVE;
+  if (request.confirmOverwrite) style |= wxFD_OVERWRITE_PROMPT;
+  wxFileDialog dialog(Owner(), wxString::FromUTF8(request.title.empty() ? "Save As" : request.title),
+                      wxString::FromUTF8(request.startFolder), wxString::FromUTF8(request.fileName),
+                      wxString::FromUTF8(filter), style);
+  if (dialog.ShowModal() != wxID_OK) return false;
+  path = dialog.GetPath().utf8_string();
+  // The default extension goes to a name typed without one.
+  if (!request.defaultExtension.empty() && wxFileName(dialog.GetPath()).GetExt().empty())
+    path += "." + request.defaultExtension;
+  return !path.empty();
+}
+
+bool CWxUserInterface::ChooseFolder(const Ui::sFolderRequest& request, std::string& path) {
+  path.clear();
+  if (!wxThread::IsMain()) return false;
+  wxDirDialog dialog(Owner(), wxString::FromUTF8(request.title), wxString::FromUTF8(request.startFolder),
+                     wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+  if (dialog.ShowModal() != wxID_OK) return false;
+  path = dialog.GetPath().utf8_string();
+  return !path.empty();
 }
 
 int CWxUserInterface::AskYesNoDontAskAgain(const std::string& text, const std::string& caption) {

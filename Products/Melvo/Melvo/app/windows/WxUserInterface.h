@@ -14,6 +14,8 @@ class CWxUserInterface : public Ui::IUserInterface {
                          Ui::Buttons buttons) override;
   bool ReportProgress(const Ui::ProgressState& state) override;
   bool ChooseFilesToOpen(const Ui::sOpenFilesRequest& request, std::vector<std::string>& paths) override;
+  bool ChooseFileToSave(const Ui::sSaveFileRequest& request, std::string& path) override;
+  bool ChooseFolder(const Ui::sFolderRequest& request, std::string& path) override;
   int AskYesNoDontAskAgain(const std::string& text, const std::string& caption) override;
 };
 

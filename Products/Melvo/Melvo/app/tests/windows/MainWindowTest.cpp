@@ -157,6 +157,9 @@ TEST_F(MainWindow, OpensOnTheSurveyResizesItsToolbarsAndKeepsItsPlaceOnClosing) 
   ASSERT_GT(import->GetMenuItemCount(), 0u);
   EXPECT_EQ(import->FindItemByPosition(import->GetMenuItemCount() - 1)->GetId(), ToolkitId(kCmdImportPlugInFirst));
   EXPECT_TRUE(frame->IsCommandEnabled(kCmdImportPlugInFirst));
+  // The point, grid and cube exchanges go with a survey.
+  for (int command : {kCmdImportPoints, kCmdExportPoints, kCmdImportGrid, kCmdExportGrid, kCmdExportCubeGrid, kCmdExportCubeAscii, kCmdExportGriddedPoints})
+    EXPECT_TRUE(frame->IsCommandEnabled(command)) << command;
   // The menus adjusted after the start: "Select random validation square" is gone.
   EXPECT_EQ(frame->GetMenuBar()->FindItem(ToolkitId(kCmdRandomValidationSquare)), nullptr);
 
@@ -341,6 +344,7 @@ TEST_F(MainWindow, StartsOnANewDocumentAndCustomisesAToolbar) {
   EXPECT_FALSE(frame->Document()->Doc().IsModelOpen());
   EXPECT_FALSE(frame->IsCommandEnabled(kCmdImportPlugInFirst));
   EXPECT_FALSE(frame->IsCommandEnabled(kCmdClearSurroundingPolygon));
+  EXPECT_FALSE(frame->IsCommandEnabled(kCmdExportGrid));
   EXPECT_TRUE(frame->IsCommandEnabled(kCmdFileNew));
 
   // The cleaning profiles (the built-ins, with no profile files of the user's) in the menu from

@@ -1,0 +1,192 @@
+// The import and export commands on real dialogs, driven under a display through the frame's
+// dispatcher with a scripted sink: the file requests they make, the overwrite question, and
+// files equal to those of the headless command given the dialog's record.
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "ASCIILayoutFile.h"
+#include "ASCIIPointExport.h"
+#include "ASCIIPointImport.h"
+#include "AsciiDialogWindows.h"
+#include "CubeExport.h"
+#include "ExportDialogWindows.h"
+#include "GuiActions.h"
+#include "ImportExportCommands.h"
+#include "LittleEndian.h"
+#include "MelvoOptions.h"
+#include "MelvoStrings.h"
+#include "TempFolder.h"
+#include "UserInterface.h"
+#include "ZLD.h"
+
+using namespace Vyk;
+using namespace Vyk::Melvo::Imports;
+using Vyk::Test::CGuiScript;
+
+namespace {
+
+class ImportExportCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame = new wxFrame(nullptr, wxID_ANY, "owner");
+    ASSERT_TRUE(Vyk::Test::ShowFrame(*frame, 20, 20, 500, 400));
+    ASSERT_TRUE(model.Create(folder.File("survey.zld")));
+    // Soundings on a 10 m square every 0.5 m at depth -8.5, with TPEs.
+    for (double y = 0.25; y < 10; y += 0.5)
+      for (double x = 0.25; x < 10; x += 0.5) {
+        uint8_t quality[4];
+        Vyk::LE::Put<uint32_t>(quality, Vyk::Format::ASCII::TpeQualityWord(0.3, 0.2));
+        ASSERT_TRUE(model.AddSounding(1000 + x, 5000 + y, -8.5 - 0.01 * x, quality, -1, 0, 0, 0));
+      }
+    context.model = &model;
+    context.cubeThreads = 1;
+    options.ExportPath = folder.Path().string();
+  }
+  void TearDown() override {
+    frame->Destroy();
+    Vyk::Test::Settle(50);
+  }
+  template <class D>
+  void ClickOk(CGuiScript& script) {
+    script.Step("wait for the dialog", [] {}, [] {
+      D* dialog = Vyk::Test::FindShownTopLevel<D>();
+      return dialog && dialog->IsShownOnScreen();
+    });
+    script.Step("move to OK", [this] {
+      wxWindow* ok = Vyk::Test::FindShownTopLevel<D>()->FindWindow(wxID_OK);
+      simulator.MouseMove(ok->ClientToScreen(wxPoint(ok->GetSize().x / 2, ok->GetSize().y / 2)));
+    });
+    script.Step("press OK", [this] { simulator.MouseDown(wxMOUSE_BTN_LEFT); });
+    script.Step("release OK", [this] { simulator.MouseUp(wxMOUSE_BTN_LEFT); });
+  }
+
+  Vyk::Test::CTempFolder folder;
+  wxFrame* frame = nullptr;
+  wxUIActionSimulator simulator;
+  Ui::CRecordingUserInterface recorder;
+  Ui::CScopedUserInterface scope{recorder};
+  VYK::ZLD2::CZLD model;
+  GridCommandContext context;
+  CMelvoOptions options;
+};
+
+TEST_F(ImportExportCommandsTest, CubeTextExportWritesWhatTheHeadlessCommandWrites) {
+  CImportExportCommands commands(frame, context, options);
+  commands.SetMetadataPath(folder.File("no-metadata.cfg"));
+
+  // Cancel at the file request: no dialog, nothing run.
+  recorder.ScriptFiles({});
+  RunExport(kKindCubeText, commands);
+  EXPECT_FALSE(commands.LastResult().ok);
+  ASSERT_EQ(recorder.SaveRequests().size(), 1u);
+  EXPECT_EQ(recorder.SaveRequests()[0].filter, CImportExportCommands::kCubeTextFilter);
+  EXPECT_EQ(recorder.SaveRequests()[0].startFolder, folder.Path().string());
+
+  // An existing file: No to 193 asks again; the second file is written.
+  const std::string existing = folder.File("old.cpts");
+  std::ofstream(existing) << "keep";
+  std::filesystem::create_directory(folder.File("out"));
+  const std::string target = folder.File("out/cube.cpts");
+  recorder.Clear();
+  recorder.ScriptFiles({existing});
+  recorder.ScriptAnswer(Ui::Answer::No);
+  recorder.ScriptFiles({target});
+  using D = CExportCubeAsciiDialog;
+  CGuiScript script;
+  script.Step("wait", [] {}, [] { return Vyk::Test::FindShownTopLevel<D>() != nullptr; });
+  script.Step("cell size 1, space separated", [] {
+    D* dialog = Vyk::Test::FindShownTopLevel<D>();
+    static_cast<wxTextCtrl*>(dialog->FindWindow(D::kCellSizeId))->ChangeValue("1.0");
+    static_cast<wxChoice*>(dialog->FindWindow(D::kSeparatorId))->SetSelection(2);
+  });
+  ClickOk<D>(script);
+  script.Start();
+  RunExport(kKindCubeText, commands);
+  EXPECT_FALSE(script.TimedOut()) << script.StuckAt();
+  ASSERT_TRUE(commands.LastResult().ok);
+  EXPECT_GT(commands.LastResult().count, 0);
+  EXPECT_EQ(recorder.SaveRequests().size(), 2u);
+  ASSERT_EQ(recorder.Messages().size(), 1u);
+  EXPECT_EQ(recorder.Messages()[0].text, GetMelvoString(kStringFileExists));
+  EXPECT_EQ(Vyk::Test::ReadText(existing), "keep");
+  EXPECT_EQ(options.ExportPath, folder.File("out"));
+
+  CExportCubeModel expected(true, options.CreationCellSize);
+  expected.cellSizeText = "1.0";
+  expected.separator = 2;
+  ASSERT_EQ(expected.Accept().result, EAcceptResult::kAccepted);
+  const std::string headless = folder.File("headless.cpts");
+  ASSERT_TRUE(Melvo::Imports::ExportCubeText(context, headless, expected.settings).ok);
+  EXPECT_EQ(Vyk::Test::ReadBytes(target), Vyk::Test::ReadBytes(headless));
+}
+
+TEST_F(ImportExportCommandsTest, AsciiImportAndExportMatchTheHeadlessCommands) {
+  CImportExportCommands commands(frame, context, options);
+  commands.SetMetadataPath(folder.File("no-metadata.cfg"));
+  const std::string layoutFile = folder.File("ASCIIConfig.xml");
+  commands.SetLayoutFile(layoutFile);
+  const std::string input = folder.File("points.txt");
+  {
+    std::ofstream out(input, std::ios::binary);
+    for (int i = 0; i < 5; ++i) out << 2000 + i << ".5," << 6000 + i << ".25,-" << 3 + i << ".5\r\n";
+  }
+  const int64_t before = model.GetSoundingCount();
+  recorder.ScriptFiles({input});
+  using I = CImportAsciiDialog;
+  std::string fileType;
+  CGuiScript importing;
+  importing.Step("wait", [] {}, [] { return Vyk::Test::FindShownTopLevel<I>() != nullptr; });
+  importing.Step("look", [&fileType] {
+    fileType = Vyk::Test::FindShownTopLevel<I>()->List()->GetItemText(0, 1).utf8_string();
+    Vyk::Test::FindShownTopLevel<I>()->Spin(1);
+  });
+  ClickOk<I>(importing);
+  importing.Start();
+  RunImport(kKindAsciiPoints, commands);
+  EXPECT_FALSE(importing.TimedOut()) << importing.StuckAt();
+  EXPECT_EQ(fileType, "Ascii");
+  ASSERT_TRUE(commands.LastResult().ok);
+  EXPECT_EQ(commands.LastResult().count, 5);
+  EXPECT_EQ(model.GetSoundingCount(), before + 5);
+  EXPECT_EQ(options.AsciiPath, folder.Path().string());
+
+  // The same file and record through the headless import, into a model of its own.
+  VYK::ZLD2::CZLD other;
+  ASSERT_TRUE(other.Create(folder.File("other.zld")));
+  Vyk::Format::ASCII::AsciiImportSettings settings;
+  settings.files = {input};
+  settings.layout = Vyk::Format::ASCII::CLayoutFile().LayoutList(layoutFile)[0];
+  settings.verticalScale = 1.2;
+  Ui::CUiProgress progress;
+  EXPECT_EQ(Vyk::Format::ASCII::ImportAscii(other, settings, progress), 5);
+
+  // Export of the whole survey to one file.
+  const std::string target = folder.File("export.pts");
+  recorder.ScriptFiles({target});
+  using E = CExportAsciiDialog;
+  CGuiScript exporting;
+  ClickOk<E>(exporting);
+  exporting.Start();
+  RunExport(kKindAsciiPoints, commands);
+  EXPECT_FALSE(exporting.TimedOut()) << exporting.StuckAt();
+  ASSERT_TRUE(commands.LastResult().ok);
+  Vyk::Format::ASCII::AsciiExportSettings exportSettings;
+  exportSettings.layouts = Vyk::Format::ASCII::CLayoutFile().LayoutList(layoutFile);
+  exportSettings.layoutIndex = options.AsciiExportLayout;
+  exportSettings.target = folder.File("headless.pts");
+  ASSERT_TRUE(Vyk::Format::ASCII::ExportAscii(model, exportSettings, nullptr).ok);
+  EXPECT_EQ(Vyk::Test::ReadBytes(target), Vyk::Test::ReadBytes(exportSettings.target));
+  EXPECT_EQ(commands.LastResult().count, model.GetSoundingCount());
+  // The imported heights were scaled by the spun factor 1.2: -3.5 became -4.2.
+  EXPECT_NE(Vyk::Test::ReadText(target).find("-4.2"), std::string::npos);
+}
+
+}  // namespace
