@@ -718,7 +718,36 @@ bool SameCadSets(const DisplayManagers::CCadData& a, const DisplayManagers::CCad
   return true;
 }
 
+struct ValueCollector {
+  std::vector<std::pair<std::string, std::string>> values;
+  void Section(const char*) {}
+  template <class Name, class Member, class Default, class Access, class Limits>
+  void Key(const Name& name, const Member& member, const Default&, Access, const Limits&) {
+    if constexpr (std::is_same_v<Member, std::string>)
+      values.emplace_back(std::string(name), member);
+    else
+      values.emplace_back(std::string(name), FormatNumber("%.9f", static_cast<double>(member)));
+  }
+};
+
 }  // namespace
+
+std::vector<std::string> ChangedOptions(const CMelvoOptions& a, const CMelvoOptions& b) {
+  ValueCollector ca, cb;
+  CMelvoOptions::VisitKeys(a, ca);
+  CMelvoOptions::VisitKeys(b, cb);
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < ca.values.size() && i < cb.values.size(); ++i)
+    if (ca.values[i] != cb.values[i] &&
+        (names.empty() || names.back() != ca.values[i].first))
+      names.push_back(ca.values[i].first);
+  if (!(a.SoundingGrid1.settings == b.SoundingGrid1.settings)) names.push_back("SoundingGrid1");
+  if (!(a.SoundingGrid2.settings == b.SoundingGrid2.settings)) names.push_back("SoundingGrid2");
+  if (!(a.GeoTiffSettings == b.GeoTiffSettings)) names.push_back("GeoTiffSettings");
+  if (!SameCadSets(a.ProCadData, b.ProCadData)) names.push_back("ProCadData");
+  if (!SameCadSets(a.WdxCadData, b.WdxCadData)) names.push_back("WdxCadData");
+  return names;
+}
 
 void CViewPropertiesModel::Apply() {
   Copier copier{&m_original, &m_working, &m_options};

@@ -58,6 +58,10 @@ bool GetOption(const CMelvoOptions& options, std::string_view key, double& value
 // Stores the value in the option's type; false when the key is unknown or not numeric.
 bool SetOption(CMelvoOptions& options, std::string_view key, double value);
 
+// The names of the keys whose values differ, then "SoundingGrid1", "SoundingGrid2",
+// "GeoTiffSettings", "ProCadData", "WdxCadData" for the records and sets that differ.
+std::vector<std::string> ChangedOptions(const CMelvoOptions& a, const CMelvoOptions& b);
+
 // Which level a value shows: the highest whose value the value reaches (the first when none).
 int LevelIndex(const std::vector<sLevel>& levels, double value);
 
