@@ -1,0 +1,439 @@
+#include "ViewPropertiesWindows.h"
+
+#include <wx/button.h>
+#include <wx/colordlg.h>
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "PropertyCtrl.h"
+#include "QGridCtrl.h"
+#include "ShortcutBarCtrl.h"
+#include "VYKRegistry.h"
+
+namespace Vyk {
+
+namespace {
+
+using OptionPages::RowKind;
+
+CVYKBasePage::ColourChooser& Chooser() {
+  static CVYKBasePage::ColourChooser chooser;
+  return chooser;
+}
+
+wxColour FromColorRef(int32_t c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+int32_t ToColorRef(const wxColour& c) { return c.Red() | (c.Green() << 8) | (c.Blue() << 16); }
+
+// A two-column grid: labels in the fixed first column.
+QGridCtrl* MakeGrid(wxWindow* parent, int rows) {
+  auto* grid = new QGridCtrl(parent, wxID_ANY);
+  grid->Setup(rows, 2, 0, 1, nullptr, false);
+  return grid;
+}
+
+void SetRowLabel(QGridCtrl* grid, int row, const std::string& label) {
+  grid->SetCellValue(row, 0, wxString::FromUTF8(label));
+  grid->SetReadOnly(row, 0);
+}
+
+}  // namespace
+
+// --- base page -------------------------------------------------------------------------------------
+
+CVYKBasePage::CVYKBasePage(wxWindow* parent, int templateId, CMelvoOptions& working)
+    : wxPanel(parent, wxID_ANY), m_templateId(templateId), m_working(working) {}
+
+void CVYKBasePage::SetModified() {
+  for (wxWindow* w = GetParent(); w; w = w->GetParent())
+    if (auto* host = dynamic_cast<IViewPropertiesHost*>(w)) {
+      host->SetModified();
+      return;
+    }
+}
+
+void CVYKBasePage::SetColourChooser(ColourChooser chooser) { Chooser() = std::move(chooser); }
+
+std::optional<int32_t> CVYKBasePage::ChooseColour(wxWindow* parent, int32_t colour) {
+  if (Chooser()) return Chooser()(parent, colour);
+  wxColourData data;
+  data.SetColour(FromColorRef(colour));
+  wxColourDialog dialog(parent, &data);
+  if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+  return ToColorRef(dialog.GetColourData().GetColour());
+}
+
+// --- table pages -----------------------------------------------------------------------------------
+
+COptionTablePage::COptionTablePage(wxWindow* parent, CMelvoOptions& working, OptionPages::COptionPageModel model)
+    : CVYKBasePage(parent, 30024, working), m_model(std::move(model)) {
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  m_settings = MakeGrid(this, static_cast<int>(m_model.Settings().size()));
+  m_colours = MakeGrid(this, static_cast<int>(m_model.Colours().size()));
+  sizer->Add(new wxStaticText(this, wxID_ANY, "Settings"), 0, wxALL, 4);
+  sizer->Add(m_settings, 1, wxEXPAND | wxLEFT | wxRIGHT, 4);
+  sizer->Add(new wxStaticText(this, wxID_ANY, "Colors"), 0, wxALL, 4);
+  sizer->Add(m_colours, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
+  SetSizer(sizer);
+  for (std::size_t i = 0; i < m_model.Settings().size(); ++i) {
+    const auto& row = m_model.Settings()[i];
+    const int r = static_cast<int>(i);
+    SetRowLabel(m_settings, r, row.label);
+    if (row.kind == RowKind::Check)
+      m_settings->SetCellType(r, 1, GridCells::kCheck, "");
+    else if (row.kind == RowKind::Levels)
+      m_settings->SetCellType(r, 1, GridCells::kCombo, m_model.Text(i), 0, 0, -1, m_model.Choices(i));
+  }
+  for (std::size_t i = 0; i < m_model.Colours().size(); ++i) {
+    SetRowLabel(m_colours, static_cast<int>(i), m_model.Colours()[i].label);
+    m_colours->SetReadOnly(static_cast<int>(i), 1);
+  }
+  Fill();
+  m_settings->AutoSizeColumn(0);
+  m_colours->AutoSizeColumn(0);
+  m_settings->Bind(wxEVT_GRID_CELL_CHANGED, [this](wxGridEvent& e) {
+    if (e.GetCol() == 1) CallAfter([this] { SettingsEdited(); });
+    e.Skip();
+  });
+  m_colours->Bind(wxEVT_GRID_CELL_LEFT_CLICK, [this](wxGridEvent& e) {
+    if (e.GetCol() == 1 && e.GetRow() >= 0) {
+      const int row = e.GetRow();
+      CallAfter([this, row] { ColourClicked(row); });
+    } else {
+      e.Skip();
+    }
+  });
+}
+
+void COptionTablePage::Fill() {
+  for (std::size_t i = 0; i < m_model.Settings().size(); ++i) {
+    const int r = static_cast<int>(i);
+    if (m_model.Settings()[i].kind == RowKind::Check)
+      m_settings->SetCheck(r, 1, m_model.Checked(i));
+    else
+      m_settings->SetCellValue(r, 1, wxString::FromUTF8(m_model.Text(i)));
+  }
+  for (std::size_t i = 0; i < m_model.Colours().size(); ++i)
+    m_colours->SetCellBackgroundColour(static_cast<int>(i), 1, FromColorRef(m_model.Colour(i)));
+  m_settings->ForceRefresh();
+  m_colours->ForceRefresh();
+}
+
+void COptionTablePage::SettingsEdited() {
+  std::vector<std::string> cells;
+  for (std::size_t i = 0; i < m_model.Settings().size(); ++i) {
+    const int r = static_cast<int>(i);
+    if (m_model.Settings()[i].kind == RowKind::Check)
+      cells.push_back(m_settings->GetCheck(r, 1) ? "1" : "0");
+    else
+      cells.push_back(m_settings->GetCellValue(r, 1).ToStdString(wxConvUTF8));
+  }
+  m_model.ReadBack(cells);
+  Fill();
+  SetModified();
+}
+
+void COptionTablePage::ColourClicked(int row) {
+  if (row < 0 || row >= static_cast<int>(m_model.Colours().size())) return;
+  const auto chosen = ChooseColour(this, m_model.Colour(row));
+  if (!chosen) return;
+  m_model.SetColour(row, *chosen);
+  SetModified();
+  Fill();
+}
+
+// --- render page -----------------------------------------------------------------------------------
+
+CPageLayerSGRender::CPageLayerSGRender(wxWindow* parent, CMelvoOptions& working)
+    : CVYKBasePage(parent, 30008, working), m_model(working) {
+  using R = OptionPages::CSgRenderModel;
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  m_grid = MakeGrid(this, R::kRowCount);
+  sizer->Add(m_grid, 1, wxEXPAND | wxALL, 4);
+  SetSizer(sizer);
+  for (int r = 0; r < R::kRowCount; ++r) {
+    SetRowLabel(m_grid, r, R::Label(static_cast<R::Row>(r)));
+    const auto choices = m_model.Choices(static_cast<R::Row>(r));
+    if (r == R::CellBorders)
+      m_grid->SetCellType(r, 1, GridCells::kCheck, "");
+    else if (!choices.empty())
+      m_grid->SetCellType(r, 1, GridCells::kCombo, m_model.Text(static_cast<R::Row>(r)), 0, 0, -1, choices);
+  }
+  Fill();
+  m_grid->AutoSizeColumn(0);
+  m_grid->Bind(wxEVT_GRID_CELL_CHANGED, [this](wxGridEvent& e) {
+    const int row = e.GetRow();
+    if (e.GetCol() == 1) CallAfter([this, row] { CellEdited(row); });
+    e.Skip();
+  });
+  // A value the drop-downs do not offer was brought to its fallback: the page is changed.
+  if (m_model.Normalised()) CallAfter([this] { SetModified(); });
+}
+
+void CPageLayerSGRender::Fill() {
+  using R = OptionPages::CSgRenderModel;
+  for (int r = 0; r < R::kRowCount; ++r) {
+    const std::string text = m_model.Text(static_cast<R::Row>(r));
+    if (r == R::CellBorders)
+      m_grid->SetCheck(r, 1, text == "1");
+    else
+      m_grid->SetCellValue(r, 1, wxString::FromUTF8(text));
+  }
+  m_grid->ForceRefresh();
+}
+
+void CPageLayerSGRender::CellEdited(int row) {
+  using R = OptionPages::CSgRenderModel;
+  if (row < 0 || row >= R::kRowCount) return;
+  const std::string text = row == R::CellBorders ? (m_grid->GetCheck(row, 1) ? "1" : "0")
+                                                 : m_grid->GetCellValue(row, 1).ToStdString(wxConvUTF8);
+  m_model.Set(static_cast<R::Row>(row), text);
+  Fill();
+  SetModified();
+}
+
+// --- GeoTIFF page ----------------------------------------------------------------------------------
+
+namespace {
+enum { kIdAdd = 33261, kIdRemove = 33262, kIdMoveUp = 7004, kIdMoveDown = 7005, kIdFiles = 33260, kIdOptions = 33265 };
+}
+
+CPageLayerGeoTiff::CPageLayerGeoTiff(wxWindow* parent, CMelvoOptions& working)
+    : CVYKBasePage(parent, 265, working), m_model(working.GeoTiffSettings) {
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(new wxStaticText(this, wxID_ANY, "GeoTiff Draw Files"), 0, wxALL, 4);
+  m_files = new QGridCtrl(this, kIdFiles);
+  sizer->Add(m_files, 1, wxEXPAND | wxLEFT | wxRIGHT, 4);
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  for (auto [id, label] : {std::pair{kIdAdd, "Add"}, {kIdRemove, "Remove"}, {kIdMoveUp, "Move up"}, {kIdMoveDown, "Move down"}})
+    buttons->Add(new wxButton(this, id, label), 0, wxALL, 2);
+  sizer->Add(buttons, 0, wxALL, 2);
+  // The options grid stays hidden, as its group.
+  m_options = new QGridCtrl(this, kIdOptions);
+  m_options->Setup(1, 2, 0, 1, nullptr, false);
+  SetRowLabel(m_options, 0, "Transparency");
+  m_options->SetCellType(0, 1, GridCells::kCombo, m_model.TransparencyText(), 0, 0, -1,
+                         OptionPages::CGeoTiffPageModel::TransparencyChoices());
+  m_options->Hide();
+  sizer->Add(m_options, 0, wxEXPAND);
+  SetSizer(sizer);
+  Bind(wxEVT_BUTTON, &CPageLayerGeoTiff::OnButton, this);
+  m_files->Bind(wxEVT_GRID_CELL_CHANGED, [this](wxGridEvent& e) {
+    const int row = e.GetRow();
+    CallAfter([this, row] {
+      m_model.Tick(row, m_files->GetCheck(row, 0));
+      SetModified();
+    });
+    e.Skip();
+  });
+  m_options->Bind(wxEVT_GRID_CELL_CHANGED, [this](wxGridEvent& e) {
+    CallAfter([this] {
+      m_model.SetTransparencyText(m_options->GetCellValue(0, 1).ToStdString(wxConvUTF8));
+      SetModified();
+    });
+    e.Skip();
+  });
+  Fill();
+  if (working.GeoTiffSettings.IsChanged()) CallAfter([this] { SetModified(); });
+}
+
+void CPageLayerGeoTiff::Fill() {
+  const auto& entries = Working().GeoTiffSettings.Entries();
+  m_files->Setup(static_cast<int>(entries.size()), 2, 0, 0, nullptr, true);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const int r = static_cast<int>(i);
+    const auto slash = entries[i].path.find_last_of('/');
+    m_files->SetCellType(r, 0, GridCells::kCheck,
+                         slash == std::string::npos ? entries[i].path : entries[i].path.substr(slash + 1));
+    m_files->SetCheck(r, 0, entries[i].shown);
+    m_files->SetCellBackgroundColour(r, 1, FromColorRef(static_cast<int32_t>(entries[i].colour)));
+    m_files->SetReadOnly(r, 1);
+  }
+  m_options->SetCellValue(0, 1, wxString::FromUTF8(m_model.TransparencyText()));
+  m_files->ForceRefresh();
+}
+
+void CPageLayerGeoTiff::Add(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  m_model.Add(paths);
+  Fill();
+  SetModified();
+}
+void CPageLayerGeoTiff::Remove(int row) {
+  if (row >= 0 && m_model.Remove(static_cast<std::size_t>(row))) Fill(), SetModified();
+}
+void CPageLayerGeoTiff::MoveUp(int row) {
+  if (row >= 0 && m_model.MoveUp(static_cast<std::size_t>(row))) Fill(), SetModified();
+}
+void CPageLayerGeoTiff::MoveDown(int row) {
+  if (row >= 0 && m_model.MoveDown(static_cast<std::size_t>(row))) Fill(), SetModified();
+}
+
+void CPageLayerGeoTiff::OnButton(wxCommandEvent& event) {
+  const wxArrayInt rows = m_files->GetSelectedRows();
+  const int row = rows.empty() ? m_files->GetGridCursorRow() : rows[0];
+  switch (event.GetId()) {
+    case kIdAdd: {
+      wxFileDialog dialog(this, "Add", wxString::FromUTF8(Working().GraphicsPath), "", "Tiff files (*.tif)|*.tif",
+                          wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
+      if (dialog.ShowModal() != wxID_OK) return;
+      wxArrayString chosen;
+      dialog.GetPaths(chosen);
+      std::vector<std::string> paths;
+      for (const auto& p : chosen) paths.push_back(p.ToStdString(wxConvUTF8));
+      Add(paths);
+      break;
+    }
+    case kIdRemove: Remove(row); break;
+    case kIdMoveUp: MoveUp(row); break;
+    case kIdMoveDown: MoveDown(row); break;
+    default: event.Skip();
+  }
+}
+
+// --- registration ----------------------------------------------------------------------------------
+
+void RegisterViewPropertyPages() {
+  using OptionPages::PageKind;
+  auto table = [](OptionPages::COptionPageModel (*make)(CMelvoOptions&)) {
+    return [make](wxWindow* parent, CMelvoOptions& options) -> wxWindow* {
+      return new COptionTablePage(parent, options, make(options));
+    };
+  };
+  COptionPropertyCtrl::RegisterPage(OptionPages::kPageGridOthers, table(OptionPages::PageGridOthersModel));
+  COptionPropertyCtrl::RegisterPage(OptionPages::kPage3DPoints, table(OptionPages::Page3DPointsModel));
+  COptionPropertyCtrl::RegisterPage(OptionPages::kPage3DOthers, table(OptionPages::Page3DOthersModel));
+  COptionPropertyCtrl::RegisterPage(OptionPages::kPageSliceOthers, table(OptionPages::PageSliceOthersModel));
+  COptionPropertyCtrl::RegisterPage(OptionPages::kPageSgLayers, [](wxWindow* parent, CMelvoOptions& options) -> wxWindow* {
+    return new CPageLayerSGRender(parent, options);
+  });
+  COptionPropertyCtrl::RegisterPage(OptionPages::kPageGeoTiff, [](wxWindow* parent, CMelvoOptions& options) -> wxWindow* {
+    return new CPageLayerGeoTiff(parent, options);
+  });
+}
+
+// --- the dialog ------------------------------------------------------------------------------------
+
+namespace {
+const char* PageName(int kind) {
+  switch (kind) {
+    case OptionPages::kPageSgLayers: return "Sounding grid";
+    case OptionPages::kPageGridOthers: return "Other";
+    case OptionPages::kPageGeoTiff: return "GeoTIFF";
+    case OptionPages::kPagePro: return "PRO";
+    case OptionPages::kPageWdx: return "Exchange files";
+    case OptionPages::kPage3DPoints: return "Points";
+    case OptionPages::kPageTpuColours: return "TPU colors";
+    case OptionPages::kPage3DOthers: return "Other";
+    case OptionPages::kPageSliceOthers: return "Other";
+    default: return "";
+  }
+}
+}  // namespace
+
+CDiaViewProperties::CDiaViewProperties(wxWindow* parent, CMelvoOptions& options, int flags,
+                                       std::function<void()> onApplied)
+    : CQSplitDialog(parent, wxID_ANY, "View properties", kTemplateId, kProductMelvo, kAreaDisplays),
+      m_model(options, flags),
+      m_onApplied(std::move(onApplied)) {
+  RegisterViewPropertyPages();
+  m_bar = new Dialogs::CShortcutBarCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(140, 300));
+  static Dialogs::CBarImageList small(16, 16), large(32, 32);
+  if (small.Count() == 0) {
+    Canvas::CImage s(16, 16), l(32, 32);
+    s.Clear(0xFF808080);
+    l.Clear(0xFF808080);
+    small.Add(s);
+    large.Add(l);
+  }
+  for (const auto& group : m_model.Groups()) {
+    const int g = m_bar->AddGroup(group.name, &small, &large, 0x800);
+    for (int kind : group.pages) m_bar->GetGroup(g)->InsertItem(-1, 0, PageName(kind), static_cast<uint32_t>(kind), 0);
+  }
+  m_pages = new COptionPropertyCtrl(this, wxID_ANY, m_model.Working(), wxDefaultPosition, wxSize(420, 360));
+  Dialogs::SplitNode* root = CreateNode(Dialogs::SplitNode::kFirstLeft, nullptr, 0, true);
+  SetPaneWindow(root, m_bar, 1, 80, 100, 140, 0);
+  SetPaneWindow(root, m_pages, 2, 200, 100, 0, 0);
+
+  auto* ok = new wxButton(this, kIdOk, "OK");
+  auto* cancel = new wxButton(this, kIdCancel, "Cancel");
+  m_apply = new wxButton(this, kIdApply, "Apply");
+  m_apply->Disable();
+  ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Ok(); });
+  cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Cancel(); });
+  m_apply->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Apply(); });
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Cancel(); });
+  // The buttons keep their distance from the bottom right; the split area takes the rest.
+  Bind(wxEVT_SIZE, [this, ok, cancel](wxSizeEvent& e) {
+    const wxSize client = GetClientSize();
+    const wxSize b = m_apply->GetBestSize();
+    int x = client.x - 8;
+    for (wxButton* button : {m_apply, cancel, ok}) {
+      x -= b.x;
+      button->SetSize(x, client.y - 8 - b.y, b.x, b.y);
+      x -= 6;
+    }
+    SetLayoutRect(0, 0, client.x, client.y - 16 - b.y);
+    e.Skip();
+  });
+  m_bar->SetOwner(this);
+  Bind(Dialogs::EVT_SHORTCUT_GROUP_SELECTED, &CDiaViewProperties::OnGroup, this);
+  Bind(Dialogs::EVT_SHORTCUT_ITEM_SELECTED, &CDiaViewProperties::OnItem, this);
+  Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) {
+    wxMenu menu;
+    const int group = m_bar->Bar().SelectedGroup();
+    const bool small = group >= 0 && m_bar->HasSmallIcons(group);
+    menu.AppendCheckItem(kLargeIcons, "Large icons")->Check(!small);
+    menu.AppendCheckItem(kSmallIcons, "Small icons")->Check(small);
+    const int chosen = GetPopupMenuSelectionFromUser(menu);
+    if (chosen != kLargeIcons && chosen != kSmallIcons) return;
+    for (int g = 0; g < static_cast<int>(m_model.Groups().size()); ++g) m_bar->SetSmallIcons(chosen == kSmallIcons, g);
+    m_bar->Refresh();
+  });
+  SetClientSize(600, 440);
+  RestoreLayout(m_bar);
+  if (!m_model.Groups().empty()) {
+    m_bar->SelectGroup(0);
+    ShowPage(0, 0);
+  }
+}
+
+CDiaViewProperties::~CDiaViewProperties() = default;
+
+void CDiaViewProperties::SetModified() {
+  m_model.SetModified();
+  m_apply->Enable();
+}
+
+bool CDiaViewProperties::ShowPage(int group, int item) {
+  if (group < 0 || group >= static_cast<int>(m_model.Groups().size())) return false;
+  const auto& pages = m_model.Groups()[group].pages;
+  if (item < 0 || item >= static_cast<int>(pages.size())) return false;
+  m_kind = pages[item];
+  return m_pages->ShowPage(m_kind);
+}
+
+void CDiaViewProperties::OnGroup(wxCommandEvent& event) { ShowPage(event.GetInt(), 0); }
+void CDiaViewProperties::OnItem(wxCommandEvent& event) { ShowPage(event.GetInt(), static_cast<int>(event.GetExtraLong())); }
+
+void CDiaViewProperties::Apply() {
+  m_model.Apply();
+  m_apply->Disable();
+  if (m_onApplied) m_onApplied();
+}
+
+void CDiaViewProperties::Ok() {
+  if (m_model.Modified()) Apply();
+  SaveLayout(m_bar);
+  Hide();
+  Destroy();
+}
+
+void CDiaViewProperties::Cancel() {
+  SaveLayout(m_bar);
+  Hide();
+  Destroy();
+}
+
+}  // namespace Vyk
