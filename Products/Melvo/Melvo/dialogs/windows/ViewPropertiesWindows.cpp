@@ -96,14 +96,17 @@ COptionTablePage::COptionTablePage(wxWindow* parent, CMelvoOptions& working, Opt
     if (e.GetCol() == 1) CallAfter([this] { SettingsEdited(); });
     e.Skip();
   });
-  m_colours->Bind(wxEVT_GRID_CELL_LEFT_CLICK, [this](wxGridEvent& e) {
+  // A click on a swatch (a quick second click comes as a double click) opens the colour dialog.
+  const auto swatch = [this](wxGridEvent& e) {
     if (e.GetCol() == 1 && e.GetRow() >= 0) {
       const int row = e.GetRow();
       CallAfter([this, row] { ColourClicked(row); });
     } else {
       e.Skip();
     }
-  });
+  };
+  m_colours->Bind(wxEVT_GRID_CELL_LEFT_CLICK, swatch);
+  m_colours->Bind(wxEVT_GRID_CELL_LEFT_DCLICK, swatch);
 }
 
 void COptionTablePage::Fill() {
@@ -196,21 +199,31 @@ void CPageLayerSGRender::CellEdited(int row) {
 // --- GeoTIFF page ----------------------------------------------------------------------------------
 
 namespace {
+// The template's control ids; those above the toolkit's range become the window's name.
 enum { kIdAdd = 33261, kIdRemove = 33262, kIdMoveUp = 7004, kIdMoveDown = 7005, kIdFiles = 33260, kIdOptions = 33265 };
+wxString IdName(int id) { return wxString::Format("%d", id); }
 }
 
 CPageLayerGeoTiff::CPageLayerGeoTiff(wxWindow* parent, CMelvoOptions& working)
     : CVYKBasePage(parent, 265, working), m_model(working.GeoTiffSettings) {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(new wxStaticText(this, wxID_ANY, "GeoTiff Draw Files"), 0, wxALL, 4);
-  m_files = new QGridCtrl(this, kIdFiles);
+  m_files = new QGridCtrl(this, wxID_ANY);
+  m_files->SetName(IdName(kIdFiles));
   sizer->Add(m_files, 1, wxEXPAND | wxLEFT | wxRIGHT, 4);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  for (auto [id, label] : {std::pair{kIdAdd, "Add"}, {kIdRemove, "Remove"}, {kIdMoveUp, "Move up"}, {kIdMoveDown, "Move down"}})
-    buttons->Add(new wxButton(this, id, label), 0, wxALL, 2);
+  for (auto [id, label] : {std::pair{kIdAdd, "Add"}, {kIdRemove, "Remove"}, {kIdMoveUp, "Move up"}, {kIdMoveDown, "Move down"}}) {
+    auto* button = new wxButton(this, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, IdName(id));
+    button->Bind(wxEVT_BUTTON, [this, id = id](wxCommandEvent& e) {
+      e.SetId(id);
+      OnButton(e);
+    });
+    buttons->Add(button, 0, wxALL, 2);
+  }
   sizer->Add(buttons, 0, wxALL, 2);
   // The options grid stays hidden, as its group.
-  m_options = new QGridCtrl(this, kIdOptions);
+  m_options = new QGridCtrl(this, wxID_ANY);
+  m_options->SetName(IdName(kIdOptions));
   m_options->Setup(1, 2, 0, 1, nullptr, false);
   SetRowLabel(m_options, 0, "Transparency");
   m_options->SetCellType(0, 1, GridCells::kCombo, m_model.TransparencyText(), 0, 0, -1,
@@ -218,7 +231,6 @@ CPageLayerGeoTiff::CPageLayerGeoTiff(wxWindow* parent, CMelvoOptions& working)
   m_options->Hide();
   sizer->Add(m_options, 0, wxEXPAND);
   SetSizer(sizer);
-  Bind(wxEVT_BUTTON, &CPageLayerGeoTiff::OnButton, this);
   m_files->Bind(wxEVT_GRID_CELL_CHANGED, [this](wxGridEvent& e) {
     const int row = e.GetRow();
     CallAfter([this, row] {
