@@ -33,6 +33,8 @@
 #include "ProgressWindows.h"
 #include "SettingsProvider.h"
 #include "VYKRegistry.h"
+#include "MelvoPointBuffer.h"
+#include "ViewPropertiesWindows.h"
 #include "VykResourceBitmaps.h"
 #include "ZLD.h"
 
@@ -679,6 +681,9 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case kCmdSurroundingPolygon:
       CalculateSurroundingPolygon();
       return;
+    case kCmdViewProperties:
+      ShowViewProperties(2 | 4 | 8);
+      return;
     case kCmdHelp:
     case kCmdHelpIndex:
       // Tried once more when the first attempt fails.
@@ -688,6 +693,20 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
       event.Skip();
       return;
   }
+}
+
+wxWindow* CMainFrame::ShowViewProperties(int mask) {
+  CMelvoDocument* doc = Document();
+  if (!doc) return nullptr;
+  doc->SendHint(CMelvoDoc::kHintStoreState);
+  if (m_viewProperties) m_viewProperties->Destroy();
+  m_viewProperties = nullptr;
+  if (doc->Doc().ZoomGrid().IsOpen()) mask |= 0x100;
+  if (doc->Doc().GetPointBuffer().PointCount() > 0) mask |= 0x200;
+  auto* dialog = new CDiaViewProperties(this, Options(), mask, [this] { Post(kMsgOptionsChanged, 0, 0); });
+  m_viewProperties = dialog;
+  dialog->Show();
+  return dialog;
 }
 
 void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
@@ -741,6 +760,8 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
       return;
     case kCmdClearSurroundingPolygon:
       return event.Enable(doc && !doc->Doc().SurroundingPolygon().empty());
+    case kCmdViewProperties:
+      return event.Enable(doc != nullptr);
     case kCmdHelp:
     case kCmdHelpIndex:
       return event.Enable(wxFileExists(wxString::FromUTF8(HelpBook())));
