@@ -615,32 +615,20 @@ int CCadPageModel::PenWidthValue(const std::string& text) {
 
 // --- TPU colours ------------------------------------------------------------------------------------
 
-ZLDValueGetter::ZLDValueGetter(VYK::ZLD2::CZLD& model, bool quality) {
-  if (quality)
+ZLDValueGetter::ZLDValueGetter(VYK::ZLD2::CZLD& model, Value value) : m_value(value) {
+  if (value == Value::Quality)
     m_iterator = std::make_unique<VYK::ZLD2::CZLDIteratorQ>(model);
   else
     m_iterator = std::make_unique<VYK::ZLD2::CZLDIterator>(model);
 }
 ZLDValueGetter::~ZLDValueGetter() = default;
 
-bool ZLDValueGetter::Next(double& value) {
-  VYK::ZLD2::SZLDSounding s;
-  const bool got = m_started ? m_iterator->Next(s) : m_iterator->First(s);
+bool ZLDValueGetter::Start() {
   m_started = true;
-  if (got) value = Take(s);
-  return got;
+  return m_iterator->First(m_sounding);
 }
 
 float ZLDValueGetter::Progress() { return static_cast<float>(m_iterator->GetProgress()); }
-
-double ZLDHTPEValueGetter::Take(const VYK::ZLD2::SZLDSounding& s) const { return s.tpeH; }
-double ZLDVTPEValueGetter::Take(const VYK::ZLD2::SZLDSounding& s) const { return s.tpeV; }
-double ZLDQValueGetter::Take(const VYK::ZLD2::SZLDSounding& s) const {
-  float q;
-  static_assert(sizeof q == sizeof s.quality);
-  std::memcpy(&q, &s.quality, sizeof q);
-  return q;
-}
 
 CTpuColoursModel::CTpuColoursModel(CMelvoOptions& working) : m_working(working) {
   if (m_working.TPETypeProperty != 0 && m_working.TPETypeProperty != 1) m_working.TPETypeProperty = 0;

@@ -9,6 +9,7 @@
 // view properties dialog's groups and its Apply, and the box, light and slice information dialogs.
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,12 +18,8 @@
 #include <vector>
 
 #include "MelvoOptions.h"
+#include "ZLDIterator.h"
 
-namespace VYK::ZLD2 {
-class CZLD;
-class CZLDBaseIterator;
-struct SZLDSounding;
-}
 
 namespace Vyk::OptionPages {
 
@@ -220,39 +217,50 @@ class CCadPageModel {
 };
 
 // --- TPU colours ----------------------------------------------------------------------------------
-// A source of sounding values for the Auto range.
+// A source of sounding values for the Auto range: a pass over the whole survey, started by the
+// first Next. The value taken is fixed by the kind of getter; Next is inline so that the pass
+// costs little beyond the iterator's own step.
 class ZLDValueGetter {
  public:
-  explicit ZLDValueGetter(VYK::ZLD2::CZLD& model, bool quality = false);
+  enum class Value { HorizontalTpe, VerticalTpe, Quality };
+  ZLDValueGetter(VYK::ZLD2::CZLD& model, Value value);
   virtual ~ZLDValueGetter();
   // The next sounding's value; false when the survey is exhausted.
-  bool Next(double& value);
+  bool Next(double& value) {
+    if (!(m_started ? m_iterator->Next(m_sounding) : Start())) return false;
+    switch (m_value) {
+      case Value::HorizontalTpe: value = m_sounding.tpeH; break;
+      case Value::VerticalTpe: value = m_sounding.tpeV; break;
+      case Value::Quality: value = QualityOf(m_sounding.quality); break;
+    }
+    return true;
+  }
   float Progress();
 
- protected:
-  virtual double Take(const VYK::ZLD2::SZLDSounding& sounding) const = 0;
-
  private:
+  bool Start();
+  static double QualityOf(uint32_t bits) {
+    float q;
+    std::memcpy(&q, &bits, sizeof q);
+    return q;
+  }
   std::unique_ptr<VYK::ZLD2::CZLDBaseIterator> m_iterator;
+  VYK::ZLD2::SZLDSounding m_sounding;
+  Value m_value;
   bool m_started = false;
 };
 class ZLDHTPEValueGetter : public ZLDValueGetter {
  public:
-  using ZLDValueGetter::ZLDValueGetter;
- protected:
-  double Take(const VYK::ZLD2::SZLDSounding& s) const override;
+  explicit ZLDHTPEValueGetter(VYK::ZLD2::CZLD& model) : ZLDValueGetter(model, Value::HorizontalTpe) {}
 };
 class ZLDVTPEValueGetter : public ZLDValueGetter {
  public:
-  using ZLDValueGetter::ZLDValueGetter;
- protected:
-  double Take(const VYK::ZLD2::SZLDSounding& s) const override;
+  explicit ZLDVTPEValueGetter(VYK::ZLD2::CZLD& model) : ZLDValueGetter(model, Value::VerticalTpe) {}
 };
+// The named quality value (a float widened to double) of a Q model.
 class ZLDQValueGetter : public ZLDValueGetter {
  public:
-  explicit ZLDQValueGetter(VYK::ZLD2::CZLD& model) : ZLDValueGetter(model, true) {}
- protected:
-  double Take(const VYK::ZLD2::SZLDSounding& s) const override;
+  explicit ZLDQValueGetter(VYK::ZLD2::CZLD& model) : ZLDValueGetter(model, Value::Quality) {}
 };
 
 class CTpuColoursModel {
