@@ -307,7 +307,9 @@ CSgRenderModel::CSgRenderModel(CMelvoOptions& working) : m_working(working) {
   if (!Exact(kOpacities, s.opacity)) s.opacity = 100.0;
   if (s.gapSearch && (s.gapSearchDepth < 1 || s.gapSearchDepth > 5)) s.gapSearch = 0;
   m_normalised = !(before == s);
-  Sync();
+  // Only viewing the page changes nothing; an edit (or a value brought to its fallback) makes the
+  // keys equal to the record.
+  if (m_normalised) Sync();
 }
 
 void CSgRenderModel::Sync() {

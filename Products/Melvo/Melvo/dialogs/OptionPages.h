@@ -112,7 +112,8 @@ class CSgRenderModel {
   static const char* Label(Row row);
 
   // Brings values outside the drop-downs to their fallbacks (exaggeration 1.0, contrast and
-  // opacity 100, coverage disabled) and syncs the keys; true when something had to change.
+  // opacity 100, coverage disabled) and then syncs the keys; Normalised() tells whether it had to.
+  // Every Set syncs the keys.
   explicit CSgRenderModel(CMelvoOptions& working);
   bool Normalised() const { return m_normalised; }
 

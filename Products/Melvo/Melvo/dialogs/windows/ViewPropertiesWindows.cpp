@@ -4,6 +4,9 @@
 #include <wx/colordlg.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/utils.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -11,6 +14,7 @@
 #include "QGridCtrl.h"
 #include "ShortcutBarCtrl.h"
 #include "VYKRegistry.h"
+#include "ZLD.h"
 
 namespace Vyk {
 
@@ -304,6 +308,366 @@ void CPageLayerGeoTiff::OnButton(wxCommandEvent& event) {
   }
 }
 
+// --- colour-map pages -------------------------------------------------------------------------------
+
+namespace {
+const char* const kMapLabels[CColourMapPage::kRowCount] = {"Color map", "Swap colors", "Minimum", "Maximum",
+                                                          "Overflow color", "Underflow color"};
+const char* const kColorMapFilter = "Color maps (*.clr)|*.clr|All Files (*.*)|*.*";
+}  // namespace
+
+CColourMapPage::CColourMapPage(wxWindow* parent, int templateId, CMelvoOptions& working)
+    : CVYKBasePage(parent, templateId, working) {}
+
+void CColourMapPage::Build() {
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  m_property = MakeGrid(this, 1);
+  SetRowLabel(m_property, 0, "Property");
+  m_property->SetCellType(0, 1, GridCells::kCombo, "", 0, 0, -1, Properties());
+  m_map = MakeGrid(this, kRowCount);
+  for (int r = 0; r < kRowCount; ++r) SetRowLabel(m_map, r, kMapLabels[r]);
+  m_map->SetCellType(ColorMap, 1, GridCells::kBrowseButton, "");
+  m_map->SetCellType(Swap, 1, GridCells::kCheck, "");
+  m_map->SetReadOnly(Overflow, 1);
+  m_map->SetReadOnly(Underflow, 1);
+  auto* autoButton = new wxButton(this, wxID_ANY, "Auto");
+  sizer->Add(m_property, 0, wxEXPAND | wxALL, 4);
+  sizer->Add(m_map, 1, wxEXPAND | wxLEFT | wxRIGHT, 4);
+  sizer->Add(autoButton, 0, wxALL, 4);
+  SetSizer(sizer);
+  Fill();
+  m_property->AutoSizeColumn(0);
+  m_map->AutoSizeColumn(0);
+  m_property->Bind(wxEVT_GRID_CELL_CHANGED, [this](wxGridEvent& e) {
+    CallAfter([this] { PropertyChosen(); });
+    e.Skip();
+  });
+  m_map->Bind(wxEVT_GRID_CELL_CHANGED, [this](wxGridEvent& e) {
+    const int row = e.GetRow();
+    CallAfter([this, row] { MapEdited(row); });
+    e.Skip();
+  });
+  const auto click = [this](wxGridEvent& e) {
+    if (e.GetCol() == 1 && (e.GetRow() == Overflow || e.GetRow() == Underflow)) {
+      const int row = e.GetRow();
+      CallAfter([this, row] { ColourClicked(row); });
+    } else {
+      e.Skip();
+    }
+  };
+  m_map->Bind(wxEVT_GRID_CELL_LEFT_CLICK, click);
+  m_map->Bind(wxEVT_GRID_CELL_LEFT_DCLICK, click);
+  m_map->Bind(wxEVT_QGRID_BUTTON, [this](wxGridEvent& e) {
+    if (e.GetRow() != ColorMap) return;
+    wxFileDialog dialog(this, "Color map", "", "", kColorMapFilter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK) return;
+    Set(ColorMap, dialog.GetPath().ToStdString(wxConvUTF8));
+    Fill();
+    SetModified();
+  });
+  autoButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    if (Auto()) {
+      Fill();
+      SetModified();
+    }
+  });
+}
+
+void CColourMapPage::Fill() {
+  const auto properties = Properties();
+  const int index = PropertyIndex();
+  m_property->SetCellValue(0, 1, index >= 0 && index < static_cast<int>(properties.size())
+                                     ? wxString::FromUTF8(properties[index]) : wxString());
+  m_map->SetCellValue(ColorMap, 1, wxString::FromUTF8(Text(ColorMap)));
+  m_map->SetCheck(Swap, 1, Text(Swap) == "1");
+  m_map->SetCellValue(Minimum, 1, wxString::FromUTF8(Text(Minimum)));
+  m_map->SetCellValue(Maximum, 1, wxString::FromUTF8(Text(Maximum)));
+  m_map->SetCellBackgroundColour(Overflow, 1, FromColorRef(Colour(Overflow)));
+  m_map->SetCellBackgroundColour(Underflow, 1, FromColorRef(Colour(Underflow)));
+  m_property->ForceRefresh();
+  m_map->ForceRefresh();
+}
+
+void CColourMapPage::PropertyChosen() {
+  const auto properties = Properties();
+  const std::string chosen = m_property->GetCellValue(0, 1).ToStdString(wxConvUTF8);
+  const auto it = std::find(properties.begin(), properties.end(), chosen);
+  if (it != properties.end()) SelectProperty(static_cast<int>(it - properties.begin()));
+  Fill();
+  SetModified();
+}
+
+void CColourMapPage::MapEdited(int row) {
+  if (row == Swap)
+    Set(Swap, m_map->GetCheck(Swap, 1) ? "1" : "0");
+  else if (row == Minimum || row == Maximum || row == ColorMap)
+    Set(static_cast<Row>(row), m_map->GetCellValue(row, 1).ToStdString(wxConvUTF8));
+  else
+    return;
+  Fill();
+  SetModified();
+}
+
+void CColourMapPage::ColourClicked(int row) {
+  const auto chosen = ChooseColour(this, Colour(static_cast<Row>(row)));
+  if (!chosen) return;
+  SetColour(static_cast<Row>(row), *chosen);
+  SetModified();
+  Fill();
+}
+
+namespace {
+CPageLayerSGColors::LayerRange& LayerRangeSource() {
+  static CPageLayerSGColors::LayerRange source;
+  return source;
+}
+CPageLayersTPEColors::ModelSource& TpuModelSource() {
+  static CPageLayersTPEColors::ModelSource source;
+  return source;
+}
+}  // namespace
+
+CPageLayerSGColors::CPageLayerSGColors(wxWindow* parent, CMelvoOptions& working)
+    : CColourMapPage(parent, 292, working), m_model(working) {
+  Build();
+}
+
+void CPageLayerSGColors::SetLayerRange(LayerRange range) { LayerRangeSource() = std::move(range); }
+
+std::vector<std::string> CPageLayerSGColors::Properties() const {
+  std::vector<std::string> names;
+  for (int i = 0; i < OptionPages::CSgColoursModel::kPropertyCount; ++i)
+    names.emplace_back(OptionPages::CSgColoursModel::PropertyName(i));
+  return names;
+}
+
+std::string CPageLayerSGColors::Text(Row row) const {
+  switch (row) {
+    case ColorMap: return Working().ColorMapFileName;
+    case Swap: return m_model.Range().swap ? "1" : "0";
+    case Minimum: return m_model.MinimumText();
+    case Maximum: return m_model.MaximumText();
+    default: return {};
+  }
+}
+
+void CPageLayerSGColors::Set(Row row, const std::string& text) {
+  switch (row) {
+    case ColorMap: m_model.SetColorMap(text); break;
+    case Swap: m_model.SetSwap(text == "1"); break;
+    case Minimum: m_model.SetMinimum(text); break;
+    case Maximum: m_model.SetMaximum(text); break;
+    default: break;
+  }
+}
+
+int32_t CPageLayerSGColors::Colour(Row row) const {
+  return row == Overflow ? Working().GridManagerOverflowColor : Working().GridManagerUnderflowColor;
+}
+
+void CPageLayerSGColors::SetColour(Row row, int32_t colour) {
+  if (row == Overflow)
+    m_model.SetOverflowColour(colour);
+  else
+    m_model.SetUnderflowColour(colour);
+}
+
+bool CPageLayerSGColors::Auto() {
+  if (!LayerRangeSource()) return false;
+  const int property = OptionPages::CSgColoursModel::PropertyValue(m_model.PropertyIndex());
+  wxBusyCursor wait;
+  return m_model.Auto([property](double& lo, double& hi) { return LayerRangeSource()(property, lo, hi); });
+}
+
+CPageLayersTPEColors::CPageLayersTPEColors(wxWindow* parent, CMelvoOptions& working)
+    : CColourMapPage(parent, 292, working), m_model(working) {
+  Build();
+}
+
+void CPageLayersTPEColors::SetModelSource(ModelSource source) { TpuModelSource() = std::move(source); }
+
+std::string CPageLayersTPEColors::Text(Row row) const {
+  const auto& range = m_model.Range();
+  switch (row) {
+    case ColorMap: return Working().TPEColorMapFileName;
+    case Swap: return range.swap ? "1" : "0";
+    case Minimum: return OptionPages::FormatNumber("%0.2lf", range.minimum);
+    case Maximum: return OptionPages::FormatNumber("%0.2lf", range.maximum);
+    default: return {};
+  }
+}
+
+void CPageLayersTPEColors::Set(Row row, const std::string& text) {
+  auto& range = m_model.Range();
+  switch (row) {
+    case ColorMap: Working().TPEColorMapFileName = text; break;
+    case Swap: range.swap = text == "1"; break;
+    case Minimum: range.minimum = OptionPages::ParseNumber(text).value_or(0.0); break;
+    case Maximum: range.maximum = OptionPages::ParseNumber(text).value_or(0.0); break;
+    default: break;
+  }
+}
+
+int32_t CPageLayersTPEColors::Colour(Row row) const {
+  return row == Overflow ? Working().TPEOverflowColor : Working().TPEUnderflowColor;
+}
+
+void CPageLayersTPEColors::SetColour(Row row, int32_t colour) {
+  (row == Overflow ? Working().TPEOverflowColor : Working().TPEUnderflowColor) = colour;
+}
+
+bool CPageLayersTPEColors::Auto() {
+  VYK::ZLD2::CZLD* model = TpuModelSource() ? TpuModelSource()() : nullptr;
+  if (!model) return false;
+  wxBusyCursor wait;
+  auto getter = OptionPages::CTpuColoursModel::MakeGetter(*model, m_model.Property());
+  return m_model.Auto(*getter);
+}
+
+CSgLayersSheet::CSgLayersSheet(wxWindow* parent, CMelvoOptions& working) : wxPanel(parent, wxID_ANY) {
+  auto* book = new wxNotebook(this, wxID_ANY);
+  m_colours = new CPageLayerSGColors(book, working);
+  m_render = new CPageLayerSGRender(book, working);
+  book->AddPage(m_colours, "Colors");
+  book->AddPage(m_render, "Render Options");
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(book, 1, wxEXPAND);
+  SetSizer(sizer);
+}
+
+// --- CAD pages ------------------------------------------------------------------------------------
+
+namespace {
+std::function<void(const std::string&)>& MessageSink() {
+  static std::function<void(const std::string&)> sink;
+  return sink;
+}
+}  // namespace
+
+CCadLayerPage::CCadLayerPage(wxWindow* parent, CMelvoOptions& working, OptionPages::CCadPageModel::Kind kind)
+    : CVYKBasePage(parent, kind == OptionPages::CCadPageModel::Kind::Pro ? 30004 : 30005, working),
+      m_kind(kind),
+      m_model(kind == OptionPages::CCadPageModel::Kind::Pro ? working.ProCadData : working.WdxCadData, kind) {
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  m_files = new QGridCtrl(this, 7020);
+  sizer->Add(m_files, 1, wxEXPAND | wxALL, 4);
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  auto* add = new wxButton(this, wxID_ANY, "Add...");
+  auto* remove = new wxButton(this, wxID_ANY, "Remove");
+  buttons->Add(add, 0, wxALL, 2);
+  buttons->Add(remove, 0, wxALL, 2);
+  if (kind == OptionPages::CCadPageModel::Kind::Pro) {
+    auto* refresh = new wxButton(this, 7016, "Refresh");
+    buttons->Add(refresh, 0, wxALL, 2);
+    refresh->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Refresh(); });
+  }
+  sizer->Add(buttons, 0, wxALL, 2);
+  SetSizer(sizer);
+  add->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    const bool pro = m_kind == OptionPages::CCadPageModel::Kind::Pro;
+    wxFileDialog dialog(this, "Add", wxString::FromUTF8(pro ? Working().GraphicsPath : Working().WDXDataPath), "",
+                        pro ? "PRO files (*.pro)|*.pro|All Files (*.*)|*.*"
+                            : "Supported Files (*.dxf, *.wdx)|*.dxf;*.wdx|All Files (*.*)|*.*",
+                        wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK) return;
+    wxArrayString chosen;
+    dialog.GetPaths(chosen);
+    std::vector<std::string> paths;
+    for (const auto& p : chosen) paths.push_back(p.ToStdString(wxConvUTF8));
+    Add(paths);
+  });
+  remove->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    std::vector<int> rows;
+    for (int r : m_files->GetSelectedRows()) rows.push_back(r);
+    if (rows.empty() && m_files->GetGridCursorRow() >= 0) rows.push_back(m_files->GetGridCursorRow());
+    Remove(rows);
+  });
+  m_files->Bind(wxEVT_GRID_CELL_CHANGED, [this](wxGridEvent& e) {
+    const int row = e.GetRow();
+    CallAfter([this, row] {
+      if (row < 0 || row >= static_cast<int>(m_names.size())) return;
+      m_model.SetShown(m_names[row], m_files->GetCheck(row, 0));
+      SetModified();
+    });
+    e.Skip();
+  });
+  Fill();
+}
+
+DisplayManagers::CCadData& CCadLayerPage::Data() {
+  return m_kind == OptionPages::CCadPageModel::Kind::Pro ? Working().ProCadData : Working().WdxCadData;
+}
+
+void CCadLayerPage::Fill() {
+  m_names = Data().Keys();
+  m_files->Setup(static_cast<int>(m_names.size()) + 1, 3, 1, 0, nullptr, true);
+  const char* titles[] = {"File name", "Size", "Date modified"};
+  for (int c = 0; c < 3; ++c) m_files->SetCellValue(0, c, titles[c]);
+  // The header row is fixed; the data rows follow it.
+  m_files->SetCellValue(0, 0, titles[0]);
+  for (std::size_t i = 0; i < m_names.size(); ++i) {
+    const int r = static_cast<int>(i) + 1;
+    m_files->SetCellType(r, 0, GridCells::kCheck, m_names[i]);
+    m_files->SetCheck(r, 0, Data().IsShown(m_names[i]));
+    m_files->SetCellValue(r, 1, OptionPages::CCadPageModel::SizeText(m_names[i]));
+    m_files->SetCellValue(r, 2, OptionPages::CCadPageModel::DateText(m_names[i]));
+    m_files->SetReadOnly(r, 1);
+    m_files->SetReadOnly(r, 2);
+  }
+  // Rows of the grid count the header: names are looked up one below.
+  m_names.insert(m_names.begin(), std::string());
+  m_files->ForceRefresh();
+}
+
+std::vector<std::string> CCadLayerPage::Add(const std::vector<std::string>& paths) {
+  if (paths.empty()) return {};
+  std::vector<std::string> messages;
+  {
+    wxBusyCursor wait;
+    messages = m_model.Add(paths);
+  }
+  for (const auto& m : messages) {
+    if (MessageSink())
+      MessageSink()(m);
+    else
+      wxMessageBox(wxString::FromUTF8(m), "Melvo", wxOK | wxICON_EXCLAMATION, this);
+  }
+  if (messages.size() < paths.size()) {
+    Fill();
+    SetModified();
+  }
+  return messages;
+}
+
+void CCadLayerPage::Remove(const std::vector<int>& rows) {
+  std::vector<std::string> names;
+  for (int r : rows)
+    if (r >= 1 && r < static_cast<int>(m_names.size())) names.push_back(m_names[r]);
+  if (names.empty()) return;
+  m_model.Remove(names);
+  Fill();
+  SetModified();
+}
+
+std::vector<std::string> CCadLayerPage::Refresh() {
+  std::vector<std::string> messages;
+  {
+    wxBusyCursor wait;
+    messages = m_model.Refresh();
+  }
+  for (const auto& m : messages) {
+    if (MessageSink())
+      MessageSink()(m);
+    else
+      wxMessageBox(wxString::FromUTF8(m), "Melvo", wxOK | wxICON_EXCLAMATION, this);
+  }
+  Fill();
+  SetModified();
+  return messages;
+}
+
+void CCadLayerPage::SetMessageSink(std::function<void(const std::string&)> sink) { MessageSink() = std::move(sink); }
+
 // --- registration ----------------------------------------------------------------------------------
 
 void RegisterViewPropertyPages() {
@@ -318,7 +682,16 @@ void RegisterViewPropertyPages() {
   COptionPropertyCtrl::RegisterPage(OptionPages::kPage3DOthers, table(OptionPages::Page3DOthersModel));
   COptionPropertyCtrl::RegisterPage(OptionPages::kPageSliceOthers, table(OptionPages::PageSliceOthersModel));
   COptionPropertyCtrl::RegisterPage(OptionPages::kPageSgLayers, [](wxWindow* parent, CMelvoOptions& options) -> wxWindow* {
-    return new CPageLayerSGRender(parent, options);
+    return new CSgLayersSheet(parent, options);
+  });
+  COptionPropertyCtrl::RegisterPage(OptionPages::kPageTpuColours, [](wxWindow* parent, CMelvoOptions& options) -> wxWindow* {
+    return new CPageLayersTPEColors(parent, options);
+  });
+  COptionPropertyCtrl::RegisterPage(OptionPages::kPagePro, [](wxWindow* parent, CMelvoOptions& options) -> wxWindow* {
+    return new CCadLayerPage(parent, options, OptionPages::CCadPageModel::Kind::Pro);
+  });
+  COptionPropertyCtrl::RegisterPage(OptionPages::kPageWdx, [](wxWindow* parent, CMelvoOptions& options) -> wxWindow* {
+    return new CCadLayerPage(parent, options, OptionPages::CCadPageModel::Kind::Exchange);
   });
   COptionPropertyCtrl::RegisterPage(OptionPages::kPageGeoTiff, [](wxWindow* parent, CMelvoOptions& options) -> wxWindow* {
     return new CPageLayerGeoTiff(parent, options);

@@ -38,6 +38,7 @@ class CVYKBasePage : public wxPanel {
   CVYKBasePage(wxWindow* parent, int templateId, CMelvoOptions& working);
   int TemplateId() const { return m_templateId; }
   CMelvoOptions& Working() { return m_working; }
+  const CMelvoOptions& Working() const { return m_working; }
   // Walks up the parents to the view properties dialog and marks it modified (Apply enabled).
   void SetModified();
 
@@ -105,8 +106,115 @@ class CPageLayerGeoTiff : public CVYKBasePage {
   QGridCtrl* m_options = nullptr;
 };
 
-// Registers the pages of kinds 15, 16, 20, 22, 23 and 30008 (the render page on its own) with
-// COptionPropertyCtrl; kind 12 shows the render page until the colours page exists.
+// The colour-map pages: the sounding grid's colours (a property of the zoom grid) and the TPU
+// colours of the 3-D group. A property drop-down, then the rows "Color map", "Swap colors",
+// "Minimum", "Maximum", "Overflow color", "Underflow color", and "Auto".
+class CColourMapPage : public CVYKBasePage {
+ public:
+  enum Row { ColorMap, Swap, Minimum, Maximum, Overflow, Underflow, kRowCount };
+  CColourMapPage(wxWindow* parent, int templateId, CMelvoOptions& working);
+  QGridCtrl* PropertyGrid() const { return m_property; }
+  QGridCtrl* MapGrid() const { return m_map; }
+  void Fill();
+  void PropertyChosen();
+  void MapEdited(int row);
+  void ColourClicked(int row);
+  virtual bool Auto() = 0;
+
+ protected:
+  virtual std::vector<std::string> Properties() const = 0;
+  virtual int PropertyIndex() const = 0;
+  virtual void SelectProperty(int index) = 0;
+  virtual std::string Text(Row row) const = 0;
+  virtual void Set(Row row, const std::string& text) = 0;
+  virtual int32_t Colour(Row row) const = 0;
+  virtual void SetColour(Row row, int32_t colour) = 0;
+  void Build();
+
+ private:
+  QGridCtrl* m_property = nullptr;
+  QGridCtrl* m_map = nullptr;
+};
+
+class CPageLayerSGColors : public CColourMapPage {
+ public:
+  CPageLayerSGColors(wxWindow* parent, CMelvoOptions& working);
+  // Where "Auto" takes the range of a property value (0-4, 7, 8) over the zoom grid's layer;
+  // the main frame sets it while a grid is open. False: no values.
+  using LayerRange = std::function<bool(int property, double& minimum, double& maximum)>;
+  static void SetLayerRange(LayerRange range);
+  bool Auto() override;
+
+ protected:
+  std::vector<std::string> Properties() const override;
+  int PropertyIndex() const override { return m_model.PropertyIndex(); }
+  void SelectProperty(int index) override { m_model.SelectProperty(index); }
+  std::string Text(Row row) const override;
+  void Set(Row row, const std::string& text) override;
+  int32_t Colour(Row row) const override;
+  void SetColour(Row row, int32_t colour) override;
+
+ private:
+  mutable OptionPages::CSgColoursModel m_model;
+};
+
+class CPageLayersTPEColors : public CColourMapPage {
+ public:
+  CPageLayersTPEColors(wxWindow* parent, CMelvoOptions& working);
+  // The survey "Auto" walks; the main frame sets it while a survey is open (null: none).
+  using ModelSource = std::function<VYK::ZLD2::CZLD*()>;
+  static void SetModelSource(ModelSource source);
+  bool Auto() override;
+
+ protected:
+  std::vector<std::string> Properties() const override { return OptionPages::CTpuColoursModel::PropertyChoices(); }
+  int PropertyIndex() const override { return m_model.Property(); }
+  void SelectProperty(int index) override { m_model.SetProperty(index); }
+  std::string Text(Row row) const override;
+  void Set(Row row, const std::string& text) override;
+  int32_t Colour(Row row) const override;
+  void SetColour(Row row, int32_t colour) override;
+
+ private:
+  mutable OptionPages::CTpuColoursModel m_model;
+};
+
+// The two pages of the sounding grid (kind 12) in a notebook.
+class CSgLayersSheet : public wxPanel {
+ public:
+  CSgLayersSheet(wxWindow* parent, CMelvoOptions& working);
+  CPageLayerSGColors* Colours() const { return m_colours; }
+  CPageLayerSGRender* Render() const { return m_render; }
+
+ private:
+  CPageLayerSGColors* m_colours = nullptr;
+  CPageLayerSGRender* m_render = nullptr;
+};
+
+// The PRO (17) and exchange-file (18) pages: the files of the overlay set with their check boxes
+// (shown), size and date; "Add...", "Remove" and, for PRO, "Refresh".
+class CCadLayerPage : public CVYKBasePage {
+ public:
+  CCadLayerPage(wxWindow* parent, CMelvoOptions& working, OptionPages::CCadPageModel::Kind kind);
+  QGridCtrl* Files() const { return m_files; }
+  void Fill();
+  // Reads and adds the files; the messages of refused ones are shown (and returned).
+  std::vector<std::string> Add(const std::vector<std::string>& paths);
+  void Remove(const std::vector<int>& rows);
+  std::vector<std::string> Refresh();
+  // How refused files are reported (a message box unless replaced; tests).
+  static void SetMessageSink(std::function<void(const std::string&)> sink);
+
+ private:
+  DisplayManagers::CCadData& Data();
+  OptionPages::CCadPageModel::Kind m_kind;
+  OptionPages::CCadPageModel m_model;
+  QGridCtrl* m_files = nullptr;
+  std::vector<std::string> m_names;
+};
+
+// Registers the pages of kinds 12, 15 to 18 and 20 to 23 with COptionPropertyCtrl (kind 19 has
+// no page).
 void RegisterViewPropertyPages();
 
 class CDiaViewProperties : public Dialogs::CQSplitDialog, public IViewPropertiesHost {

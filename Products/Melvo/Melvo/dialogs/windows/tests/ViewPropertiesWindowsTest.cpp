@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 
+#include <fstream>
 #include <optional>
 
 #include "GuiActions.h"
 #include "PropertyCtrl.h"
 #include "QGridCtrl.h"
 #include "ScopedRegistryFolder.h"
+#include "TempFolder.h"
+#include "ZLD.h"
 #include "ViewPropertiesWindows.h"
 
 using namespace Vyk;
@@ -46,7 +49,7 @@ void Type(CGuiScript& script, QGridCtrl* grid, int row, const std::string& text)
   script.Step("settle", [] {}, [] { return true; });
 }
 
-// Chooses a drop-down text as the cell's edit would leave it.
+// Leaves a text in a cell as its edit would.
 void Choose(QGridCtrl* grid, int row, const std::string& text) {
   grid->SetCellValue(row, 1, text);
   wxGridEvent changed(grid->GetId(), wxEVT_GRID_CELL_CHANGED, grid, row, 1);
@@ -183,8 +186,9 @@ TEST(ViewPropertiesWindow, LayerPagesFirstCancelKeepsTheOptions) {
   EXPECT_EQ(dlg->Model().Groups()[0].pages,
             (std::vector<int>{OptionPages::kPageSgLayers, OptionPages::kPageGeoTiff, OptionPages::kPagePro,
                               OptionPages::kPageWdx, OptionPages::kPageGridOthers}));
-  auto* render = Current<CPageLayerSGRender>(dlg);
-  ASSERT_NE(render, nullptr);
+  auto* sheet = Current<CSgLayersSheet>(dlg);
+  ASSERT_NE(sheet, nullptr);
+  auto* render = sheet->Render();
   EXPECT_EQ(render->Grid()->GetCellValue(OptionPages::CSgRenderModel::ShadeExaggeration, 1), "1.0 x");
   EXPECT_EQ(dlg->Model().Working().SoundingGrid1.settings.exaggeration, 1.0);
   Choose(render->Grid(), OptionPages::CSgRenderModel::Opacity, "25%");
@@ -210,4 +214,106 @@ TEST(ViewPropertiesWindow, LayerPagesFirstCancelKeepsTheOptions) {
   RunScript(cancel);
   EXPECT_EQ(applied, 0);
   EXPECT_EQ(OptionPages::ChangedOptions(options, before), std::vector<std::string>{});
+}
+
+TEST(ViewPropertiesWindow, ColourMapTpuAndCadPages) {
+  Registry::CScopedRegistryFolder registry;
+  Vyk::Test::CTempFolder folder;
+  // A survey whose horizontal TPE runs 0.25 .. 1.5.
+  const std::string survey = folder.File("tpe.zld");
+  {
+    VYK::ZLD2::CZLD model;
+    ASSERT_TRUE(model.Create(survey));
+    const uint32_t words[] = {25u | (10u << 16), 150u | (20u << 16), 80u};
+    double x = 5;
+    for (uint32_t w : words) ASSERT_TRUE(model.AddSounding(x += 1, 5, -3, &w, 1, 0, 0, 0));
+    ASSERT_TRUE(model.Close());
+  }
+  VYK::ZLD2::CZLD model;
+  ASSERT_TRUE(model.Open(survey, true));
+  CPageLayersTPEColors::SetModelSource([&] { return &model; });
+  CPageLayerSGColors::SetLayerRange([](int property, double& lo, double& hi) {
+    lo = -property, hi = property * 10.0;
+    return true;
+  });
+  std::vector<std::string> messages;
+  CCadLayerPage::SetMessageSink([&](const std::string& m) { messages.push_back(m); });
+  CVYKBasePage::SetColourChooser([](wxWindow*, int32_t) { return std::optional<int32_t>(0x00AA00); });
+  const std::string bad = folder.File("bad.wdx"), dxf = folder.File("line.dxf");
+  std::ofstream(bad) << "nothing";
+  std::ofstream(dxf) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nL1\n10\n0.0\n20\n0.0\n11\n10.0\n21\n5.0\n0\nENDSEC\n0\nEOF\n";
+
+  CMelvoOptions options;
+  options.TPETypeProperty = 5;
+  int applied = 0;
+  wxWindowRef dialog = new CDiaViewProperties(nullptr, options, 0x106, [&] { ++applied; });
+  auto* dlg = static_cast<CDiaViewProperties*>(dialog.get());
+  ASSERT_TRUE(ShowDialog(dlg));
+
+  // Sounding grid colours: "Quality", its maximum typed, the overflow colour, then Auto.
+  auto* colours = Current<CSgLayersSheet>(dlg)->Colours();
+  EXPECT_EQ(colours->PropertyGrid()->GetCellValue(0, 1), "Mean");
+  Choose(colours->PropertyGrid(), 0, "Quality");
+  Vyk::Test::WaitFor([&] { return dlg->Model().Working().ZoomGridProperty == 8; });
+  EXPECT_EQ(colours->MapGrid()->GetCellValue(CColourMapPage::Maximum, 1), "255.00");
+  Choose(colours->MapGrid(), CColourMapPage::Minimum, "12.5");
+  Vyk::Test::WaitFor([&] { return dlg->Model().Working().LevelRanges[8].minimum == 12.5; });
+  colours->ColourClicked(CColourMapPage::Overflow);
+  EXPECT_EQ(dlg->Model().Working().SoundingGrid1.settings.colourAboveRange, 0x00AA00);
+  Choose(colours->PropertyGrid(), 0, "Deepest");
+  Vyk::Test::WaitFor([&] { return dlg->Model().Working().ZoomGridProperty == 2; });
+  EXPECT_TRUE(colours->Auto());
+
+  // TPU: a stored 5 shows "THU" and becomes 0; Auto over the survey.
+  ASSERT_TRUE(dlg->ShowPage(1, 1));
+  auto* tpu = Current<CPageLayersTPEColors>(dlg);
+  ASSERT_NE(tpu, nullptr);
+  EXPECT_EQ(tpu->PropertyGrid()->GetCellValue(0, 1), "THU");
+  EXPECT_EQ(dlg->Model().Working().TPETypeProperty, 0);
+  EXPECT_TRUE(tpu->Auto());
+  tpu->Fill();
+  EXPECT_EQ(tpu->MapGrid()->GetCellValue(CColourMapPage::Minimum, 1), "0.25");
+  EXPECT_EQ(tpu->MapGrid()->GetCellValue(CColourMapPage::Maximum, 1), "1.50");
+
+  // Exchange files: a refused file is named and nothing added; a drawing is added shown, then hidden.
+  ASSERT_TRUE(dlg->ShowPage(0, 3));
+  auto* wdx = Current<CCadLayerPage>(dlg);
+  ASSERT_NE(wdx, nullptr);
+  wdx->Add({bad});
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("bad.wdx"), std::string::npos) << messages[0];
+  EXPECT_EQ(dlg->Model().Working().WdxCadData.Count(), 0u);
+  EXPECT_TRUE(wdx->Add({dxf}).empty());
+  ASSERT_EQ(wdx->Files()->GetNumberRows(), 2);
+  EXPECT_TRUE(wdx->Files()->GetCheck(1, 0));
+  CGuiScript untick;
+  const wxPoint box = CheckPoint(wdx->Files(), 1, 0);
+  untick.MoveTo(wdx->Files()->GetGridWindow(), box.x, box.y)
+      .LeftDown()
+      .LeftUp([&] { return !dlg->Model().Working().WdxCadData.IsShown(dxf); });
+  RunScript(untick);
+
+  dlg->Ok();
+  Vyk::Test::WaitFor([&] { return !dialog; });
+  EXPECT_EQ(applied, 1);
+  CMelvoOptions expected;
+  expected.ZoomGridProperty = 2;
+  expected.SoundingGrid1.settings.valueKind = 2;
+  expected.LevelRanges[8].minimum = 12.5;
+  expected.LevelRanges[2].minimum = -2;
+  expected.LevelRanges[2].maximum = 20;
+  expected.GridManagerOverflowColor = 0x00AA00;
+  expected.SoundingGrid1.settings.colourAboveRange = 0x00AA00;
+  expected.TPETypeProperty = 0;
+  expected.TpuRanges[0].minimum = 0.25;
+  expected.TpuRanges[0].maximum = 1.5;
+  EXPECT_EQ(OptionPages::ChangedOptions(options, expected), std::vector<std::string>{"WdxCadData"});
+  ASSERT_TRUE(options.WdxCadData.Contains(dxf));
+  EXPECT_FALSE(options.WdxCadData.IsShown(dxf));
+  EXPECT_TRUE(options.WdxCadData.IsChanged());
+
+  CPageLayersTPEColors::SetModelSource({});
+  CPageLayerSGColors::SetLayerRange({});
+  CCadLayerPage::SetMessageSink({});
+  CVYKBasePage::SetColourChooser({});
 }
