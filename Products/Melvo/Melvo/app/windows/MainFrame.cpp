@@ -703,6 +703,11 @@ wxWindow* CMainFrame::ShowViewProperties(int mask) {
   m_viewProperties = nullptr;
   if (doc->Doc().ZoomGrid().IsOpen()) mask |= 0x100;
   if (doc->Doc().GetPointBuffer().PointCount() > 0) mask |= 0x200;
+  // The TPU page's Auto walks the open survey.
+  CPageLayersTPEColors::SetModelSource([this]() -> VYK::ZLD2::CZLD* {
+    CMelvoDocument* current = Document();
+    return current && current->Doc().IsModelOpen() ? &current->Doc().Model() : nullptr;
+  });
   auto* dialog = new CDiaViewProperties(this, Options(), mask, [this] { Post(kMsgOptionsChanged, 0, 0); });
   m_viewProperties = dialog;
   dialog->Show();
