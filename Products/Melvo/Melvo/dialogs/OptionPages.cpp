@@ -652,13 +652,13 @@ bool CTpuColoursModel::Auto(ZLDValueGetter& getter, const std::function<void(dou
   bool any = false;
   double value = 0.0;
   char text[128];
+  // The common step compares twice; NaN compares false and is passed over with the infinities.
   while (getter.Next(value)) {
-    if (!std::isfinite(value)) continue;
+    if (!(value < minimum || value > maximum) || !std::isfinite(value)) continue;
     any = true;
-    bool changed = false;
-    if (value < minimum) minimum = value, changed = true;
-    if (value > maximum) maximum = value, changed = true;
-    if (changed && progress) {
+    if (value < minimum) minimum = value;
+    if (value > maximum) maximum = value;
+    if (progress) {
       std::snprintf(text, sizeof text, "Determining Min (%s) and Max (%s)", FormatNumber("%.2lf", minimum).c_str(),
                     FormatNumber("%.2lf", maximum).c_str());
       progress(getter.Progress(), text);
