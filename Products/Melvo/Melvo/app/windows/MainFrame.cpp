@@ -37,6 +37,8 @@
 #include "SettingsProvider.h"
 #include "SideViewPane.h"
 #include "VYKRegistry.h"
+#include "MelvoPointBuffer.h"
+#include "ViewPropertiesWindows.h"
 #include "VykResourceBitmaps.h"
 #include "ZLD.h"
 
@@ -698,6 +700,9 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case kCmdExportGriddedPoints:
       RunImportExportCommand(id);
       return;
+    case kCmdViewProperties:
+      ShowViewProperties(2 | 4 | 8);
+      return;
     case kCmdHelp:
     case kCmdHelpIndex:
       // Tried once more when the first attempt fails.
@@ -707,6 +712,25 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
       event.Skip();
       return;
   }
+}
+
+wxWindow* CMainFrame::ShowViewProperties(int mask) {
+  CMelvoDocument* doc = Document();
+  if (!doc) return nullptr;
+  doc->SendHint(CMelvoDoc::kHintStoreState);
+  if (m_viewProperties) m_viewProperties->Destroy();
+  m_viewProperties = nullptr;
+  if (doc->Doc().ZoomGrid().IsOpen()) mask |= 0x100;
+  if (doc->Doc().GetPointBuffer().PointCount() > 0) mask |= 0x200;
+  // The TPU page's Auto walks the open survey.
+  CPageLayersTPEColors::SetModelSource([this]() -> VYK::ZLD2::CZLD* {
+    CMelvoDocument* current = Document();
+    return current && current->Doc().IsModelOpen() ? &current->Doc().Model() : nullptr;
+  });
+  auto* dialog = new CDiaViewProperties(this, Options(), mask, [this] { Post(kMsgOptionsChanged, 0, 0); });
+  m_viewProperties = dialog;
+  dialog->Show();
+  return dialog;
 }
 
 void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
@@ -769,6 +793,8 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     case kCmdExportCubeAscii:
     case kCmdExportGriddedPoints:
       return event.Enable(modelOpen);
+    case kCmdViewProperties:
+      return event.Enable(doc != nullptr);
     case kCmdHelp:
     case kCmdHelpIndex:
       return event.Enable(wxFileExists(wxString::FromUTF8(HelpBook())));

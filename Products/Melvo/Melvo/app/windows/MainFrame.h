@@ -73,6 +73,11 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   // The help book: "Help/Melvo.hhp" of the shared data folder.
   static std::string HelpBook();
   bool IsCommandEnabled(int id);
+  // The view properties dialog with the pages of the mask (2 grid, 4 3-D, 8 slice); 0x100 is
+  // added while the zoom grid file is open, 0x200 while the point buffer holds points. An open
+  // one is closed first. Null when the window could not be made.
+  wxWindow* ShowViewProperties(int mask);
+  wxWindow* ViewProperties() const { return m_viewProperties; }
 
   // --- parts (tests) ---------------------------------------------------------------------------------
   CMelvoDocument* Document() const;
@@ -156,6 +161,7 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   CMelvoStatusbar* m_statusBar = nullptr;
   std::unique_ptr<CBitmapMenu> m_bitmapMenu;
   std::unique_ptr<wxHtmlHelpController> m_help;
+  wxWindowRef m_viewProperties;
   // The cleaning-profile menu ("&Cleaning profile") and its items: command -> profile name.
   wxMenu* m_profileMenu = nullptr;
   std::map<int, std::string> m_profileCommands;

@@ -22,6 +22,7 @@
 #include "GeodeticSheet.h"
 #include "GuiActions.h"
 #include "MainFrame.h"
+#include "ViewPropertiesWindows.h"
 #include "MainMenu.h"
 #include "MelvoApp.h"
 #include "MelvoDocument.h"
@@ -136,7 +137,18 @@ TEST_F(MainWindow, OpensOnTheSurveyResizesItsToolbarsAndKeepsItsPlaceOnClosing) 
   EXPECT_EQ(frame->PaneFrame(0)->CaptionButtons(), "1v");
   EXPECT_EQ(frame->PaneFrame(1)->CaptionButtons(), "1v4");
   EXPECT_TRUE(frame->IsCommandEnabled(kCmdFileOpen));
-  EXPECT_FALSE(frame->IsCommandEnabled(kCmdViewProperties));
+  EXPECT_TRUE(frame->IsCommandEnabled(kCmdViewProperties));
+  // The view properties open with every group; a second call replaces the first dialog.
+  frame->RunCommand(kCmdViewProperties);
+  wxWindowRef first = frame->ViewProperties();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(static_cast<CDiaViewProperties*>(first.get())->Model().Groups().size(), 3u);
+  frame->RunCommand(kCmdViewProperties);
+  Vyk::Test::WaitFor([&] { return !first; }, 3000);
+  EXPECT_FALSE(first);
+  ASSERT_TRUE(frame->ViewProperties());
+  static_cast<CDiaViewProperties*>(frame->ViewProperties())->Cancel();
+  Vyk::Test::WaitFor([&] { return !frame->ViewProperties(); }, 3000);
   EXPECT_FALSE(frame->IsCommandEnabled(kCmdHeightProfile));
 
   // "&Large": button size 2, every button 39 x 39 with its 32 x 32 picture.
