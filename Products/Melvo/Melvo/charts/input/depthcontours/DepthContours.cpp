@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <set>
+#include <utility>
 
 #include "EdgeExtracter.h"
 #include "FeatureHelpers.h"
@@ -61,14 +61,18 @@ void AddLineInstruction(CPresentation& record, const S57::EdgeRecord& edge, int3
   record.instructions.emplace_back(std::move(line));
 }
 
-// The distinct edges of the set in record-id order, so the output does not depend on where the
-// edge records happen to lie in memory.
-std::vector<const S57::EdgeRecord*> InRecordOrder(const std::set<const S57::EdgeRecord*>& edges) {
-  std::vector<const S57::EdgeRecord*> ordered(edges.begin(), edges.end());
-  std::sort(ordered.begin(), ordered.end(), [](const S57::EdgeRecord* a, const S57::EdgeRecord* b) {
+// The distinct edges the features refer to, in record-id order, so the output does not depend
+// on where the edge records lie in memory. Gathered into one vector and sorted once: a cell's
+// depth areas refer to most edges twice.
+std::vector<const S57::EdgeRecord*> DistinctEdges(const std::vector<const S57::CFeature*>& features) {
+  S57::EdgeExtracter extracter;
+  for (const S57::CFeature* feature : features) feature->Accept(extracter);
+  std::vector<const S57::EdgeRecord*>& edges = extracter.edges;
+  std::sort(edges.begin(), edges.end(), [](const S57::EdgeRecord* a, const S57::EdgeRecord* b) {
     return a->recordId != b->recordId ? a->recordId < b->recordId : a < b;
   });
-  return ordered;
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  return std::move(edges);
 }
 
 bool IsWaterClass(uint32_t c) { return c == ClassCANALS || c == ClassDOCARE || c == ClassLAKARE || c == ClassRIVERS; }
@@ -92,10 +96,7 @@ void SymbolizeDepthContourEdges(const S57::CCell& cell, std::vector<CPresentatio
   std::vector<const S57::CFeature*> areas;
   S57::CollectFeaturesOfClass(cell, ClassDEPARE, areas);
   S57::CollectFeaturesOfClass(cell, ClassDRGARE, areas);
-  std::set<const S57::EdgeRecord*> edges;
-  for (const S57::CFeature* feature : areas) S57::ExtractEdges(*feature, edges);
-
-  for (const S57::EdgeRecord* edge : InRecordOrder(edges)) {
+  for (const S57::EdgeRecord* edge : DistinctEdges(areas)) {
     const S57::CFeature* firstArea = nullptr;
     const S57::CFeature* secondArea = nullptr;
     const S57::CFeature* contour = nullptr;
@@ -156,9 +157,7 @@ void SymbolizeDepthContourEdges(const S57::CCell& cell, std::vector<CPresentatio
     const std::optional<float> valdco = FloatOf(contour->attributes, AttributeVALDCO);
     const float value = valdco ? WithTide(*valdco, tide) : 0.0f;
     const std::optional<int32_t> scamin = IntOf(contour->attributes, AttributeSCAMIN);
-    edges.clear();
-    S57::ExtractEdges(*contour, edges);
-    for (const S57::EdgeRecord* edge : InRecordOrder(edges)) {
+    for (const S57::EdgeRecord* edge : DistinctEdges({contour})) {
       CPresentation record;
       record.displayPriority = 5;
       record.displayCategory = DisplayOther;
