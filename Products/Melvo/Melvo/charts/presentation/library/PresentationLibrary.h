@@ -82,17 +82,25 @@ class CPresentationLibrary {
   CIndexableMap<CPalette> palettes;
 
   // Binds every symbol call of the patterns, line styles and symbols to the symbol it names (a
-  // missing name gets an empty symbol), then widens each definition to cover what it calls.
+  // missing name gets an empty symbol), then widens each definition to cover what it calls:
+  // patterns, line styles, symbols, each after all three tables are bound.
   // Links stay valid until the tables next change.
   void LinkReferences();
 
+  // Binds the symbol calls of one table to the symbol table's entries and widens its
+  // definitions. Every called name must already be in the symbol table (LinkReferences adds the
+  // missing ones first); a name still missing gets an empty symbol here, which may move entries
+  // already linked, so run LinkReferences after any table change.
+  void LinkTable(VectorTable& table);
+
   // Widens one definition's width and height to cover the symbols it calls at their pen
   // positions, callees first. A call that leads back into a definition being measured adds
-  // nothing (a cycle has no finite measure).
+  // nothing (a cycle has no finite measure) and posts "TABRIN_SYMBOL_CALL_CYCLE" (a warning)
+  // with the called name.
   void ExtendExtent(CVectorlet& definition);
 
  private:
-  void LinkTable(VectorTable& table);
+  void BindCalls(VectorTable& table);
   void ExtendExtent(CVectorlet& definition, std::vector<const CVectorlet*>& active);
 };
 
