@@ -362,7 +362,11 @@ void CBnxReader::ReadFeatures(CSource& in) {
       feature->fids = in.U16();
     }
     if (m_version == 1) {
-      const S57::FeatureDesc& desc = CCatalog::Instance()->features.At(feature->objectClass);
+      const auto& classes = CCatalog::Instance()->features;
+      // The catalogue's own "bad index" text, with the file named.
+      if (!classes.Has(feature->objectClass))
+        throw File::FormatError(m_fileName, CCatalog::FeatureTable::bad_index(feature->objectClass).what());
+      const S57::FeatureDesc& desc = classes.At(feature->objectClass);
       std::set<uint32_t> codes(desc.mandatory);
       codes.insert(desc.optional.begin(), desc.optional.end());
       codes.insert(desc.conditional.begin(), desc.conditional.end());
