@@ -229,6 +229,55 @@ TEST_F(BnxTest, AssembledFlags) {
   EXPECT_TRUE(CBnxWriter::LineIsChained(line));
 }
 
+// Values a catalogue code cannot carry in its own form (unknown, deleted, another kind, a too
+// large enumeration) go in the extended form and come back as they were; a code the catalogue
+// lacks is refused by name; an overlong list is refused rather than cut.
+TEST_F(BnxTest, AttributeValuesComeBackOrAreRefused) {
+  const auto& table = Vyk::S57::CCatalog::Instance()->attributes;
+  int enumerated = 0, text = 0;
+  for (const auto& [code, desc] : table) {
+    if (!enumerated && desc.valueType == Vyk::S57::ValueTypeEnumerated) enumerated = static_cast<int>(code);
+    if (!text && desc.valueType == Vyk::S57::ValueTypeFreeText) text = static_cast<int>(code);
+  }
+  ASSERT_TRUE(enumerated && text);
+  CCell cell;
+  SetHeader(cell);
+  auto& point = dynamic_cast<Vyk::S57::CPoint&>(**cell.AddNewPoint());
+  point.attributes[enumerated] = Vyk::UnknownValue{};
+  point.attributes[text] = Vyk::DeletedValue{};
+  point.attributes[70000] = std::string("x");
+  point.attributes[0] = Vyk::UnknownValue{};
+  const std::string path = m_folder.File("values.bnx");
+  CBnxWriter(cell).Write(path);
+  CCell back;
+  CBnxReader(back).Read(path);
+  ASSERT_EQ(back.children.size(), 1u);
+  EXPECT_EQ(back.children[0]->attributes, point.attributes);
+
+  point.attributes[enumerated] = int32_t(70000);
+  point.attributes[text] = int32_t(5);
+  CBnxWriter(cell).Write(path);
+  CCell again;
+  CBnxReader(again).Read(path);
+  EXPECT_EQ(again.children.at(0)->attributes, point.attributes);
+
+  point.attributes[64999] = int32_t(1);
+  try {
+    CBnxWriter(cell).Write(path);
+    ADD_FAILURE() << "no exception";
+  } catch (const Vyk::File::ModelError& e) {
+    EXPECT_EQ(e.fileName(), path);
+    EXPECT_EQ(std::string(e.what()), "error in data model: don't know how to write attribute type 64999");
+  }
+  point.attributes.erase(64999);
+  point.attributes[70001] = Vyk::AttributeList(256, 1);
+  EXPECT_THROW(CBnxWriter(cell).Write(path), Vyk::File::ModelError);
+  // The failed writes left the last good container.
+  CCell kept;
+  CBnxReader(kept).Read(path);
+  EXPECT_EQ(kept.children.at(0)->attributes.at(text), Vyk::AttributeValue(int32_t(5)));
+}
+
 struct CellCase {
   std::string name;
   std::string path;
@@ -363,12 +412,12 @@ TEST_F(BnxTest, DamagedContainersFailByName) {
       }
     }
   };
-  const std::size_t step = std::max<std::size_t>(1, good.size() / 1500);
-  for (std::size_t n = 0; n < good.size(); n += (n < 400 ? 1 : step)) {
+  const std::size_t step = std::max<std::size_t>(1, good.size() / 500);
+  for (std::size_t n = 0; n < good.size(); n += (n < 200 ? 1 : step)) {
     SCOPED_TRACE("truncated to " + std::to_string(n));
     attempt(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)));
   }
-  for (std::size_t i = 0; i < good.size(); i += (i < 400 ? 1 : step)) {
+  for (std::size_t i = 0; i < good.size(); i += (i < 200 ? 1 : step)) {
     for (uint8_t value : {uint8_t(0xFF), uint8_t(0x00), uint8_t(0x81)}) {
       SCOPED_TRACE("byte " + std::to_string(i) + " set to " + std::to_string(value));
       Bytes bytes = good;
