@@ -6,6 +6,7 @@
 #include <span>
 
 #include "Cell.h"
+#include "CellHeaderCodes.h"
 
 namespace Vyk {
 
@@ -100,9 +101,28 @@ class CBnxEnumerations {
       {64106, 1},  {64107, 1}, {64108, 1}, {64109, 1}, {64111, 10},
   };
 
+  // Every code of the blocks is a cell header code of the kind its encoding stores.
+  static constexpr bool IsHeaderCode(const BlockField& field) {
+    if (field.code == 0) return true;
+    for (const S57::CellHeaderCodeInfo& info : S57::kCellHeaderCodes)
+      if (info.code == field.code)
+        return (info.kind == S57::HeaderText) == (field.encoding == EncString);
+    return false;
+  }
+  template <std::size_t N>
+  static constexpr bool AreHeaderCodes(const BlockField (&fields)[N]) {
+    for (const BlockField& field : fields)
+      if (!IsHeaderCode(field)) return false;
+    return true;
+  }
+
   // Degrees times COMF, and depths times 10 in single precision, rounded half away from zero.
   static int32_t ToStoredCoordinate(double degrees, uint32_t comf);
   static int32_t ToStoredDepth(float metres);
 };
+
+static_assert(CBnxEnumerations::AreHeaderCodes(CBnxEnumerations::kHeaderBlock) &&
+              CBnxEnumerations::AreHeaderCodes(CBnxEnumerations::kDescriptionBlock) &&
+              CBnxEnumerations::AreHeaderCodes(CBnxEnumerations::kDescriptionTail));
 
 }  // namespace Vyk

@@ -173,6 +173,47 @@ TEST_F(BnxTest, ReadsHandMadeVersion2WithoutDescriptionTail) {
   EXPECT_TRUE(head.children.empty());
 }
 
+// Version 1: no object identifier, and one value for each attribute code of the class in
+// ascending order, without codes.
+TEST_F(BnxTest, ReadsHandMadeVersion1InCatalogueOrder) {
+  auto* catalog = Vyk::S57::CCatalog::Instance();
+  catalog->attributes.GetOrInsert(60001).valueType = Vyk::S57::ValueTypeEnumerated;
+  catalog->attributes.GetOrInsert(60002).valueType = Vyk::S57::ValueTypeFreeText;
+  catalog->attributes.GetOrInsert(60003).valueType = Vyk::S57::ValueTypeFloat;
+  auto& desc = catalog->features.GetOrInsert(600);
+  desc.optional = {60003, 60001};
+  desc.mandatory = {60002};
+  Layout file = HandHead(false);
+  file.b[0] = 0x81;
+  file.u32(1).u32(4).u32(1).u16(1).u32(10000000).u32(20000000).u32(0).u32(0);  // isolated node 4
+  file.u32(0).u32(0).u32(0).u32(0);                                           // connected, edges
+  file.u32(1).u8(1).u8(0).u32(4).u16(1).u16(600).u32(31);
+  file.u16(7).str("abc").raw({0x00, 0x00, 0xC0, 0x3F});  // 60001 = 7, 60002 = "abc", 60003 = 1.5
+  file.u32(0);
+  const std::string path = WriteBytes(file.b);
+  CCell cell;
+  CBnxReader(cell).Read(path);
+  ASSERT_EQ(cell.children.size(), 1u);
+  const auto& point = dynamic_cast<const Vyk::S57::CPoint&>(*cell.children[0]);
+  EXPECT_EQ(point.node, &cell.isolatedNodes.at(4));
+  EXPECT_EQ(point.node->y, 2.0);
+  EXPECT_EQ(point.recordId, 31u);
+  EXPECT_EQ(point.attributes.at(60001), Vyk::AttributeValue(int32_t(7)));
+  EXPECT_EQ(point.attributes.at(60002), Vyk::AttributeValue(std::string("abc")));
+  EXPECT_EQ(point.attributes.at(60003), Vyk::AttributeValue(1.5f));
+
+  // A class the catalogue lacks is refused, naming the file.
+  file.b[file.b.size() - 4 - 7 - 4 - 2 - 2 - 4] = 0x59;
+  const std::string bad = WriteBytes(file.b, "bad.bnx");
+  CCell other;
+  try {
+    CBnxReader(other).Read(bad);
+    ADD_FAILURE() << "no exception";
+  } catch (const Vyk::File::FormatError& e) {
+    EXPECT_EQ(e.fileName(), bad);
+  }
+}
+
 TEST_F(BnxTest, HeaderChecksInOrder) {
   struct Case {
     std::vector<uint8_t> head;
