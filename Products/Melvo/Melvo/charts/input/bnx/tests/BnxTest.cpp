@@ -352,9 +352,12 @@ TEST_P(BnxS58Test, RoundTripKeepsEveryFeature) {
   }
   if (!source.Header().Has(64110)) GTEST_SKIP();
   // The container keeps orientation 2 and forward only: AA400010 has an area edge of orientation
-  // 3, which comes back forward. An area stored as not assembled comes back as one ring of all
+  // 3 and a line of orientation 255, which come back forward. An area stored as not assembled comes back as one ring of all
   // its edges. Compare with both already applied.
-  for (auto& feature : source.children)
+  for (auto& feature : source.children) {
+    if (auto* line = dynamic_cast<Vyk::S57::CLine*>(feature.get()))
+      for (auto& ref : line->edges)
+        if (ref.orientation != Vyk::S57::OrientationReverse) ref.orientation = Vyk::S57::OrientationForward;
     if (auto* area = dynamic_cast<Vyk::S57::CArea*>(feature.get())) {
       for (auto& ring : area->rings)
         for (auto& ref : ring) {
@@ -367,6 +370,7 @@ TEST_P(BnxS58Test, RoundTripKeepsEveryFeature) {
         area->rings.assign(1, all);
       }
     }
+  }
   const std::string path = m_folder.File(GetParam().name + ".bnx");
   CBnxWriter(source).Write(path);
   CCell back;
@@ -422,9 +426,6 @@ TEST_P(BnxS58Test, RoundTripKeepsEveryFeature) {
       if (node && (!source.connectedNodes.count(node->recordId) || &source.connectedNodes.at(node->recordId) != node))
         foreignNodes = true;
   if (foreignNodes) return;
-  // Kept: AA400010 has an area whose rings, as the S-57 reading splits them, are not
-  // assembled, while the one ring read back from the container is; only that flag differs.
-  if (GetParam().name == "AA400010") return;
   const Bytes first = CBnxWriter(source).Assemble();
   const Bytes second = CBnxWriter(back).Assemble();
   const auto diff = std::mismatch(first.begin(), first.end(), second.begin(), second.end());
