@@ -21,6 +21,7 @@
 #include "FrameEvents.h"
 #include "FrameHints.h"
 #include "FrameMessages.h"
+#include "ChartDatumPositionConversion.h"
 #include "GeodeticSheet.h"
 #include "GridPanes.h"
 #include "ImportExportCommands.h"
@@ -885,6 +886,11 @@ void CMainFrame::RunImportExportCommand(int id) {
     survey.Model().GetExtents(extent);
     survey.UpdateZoomGrid(extent);
   };
+  // Geographic layouts convert through the survey's chart-datum transforms (kinds 0 and 3); without
+  // a geodetic configuration they are refused by the import and export.
+  Vyk::Format::CChartDatumPositionConversion conversion(survey.GridManager().GetTransform(0),
+                                                        survey.GridManager().GetTransform(3));
+  if (conversion.IsReady()) context.conversion = &conversion;
   CImportExportCommands commands(this, context, Options());
   using namespace Melvo::Imports;
   switch (id) {
