@@ -36,7 +36,6 @@ class CMatrix {
   void Init(const T& value) {
     const uint64_t n = uint64_t(m_first) * m_second;
     for (uint64_t k = 0; k < n; ++k) m_data[k] = value;
-    m_modified = 1;
   }
   const T& operator()(uint32_t i, uint32_t j) const {
     if (!m_created || i >= m_first || j >= m_second)
