@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "CompressedHeader.h"
 #include "GeoPoints.h"
 #include "GridStorage.h"
 #include "GroundModelApi.h"
@@ -67,6 +68,14 @@ class GROUNDMODEL_API CDTM : public CDMatrix<unsigned short, ExtraGridInfo> {
   CDTM& operator=(const CDTM&) = delete;
   virtual ~CDTM();
 
+  // Compressed grid files.
+  int CheckForFileCompression(const char* file) override;
+  int64_t SaveCompressed(const char* file, int level) override;
+  unsigned char* ReadCompressed(const char* file) override;
+  // Opens file and reads its header; the open descriptor (positioned at byte 4,000) or -1.
+  virtual int ReadCompressedHeader(const char* file, CCompressedHeader* header);
+  void SetCompressionLevel(int level) { m_level = level; }
+
   virtual void Add(const Gridpt& from, const Gridpt& to, bool* ok, CGPM::UPDATEMODE mode);
   virtual void Add(const Gridpt& point, bool* ok, CGPM::UPDATEMODE mode);
   virtual void Update(const double& x, const double& y, const double& depth, bool* ok, CGPM::UPDATEMODE mode);
@@ -119,4 +128,9 @@ class GROUNDMODEL_API CDTM : public CDMatrix<unsigned short, ExtraGridInfo> {
   int m_virtualX = 1;
   int m_virtualY = 1;
   std::map<double, std::set<double>> m_reported;
+  // The grid's own geodesy as a compressed file stores it (kept as its stored blocks).
+  int m_placementMode = 0;
+  std::array<uint8_t, 96> m_internalProjection{};
+  std::array<uint8_t, 104> m_internalDatum{};
+  double m_internalUnit = 1.0;
 };

@@ -164,6 +164,7 @@ class CDMatrix {
   size_t m_mapLength = 0;  // the mapping: m_base..m_base+m_mapLength when a file is mapped
   uint8_t* m_base = nullptr;
   T* m_cells = nullptr;
+  std::string m_readError;  // why ReadCompressed gave no image
 };
 
 template <class T, class Extra>
@@ -261,8 +262,14 @@ void CDMatrix<T, Extra>::Open(unsigned long columns, unsigned long rows, const c
   if (m_compressed) {
     ::close(m_fd);
     m_fd = -1;
+    m_readError.clear();
     unsigned char* image = ReadCompressed(file);
-    if (!image) fail(926, "Decompress error", EIO);
+    if (!image) {
+      const std::string reason = "Decompress error: " + m_file + ": " +
+                                 (m_readError.empty() ? GridFile::SystemReason(EIO) : m_readError);
+      Release();
+      throw new CMatrixException("CDMatrix", 926, reason.c_str(), EIO);
+    }
     m_base = image;
     m_ownsBuffer = true;
     m_inMemory = true;
