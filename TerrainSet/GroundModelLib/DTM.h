@@ -16,7 +16,7 @@
 #include "GroundModelApi.h"
 
 namespace CGPM {
-enum UPDATEMODE { UPD_OVERWRITE = 0, UPD_MINIMUM = 1, UPD_MAXIMUM = 2, UPD_AVERAGE = 3 };
+enum UPDATEMODE : int { UPD_OVERWRITE = 0, UPD_MINIMUM = 1, UPD_MAXIMUM = 2, UPD_AVERAGE = 3 };
 }
 
 template <class T>
