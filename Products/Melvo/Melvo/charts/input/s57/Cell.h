@@ -25,7 +25,7 @@ enum CellHeaderCode : int {
   HeaderDSNM = 64005,  // cell name
   HeaderEDTN = 64006,  // edition
   HeaderUPDN = 64007,  // update number
-  HeaderPRSP = 64011,  // product specification
+  HeaderPRSP = 64011,  // the cell's data profile (1 ENC, 2 ODD)
   HeaderCOMF = 64110,  // coordinate multiplication factor
   HeaderSOMF = 64111,  // sounding multiplication factor
 };

@@ -32,9 +32,9 @@ inline constexpr CellHeaderCodeInfo kCellHeaderCodes[] = {
     {64008, "DSID", "UADT", HeaderText},     // update application date
     {64009, "DSID", "ISDT", HeaderText},     // issue date
     {64010, "DSID", "STED", HeaderText},     // edition number of S-57
-    {64011, "DSID", "PRSP", HeaderInteger},  // product specification
-    {64012, "DSID", "PSDN", HeaderText},     // product specification description
-    {64013, "DSID", "PRED", HeaderText},     // product specification edition
+    {64011, "DSID", "PRSP", HeaderInteger},  // data profile (1 ENC, 2 ODD)
+    {64012, "DSID", "PSDN", HeaderText},     // data profile name
+    {64013, "DSID", "PRED", HeaderText},     // data profile edition
     {64014, "DSID", "PROF", HeaderInteger},  // application profile
     {64015, "DSID", "AGEN", HeaderInteger},  // producing agency
     {64016, "DSID", "COMT", HeaderText},     // comment

@@ -1,5 +1,5 @@
 #pragma once
-// Reader of an S-57 base cell (IHO S-57 edition 3.1, ENC product specification) into a
+// Reader of an S-57 base cell (IHO S-57 edition 3.1, ENC data profile) into a
 // Vyk::S57::CCell: the data set header values, the vector records (isolated nodes with their
 // soundings, connected nodes, edges) and the feature records with their attributes, object
 // identifiers, spatial pointers and feature-to-feature pointers. Base cells only (an update

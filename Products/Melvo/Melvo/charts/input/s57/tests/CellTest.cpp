@@ -17,7 +17,7 @@ using Test::AddLine;
 using Test::BuildSquare;
 using Test::Ref;
 
-// --- Load weight, usage range, product specification, data kind ----------------------------
+// --- Load weight, usage range, data profile, data kind -------------------------------------
 
 TEST(CellLoadWeight, CountsFeaturesEdgesAndIsolatedNodesOnly) {
   struct Case {
