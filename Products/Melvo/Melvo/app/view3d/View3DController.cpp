@@ -98,6 +98,11 @@ void C3DViewController::UpdateNavigatorOptions() {
 
 void C3DViewController::SendHint(int hint, const CHintObject* object) { m_site.SendHint(hint, object); }
 
+bool C3DViewController::HasScrollLine() {
+  const CScrollLine* line = m_site.ScrollLine();
+  return line && line->GetVertexCount() >= 2;
+}
+
 int32_t C3DViewController::RenderFlags() const {
   return (m_colorize ? kRenderColorize : 0) | (m_sun ? kRenderSun : 0) | (m_showPoints ? kRenderPoints : 0) |
          (m_showWireframe ? kRenderWireframe : 0) | (m_showSolid ? kRenderSolid : 0);
@@ -371,7 +376,7 @@ C3DViewController::sCommandState C3DViewController::CommandState(int id) {
       s.checked = m_options.TDViewLockSelectionBoxToPivot;
       break;
     case kCmd3DLockBoxToLine:
-      s.enabled = m_site.ScrollLine() != nullptr;
+      s.enabled = HasScrollLine();
       s.checked = m_navigator.LockBoxToLine();
       break;
     case kCmd3DShowAnnotations:
@@ -516,7 +521,7 @@ bool C3DViewController::RunCommand(int id) {
       UpdateNavigatorOptions();
       break;
     case kCmd3DLockBoxToLine:
-      if (m_site.ScrollLine()) ToggleLockBoxToLine();
+      if (HasScrollLine()) ToggleLockBoxToLine();
       break;
     case kCmd3DResetScrollLine:
       ResetScrollLineToAxis();
@@ -585,7 +590,7 @@ sView3DCleaningContext C3DViewController::CleaningContext() {
   c.areas.polygonSelection = m_site.PolygonSelection();
   m_buffer.Data().Model().GetExtents(c.areas.modelExtent);
   c.areas.sliceClipMode = m_options.SliceClipMode;
-  c.areas.hasScrollLine = m_site.ScrollLine() != nullptr;
+  c.areas.hasScrollLine = HasScrollLine();
   c.splineMeshesPresent = &m_splineMeshesPresent;
   c.centreX = m_buffer.AreaCentreX();
   c.centreY = m_buffer.AreaCentreY();
@@ -600,7 +605,7 @@ void C3DViewController::ToggleLockBoxToLine() {
   m_navigator.SetLockBoxToLine(on);
   if (!on) return;
   CScrollLine* line = m_site.ScrollLine();
-  if (!line) return;
+  if (!HasScrollLine()) return;
   const double length = line->GetLength();
   m_navigator.SetLineLength(length);
   if (m_navigator.Position() <= 0.0 || m_navigator.Position() > length) m_navigator.SetPosition(length / 2.0);
@@ -648,13 +653,14 @@ void C3DViewController::OnUpdate(int hint, const CHintObject* object, const void
     }
     case kHintLoadingStarts:
       m_loading = true;
-      if (!m_site.ScrollLine()) m_navigator.SetLockBoxToLine(false);
+      if (!HasScrollLine()) m_navigator.SetLockBoxToLine(false);
       ClearMeshes();
       break;
     case kHintPointsLoaded: {
       m_loading = false;
       UpdateNavigatorOptions();
-      if (CScrollLine* line = m_site.ScrollLine(); line && line->GetVertexCount() == 0 && m_buffer.IsAreaSet()) {
+      if (CScrollLine* line = m_site.ScrollLine(); line && line->GetVertexCount() < 2 && m_buffer.IsAreaSet()) {
+        line->Clear();
         double sx, sy, dx, dy;
         m_buffer.GetAxisStart(sx, sy);
         m_buffer.GetAxisDirection(dx, dy);
@@ -694,7 +700,7 @@ void C3DViewController::OnUpdate(int hint, const CHintObject* object, const void
       m_site.Redraw();
       break;
     case kHintLockOn:
-      if (!m_navigator.LockBoxToLine() && m_site.ScrollLine()) ToggleLockBoxToLine();
+      if (!m_navigator.LockBoxToLine() && HasScrollLine()) ToggleLockBoxToLine();
       break;
     case kHintLockOff:
       if (m_navigator.LockBoxToLine()) ToggleLockBoxToLine();
@@ -915,7 +921,7 @@ void C3DViewController::OnRightClick(int x, int y, bool shiftOrCtrl) {
       m_navigator.Box().UpdateCorners();
       const CHintSelection selection = m_navigator.Selection();
       SendHint(kHintSliceBoxChanged, &selection);
-    } else if (CScrollLine* line = m_site.ScrollLine()) {
+    } else if (CScrollLine* line = HasScrollLine() ? m_site.ScrollLine() : nullptr) {
       const auto projection = line->Project(hit.x + m_buffer.AreaCentreX(), hit.z + m_buffer.AreaCentreY());
       // A point beyond the line's ends leaves the box where it is.
       if (projection.onLine) {

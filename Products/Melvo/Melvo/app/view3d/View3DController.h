@@ -147,7 +147,8 @@ class I3DViewSite {
   virtual void ExitProgram(int code) = 0;
   virtual void CloseMainFrame() = 0;
   // --- document -------------------------------------------------------------------------------
-  virtual CScrollLine* ScrollLine() = 0;  // null: the document has no scroll line
+  // The document's scroll line (null: none); one of fewer than two points counts as none.
+  virtual CScrollLine* ScrollLine() = 0;
   virtual std::vector<sAnnotation> Annotations() = 0;
   virtual CRealPolygon PolygonSelection() = 0;
   virtual bool ZoomGridOpen() = 0;
@@ -244,6 +245,7 @@ class C3DViewController {
   void ClearMeshes();
   void PlaceAllGroups();
   void SendHint(int hint, const CHintObject* object = nullptr);
+  bool HasScrollLine();
   sCleaningAvailability Availability();
   void FinishPolygon();
   void UpdateNavigatorOptions();
