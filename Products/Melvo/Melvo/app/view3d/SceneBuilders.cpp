@@ -223,9 +223,15 @@ sMeshArrays AddTriangleMesh(const sMelvoPoint* points, const std::vector<sMelvoT
   };
   mesh.indices.reserve(batch.size() * 3);
   for (const sMelvoTriangle& t : batch) {
+    // Each triangle faces up: in the view's right-handed frame (x east, y up, z north) that is
+    // clockwise seen from above on the map, so counter-clockwise ones are turned round.
+    const sMelvoPoint& a = points[t.a];
+    const sMelvoPoint& b = points[t.b];
+    const sMelvoPoint& c = points[t.c];
+    const bool counterClockwise = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) > 0.0;
     mesh.indices.push_back(indexOf(t.a));
-    mesh.indices.push_back(indexOf(t.b));
-    mesh.indices.push_back(indexOf(t.c));
+    mesh.indices.push_back(indexOf(counterClockwise ? t.c : t.b));
+    mesh.indices.push_back(indexOf(counterClockwise ? t.b : t.c));
   }
   return mesh;
 }

@@ -172,7 +172,8 @@ std::vector<std::array<float, 3>> KeptTriangleNormals(const sMelvoPoint* points,
                                                       const std::vector<sMelvoTriangle>& kept);
 
 // One triangle mesh of up to 2000 triangles: the batch's distinct point indices in ascending
-// order become its vertices; named "Tri-<meshNumber>", cull mode 1.
+// order become its vertices, each triangle's corners ordered so that it faces up; named
+// "Tri-<meshNumber>", cull mode 1.
 sMeshArrays AddTriangleMesh(const sMelvoPoint* points, const std::vector<sMelvoTriangle>& batch,
                             const std::vector<std::array<float, 3>>& normals, const sSurfaceSettings& settings,
                             int meshNumber);

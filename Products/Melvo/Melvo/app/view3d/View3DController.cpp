@@ -98,6 +98,12 @@ void C3DViewController::UpdateNavigatorOptions() {
 
 void C3DViewController::SendHint(int hint, const CHintObject* object) { m_site.SendHint(hint, object); }
 
+sVec3 C3DViewController::HighlightInView() const {
+  const double ve = m_options.VerticalExaggeration;
+  return {m_highlightPoint.x - m_buffer.AreaCentreX(), m_highlightPoint.z * ve - ve * MidHeight(),
+          m_highlightPoint.y - m_buffer.AreaCentreY()};
+}
+
 bool C3DViewController::HasScrollLine() {
   const CScrollLine* line = m_site.ScrollLine();
   return line && line->GetVertexCount() >= 2;

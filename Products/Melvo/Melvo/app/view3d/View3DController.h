@@ -224,6 +224,9 @@ class C3DViewController {
   const std::vector<sVec3>& Polygon() const { return m_polygon; }
   bool Highlighted() const { return m_highlight; }
   const sVec3& HighlightPoint() const { return m_highlightPoint; }
+  // The highlighted point (survey coordinates) in the view's world: x and north from the area
+  // centre, the height exaggerated about the mid height.
+  sVec3 HighlightInView() const;
   const std::array<float, 3>& MeasureStart() const { return m_measureStart; }
   const std::array<float, 3>& MeasureEnd() const { return m_measureEnd; }
   int32_t RenderFlags() const;

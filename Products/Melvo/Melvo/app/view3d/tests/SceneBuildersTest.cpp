@@ -315,7 +315,8 @@ TEST(TriangleMesh, SortedDistinctVerticesIndicesAndDepthTexture) {
   EXPECT_EQ(mesh.name, "Tri-4");
   EXPECT_EQ(mesh.cullMode, 1);
   EXPECT_EQ(mesh.positions, (std::vector<float>{2, -10, 1, 5, -5, 0, 7, 5, 5, 9, -7.5, 3}));
-  EXPECT_EQ(mesh.indices, (std::vector<uint32_t>{1, 0, 3, 0, 3, 2}));
+  // The second triangle runs counter-clockwise on the map: turned round to face up.
+  EXPECT_EQ(mesh.indices, (std::vector<uint32_t>{1, 0, 3, 0, 2, 3}));
   ASSERT_EQ(mesh.texCoords.size(), 8u);
   EXPECT_FLOAT_EQ(mesh.texCoords[0], 0.0f);
   EXPECT_FLOAT_EQ(mesh.texCoords[2], 0.5f);
