@@ -9,8 +9,6 @@
 #include <wx/timer.h>
 #include <wx/tipwin.h>
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -25,9 +23,13 @@
 #include "MelvoDocument.h"
 #include "MelvoOptions.h"
 #include "MelvoPointBuffer.h"
+#include "DataFolders.h"
+#include "PathHelpers.h"
+#include "RenderTarget.h"
 #include "ScrollLine.h"
 #include "SurveyReferences.h"
 #include "View3DController.h"
+#include "View3DScene.h"
 
 namespace Vyk {
 
@@ -55,7 +57,18 @@ class CDocumentHints : public IUpdateHints {
   bool m_sending = false;
 };
 
-std::array<float, 4> Rgba(int32_t colourRef) { return ColourFloats(static_cast<uint32_t>(colourRef)); }
+// The engine draws into the canvas through its context.
+class CCanvasTarget : public Engine3D::IRenderTarget {
+ public:
+  bool MakeCurrent() override { return canvas && context && context->SetCurrent(*canvas); }
+  int Width() const override { return canvas ? std::max(canvas->GetClientSize().x, 1) : 1; }
+  int Height() const override { return canvas ? std::max(canvas->GetClientSize().y, 1) : 1; }
+  void Present() override {
+    if (canvas) canvas->SwapBuffers();
+  }
+  wxGLCanvas* canvas = nullptr;
+  wxGLContext* context = nullptr;
+};
 
 }  // namespace
 
@@ -92,7 +105,9 @@ class CMelvo3DView : public wxView, public I3DViewSite {
     m_canvas->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
       if (e.GetEventObject() == m_canvas) {
         m_timer.Stop();
+        ReleaseScene();
         m_canvas = nullptr;
+        m_target.canvas = nullptr;
       }
       e.Skip();
     });
@@ -101,6 +116,7 @@ class CMelvo3DView : public wxView, public I3DViewSite {
   ~CMelvo3DView() override {
     m_timer.Stop();
     if (onGone) onGone();
+    ReleaseScene();
     if (m_canvas) m_canvas->Destroy();
   }
 
@@ -117,80 +133,50 @@ class CMelvo3DView : public wxView, public I3DViewSite {
 
   // --- I3DViewSite: engine ------------------------------------------------------------------------
   bool InitEngine() override {
-    if (!m_canvas->IsShownOnScreen()) return false;
+    if (!m_canvas || !m_canvas->IsShownOnScreen()) return false;
     const wxSize size = m_canvas->GetClientSize();
-    // The drawing needs a window that is not empty.
+    // The engine needs a window that is not empty.
     if (size.x < 30 || size.y < 30) m_canvas->SetSize(size.x + 30, size.y + 30);
     m_context = std::make_unique<wxGLContext>(m_canvas);
-    if (!m_context->IsOK() || !m_context->SetCurrent(*m_canvas)) {
+    if (!m_context->IsOK()) {
       m_context.reset();
       return false;
     }
+    m_target.canvas = m_canvas;
+    m_target.context = m_context.get();
+    m_scene = std::make_unique<C3DViewScene>(m_target);
+    if (!m_scene->Init(JoinPath(DataDirectory(), "Graphics"))) {
+      LogMessage(1, "3-D view : %s\n", m_scene->LastError().c_str());
+      return false;
+    }
+    m_controller->Navigator().Camera() = m_scene->Scene().GetOrbit();
     return true;
   }
-  bool CreateGroup(const std::string& name) override {
-    m_groups[name];
-    return true;
-  }
+  bool CreateGroup(const std::string& name) override { return m_scene && m_scene->CreateGroup(name); }
   void SetMeshes(const std::string& group, std::vector<sMeshArrays> meshes) override {
-    m_groups[group] = std::move(meshes);
+    if (m_scene && m_target.MakeCurrent()) m_scene->SetMeshes(group, meshes);
   }
   void PlaceGroup(const std::string& group, const sGroupPlacement& placement) override {
-    m_placements[group] = placement;
+    if (m_scene) m_scene->PlaceGroup(group, placement);
   }
-  void SetBillboards(std::vector<sBillboard> billboards) override { m_billboards = std::move(billboards); }
+  void SetBillboards(std::vector<sBillboard> billboards) override {
+    if (m_scene && m_target.MakeCurrent()) m_scene->SetBillboards(billboards);
+  }
   void SetGradientTexture(const std::vector<uint8_t>& rgba) override {
-    m_gradient = rgba;
-    m_gradientDirty = true;
+    if (m_scene && m_target.MakeCurrent()) m_scene->SetGradientTexture(rgba);
   }
   void SetSurfaceLook(bool gradient, bool sun) override {
-    m_useGradient = gradient;
-    m_sun = sun;
+    if (m_scene) m_scene->SetSurfaceLook(gradient, sun);
   }
   void SetLighting(const sLighting& lighting, const std::array<float, 3>& direction) override {
-    m_lighting = lighting;
-    m_lightDirection = direction;
+    if (m_scene) m_scene->SetLighting(lighting, direction);
   }
   bool PickAt(int x, int y, sVec3& hit, std::string& mesh) override {
-    // The nearest point or billboard within 4 pixels of the cursor.
-    double best = 16.0;
-    bool found = false;
-    auto consider = [&](const sVec3& p, const std::string& name, float yScale, float yShift) {
-      const sVec3 shown{p.x, p.y * yScale + yShift, p.z};
-      double sx, sy;
-      if (!Project(shown, sx, sy)) return;
-      const double d = (sx - x) * (sx - x) + (sy - y) * (sy - y);
-      if (d < best) {
-        best = d;
-        hit = p;
-        mesh = name;
-        found = true;
-      }
-    };
-    for (const auto& [group, meshes] : m_groups) {
-      if (group == "slice") continue;
-      const sGroupPlacement& place = m_placements[group];
-      for (const sMeshArrays& m : meshes)
-        for (std::size_t i = 0; i + 2 < m.positions.size(); i += 3)
-          consider({m.positions[i], m.positions[i + 1], m.positions[i + 2]}, m.name, place.scale[1],
-                   place.position[1]);
-    }
-    for (const sBillboard& b : m_billboards) consider({b.position[0], b.position[1], b.position[2]}, b.name, 1, 0);
-    return found;
+    // The pick sees the camera of the frame drawn last.
+    return m_scene && m_target.MakeCurrent() && m_scene->PickAt(x, y, hit, mesh);
   }
   bool Project(const sVec3& point, double& x, double& y) override {
-    // Through the matrices of the last frame drawn.
-    const double in[4] = {point.x, point.y, point.z, 1.0};
-    double eye[4] = {0, 0, 0, 0}, clip[4] = {0, 0, 0, 0};
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) eye[r] += m_modelview[c * 4 + r] * in[c];
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) clip[r] += m_projection[c * 4 + r] * eye[c];
-    if (clip[3] <= 1e-9) return false;
-    const double nx = clip[0] / clip[3], ny = clip[1] / clip[3];
-    x = m_viewport[0] + (nx + 1.0) * 0.5 * m_viewport[2];
-    y = m_viewport[3] - (m_viewport[1] + (ny + 1.0) * 0.5 * m_viewport[3]);
-    return true;
+    return m_scene && m_scene->Project(point, x, y);
   }
   void Redraw() override {
     if (m_canvas) m_canvas->Refresh(false);
@@ -248,6 +234,12 @@ class CMelvo3DView : public wxView, public I3DViewSite {
   }
 
  private:
+  // The engine's objects go while their context is current.
+  void ReleaseScene() {
+    if (m_scene) m_target.MakeCurrent();
+    m_scene.reset();
+  }
+
   void OnPaint(wxPaintEvent&) {
     wxPaintDC dc(m_canvas);
     if (!m_controller->EngineReady()) {
@@ -277,142 +269,8 @@ class CMelvo3DView : public wxView, public I3DViewSite {
   }
 
   void Render() {
-    if (!m_context) return;
-    m_context->SetCurrent(*m_canvas);
-    const wxSize size = m_canvas->GetClientSize();
-    const int w = std::max(size.x, 1), h = std::max(size.y, 1);
-    CMelvoOptions& options = CMelvoOptions::GetInstance();
-    glViewport(0, 0, w, h);
-    const auto back = Rgba(options.TDViewBackColor);
-    glClearColor(back[0], back[1], back[2], 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-
-    const sOrbitCamera& camera = m_controller->Navigator().Camera();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    const double nearPlane = std::max(camera.distance * 0.01, 0.01), farPlane = camera.distance * 100.0 + 10000.0;
-    const double top = nearPlane * std::tan(M_PI / 6.0), right = top * w / h;
-    glFrustum(-right, right, -top, top, nearPlane, farPlane);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslated(0, 0, -camera.distance);
-    glRotated(camera.pitch, 1, 0, 0);
-    glRotated(camera.heading, 0, 1, 0);
-    glScaled(1, 1, -1);  // north (view z) away from the viewer at heading 0
-    glTranslated(-camera.target.x, -camera.target.y, -camera.target.z);
-    glGetDoublev(GL_MODELVIEW_MATRIX, m_modelview);
-    glGetDoublev(GL_PROJECTION_MATRIX, m_projection);
-    glGetIntegerv(GL_VIEWPORT, m_viewport);
-
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    if (m_controller->ShowPoints()) DrawGroup("points", GL_POINTS);
-    if (m_controller->Cleaning().ReviewSplinePoints()) DrawGroup("surfacespline", GL_POINTS);
-    if (m_controller->ShowSolid() || m_controller->ShowWireframe()) DrawSurface();
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    DrawBoxAndMarks(options);
-    m_canvas->SwapBuffers();
-  }
-
-  void DrawGroup(const std::string& group, GLenum mode) {
-    glPushMatrix();
-    const sGroupPlacement& p = m_placements[group];
-    glTranslatef(p.position[0], p.position[1], p.position[2]);
-    glScalef(p.scale[0], p.scale[1], p.scale[2]);
-    for (const sMeshArrays& mesh : m_groups[group]) {
-      if (mesh.colours.size() / 4 != mesh.VertexCount()) continue;
-      glPointSize(mesh.scaledPoints ? 3.0f : std::max(1.0f, mesh.pointSize * 10.0f));
-      glVertexPointer(3, GL_FLOAT, 0, mesh.positions.data());
-      glColorPointer(4, GL_FLOAT, 0, mesh.colours.data());
-      glDrawArrays(mode, 0, static_cast<GLsizei>(mesh.VertexCount()));
-    }
-    glPopMatrix();
-  }
-
-  void DrawSurface() {
-    if (m_gradientDirty && !m_gradient.empty()) {
-      if (!m_texture) glGenTextures(1, &m_texture);
-      glBindTexture(GL_TEXTURE_2D, m_texture);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kGradientTextureSize, kGradientTextureSize, 0, GL_RGBA,
-                   GL_UNSIGNED_BYTE, m_gradient.data());
-      m_gradientDirty = false;
-    }
-    const bool wire = m_controller->ShowWireframe();
-    glPolygonMode(GL_FRONT_AND_BACK, wire ? GL_LINE : GL_FILL);
-    if (m_sun && !wire) {
-      glEnable(GL_LIGHTING);
-      glEnable(GL_LIGHT0);
-      glEnable(GL_NORMALIZE);
-      glEnable(GL_COLOR_MATERIAL);
-      glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
-      const GLfloat direction[4] = {-m_lightDirection[0], -m_lightDirection[1], -m_lightDirection[2], 0.0f};
-      const GLfloat diffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f}, ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
-      glLightfv(GL_LIGHT0, GL_POSITION, direction);
-      glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-      glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-    }
-    if (m_useGradient && m_texture) {
-      glEnable(GL_TEXTURE_2D);
-      glBindTexture(GL_TEXTURE_2D, m_texture);
-      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glPushMatrix();
-    const sGroupPlacement& p = m_placements["surface"];
-    glTranslatef(p.position[0], p.position[1], p.position[2]);
-    glScalef(p.scale[0], p.scale[1], p.scale[2]);
-    for (const sMeshArrays& mesh : m_groups["surface"]) {
-      glVertexPointer(3, GL_FLOAT, 0, mesh.positions.data());
-      glColorPointer(4, GL_FLOAT, 0, mesh.colours.data());
-      glNormalPointer(GL_FLOAT, 0, mesh.normals.data());
-      glTexCoordPointer(2, GL_FLOAT, 0, mesh.texCoords.data());
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()), GL_UNSIGNED_INT, mesh.indices.data());
-    }
-    glPopMatrix();
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  }
-
-  void DrawBoxAndMarks(const CMelvoOptions& options) {
-    const CSliceBoxGeometry& box = m_controller->Navigator().Box();
-    glBegin(GL_LINES);
-    if (box.IsPlaced()) {
-      for (const auto& line : CSliceBoxGeometry::Cage(static_cast<uint32_t>(options.TDViewSelectionBoxColor))) {
-        const sVec3 a = box.ToView(line.from), b = box.ToView(line.to);
-        const auto ca = ColourFloats(line.fromColour), cb = ColourFloats(line.toColour);
-        glColor4fv(ca.data());
-        glVertex3d(a.x, a.y, a.z);
-        glColor4fv(cb.data());
-        glVertex3d(b.x, b.y, b.z);
-      }
-    }
-    const sOrbitCamera& camera = m_controller->Navigator().Camera();
-    if (options.TDViewShowPivotPoint) {
-      const double s = camera.distance * 0.15;
-      glColor4fv(Rgba(options.TDViewPivotColor).data());
-      const sVec3 t = camera.target;
-      glVertex3d(t.x - s, t.y, t.z);
-      glVertex3d(t.x + s, t.y, t.z);
-      glVertex3d(t.x, t.y - s, t.z);
-      glVertex3d(t.x, t.y + s, t.z);
-      glVertex3d(t.x, t.y, t.z - s);
-      glVertex3d(t.x, t.y, t.z + s);
-    }
-    const auto& a = m_controller->MeasureStart();
-    const auto& b = m_controller->MeasureEnd();
-    if (a != b) {
-      glColor4f(1, 1, 1, 0.8f);
-      glVertex3fv(a.data());
-      glVertex3fv(b.data());
-    }
-    glEnd();
+    if (!m_scene || !m_target.MakeCurrent()) return;
+    m_scene->DrawFrame(*m_controller, CMelvoOptions::GetInstance());
   }
 
   CMelvoDocument& m_document;
@@ -423,17 +281,8 @@ class CMelvo3DView : public wxView, public I3DViewSite {
   std::unique_ptr<wxGLContext> m_context;
   wxTimer m_timer;
   std::unique_ptr<C3DViewController> m_controller;
-  std::map<std::string, std::vector<sMeshArrays>> m_groups;
-  std::map<std::string, sGroupPlacement> m_placements;
-  std::vector<sBillboard> m_billboards;
-  std::vector<uint8_t> m_gradient;
-  bool m_gradientDirty = false, m_useGradient = true, m_sun = true;
-  GLuint m_texture = 0;
-  sLighting m_lighting;
-  std::array<float, 3> m_lightDirection{0, -1, 0};
-  double m_modelview[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  double m_projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  GLint m_viewport[4] = {0, 0, 1, 1};
+  CCanvasTarget m_target;
+  std::unique_ptr<C3DViewScene> m_scene;
 };
 
 CView3DPane::CView3DPane(wxWindow* parent, CMelvoDocument& document) {

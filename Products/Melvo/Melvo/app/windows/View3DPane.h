@@ -1,8 +1,8 @@
 #pragma once
 // The 3-D view in the main frame's 3-D pane: the toolkit view attached to the survey document
 // (its hints arrive there), an OpenGL canvas filling the pane's view area, and the view's logic
-// (C3DViewController) that the canvas's mouse, keys, timer and paint drive. Until the 3-D engine
-// lands the canvas draws the scene's arrays itself with plain OpenGL.
+// (C3DViewController) that the canvas's mouse, keys, timer and paint drive, and its scene on the
+// 3-D engine (C3DViewScene) drawing into the canvas.
 
 #include <memory>
 
