@@ -2,15 +2,15 @@
 // 500,000 soundings, 100 m apart):
 // - the selection: the view is told that loading starts, the point-load worker reads the two
 //   southern lines (10^6 soundings) into the point buffer, the view builds its point meshes of
-//   2000 points coloured by depth and one frame of them is drawn at 1280 x 720 through OSMesa
-//   (vertex and colour arrays, one draw call per mesh);
-// - the reference, timed in the same run: the same point load alone; and, for the drawing, the
-//   same points drawn from one joined array in one call ("bare_draw_ms").
+//   2000 points coloured by depth, hands them to the engine and draws one frame at 1280 x 720
+//   (off-screen, Mesa's software rasteriser);
+// - the reference, timed in the same run: the same point load alone.
+// Counters: "first_frame_ms" (selection to first frame), "load_alone_ms", "ratio" of the two,
+// and the frame's parts after the load: "meshes_ms" (building and handing over the meshes),
+// "draw_ms" (the frame).
 // "ratio" = (selection to first frame) / (load alone). MELVO_BENCH_SOUNDINGS overrides the survey
 // size.
 
-#include <GL/gl.h>
-#include <GL/osmesa.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,7 +23,9 @@
 #include "PointLoadWorker.h"
 #include "SurveyReferences.h"
 #include "UpdateHints.h"
+#include "RenderTarget.h"
 #include "View3DController.h"
+#include "View3DScene.h"
 
 using namespace Vyk;
 
@@ -53,27 +55,20 @@ class CQuietHints : public IUpdateHints {
   void SendHint(int, const CHintObject*, const void*) override {}
 };
 
-// The view's site over an OSMesa frame: meshes kept as given, one frame drawn on request.
+// The view's site: the engine part on the view's scene over an off-screen target.
 class COffscreenSite : public I3DViewSite {
  public:
-  COffscreenSite() : m_pixels(static_cast<std::size_t>(kWidth) * kHeight * 4) {
-    m_context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
-    if (!m_context || !OSMesaMakeCurrent(m_context, m_pixels.data(), GL_UNSIGNED_BYTE, kWidth, kHeight)) std::abort();
-  }
-  ~COffscreenSite() override { OSMesaDestroyContext(m_context); }
-
-  bool InitEngine() override { return true; }
-  bool CreateGroup(const std::string&) override { return true; }
-  void SetMeshes(const std::string& group, std::vector<sMeshArrays> meshes) override {
-    m_groups[group] = std::move(meshes);
-  }
-  void PlaceGroup(const std::string& group, const sGroupPlacement& p) override { m_placement[group] = p; }
-  void SetBillboards(std::vector<sBillboard>) override {}
-  void SetGradientTexture(const std::vector<uint8_t>&) override {}
-  void SetSurfaceLook(bool, bool) override {}
-  void SetLighting(const sLighting&, const std::array<float, 3>&) override {}
-  bool PickAt(int, int, sVec3&, std::string&) override { return false; }
-  bool Project(const sVec3&, double&, double&) override { return false; }
+  COffscreenSite() : m_scene(m_target) {}
+  bool InitEngine() override { return m_scene.Init(""); }
+  bool CreateGroup(const std::string& name) override { return m_scene.CreateGroup(name); }
+  void SetMeshes(const std::string& group, std::vector<sMeshArrays> meshes) override { m_scene.SetMeshes(group, meshes); }
+  void PlaceGroup(const std::string& group, const sGroupPlacement& p) override { m_scene.PlaceGroup(group, p); }
+  void SetBillboards(std::vector<sBillboard> b) override { m_scene.SetBillboards(b); }
+  void SetGradientTexture(const std::vector<uint8_t>& rgba) override { m_scene.SetGradientTexture(rgba); }
+  void SetSurfaceLook(bool gradient, bool sun) override { m_scene.SetSurfaceLook(gradient, sun); }
+  void SetLighting(const sLighting& l, const std::array<float, 3>& d) override { m_scene.SetLighting(l, d); }
+  bool PickAt(int x, int y, sVec3& hit, std::string& mesh) override { return m_scene.PickAt(x, y, hit, mesh); }
+  bool Project(const sVec3& p, double& x, double& y) override { return m_scene.Project(p, x, y); }
   void Redraw() override {}
   void StartTimer(int, int) override {}
   void PostMainMessage(uint32_t, int64_t, int64_t) override {}
@@ -93,65 +88,18 @@ class COffscreenSite : public I3DViewSite {
   std::optional<Melvo::Filters::CleaningProfileEntry> FindProfile(const std::string&) override { return {}; }
   void CompleteCleaningContext(sView3DCleaningContext&) override {}
 
-  // One frame of the point meshes seen from above at the distance; answers the number of
-  // points drawn and a pixel checksum. With bare, the same points from one array in one call.
-  std::pair<int64_t, uint64_t> DrawFrame(double distance, bool bare = false) {
-    glViewport(0, 0, kWidth, kHeight);
-    glClearColor(0.1f, 0.1f, 0.2f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    const double n = 1.0, f = distance * 4.0, t = n * 0.5773502691896258;  // 60 degrees
-    glFrustum(-t * kWidth / kHeight, t * kWidth / kHeight, -t, t, n, f);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslated(0, 0, -distance);
-    glRotated(90, 1, 0, 0);  // looking down
-    const sGroupPlacement& p = m_placement["points"];
-    glTranslatef(p.position[0], p.position[1], p.position[2]);
-    glScalef(p.scale[0], p.scale[1], p.scale[2]);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    int64_t drawn = 0;
-    if (bare) {
-      glPointSize(2.0f);
-      glVertexPointer(3, GL_FLOAT, 0, m_barePositions.data());
-      glColorPointer(4, GL_FLOAT, 0, m_bareColours.data());
-      glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(m_barePositions.size() / 3));
-      drawn = static_cast<int64_t>(m_barePositions.size() / 3);
-    }
-    for (const sMeshArrays& mesh : bare ? std::vector<sMeshArrays>{} : m_groups["points"]) {
-      glPointSize(2.0f);
-      glVertexPointer(3, GL_FLOAT, 0, mesh.positions.data());
-      glColorPointer(4, GL_FLOAT, 0, mesh.colours.data());
-      glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(mesh.VertexCount()));
-      drawn += static_cast<int64_t>(mesh.VertexCount());
-    }
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glFinish();
+  // One frame of the view; answers a checksum of some of its pixels.
+  uint64_t DrawFrame(C3DViewController& view, const CMelvoOptions& options) {
+    m_scene.DrawFrame(view, options);
     uint64_t sum = 0;
-    for (std::size_t i = 0; i < m_pixels.size(); i += 97) sum += m_pixels[i];
-    return {drawn, sum};
-  }
-
-  // The point meshes' arrays joined, for the bare draw.
-  void JoinPoints() {
-    m_barePositions.clear();
-    m_bareColours.clear();
-    for (const sMeshArrays& mesh : m_groups["points"]) {
-      m_barePositions.insert(m_barePositions.end(), mesh.positions.begin(), mesh.positions.end());
-      m_bareColours.insert(m_bareColours.end(), mesh.colours.begin(), mesh.colours.end());
-    }
+    for (int y = 0; y < kHeight; y += 37)
+      for (int x = 0; x < kWidth; x += 41) sum += m_target.Pixel(x, y);
+    return sum;
   }
 
  private:
-  std::vector<float> m_barePositions, m_bareColours;
-  OSMesaContext m_context = nullptr;
-  std::vector<uint8_t> m_pixels;
-  std::map<std::string, std::vector<sMeshArrays>> m_groups;
-  std::map<std::string, sGroupPlacement> m_placement;
+  Engine3D::COffscreenTarget m_target{kWidth, kHeight};
+  C3DViewScene m_scene;
 };
 
 void BM_SelectionToFirstFrame(benchmark::State& state) {
@@ -168,11 +116,14 @@ void BM_SelectionToFirstFrame(benchmark::State& state) {
   COffscreenSite site;
   C3DViewController view(site, buffer, options, &hints);
   if (!view.InitialUpdate()) std::abort();
+  sOrbitCamera& camera = view.Navigator().Camera();
+  camera.pitch = -60;
+  camera.distance = 2500;
   // The two southern lines: 10^6 soundings of the 10^7.
   CRealPolygon area;
   area.SetRect(0, 0, survey.maxX, std::min(200.8, survey.maxY));
 
-  double frameMs = 0, loadMs = 0, meshMs = 0, drawMs = 0, bareMs = 0;
+  double frameMs = 0, loadMs = 0, meshMs = 0, drawMs = 0;
   int64_t shown = 0, loaded = 0;
   uint64_t checksum = 0;
   for (auto _ : state) {
@@ -189,15 +140,11 @@ void BM_SelectionToFirstFrame(benchmark::State& state) {
     auto tLoaded = std::chrono::steady_clock::now();
     view.OnUpdate(15, nullptr);
     auto tMeshes = std::chrono::steady_clock::now();
-    const auto [drawn, sum] = site.DrawFrame(2500.0);
+    const uint64_t sum = site.DrawFrame(view, options);
     auto t3 = std::chrono::steady_clock::now();
     meshMs += Ms(tLoaded, tMeshes);
     drawMs += Ms(tMeshes, t3);
-    site.JoinPoints();
-    auto t4 = std::chrono::steady_clock::now();
-    site.DrawFrame(2500.0, true);
-    bareMs += Ms(t4, std::chrono::steady_clock::now());
-    shown += drawn;
+    shown += static_cast<int64_t>(view.PointMeshCount()) > 0 ? buffer.PointCount() : 0;
     checksum += sum;
     loadMs += Ms(t0, t1);
     frameMs += Ms(t2, t3);
@@ -210,7 +157,6 @@ void BM_SelectionToFirstFrame(benchmark::State& state) {
   state.counters["ratio"] = frameMs / loadMs;
   state.counters["meshes_ms"] = meshMs / n;
   state.counters["draw_ms"] = drawMs / n;
-  state.counters["bare_draw_ms"] = bareMs / n;
   state.counters["soundings_shown"] = static_cast<double>(shown) / n;
   state.counters["soundings_loaded"] = static_cast<double>(loaded) / n;
 }
