@@ -587,6 +587,14 @@ bool C3DViewController::RunCommand(int id) {
   return true;
 }
 
+bool C3DViewController::RepairArea(const CRepairSettings& settings, IProgress* progress) {
+  if (!IsRepairAreaEnabled(Availability())) return false;
+  sView3DCleaningContext context = CleaningContext();
+  const bool ok = m_cleaning.RepairArea(settings, m_buffer.Data().Model(), progress, context);
+  m_site.Redraw();
+  return ok;
+}
+
 sView3DCleaningContext C3DViewController::CleaningContext() {
   sView3DCleaningContext c;
   c.buffer = &m_buffer;

@@ -185,6 +185,8 @@ class C3DViewController {
   sCommandState CommandState(int id);
   // False when the command is not the view's.
   bool RunCommand(int id);
+  // "&Repair area..." after its dialog's OK, reporting to progress (may be null).
+  bool RepairArea(const CRepairSettings& settings, IProgress* progress);
 
   // --- hints ---------------------------------------------------------------------------------
   void OnUpdate(int hint, const CHintObject* object, const void* sender = nullptr);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 
+#include "CleaningDialogWindows.h"
 #include "CleaningProfileList.h"
 #include "Logging.h"
 #include "MainMenu.h"
@@ -25,6 +26,7 @@
 #include "MelvoPointBuffer.h"
 #include "DataFolders.h"
 #include "PathHelpers.h"
+#include "ProgressWindows.h"
 #include "RenderTarget.h"
 #include "ScrollLine.h"
 #include "SurveyReferences.h"
@@ -290,7 +292,13 @@ CView3DPane::CView3DPane(wxWindow* parent, CMelvoDocument& document) {
   m_view->onGone = [this] { m_view = nullptr; };
   // Commands arrive with the toolkit's ids.
   m_view->Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
-    if (!m_view || !m_view->Controller().RunCommand(CommandOf(event.GetId()))) event.Skip();
+    if (!m_view) return event.Skip();
+    const int id = CommandOf(event.GetId());
+    if (id == kCmd3DRepairArea) {
+      RepairArea();
+      return;
+    }
+    if (!m_view->Controller().RunCommand(id)) event.Skip();
   });
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(m_view->Canvas(), 1, wxEXPAND);
@@ -306,6 +314,14 @@ CView3DPane::~CView3DPane() {
   }
 }
 
+void CView3DPane::RepairArea() {
+  CRepairSettings settings;
+  if (!RunRepairFilterDialog(m_view->Canvas(), CMelvoOptions::GetInstance(), settings)) return;
+  // The repair reports to the progress dialog with Cancel.
+  sProgress progress(true, std::make_unique<CDiaProgressWindow>(m_view->Canvas()));
+  m_view->Controller().RepairArea(settings, &progress);
+}
+
 C3DViewController* CView3DPane::Controller() { return m_view ? &m_view->Controller() : nullptr; }
 
 wxWindow* CView3DPane::Canvas() { return m_view ? m_view->Canvas() : nullptr; }
@@ -318,7 +334,7 @@ bool CView3DPane::UpdateCommand(wxUpdateUIEvent& event) {
   const auto state = m_view->Controller().CommandState(id);
   // The commands whose dialogs are not built yet stay disabled.
   static const int kDialogCommands[] = {kCmd3DProperties,     kCmd3DManageProfiles,  kCmd3DEditProfile,
-                                        kCmd3DRepairArea,     kCmd3DBoxProperties,   kCmd3DLightProperties,
+                                        kCmd3DBoxProperties,   kCmd3DLightProperties,
                                         kCmd3DBackColour,     kCmd3DBoxColour,       kCmd3DPivotColour,
                                         kCmd3DScrollLineColour};
   const bool dialog = std::find(std::begin(kDialogCommands), std::end(kDialogCommands), id) != std::end(kDialogCommands);

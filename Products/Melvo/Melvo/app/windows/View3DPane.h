@@ -28,6 +28,9 @@ class CView3DPane {
   wxWindow* Canvas();
 
  private:
+  // Its dialog, then the repair under the progress dialog with Cancel.
+  void RepairArea();
+
   CMelvo3DView* m_view = nullptr;  // deleted here; the document only lists it
 };
 
