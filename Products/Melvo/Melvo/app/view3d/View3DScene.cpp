@@ -38,7 +38,8 @@ uint32_t IconColour(const std::string& name) {
 C3DViewScene::C3DViewScene(Engine3D::IRenderTarget& target) : m_target(target) { m_textures.fill(-1); }
 
 C3DViewScene::~C3DViewScene() {
-  // The groups go before the scene, the scene before the engine.
+  // The HUD and the groups go before the scene, the scene before the engine.
+  m_hud.reset();
   m_groups.clear();
   m_scene.reset();
 }
@@ -58,6 +59,17 @@ bool C3DViewScene::Init(const std::string& graphicsFolder) {
   lights.SetSpecularLighting(true);
   m_compass = lights.CreateDirectionalLight({0, -1, 0}, 0.8f, 0.8f, 0.8f, "compass", 0.1f);
   lights.EnableLight(m_compass, false);
+  // The HUD: six fonts "A" to "F", Arial 10, palette 1, foreground 11 and background 0.
+  m_hud = std::make_unique<Vyk3d::HUD::CHud>(m_engine, *m_scene);
+  std::array<Vyk3d::HUD::sHudText, 6> fonts;
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    fonts[i].SetText(std::string(1, static_cast<char>('A' + i)));
+    fonts[i].fontSize = 10;
+  }
+  m_hud->LoadFonts(fonts);
+  m_hud->SetPalette(1);
+  m_hud->SetHeadingColours(11, 0);
+  m_hud->SetPitchColours(11, 0);
   auto& textures = m_engine.GetTextureFactory();
   for (std::size_t i = 0; i < kTextureNames.size(); ++i) {
     const std::string name = kTextureNames[i];
@@ -295,6 +307,15 @@ void C3DViewScene::DrawFrame(C3DViewController& view, const CMelvoOptions& optio
     cross({a[0], a[1], a[2]}, 0.05f * d, 0xCCFFFFFFu);
     cross({b[0], b[1], b[2]}, 0.05f * d, 0xCCFFFFFFu);
     screen.Draw_Line3D({a[0], a[1], a[2]}, {b[0], b[1], b[2]}, 0xCCFFFFFFu, 0xCCFFFFFFu);
+  }
+  // 8: the head-up display: the heading the camera looks along, the pitch.
+  if (m_hud) {
+    const sOrbitCamera& camera = view.Navigator().Camera();
+    m_hud->SetHeading(static_cast<float>(std::fmod(std::fmod(camera.heading + 180.0, 360.0) + 360.0, 360.0)));
+    m_hud->SetPitch(static_cast<float>(camera.pitch));
+    m_hud->SetTargetHeading(-1);
+    m_hud->SetCentre(static_cast<float>((m_target.Width() | 1) / 2), static_cast<float>((m_target.Height() | 1) / 2));
+    m_hud->Draw();
   }
   // 9: the frame.
   m_engine.RenderToScreen();

@@ -12,6 +12,7 @@
 #include "3DEngine.h"
 #include "3DMeshGroup.h"
 #include "3DScene.h"
+#include "Hud.h"
 #include "SceneBuilders.h"
 #include "SliceBoxGeometry.h"
 
@@ -61,6 +62,7 @@ class C3DViewScene {
   C3DScene& Scene() { return *m_scene; }
   C3DEngine& Engine() { return m_engine; }
   C3DMeshGroup* Group(const std::string& name);
+  Vyk3d::HUD::CHud* Hud() { return m_hud.get(); }
 
  private:
   void Render(const std::string& group);
@@ -70,6 +72,7 @@ class C3DViewScene {
   C3DEngine m_engine;
   std::unique_ptr<C3DScene> m_scene;
   std::map<std::string, std::unique_ptr<C3DMeshGroup>> m_groups;
+  std::unique_ptr<Vyk3d::HUD::CHud> m_hud;
   std::array<int, 24> m_textures{};
   int m_light = -1, m_compass = -1;
   int m_gray = -1, m_white = -1, m_handle = -1;

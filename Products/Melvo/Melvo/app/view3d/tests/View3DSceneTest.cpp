@@ -18,7 +18,7 @@ using namespace Vyk;
 
 namespace {
 
-constexpr int kSize = 101;  // odd: a centre pixel
+constexpr int kSize = 201;  // odd: a centre pixel
 
 // The view's site with the engine part on the scene; no document.
 class CSceneSite : public I3DViewSite {
@@ -112,8 +112,15 @@ class View3DSceneTest : public ::testing::Test {
   std::vector<sMelvoPoint> points;
 };
 
-TEST_F(View3DSceneTest, EmptySceneShowsTheBackgroundColour) {
+TEST_F(View3DSceneTest, EmptySceneShowsTheBackgroundColourUnderTheHud) {
   EXPECT_EQ(Centre() & 0xFFFFFF, 0x102040u);
+  // The head-up display's tapes run along the top and down the left.
+  int drawn = 0;
+  for (int x = 0; x < kSize; ++x)
+    for (int y = 0; y < 25; ++y) drawn += (target.Pixel(x, y) & 0xFFFFFF) != 0x102040u;
+  EXPECT_GT(drawn, 20);
+  ASSERT_NE(scene.Hud(), nullptr);
+  EXPECT_TRUE(scene.Hud()->FontsLoaded());
 }
 
 TEST_F(View3DSceneTest, ARedPointAtTheTargetFillsTheCentrePixelAndIsPicked) {
@@ -158,7 +165,7 @@ TEST_F(View3DSceneTest, WireframeDrawsEdgesOnly) {
   // Inside a triangle the background shows; the diagonal shared by the two triangles runs
   // through the centre and is drawn.
   scene.DrawFrame(view, options);
-  EXPECT_EQ(target.Pixel(kSize / 2 + 10, kSize / 2 - 20) & 0xFFFFFF, 0x102040u);
+  EXPECT_EQ(target.Pixel(kSize / 2 + 20, kSize / 2 + 40) & 0xFFFFFF, 0x102040u);
   bool edge = false;
   for (int dx = -1; dx <= 1; ++dx)
     for (int dy = -1; dy <= 1; ++dy) edge = edge || (target.Pixel(kSize / 2 + dx, kSize / 2 + dy) & 0xFFFFFF) != 0x102040u;
