@@ -18,6 +18,7 @@
 #include "MelvoApp.h"
 #include "ModuleVersion.h"
 #include "PlugInHost.h"
+#include "TMLineProject.h"
 #include "ZLD.h"
 #include "ZLDIterator.h"
 
@@ -126,6 +127,8 @@ bool RunWindow(const std::string& path, int& status) {
 int main(int argc, char** argv) {
   // First of all, so that a failure anywhere later leaves a crash log and dump.
   Vyk::InstallCrashHandler("Melvo", "Melvo");
+  // Level models given by survey lines keep them in terrain projects.
+  Vyk::TerraModel::RegisterLineModelProjects();
 
   const Vyk::sCommandLine line = Vyk::ParseCommandLine(argc, argv);
   switch (line.action) {
