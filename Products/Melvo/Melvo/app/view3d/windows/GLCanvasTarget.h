@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "RenderTarget.h"
+#include "IRenderTarget.h"
 
 namespace Vyk {
 
