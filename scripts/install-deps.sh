@@ -29,6 +29,7 @@ packages=(
   locales  # the de_DE.UTF-8 locale of the tests that numbers in files do not follow the locale
   libwxgtk3.2-dev  # the windows (wxWidgets 3.2, GTK 3)
   xvfb xauth       # window tests run in a virtual X server (xvfb-run)
+  libosmesa6-dev libgl1-mesa-dri  # the 3-D engine's tests and benchmarks render off-screen (OSMesa)
 )
 
 SUDO=""
