@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Math3D.h"
-#include "RenderTarget.h"
+#include "IRenderTarget.h"
 
 namespace Vyk::Engine3D {
 

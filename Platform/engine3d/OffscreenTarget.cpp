@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "RenderTarget.h"
+#include "OffscreenTarget.h"
 
 namespace Vyk::Engine3D {
 

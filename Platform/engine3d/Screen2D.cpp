@@ -24,6 +24,24 @@ void Colour(uint32_t colour) {
 // Texts laid out and kept as textures, at most this many; the least recently drawn go first.
 constexpr size_t kMaxCachedTexts = 512;
 
+// World drawing in the middle of 2-D drawing: the camera's matrices for the time of one call,
+// the pixel matrices back after it.
+void PushCamera(const CEngine& engine) {
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadMatrixf(engine.Projection().m.data());
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadMatrixf(engine.View().m.data());
+}
+
+void PopCamera() {
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+}
+
 }  // namespace
 
 // --- 2-D drawing ---------------------------------------------------------------------------
@@ -74,10 +92,7 @@ void CScreen2D::Draw_Line(float x1, float y1, float x2, float y2, uint32_t colou
 void CScreen2D::Draw_Line3D(sVector3 from, sVector3 to, uint32_t fromColour, uint32_t toColour) {
   if (!m_engine.IsInitialised()) return;
   glUseProgram(0);
-  glMatrixMode(GL_PROJECTION);
-  glLoadMatrixf(m_engine.Projection().m.data());
-  glMatrixMode(GL_MODELVIEW);
-  glLoadMatrixf(m_engine.View().m.data());
+  PushCamera(m_engine);
   glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
   glDisable(GL_LIGHTING);
   glDisable(GL_TEXTURE_2D);
@@ -88,6 +103,7 @@ void CScreen2D::Draw_Line3D(sVector3 from, sVector3 to, uint32_t fromColour, uin
   glVertex3f(to.x, to.y, to.z);
   glEnd();
   glPopAttrib();
+  PopCamera();
 }
 
 void CScreen2D::Draw_Box(float x1, float y1, float x2, float y2, uint32_t colour) {
@@ -257,10 +273,7 @@ void CScreenText::TextureFont_DrawBillboardText(const std::string& text, sVector
   const float h = size, w = size * static_cast<float>(laid->width) / static_cast<float>(laid->height);
   const sVector3 r = right * (w * 0.5f), u = up * (h * 0.5f);
   glUseProgram(0);
-  glMatrixMode(GL_PROJECTION);
-  glLoadMatrixf(m_engine.Projection().m.data());
-  glMatrixMode(GL_MODELVIEW);
-  glLoadMatrixf(view.m.data());
+  PushCamera(m_engine);
   glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT);
   glDisable(GL_LIGHTING);
   glDisable(GL_CULL_FACE);
@@ -277,6 +290,7 @@ void CScreenText::TextureFont_DrawBillboardText(const std::string& text, sVector
   }
   glEnd();
   glPopAttrib();
+  PopCamera();
 }
 
 void CScreenText::Action_BeginText() {

@@ -7,7 +7,8 @@
 // - each against the reference timed in the same iteration: the same vertices (and indices) in
 //   one vertex buffer drawn with one OpenGL call under the same pipeline state and camera.
 // Every frame the heading turns one degree and the frame is finished (glFinish) before the next.
-// Counters: "fps" (the engine), "bare_fps" (the reference), "ratio" = fps / bare_fps.
+// Counters: "fps" (the engine), "bare_fps" (the reference), "ratio" = fps / bare_fps; for the
+// points also "pick_ms", one pick through the middle of the frame over all of them.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -183,6 +184,12 @@ void BM_Points(benchmark::State& state) {
   }
   state.counters["meshes"] = meshes;
   Report(state, fps, bare, frames);
+  // The idle pick of the view: one ray through the middle of the frame over every point.
+  const auto t0 = std::chrono::steady_clock::now();
+  int hits = 0;
+  for (int i = 0; i < 10; ++i) hits += bench.scene->GetScene().MousePick(kWidth / 2 + i, kHeight / 2).hit;
+  state.counters["pick_ms"] = Seconds(t0, std::chrono::steady_clock::now()) * 1000.0 / 10;
+  state.counters["pick_hits"] = hits;
 }
 
 void BM_Surface(benchmark::State& state) {

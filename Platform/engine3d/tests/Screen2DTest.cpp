@@ -41,6 +41,20 @@ TEST_F(EngineTest, ALine3DRunsBetweenTheProjectionsOfItsEnds) {
   EXPECT_EQ(At(32, row + 3), 0u);
 }
 
+TEST_F(EngineTest, WorldDrawingInsideA2DBlockLeavesThePixelMatricesAsTheyWere) {
+  CScreen2D& s = engine.Screen2D();
+  const int font = engine.Text().TextureFont_Create("A", "Arial", 10, false, false, false);
+  Frame([&] {
+    s.Action_Begin2D();
+    s.Draw_Line3D({-30, -20, 0}, {30, -20, 0}, RGBA(1, 1, 1, 1), RGBA(1, 1, 1, 1));
+    engine.Text().TextureFont_DrawBillboardText("x", {0, 20, 0}, RGBA(1, 1, 1, 1), font, 5);
+    s.Draw_FilledBox(2, 2, 6, 6, RGBA(1, 0, 0, 1));
+    s.Action_End2D();
+  });
+  EXPECT_EQ(At(3, 3), 0xFF0000u);
+  EXPECT_EQ(At(7, 7), 0u);
+}
+
 TEST_F(EngineTest, TextureFontsMeasureAndDrawText) {
   CScreenText& text = engine.Text();
   const int arial = text.TextureFont_Create("A", "Arial", 10, false, false, false);

@@ -1,5 +1,7 @@
 // Textures: BMP files laid out by hand from the format's headers, PNG, damaged files named in
 // the error, pixels set through a lock, and what textured drawing shows.
+#include <cairo.h>
+
 #include <fstream>
 
 #include "ByteLists.h"
@@ -63,11 +65,36 @@ TEST_F(TextureFiles, PalettedBmpsLookTheirColoursUp) {
   EXPECT_EQ(textures.GetPixel(t8, 0, 0), 0xFF605040u);
   EXPECT_EQ(textures.GetPixel(t8, 1, 0), 0xFF302010u);
   EXPECT_EQ(textures.GetPixel(t8, 2, 0), 0xFF605040u);
+  // 4 bits: 3 x 1 pixels, a table of three colours, indices 2, 1, 0 (high nibble first).
+  const Bytes four = Cat({BmpHeaders(70, 66, 3, 1, 4, 3), B({1, 1, 1, 0}), B({2, 2, 2, 0}), B({3, 3, 3, 0}),
+                          B({0x21, 0x00, 0, 0})});
+  const int t4 = textures.LoadTexture(Write("four.bmp", four), "");
+  ASSERT_GE(t4, 0) << textures.LastError();
+  EXPECT_EQ(textures.GetPixel(t4, 0, 0), 0xFF030303u);
+  EXPECT_EQ(textures.GetPixel(t4, 1, 0), 0xFF020202u);
+  EXPECT_EQ(textures.GetPixel(t4, 2, 0), 0xFF010101u);
   const int t1 = textures.LoadTexture(Write("one.bmp", one), "");
   ASSERT_GE(t1, 0) << textures.LastError();
   const uint32_t white = 0xFFFFFFFFu, black = 0xFF000000u;
   const uint32_t expected[10] = {white, black, white, black, black, black, black, black, black, white};
   for (int x = 0; x < 10; ++x) EXPECT_EQ(textures.GetPixel(t1, x, 0), expected[x]) << x;
+}
+
+TEST_F(TextureFiles, PngPixelsKeepStraightColoursWithTheirAlpha) {
+  // Written by Cairo (premultiplied inside): a half-transparent red pixel and an opaque blue one.
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2, 1);
+  uint32_t* pixels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
+  cairo_surface_flush(surface);
+  pixels[0] = 0x80800000u;  // red 255 at alpha 128, premultiplied
+  pixels[1] = 0xFF0000FFu;
+  cairo_surface_mark_dirty(surface);
+  const std::string path = folder.File("two.png");
+  ASSERT_EQ(cairo_surface_write_to_png(surface, path.c_str()), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(surface);
+  const int t = engine.Textures().LoadTexture(path, "colorscale.png");
+  ASSERT_GE(t, 0) << engine.Textures().LastError();
+  EXPECT_EQ(engine.Textures().GetPixel(t, 0, 0), 0x80FF0000u);
+  EXPECT_EQ(engine.Textures().GetPixel(t, 1, 0), 0xFF0000FFu);
 }
 
 TEST_F(TextureFiles, DamagedFilesAreRefusedWithTheFileAndTheFault) {

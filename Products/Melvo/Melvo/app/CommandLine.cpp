@@ -19,6 +19,10 @@ sCommandLine ParseCommandLine(int argc, const char* const* argv) {
         line.summary = true;
       } else if (std::strcmp(arg, "--version") == 0) {
         return {sCommandLine::Action::Version, {}, {}};
+      } else if (std::strcmp(arg, "--import-charts") == 0 || std::strcmp(arg, "--check-charts") == 0) {
+        const bool check = arg[2] == 'c';
+        if (i + 1 >= argc) return {sCommandLine::Action::Error, {}, std::string(arg) + " needs the cells' folder or file"};
+        return {check ? sCommandLine::Action::CheckCharts : sCommandLine::Action::ImportCharts, argv[i + 1], {}};
       } else {
         return {sCommandLine::Action::Error, {}, std::string("unknown option ") + arg};
       }

@@ -12,25 +12,32 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "CellImport.h"
+#include "ChartManagers.h"
 #include "CommandLine.h"
 #include "CrashHandler.h"
 #include "FileException.h"
 #include "MelvoApp.h"
 #include "ModuleVersion.h"
 #include "PlugInHost.h"
+#include "TMLineProject.h"
 #include "ZLD.h"
 #include "ZLDIterator.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
 VYK_MODULE_VERSION(2, 0, 0, 0, "Melvo survey cleaning");
 
 namespace {
 
-constexpr const char* kUsage = "usage: Melvo [--summary] [--] <survey.zld>   (or Melvo --help, Melvo --version)\n";
+constexpr const char* kUsage =
+    "usage: Melvo [--summary] [--] <survey.zld>   (or Melvo --help, Melvo --version,\n"
+    "       Melvo --import-charts <cells>, Melvo --check-charts <cells>)\n";
 
 int Refuse(const std::string& path, const std::string& reason) {
   std::fprintf(stderr, "Melvo: %s: %s\n", path.c_str(), reason.c_str());
@@ -100,6 +107,27 @@ int PrintSummary(const std::string& path) {
   }
 }
 
+// Imports (or checks) S-57 cells into the chart folder and prints the report, one line per
+// message; 1 after an error.
+int RunChartImport(const std::string& path, bool check) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return Refuse(path, "no such file or folder");
+  const std::string folder = Vyk::DisplayManagers::CTabrinData::DataFolder();
+  Vyk::S57::CBnxCellStore store;
+  const std::size_t known = Vyk::RegisterContainers(store, folder);
+  std::printf("Melvo: %s %s into %s (%zu charts there)\n", check ? "checking" : "importing", path.c_str(),
+              folder.c_str(), known);
+  const std::vector<Vyk::ConversionMessage> report = Vyk::ImportCells(store, path, folder, check);
+  bool failed = false;
+  for (const Vyk::ConversionMessage& m : report) {
+    static const char* const kKinds[] = {"accepted", "error", "rejected"};
+    const char* kind = m.kind >= 0 && m.kind <= 2 ? kKinds[m.kind] : "?";
+    std::printf("%s\t%s/%s\t%s\n", kind, m.folder.c_str(), m.fileName.c_str(), m.text.c_str());
+    failed = failed || m.kind == Vyk::ConversionMessage::Error;
+  }
+  return failed ? 1 : 0;
+}
+
 // The window on the survey (a new, empty document without one); false when the toolkit could
 // not start on the display.
 bool RunWindow(const std::string& path, int& status) {
@@ -126,6 +154,8 @@ bool RunWindow(const std::string& path, int& status) {
 int main(int argc, char** argv) {
   // First of all, so that a failure anywhere later leaves a crash log and dump.
   Vyk::InstallCrashHandler("Melvo", "Melvo");
+  // Level models given by survey lines keep them in terrain projects.
+  Vyk::TerraModel::RegisterLineModelProjects();
 
   const Vyk::sCommandLine line = Vyk::ParseCommandLine(argc, argv);
   switch (line.action) {
@@ -133,6 +163,8 @@ int main(int argc, char** argv) {
       std::printf("%s", kUsage);
       std::printf("Opens the main window on the survey.\n");
       std::printf("  --summary    open the survey read-only, read every sounding and say what it holds\n");
+      std::printf("  --import-charts <cells>  import the S-57 cells of a folder (or one file) into the chart folder\n");
+      std::printf("  --check-charts <cells>   say what that import would do, writing nothing\n");
       std::printf("  --help, -h   this text\n  --version    the program's version\n");
       std::printf("  --           ends the options: a survey whose name starts with '-' follows it\n");
       return 0;
@@ -154,6 +186,9 @@ int main(int argc, char** argv) {
       if (!line.error.empty()) std::fprintf(stderr, "Melvo: %s\n", line.error.c_str());
       std::fprintf(stderr, "%s", kUsage);
       return 2;
+    case Vyk::sCommandLine::Action::ImportCharts:
+    case Vyk::sCommandLine::Action::CheckCharts:
+      return RunChartImport(line.path, line.action == Vyk::sCommandLine::Action::CheckCharts);
     case Vyk::sCommandLine::Action::Describe:
       break;
   }

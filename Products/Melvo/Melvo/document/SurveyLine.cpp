@@ -345,6 +345,51 @@ bool CSurveyLine::RemoveSections(int first, int count, bool keepChainage) {
   return true;
 }
 
+void CSurveyLine::Reset(const std::string& lineName, const std::string& comment, int32_t number1, int32_t number2,
+                        int32_t number3) {
+  Clear();
+  name = lineName;
+  fileName = comment;
+  type = number1;
+  offset = number2;
+  further = number3;
+}
+
+void CSurveyLine::AddPoint(double east, double north, double height, double chainage, double value1, double value2) {
+  if (m_sections.empty()) {
+    SetPoint(east, north, height, value1, value2);
+    m_sections[0].SetChainage(chainage, chainage);
+    return;
+  }
+  AppendPoint(east, north, height, chainage, value1, value2);
+}
+
+int CSurveyLine::AppendSections(const std::vector<sSectionRecord>& records) {
+  int appended = 0;
+  for (const sSectionRecord& r : records) {
+    CSection s(r.start[0], r.start[1], r.start[2], r.end[0], r.end[1], r.end[2], 0.0, r.startChainage, r.endChainage,
+               r.value1, r.value2, false, false);
+    if (!(s.Length() > 0)) continue;
+    m_sections.push_back(s);
+    ++appended;
+  }
+  if (appended) ResetCache();
+  return appended;
+}
+
+bool CSurveyLine::GetSection(int index, double* start, double* end, double* startChainage, double* endChainage,
+                             double* value1, double* value2) const {
+  if (index < 0 || index >= static_cast<int>(m_sections.size())) return false;
+  const CSection& s = m_sections[static_cast<std::size_t>(index)];
+  if (start) start[0] = s.StartX(), start[1] = s.StartY(), start[2] = s.StartZ();
+  if (end) end[0] = s.EndX(), end[1] = s.EndY(), end[2] = s.EndZ();
+  if (startChainage) *startChainage = s.StartChainage();
+  if (endChainage) *endChainage = s.EndChainage();
+  if (value1) *value1 = s.Extra1();
+  if (value2) *value2 = s.Extra2();
+  return true;
+}
+
 double CSurveyLine::Length() const {
   double sum = 0;
   for (const CSection& s : m_sections) sum += s.Length();

@@ -163,6 +163,29 @@ class CSurveyLine : public Vyk::ISerializable {
   bool ReplaceByCentred(double length);
   bool RemoveSections(int first, int count, bool keepChainage);
 
+  // The calls of the level models, which keep their lines as chains of straight sections.
+  // One section as those callers hand it over and take it back.
+  struct sSectionRecord {
+    double start[3] = {0, 0, 0};  // east, north, height
+    double end[3] = {0, 0, 0};
+    double startChainage = 0.0, endChainage = 0.0;
+    double value1 = 0.0, value2 = 0.0;
+  };
+  // Empties the line and sets its name, its comment (kept as the file name) and its three numbers.
+  void Reset(const std::string& lineName, const std::string& comment, int32_t number1, int32_t number2,
+             int32_t number3);
+  // The first point starts the line, each further one adds a section from the previous end; the
+  // line's first section starts at the first point's chainage, and chainage 0 continues from
+  // the previous end by the section's length.
+  void AddPoint(double east, double north, double height, double chainage, double value1, double value2);
+  // One straight section per record, in order; records without length are passed over. Returns
+  // how many were appended.
+  int AppendSections(const std::vector<sSectionRecord>& records);
+  // Fills every output given from the section at index; false (outputs untouched) outside.
+  bool GetSection(int index, double* start, double* end, double* startChainage, double* endChainage,
+                  double* value1, double* value2) const;
+  int GetSectionCount() const { return static_cast<int>(m_sections.size()); }
+
   void AssignChainage(double start, double end);  // in proportion to the section lengths
   void AssignChainageSteps(double start);          // in steps of the section lengths
   double ChainageScale() const;

@@ -1,6 +1,7 @@
 #include "GeoidModel.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "FileException.h"
 #include "FormatString.h"
@@ -61,6 +62,7 @@ void CGeoidModel::ReleaseData() {
   m_grid.reset();
   if (m_coef && m_coef->IsOpen()) m_coef->Close();
   m_coef.reset();
+  m_line.reset();
 }
 
 void CGeoidModel::Message(const std::string& text, bool error) const {
@@ -375,10 +377,131 @@ int CGeoidModel::WriteCoefModelFile(IProgress* progress) {
 
 int CGeoidModel::OpenCoefModelFile() { return 0; }
 
-// Line models (survey lines in a terrain project) are not built in this library.
-int CGeoidModel::LoadLineData(IProgress*) { return 0; }
-int CGeoidModel::WriteLineModelFile(const std::string&, int, IProgress*) { return 0; }
-int CGeoidModel::OpenLineModelFile(int) { return 0; }
+// Line models: survey lines in a terrain project (GeoidLine.h).
+int CGeoidModel::LoadLineData(IProgress* progress) {
+  if (m_line && m_line->fileName != m_fileName) m_line.reset();
+  if (!m_line) m_line = std::make_unique<CGeoidLine>(m_fileName);
+  if (!m_line->CGeoidFile::IsOpen() && !m_line->OpenExclusive(0)) {
+    FileMessage("Unable to open file: %s", m_fileName);
+    m_line.reset();
+    return 0;
+  }
+  CGeoidLine& line = *m_line;
+  line.factor = m_factor;
+  line.offset = m_offset;
+  int kind = m_info.DataOption;
+  if (kind == KindLineText) {
+    const int refined = LineKindFromExtension(m_fileName);
+    if (refined >= 0) kind = refined;
+  }
+  if (kind >= 0) line.kind = kind;
+  SetProgress(progress, 0.0);
+  CGeoidLine::sLoadReport report;
+  bool loaded = true;
+  try {
+    switch (line.kind) {
+      case KindLineText:
+      case KindLineSimrad:
+      case KindLineSZ:
+        loaded = line.LoadPoints(line.kind, ReadLinePoints(m_fileName, line.kind), report);
+        break;
+      case KindLineCsv: {
+        std::vector<std::string> texts;
+        const char* data = reinterpret_cast<const char*>(line.Data());
+        std::string current;
+        for (uint64_t i = 0; i < line.Size(); ++i) {
+          if (data[i] == '\n') {
+            if (!current.empty() && current.back() == '\r') current.pop_back();
+            texts.push_back(std::move(current));
+            current.clear();
+          } else {
+            current += data[i];
+          }
+        }
+        if (!current.empty()) texts.push_back(std::move(current));
+        loaded = line.LoadProfileLines(texts, report);
+        break;
+      }
+      case KindLineProject:
+        loaded = line.ReadProject(m_fileName);
+        if (loaded) line.BuildSurface(m_lineSurfaceFlag, m_lineLinkAngle, m_lineLinkLength, false);
+        break;
+      default:  // no lines
+        line.InitLines(0);
+        break;
+    }
+  } catch (const Vyk::File::Exception& e) {
+    LogMessage(0, "geoid line data %s: %s", e.fileName().c_str(), e.what());
+    if (m_messages) Message(FormatString("Unable to read from file: %s", ShortenPathForMessage(m_fileName).c_str()) +
+                                "\n" + e.what(), true);
+    m_line.reset();
+    return 0;
+  }
+  if (!loaded) {
+    // No terrain project could be made or read.
+    LogMessage(0, "geoid line data %s: no terrain project", m_fileName.c_str());
+    FileMessage("Unable to open file: %s", m_fileName);
+    m_line.reset();
+    return 0;
+  }
+  SetProgress(progress, 1.0);
+  if (line.kind != KindLineCsv) line.FinishLines();
+  if (m_messages) {
+    std::string text = line.kind == KindLineCsv
+                           ? FormatString("Number of cross lines decode: %d \n", report.headerLines)
+                           : FormatString("Number of points : %6d \n\n", report.points);
+    text += FormatString("Number of sets   : %6d \n", report.sets);
+    text += FormatString("Number of lines  : %6d \n", line.lineCount);
+    text += "\n";
+    Vyk::Ui::Message(text, "Melvo", Vyk::Ui::MessageKind::Information, Vyk::Ui::Buttons::OkCancel);
+  }
+  return 1;
+}
+
+int CGeoidModel::WriteLineModelFile(const std::string& fileName, int, IProgress* progress) {
+  if (!m_line) return 0;
+  CGeoidLine& line = *m_line;
+  if (!line.OpenForWrite(1)) {
+    FileMessage("Unable to open file: %s", fileName);
+    return 0;
+  }
+  bool saved = false;
+  if (line.kind == KindLineCsv) {
+    saved = line.SaveProject(fileName);
+  } else {
+    const std::string title = std::filesystem::path(fileName).stem().string();
+    SetProgress(progress, 0.0);
+    line.project->CountOnLayer(kSurveyLinesLayer, 3);
+    line.project->CountOnLayer(kGeoidPointsLayer, 3);
+    SetProgress(progress, 0.25);
+    line.WriteLineSets(title);
+    SetProgress(progress, 0.5);
+    line.WriteOutline(m_lineOutlineSide, m_lineOutlineEnd, title);
+    SetProgress(progress, 0.75);
+    line.BuildSurface(m_lineSurfaceFlag, m_lineLinkAngle, m_lineLinkLength, false);
+    saved = line.SaveProject(fileName);
+    SetProgress(progress, 1.0);
+  }
+  if (!saved) FileMessage("Unable to write to file: %s", fileName);
+  line.Close();
+  m_line.reset();
+  return saved ? 1 : 0;
+}
+
+int CGeoidModel::OpenLineModelFile(int kind) {
+  if (m_line && m_line->fileName != m_fileName) m_line.reset();
+  if (!m_line) m_line = std::make_unique<CGeoidLine>(m_fileName);
+  if (!m_line->OpenForRead(1)) {
+    FileMessage("Unable to open file: %s", m_fileName);
+    m_line.reset();
+    return 0;
+  }
+  m_line->factor = m_factor;
+  m_line->offset = m_offset;
+  m_line->kind = kind != -1 ? kind : m_info.FileOption;
+  m_line->BuildSurface(m_lineSurfaceFlag, m_lineLinkAngle, m_lineLinkLength, false);
+  return 1;
+}
 
 void CGeoidModel::CloseLibrary() {
   if (m_library && m_library->IsOpen()) m_library->Close();
@@ -389,7 +512,9 @@ void CGeoidModel::CloseGrid() {
 void CGeoidModel::CloseCoef() {
   if (m_coef && m_coef->IsOpen()) m_coef->Close();
 }
-void CGeoidModel::CloseLine() {}
+void CGeoidModel::CloseLine() {
+  if (m_line) m_line->Close();
+}
 
 int CGeoidModel::WriteGridText(IProgress* progress) {
   if (!m_grid) return 0;
@@ -489,7 +614,8 @@ double CGeoidModel::GetHeight(double first, double second, double h) {
   } else if (m_method == CalcBilinear || m_method == CalcSpline) {
     height = GridHeight(first, second, h);
   } else if (IsLineMethod(m_method)) {
-    Message("Unable to interpolate geoid height", true);
+    if (m_line) height = m_line->GetLevel(first, second, h);
+    else Message("Unable to interpolate geoid height", true);
   }
   m_lastHeight = height;
   return height;

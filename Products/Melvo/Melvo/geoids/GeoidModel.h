@@ -17,6 +17,7 @@
 
 #include "GeoidData.h"
 #include "GeoidInfo.h"
+#include "GeoidLine.h"
 
 class IProgress;
 
@@ -83,6 +84,7 @@ class CGeoidModel {
   const CGeoidInfo& Info() const { return m_info; }
   const CGeoidGrid* Grid() const { return m_grid.get(); }
   const CGeoidDLL* Library() const { return m_library.get(); }
+  CGeoidLine* LineData() const { return m_line.get(); }
   // Where OSTN02's shift grids go when its data are loaded (empty: <data>/Shift).
   void SetShiftFolder(std::string folder) { m_shiftFolder = std::move(folder); }
 
@@ -105,6 +107,14 @@ class CGeoidModel {
   std::unique_ptr<CGeoidDLL> m_library;
   std::unique_ptr<CGeoidGrid> m_grid;
   std::unique_ptr<CGeoidCoef> m_coef;
+  std::unique_ptr<CGeoidLine> m_line;
+  // Line models: the terrain model's flag and link settings (degrees, length), the outline's
+  // side and end distances.
+  int m_lineSurfaceFlag = 1;
+  double m_lineLinkAngle = 160.0;
+  double m_lineLinkLength = 1010.0;
+  double m_lineOutlineSide = 10.0;
+  double m_lineOutlineEnd = 1.0;
   double m_factor = 1.0;
   double m_offset = 0.0;
   double m_lastHeight = 0.0;

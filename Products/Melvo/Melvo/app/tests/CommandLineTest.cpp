@@ -71,7 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"two surveys", {"a.zld", "b.zld"}, Action::Error, "", "one survey at a time (2 given)"},
         ArgumentsCase{"two surveys after a double dash", {"--", "a.zld", "-b"}, Action::Error, "",
                       "one survey at a time (2 given)"},
-        ArgumentsCase{"only a double dash", {"--"}, Action::Error, "", ""}),
+        ArgumentsCase{"only a double dash", {"--"}, Action::Error, "", ""},
+        ArgumentsCase{"chart import", {"--import-charts", "/enc/root"}, Action::ImportCharts, "/enc/root", ""},
+        ArgumentsCase{"chart check of a name with a dash", {"--check-charts", "-x.000"}, Action::CheckCharts, "-x.000",
+                      ""},
+        ArgumentsCase{"chart import without cells", {"--import-charts"}, Action::Error, "",
+                      "--import-charts needs the cells' folder or file"}),
     Vyk::Test::NameOfCase());
 
 TEST(CommandLine, VersionTextNamesProductVersionAndDescription) {

@@ -3,7 +3,7 @@
 // factories and immediate 2-D drawing, initialised once in the view's window.
 
 #include "Engine.h"
-#include "RenderTarget.h"
+#include "IRenderTarget.h"
 #include "Screen2D.h"
 
 namespace Vyk {

@@ -27,7 +27,7 @@
 #include "DataFolders.h"
 #include "PathHelpers.h"
 #include "ProgressWindows.h"
-#include "RenderTarget.h"
+#include "GLCanvasTarget.h"
 #include "ScrollLine.h"
 #include "SurveyReferences.h"
 #include "View3DController.h"
@@ -59,18 +59,6 @@ class CDocumentHints : public IUpdateHints {
   bool m_sending = false;
 };
 
-// The engine draws into the canvas through its context.
-class CCanvasTarget : public Engine3D::IRenderTarget {
- public:
-  bool MakeCurrent() override { return canvas && context && context->SetCurrent(*canvas); }
-  int Width() const override { return canvas ? std::max(canvas->GetClientSize().x, 1) : 1; }
-  int Height() const override { return canvas ? std::max(canvas->GetClientSize().y, 1) : 1; }
-  void Present() override {
-    if (canvas) canvas->SwapBuffers();
-  }
-  wxGLCanvas* canvas = nullptr;
-  wxGLContext* context = nullptr;
-};
 
 }  // namespace
 
@@ -79,9 +67,7 @@ class CMelvo3DView : public wxView, public I3DViewSite {
  public:
   CMelvo3DView(wxWindow* parent, CMelvoDocument& document)
       : m_document(document), m_hints(document), m_filterDocument(document.Doc()) {
-    wxGLAttributes attributes;
-    attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).EndList();
-    m_canvas = new wxGLCanvas(parent, attributes, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
+    m_canvas = new wxGLCanvas(parent, CGLCanvasTarget::CanvasAttributes(), wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
     m_canvas->SetMinSize(wxSize(30, 30));
     m_controller = std::make_unique<C3DViewController>(*this, CMelvoPointBuffer::GetInstance(),
                                                        CMelvoOptions::GetInstance(), &m_hints);
@@ -109,7 +95,6 @@ class CMelvo3DView : public wxView, public I3DViewSite {
         m_timer.Stop();
         ReleaseScene();
         m_canvas = nullptr;
-        m_target.canvas = nullptr;
       }
       e.Skip();
     });
@@ -139,14 +124,12 @@ class CMelvo3DView : public wxView, public I3DViewSite {
     const wxSize size = m_canvas->GetClientSize();
     // The engine needs a window that is not empty.
     if (size.x < 30 || size.y < 30) m_canvas->SetSize(size.x + 30, size.y + 30);
-    m_context = std::make_unique<wxGLContext>(m_canvas);
-    if (!m_context->IsOK()) {
-      m_context.reset();
+    m_target = std::make_unique<CGLCanvasTarget>(m_canvas);
+    if (!m_target->MakeCurrent()) {
+      m_target.reset();
       return false;
     }
-    m_target.canvas = m_canvas;
-    m_target.context = m_context.get();
-    m_scene = std::make_unique<C3DViewScene>(m_target);
+    m_scene = std::make_unique<C3DViewScene>(*m_target);
     if (!m_scene->Init(JoinPath(DataDirectory(), "Graphics"))) {
       LogMessage(1, "3-D view : %s\n", m_scene->LastError().c_str());
       return false;
@@ -156,16 +139,16 @@ class CMelvo3DView : public wxView, public I3DViewSite {
   }
   bool CreateGroup(const std::string& name) override { return m_scene && m_scene->CreateGroup(name); }
   void SetMeshes(const std::string& group, std::vector<sMeshArrays> meshes) override {
-    if (m_scene && m_target.MakeCurrent()) m_scene->SetMeshes(group, meshes);
+    if (m_scene && m_target->MakeCurrent()) m_scene->SetMeshes(group, meshes);
   }
   void PlaceGroup(const std::string& group, const sGroupPlacement& placement) override {
     if (m_scene) m_scene->PlaceGroup(group, placement);
   }
   void SetBillboards(std::vector<sBillboard> billboards) override {
-    if (m_scene && m_target.MakeCurrent()) m_scene->SetBillboards(billboards);
+    if (m_scene && m_target->MakeCurrent()) m_scene->SetBillboards(billboards);
   }
   void SetGradientTexture(const std::vector<uint8_t>& rgba) override {
-    if (m_scene && m_target.MakeCurrent()) m_scene->SetGradientTexture(rgba);
+    if (m_scene && m_target->MakeCurrent()) m_scene->SetGradientTexture(rgba);
   }
   void SetSurfaceLook(bool gradient, bool sun) override {
     if (m_scene) m_scene->SetSurfaceLook(gradient, sun);
@@ -175,7 +158,7 @@ class CMelvo3DView : public wxView, public I3DViewSite {
   }
   bool PickAt(int x, int y, sVec3& hit, std::string& mesh) override {
     // The pick sees the camera of the frame drawn last.
-    return m_scene && m_target.MakeCurrent() && m_scene->PickAt(x, y, hit, mesh);
+    return m_scene && m_target->MakeCurrent() && m_scene->PickAt(x, y, hit, mesh);
   }
   bool Project(const sVec3& point, double& x, double& y) override {
     return m_scene && m_scene->Project(point, x, y);
@@ -238,8 +221,9 @@ class CMelvo3DView : public wxView, public I3DViewSite {
  private:
   // The engine's objects go while their context is current.
   void ReleaseScene() {
-    if (m_scene) m_target.MakeCurrent();
+    if (m_scene && m_target) m_target->MakeCurrent();
     m_scene.reset();
+    m_target.reset();
   }
 
   void OnPaint(wxPaintEvent&) {
@@ -271,7 +255,7 @@ class CMelvo3DView : public wxView, public I3DViewSite {
   }
 
   void Render() {
-    if (!m_scene || !m_target.MakeCurrent()) return;
+    if (!m_scene || !m_target->MakeCurrent()) return;
     m_scene->DrawFrame(*m_controller, CMelvoOptions::GetInstance());
   }
 
@@ -280,10 +264,9 @@ class CMelvo3DView : public wxView, public I3DViewSite {
   Melvo::Filters::CMelvoDocFilterDocument m_filterDocument;
   std::unique_ptr<Melvo::Filters::CleaningProfileList> m_profiles;
   wxGLCanvas* m_canvas = nullptr;
-  std::unique_ptr<wxGLContext> m_context;
   wxTimer m_timer;
   std::unique_ptr<C3DViewController> m_controller;
-  CCanvasTarget m_target;
+  std::unique_ptr<CGLCanvasTarget> m_target;  // made at the first update, gone before the canvas
   std::unique_ptr<C3DViewScene> m_scene;
 };
 

@@ -131,6 +131,25 @@ CTMProjectFile::CTMProjectFile(const char* path, bool loadAttributes, bool showM
       Call(TM_ReadProject(m_context, m_path, &m_lockStatus));
     }
   }
+  FinishOpening(loadAttributes, newProjectLayer);
+}
+
+CTMProjectFile::CTMProjectFile(NewProjectTag, const char* path, bool loadAttributes, bool showMessages)
+    : m_showMessages(showMessages) {
+  if (TM_ContextCreate(&m_context) != TM_OK || !m_context) {
+    m_lastResult = TM_ERR_ARGUMENT;
+    m_error = "Could not create a context handle to open a TM project file";
+    if (showMessages) Message(m_error);
+    return;
+  }
+  m_path = path ? std::string(path) : std::string();
+  Call(TM_NewProject(m_context, m_path, &m_lockStatus));
+  m_isNew = true;
+  FinishOpening(loadAttributes, false);
+}
+
+void CTMProjectFile::FinishOpening(bool loadAttributes, bool newProjectLayer) {
+  const bool showMessages = m_showMessages;
   if (showMessages && (m_lastResult != 0 || (m_lockStatus != TM_LOCK_NONE && m_lockStatus != TM_LOCK_LOCAL_USER)))
     Message(Format("Could not open project file %s\n\nLock Status: %s\n\n(Check also maximum objects setting, if status (%d) is not zero)",
                    m_path.c_str(), GetLockText().c_str(), m_lastResult) +

@@ -112,6 +112,10 @@ class CTMProjectFile {
   // Opens or creates the project at path (Template.pro for a null or short path; a DXF drawing
   // gives a new project of the same name with ".pro").
   CTMProjectFile(const char* path, bool loadAttributes, bool showMessages, bool newProjectLayer);
+  // A new, empty project under the name path, made in memory: nothing is read, and nothing is
+  // written before Save.
+  struct NewProjectTag {};
+  CTMProjectFile(NewProjectTag, const char* path, bool loadAttributes, bool showMessages);
   ~CTMProjectFile();
   CTMProjectFile(const CTMProjectFile&) = delete;
   CTMProjectFile& operator=(const CTMProjectFile&) = delete;
@@ -210,6 +214,7 @@ class CTMProjectFile {
                               const std::vector<TMNamedPoints>& lists, std::string& reason);
 
  private:
+  void FinishOpening(bool loadAttributes, bool newProjectLayer);
   int Call(int result);
   void Message(const std::string& text, bool error = true);
   void LoadAttributeDefinitions();

@@ -17,6 +17,13 @@ class CTabrinData {
   static CTabrinData& Instance();
   static void ResetInstance();
 
+  // The folder of the chart containers: the value "VYK_TABRIN2_DATA" under
+  // "Software\VYK\Tabrin\2.0" (the user's, then the machine's), then the environment variable
+  // of that name, else <user data>/Tabrin/maps/, made when missing.
+  static std::string DataFolder();
+  // Stores the user's chart folder (the registry value above); false when it cannot be stored.
+  static bool SetDataFolder(const std::string& folder);
+
   const std::string& GetChartFolder() const { return m_chartFolder; }
   void SetChartFolder(const std::string& folder) { m_chartFolder = folder; }
 

@@ -358,3 +358,59 @@ TEST(SurveyLine, PaddedCompactNameReadsAsItsText) {
   EXPECT_EQ(line.type, CSurveyLine::kPolyline);
   EXPECT_EQ(line.offset, 7);
 }
+
+// The calls the level models make: a line reset with its numbers, points added with chainage
+// continued, sections appended from records, and sections read back into the outputs given.
+TEST(SurveyLine, LevelModelCallsBuildAndReadSections) {
+  CSurveyLine line;
+  line.AddPoint(1, 1, 1, 0, 0, 0);
+  line.Reset("Center Line ", "note", 2, -1, 11);
+  EXPECT_EQ(line.GetSectionCount(), 0);
+  EXPECT_EQ(line.name, "Center Line ");
+  EXPECT_EQ(line.fileName, "note");
+  EXPECT_EQ(line.type, 2);
+  EXPECT_EQ(line.offset, -1);
+  EXPECT_EQ(line.further, 11);
+
+  // Three points: two sections; chainage 0 continues by the length, a given one is kept.
+  line.AddPoint(0, 0, 5, 100, 7, 8);
+  line.AddPoint(3, 4, 6, 0, 1, 2);
+  line.AddPoint(3, 10, 7, 250, 3, 4);
+  ASSERT_EQ(line.GetSectionCount(), 2);
+  double s[3], e[3], cs = -1, ce = -1, v1 = -1, v2 = -1;
+  ASSERT_TRUE(line.GetSection(0, s, e, &cs, &ce, &v1, &v2));
+  EXPECT_DOUBLE_EQ(s[0], 0);
+  EXPECT_DOUBLE_EQ(s[2], 5);
+  EXPECT_DOUBLE_EQ(e[0], 3);
+  EXPECT_DOUBLE_EQ(e[1], 4);
+  EXPECT_DOUBLE_EQ(cs, 100);
+  EXPECT_DOUBLE_EQ(ce, 105);
+  EXPECT_DOUBLE_EQ(v1, 1);
+  EXPECT_DOUBLE_EQ(v2, 2);
+  ASSERT_TRUE(line.GetSection(1, nullptr, e, nullptr, &ce, nullptr, nullptr));
+  EXPECT_DOUBLE_EQ(e[1], 10);
+  EXPECT_DOUBLE_EQ(ce, 250);
+
+  // Outside the sections the outputs stay as they were.
+  for (int index : {-1, 2, 99}) {
+    SCOPED_TRACE(index);
+    double out[3] = {-5, -5, -5}, c = -5;
+    EXPECT_FALSE(line.GetSection(index, out, out, &c, &c, &c, &c));
+    EXPECT_EQ(out[0], -5);
+    EXPECT_EQ(c, -5);
+  }
+
+  // Appended records: the one without length is passed over.
+  CSurveyLine::sSectionRecord a, b, c;
+  a.start[0] = 0, a.end[0] = 10, a.startChainage = 0, a.endChainage = 10, a.value1 = 4;
+  b.start[0] = 10, b.end[0] = 10;  // no length
+  c.start[0] = 10, c.end[0] = 10, c.end[1] = 5, c.startChainage = 10, c.endChainage = 15;
+  CSurveyLine appended;
+  EXPECT_EQ(appended.AppendSections({a, b, c}), 2);
+  ASSERT_EQ(appended.GetSectionCount(), 2);
+  ASSERT_TRUE(appended.GetSection(1, s, e, &cs, &ce, &v1, nullptr));
+  EXPECT_DOUBLE_EQ(s[0], 10);
+  EXPECT_DOUBLE_EQ(e[1], 5);
+  EXPECT_DOUBLE_EQ(cs, 10);
+  EXPECT_DOUBLE_EQ(ce, 15);
+}

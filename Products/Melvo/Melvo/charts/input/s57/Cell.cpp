@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <variant>
 
 #include "FeatureGeometry.h"
@@ -135,6 +136,43 @@ void CCell::DetermineDataKind() {
   if (dataKind != DataKindUnknown || children.empty()) return;
   const uint32_t objectClass = children.front()->objectClass;
   dataKind = (objectClass >= 2000 && objectClass <= 3000) ? DataKindDNC : DataKindS57;
+}
+
+void CCell::ComputeExtent() {
+  ComputeEdgeExtents();
+  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+  const auto addBox = [&](const EdgeExtent& e) {
+    x0 = std::min(x0, e.xMin), y0 = std::min(y0, e.yMin), x1 = std::max(x1, e.xMax), y1 = std::max(y1, e.yMax);
+  };
+  const auto addPoint = [&](double x, double y) {
+    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+  };
+  constexpr uint32_t kCoverageClass = 302;  // M_COVR
+  bool coverage = false;
+  for (const auto& child : children) coverage = coverage || child->objectClass == kCoverageClass;
+  if (coverage) {
+    for (const auto& child : children) {
+      const auto* area = dynamic_cast<const CArea*>(child.get());
+      if (!area || area->objectClass != kCoverageClass) continue;
+      for (const EdgeReferences& ring : area->rings)
+        for (const CFeatureEdge& reference : ring)
+          if (reference.edge) addBox(reference.edge->extent);
+    }
+  } else {
+    for (const auto& [id, edge] : edges) addBox(edge.extent);
+    for (const auto& [id, node] : isolatedNodes) {
+      if (!node.soundings.empty()) {
+        for (const Sounding& s : node.soundings) addPoint(s.x, s.y);
+      } else if (node.x != 0.0 || node.y != 0.0) {
+        addPoint(node.x, node.y);
+      }
+    }
+  }
+  if (!(x0 <= x1) || !(y0 <= y1)) return;
+  west = x0;
+  north = y1;
+  east = x1;
+  south = y0;
 }
 
 }  // namespace Vyk::S57

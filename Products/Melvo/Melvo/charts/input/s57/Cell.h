@@ -69,6 +69,10 @@ class CCell : public CCollection {
   void CrossReferenceEdges();
   // Recomputes the rectangle of every edge whose two nodes are set.
   void ComputeEdgeExtents();
+  // The cell's extent (west, north, east, south) after the edge extents: the box of the rings of
+  // its coverage areas (M_COVR), else of every edge and isolated node (a node at (0, 0) without
+  // soundings is no position). Unchanged when nothing gives a position.
+  void ComputeExtent();
   // True when the header holds PRSP as the integer 200.
   bool IsProductSpec200() const;
   // The cell's weight in the kernel's load budget: 1.5 a feature, 0.5 an edge and 0.5 an
