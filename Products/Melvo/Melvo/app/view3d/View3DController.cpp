@@ -626,6 +626,17 @@ void C3DViewController::ToggleLockBoxToLine() {
   m_navigator.PlaceSliceBox(true, false);
 }
 
+void C3DViewController::LineToAxisWhenNone() {
+  CScrollLine* line = m_site.ScrollLine();
+  if (!line || line->GetVertexCount() >= 2 || !m_buffer.IsAreaSet()) return;
+  double sx, sy, dx, dy;
+  m_buffer.GetAxisStart(sx, sy);
+  m_buffer.GetAxisDirection(dx, dy);
+  line->Clear();
+  line->AppendGridPoint(sx, sy);
+  line->AppendGridPoint(sx + dx, sy + dy);
+}
+
 void C3DViewController::ResetScrollLineToAxis() {
   CScrollLine* line = m_site.ScrollLine();
   if (!line || !m_buffer.IsAreaSet()) return;
@@ -673,14 +684,7 @@ void C3DViewController::OnUpdate(int hint, const CHintObject* object, const void
     case kHintPointsLoaded: {
       m_loading = false;
       UpdateNavigatorOptions();
-      if (CScrollLine* line = m_site.ScrollLine(); line && line->GetVertexCount() < 2 && m_buffer.IsAreaSet()) {
-        line->Clear();
-        double sx, sy, dx, dy;
-        m_buffer.GetAxisStart(sx, sy);
-        m_buffer.GetAxisDirection(dx, dy);
-        line->AppendGridPoint(sx, sy);
-        line->AppendGridPoint(sx + dx, sy + dy);
-      }
+      LineToAxisWhenNone();
       SendHint(kHintScrollLineChanged);
       OnUpdate(kHintLockOnAgain, nullptr);
       if (m_showPoints) RebuildPoints(false);
@@ -694,13 +698,17 @@ void C3DViewController::OnUpdate(int hint, const CHintObject* object, const void
       const auto* selection = dynamic_cast<const CHintSelectionCoordinates*>(object);
       if (!selection) break;
       if (m_lastSelection && *m_lastSelection == *selection) {
-        if (m_navigator.Box().IsPlaced()) SendHint(kHintSliceBoxChanged, nullptr);
+        if (m_navigator.Box().IsPlaced()) {
+          const CHintSelection box = m_navigator.Selection();
+          SendHint(kHintSliceBoxChanged, &box);
+        }
         break;
       }
       m_lastSelection = *selection;
       m_site.SetMeshes("surfacespline", {});
       m_splineMeshesPresent = false;
       UpdateNavigatorOptions();
+      LineToAxisWhenNone();
       m_navigator.PlaceSliceBox(m_navigator.LockBoxToLine(), false);
       SendHint(kHintScrollLineChanged);
       if (m_navigator.Box().IsPlaced()) m_navigator.Camera().target = m_navigator.Box().Centre();

@@ -247,6 +247,8 @@ class C3DViewController {
   void SnapshotOptions();
   void ApplyOptions();
   void ResetScrollLineToAxis();
+  // The document's scroll line along the buffer's axis when it has none.
+  void LineToAxisWhenNone();
   void ClearMeshes();
   void PlaceAllGroups();
   void SendHint(int hint, const CHintObject* object = nullptr);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -265,6 +266,23 @@ TEST_F(View3DControllerTest, LockingTheBoxToTheLineFromMinusFivePutsItMidLine) {
   EXPECT_FALSE(view.CommandState(kCmd3DBoxMove).checked);
   site.hasLine = false;
   EXPECT_FALSE(view.CommandState(kCmd3DLockBoxToLine).enabled);
+}
+
+TEST_F(View3DControllerTest, ZoomGridRectanglePlacesTheBoxOnce) {
+  ASSERT_TRUE(view.InitialUpdate());
+  Load(100);
+  const CHintSelectionCoordinates rectangle(2000, 1000, 2100, 1100);
+  view.OnUpdate(19, &rectangle);
+  ASSERT_TRUE(view.Navigator().Box().IsPlaced());
+  EXPECT_EQ(site.line.GetVertexCount(), 2) << "the line runs along the buffer's axis";
+  EXPECT_EQ(view.Navigator().Camera().target, view.Navigator().Box().Centre());
+  EXPECT_EQ(std::count(site.hints.begin(), site.hints.end(), 27), 1);
+  // The same rectangle again: only the box is announced (the navigator's hint 25 carries it).
+  const std::size_t before = hints.hints.size();
+  site.hints.clear();
+  view.OnUpdate(19, &rectangle);
+  EXPECT_EQ(site.hints, (std::vector<int>{25}));
+  EXPECT_EQ(hints.hints.size(), before);
 }
 
 TEST_F(View3DControllerTest, ChangedViewMaxPointCountAsksToRestart) {
