@@ -6,6 +6,7 @@
 
 #include "Logging.h"
 #include "MelvoOptions.h"
+#include "Unit.h"
 #include "View3DController.h"
 
 namespace Vyk {
@@ -307,6 +308,14 @@ void C3DViewScene::DrawFrame(C3DViewController& view, const CMelvoOptions& optio
     cross({a[0], a[1], a[2]}, 0.05f * d, 0xCCFFFFFFu);
     cross({b[0], b[1], b[2]}, 0.05f * d, 0xCCFFFFFFu);
     screen.Draw_Line3D({a[0], a[1], a[2]}, {b[0], b[1], b[2]}, 0xCCFFFFFFu, 0xCCFFFFFFu);
+    // The length in the current unit, written above the end point.
+    auto& text = m_engine.GetScreen2DText();
+    if (m_measureFont < 0) m_measureFont = text.TextureFont_Create("testfont", "Arial", 14, true, false, false);
+    const double metres = MeasuredLength(a, b, options.VerticalExaggeration);
+    const char* unit = GetUnitAbbr();
+    text.TextureFont_DrawBillboardText(MeasurementText(MetersToUnits(metres), unit ? unit : "m"),
+                                       {b[0], b[1] + 0.05f * d, b[2]}, 0xFFFFFFFFu, m_measureFont,
+                                       static_cast<float>(MeasurementTextSize(d)));
   }
   // 8: the head-up display: the heading the camera looks along, the pitch.
   if (m_hud) {

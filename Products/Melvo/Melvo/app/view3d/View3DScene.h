@@ -76,6 +76,7 @@ class C3DViewScene {
   std::array<int, 24> m_textures{};
   int m_light = -1, m_compass = -1;
   int m_gray = -1, m_white = -1, m_handle = -1;
+  int m_measureFont = -1;
   bool m_gradient = true, m_sun = true;
   std::array<float, 3> m_lightDirection{0.0f, -1.0f, 0.0f};
   sLighting m_lighting;

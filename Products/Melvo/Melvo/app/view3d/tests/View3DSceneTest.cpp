@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -170,6 +171,32 @@ TEST_F(View3DSceneTest, WireframeDrawsEdgesOnly) {
   for (int dx = -1; dx <= 1; ++dx)
     for (int dy = -1; dy <= 1; ++dy) edge = edge || (target.Pixel(kSize / 2 + dx, kSize / 2 + dy) & 0xFFFFFF) != 0x102040u;
   EXPECT_TRUE(edge);
+}
+
+TEST_F(View3DSceneTest, MeasuringLineAndItsLengthAreDrawn) {
+  // A dark ground to measure on: the gradient of an empty colour map is black.
+  view.RunCommand(kCmd3DShowSolid);
+  site.SetMeshes("surface", Square(0));
+  auto bright = [&] {
+    int n = 0;
+    for (int x = 0; x < kSize; ++x)
+      for (int y = 30; y < kSize; ++y) {
+        const uint32_t p = target.Pixel(x, y);
+        n += ((p >> 16) & 0xFF) > 0xA0 && ((p >> 8) & 0xFF) > 0xA0 && (p & 0xFF) > 0xA0;
+      }
+    return n;
+  };
+  scene.DrawFrame(view, options);
+  const int before = bright();
+  // From west of the centre to east of it, both picked on the ground.
+  view.RunCommand(kCmd3DMeasure);
+  view.OnLeftDown(kSize / 2 - 40, kSize / 2);
+  view.OnMouseMove(kSize / 2 + 40, kSize / 2, true);
+  view.OnLeftUp(kSize / 2 + 40, kSize / 2);
+  ASSERT_NE(view.MeasureStart(), view.MeasureEnd());
+  EXPECT_NEAR(MeasuredLength(view.MeasureStart(), view.MeasureEnd(), 1.0), 80.0 * 2 * 50 * std::tan(M_PI / 6) / kSize, 1.0);
+  scene.DrawFrame(view, options);
+  EXPECT_GT(bright(), before + 40) << "the line, its end crosses and the text";
 }
 
 }  // namespace
