@@ -98,6 +98,26 @@ void C3DViewController::UpdateNavigatorOptions() {
 
 void C3DViewController::SendHint(int hint, const CHintObject* object) { m_site.SendHint(hint, object); }
 
+std::vector<sVec3> C3DViewController::ScrollLineInView() {
+  std::vector<sVec3> out;
+  if (!HasScrollLine()) return out;
+  const CScrollLine& line = *m_site.ScrollLine();
+  for (int i = 0; i < line.GetVertexCount(); ++i)
+    out.push_back({line.Vertex(i).X() - m_buffer.AreaCentreX(), 0.0, line.Vertex(i).Y() - m_buffer.AreaCentreY()});
+  return out;
+}
+
+std::vector<std::array<float, 3>> C3DViewController::AnnotationMarkerFeet() {
+  std::vector<std::array<float, 3>> feet;
+  if (!m_options.TDViewShowAnnotationMarkers || !m_buffer.IsAreaSet()) return feet;
+  const sAnnotationPlacement placement{m_options.VerticalExaggeration, MidHeight(), m_buffer.AreaCentreX(),
+                                       m_buffer.AreaCentreY()};
+  const CellMeanFunction mean = [this](double x, double y, double& m) { return m_buffer.GetCellMean(x, y, m); };
+  for (const sAnnotation& a : m_site.Annotations())
+    if (a.kind == 'A' && m_buffer.AreaPolygon().Contains(a.x, a.y)) feet.push_back(AnnotationMarkerFoot(a, mean, placement));
+  return feet;
+}
+
 sVec3 C3DViewController::HighlightInView() const {
   const double ve = m_options.VerticalExaggeration;
   return {m_highlightPoint.x - m_buffer.AreaCentreX(), m_highlightPoint.z * ve - ve * MidHeight(),

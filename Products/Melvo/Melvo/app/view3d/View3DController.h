@@ -232,6 +232,12 @@ class C3DViewController {
   const std::array<float, 3>& MeasureStart() const { return m_measureStart; }
   const std::array<float, 3>& MeasureEnd() const { return m_measureEnd; }
   int32_t RenderFlags() const;
+  bool ShowScrollLine() const { return m_showScrollLine; }
+  // The scroll line's vertices in view coordinates at height 0; empty when there is none.
+  std::vector<sVec3> ScrollLineInView();
+  // The feet of the position annotations' marker lines inside the loaded area (view
+  // coordinates, exaggerated height); empty while the markers are off.
+  std::vector<std::array<float, 3>> AnnotationMarkerFeet();
   // The engine shade mode: 1 flat, 2 Gouraud, 3 Phong.
   int EngineShadeMode() const { return m_shadeMode + 1; }
   double MidHeight() const { return m_navigator.MidHeight(); }

@@ -285,6 +285,16 @@ void C3DViewScene::DrawFrame(C3DViewController& view, const CMelvoOptions& optio
     screen.Draw_Line3D({c.x, c.y, c.z - half}, {c.x, c.y, c.z + half}, colour, colour);
   };
   if (options.TDViewShowPivotPoint) cross(target, 0.15f * d, EngineColour(static_cast<uint32_t>(options.TDViewPivotColor)));
+  if (view.ShowScrollLine()) {
+    const uint32_t colour = EngineColour(static_cast<uint32_t>(options.TDViewScrollLineColor));
+    const std::vector<sVec3> line = view.ScrollLineInView();
+    for (std::size_t i = 1; i < line.size(); ++i)
+      screen.Draw_Line3D({static_cast<float>(line[i - 1].x), 0.0f, static_cast<float>(line[i - 1].z)},
+                         {static_cast<float>(line[i].x), 0.0f, static_cast<float>(line[i].z)}, colour, colour);
+  }
+  for (const auto& foot : view.AnnotationMarkerFeet())
+    screen.Draw_Line3D({foot[0], foot[1], foot[2]}, {foot[0], foot[1] + kAnnotationMarkerLength, foot[2]}, 0xFFFFFFFFu,
+                       0xFFFFFFFFu);
   if (view.Highlighted()) {
     const sVec3 h = view.HighlightInView();
     cross({static_cast<float>(h.x), static_cast<float>(h.y), static_cast<float>(h.z)}, 0.025f * d,

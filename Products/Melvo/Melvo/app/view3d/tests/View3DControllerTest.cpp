@@ -285,6 +285,29 @@ TEST_F(View3DControllerTest, ZoomGridRectanglePlacesTheBoxOnce) {
   EXPECT_EQ(hints.hints.size(), before);
 }
 
+TEST_F(View3DControllerTest, ScrollLineAndAnnotationMarkersInViewCoordinates) {
+  ASSERT_TRUE(view.InitialUpdate());
+  Load(100);
+  EXPECT_TRUE(view.ScrollLineInView().empty());
+  site.line.AppendGridPoint(1010, 2020);
+  site.line.AppendGridPoint(1090, 2080);
+  EXPECT_EQ(view.ScrollLineInView(), (std::vector<sVec3>{{-40, 0, -30}, {40, 0, 30}}));
+  sAnnotation inside, outside, validation;
+  inside.x = 1060;
+  inside.y = 2040;
+  outside.x = 900;
+  outside.y = 2040;
+  validation.kind = 'V';
+  site.annotations = {inside, outside, validation};
+  options.TDViewShowAnnotationMarkers = false;
+  EXPECT_TRUE(view.AnnotationMarkerFeet().empty());
+  options.TDViewShowAnnotationMarkers = true;
+  const auto feet = view.AnnotationMarkerFeet();
+  ASSERT_EQ(feet.size(), 1u);
+  EXPECT_FLOAT_EQ(feet[0][0], 10.0f);
+  EXPECT_FLOAT_EQ(feet[0][2], -10.0f);
+}
+
 TEST_F(View3DControllerTest, ChangedViewMaxPointCountAsksToRestart) {
   ASSERT_TRUE(view.InitialUpdate());
   options.ViewMaxPointCount = 1000000;
