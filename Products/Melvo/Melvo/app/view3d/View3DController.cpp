@@ -11,6 +11,7 @@
 #include "PointBufferLock.h"
 #include "ScrollLine.h"
 #include "SliceHints.h"
+#include "SpotSoundingCache.h"
 #include "SurveyReferences.h"
 #include "UserInterface.h"
 
@@ -116,6 +117,33 @@ std::vector<std::array<float, 3>> C3DViewController::AnnotationMarkerFeet() {
   for (const sAnnotation& a : m_site.Annotations())
     if (a.kind == 'A' && m_buffer.AreaPolygon().Contains(a.x, a.y)) feet.push_back(AnnotationMarkerFoot(a, mean, placement));
   return feet;
+}
+
+std::vector<C3DViewController::sSpotLabel> C3DViewController::SpotLabels() {
+  std::vector<sSpotLabel> labels;
+  if (!m_buffer.IsAreaSet()) return labels;
+  const double ve = m_options.VerticalExaggeration, mid = MidHeight();
+  auto add = [&](double x, double y, double z, uint16_t flags) {
+    if (!m_buffer.AreaPolygon().Contains(x, y)) return;
+    sSpotLabel label;
+    label.position = {static_cast<float>(x - m_buffer.AreaCentreX()), static_cast<float>(ve * z - ve * mid),
+                      static_cast<float>(y - m_buffer.AreaCentreY())};
+    label.text = FormatSpotLabel(z, flags);
+    label.flags = flags;
+    labels.push_back(std::move(label));
+  };
+  const auto& cached = CSpotSoundingCache::Instance().Records();
+  if (!cached.empty()) {
+    for (const sSpotCacheRecord& r : cached) add(r.x, r.y, r.height, r.flags);
+    return labels;
+  }
+  CReadGuard guard(m_buffer);
+  for (const int32_t i : m_spotPoints) {
+    if (i >= m_buffer.PointCount()) continue;
+    const sMelvoPoint& p = m_buffer.Points()[i];
+    add(p.x, p.y, p.z, p.flags);
+  }
+  return labels;
 }
 
 sVec3 C3DViewController::HighlightInView() const {
@@ -248,6 +276,9 @@ void C3DViewController::RebuildPoints(bool coloursOnly) {
     (void)coloursOnly;  // colours are part of the meshes: they are rebuilt either way
     std::vector<sMeshArrays> meshes = BuildPointMeshes(m_buffer.Points(), m_buffer.PointCount(), settings, sources);
     m_pointMeshCount = meshes.size();
+    m_spotPoints.clear();
+    for (int32_t i = 0; i < m_buffer.PointCount(); ++i)
+      if (m_buffer.Points()[i].flags & 0x200) m_spotPoints.push_back(i);
     m_site.SetMeshes("points", std::move(meshes));
     m_site.PlaceGroup("points", GroupPlacement(m_options.VerticalExaggeration, MidHeight()));
     m_pointMeshesBuilt = true;

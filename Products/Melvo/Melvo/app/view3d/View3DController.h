@@ -238,6 +238,15 @@ class C3DViewController {
   // The feet of the position annotations' marker lines inside the loaded area (view
   // coordinates, exaggerated height); empty while the markers are off.
   std::vector<std::array<float, 3>> AnnotationMarkerFeet();
+  // The spot-sounding labels: the spot-sounding cache's list when it holds any, else the
+  // buffer's soundings marked as spots (flag 0x200), those inside the loaded area; each at its
+  // view position (exaggerated height) with its label text.
+  struct sSpotLabel {
+    std::array<float, 3> position{};
+    std::string text;
+    uint16_t flags = 0;
+  };
+  std::vector<sSpotLabel> SpotLabels();
   // The engine shade mode: 1 flat, 2 Gouraud, 3 Phong.
   int EngineShadeMode() const { return m_shadeMode + 1; }
   double MidHeight() const { return m_navigator.MidHeight(); }
@@ -282,6 +291,7 @@ class C3DViewController {
   bool m_pointMeshesBuilt = false, m_triangleMeshesBuilt = false, m_splineMeshesPresent = false;
   bool m_loading = false;
   std::size_t m_pointMeshCount = 0;
+  std::vector<int32_t> m_spotPoints;  // buffer indices of the soundings marked as spots
   int m_navigationMode = CSliceNavigator::kRotate;
   int m_boxEditMode = CSliceNavigator::kBoxResizeHorizontally;
   int m_dragTarget = 0, m_dragCorner = -1;

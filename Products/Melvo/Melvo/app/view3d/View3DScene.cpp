@@ -295,6 +295,22 @@ void C3DViewScene::DrawFrame(C3DViewController& view, const CMelvoOptions& optio
   for (const auto& foot : view.AnnotationMarkerFeet())
     screen.Draw_Line3D({foot[0], foot[1], foot[2]}, {foot[0], foot[1] + kAnnotationMarkerLength, foot[2]}, 0xFFFFFFFFu,
                        0xFFFFFFFFu);
+  if (options.TDViewShowSpotsoundings) {
+    // Each label above its sounding when the sounding and the point 10 above it are in sight,
+    // with a leader line between the two.
+    auto& text = m_engine.GetScreen2DText();
+    if (m_measureFont < 0) m_measureFont = text.TextureFont_Create("testfont", "Arial", 14, true, false, false);
+    const float size = static_cast<float>(SpotLabelSize(d));
+    for (const auto& label : view.SpotLabels()) {
+      const auto& p = label.position;
+      float x1, y1, x2, y2;
+      if (!screen.Math_3DPointTo2D({p[0], p[1], p[2]}, x1, y1) || !screen.Math_3DPointTo2D({p[0], p[1] + 10, p[2]}, x2, y2))
+        continue;
+      text.TextureFont_DrawBillboardText(label.text, {p[0], p[1] + 10 + size / 2, p[2]}, SpotLabelColour(label.flags),
+                                         m_measureFont, size);
+      screen.Draw_Line(x1, y1, x2, y2, 0x80FFFFFFu);
+    }
+  }
   if (view.Highlighted()) {
     const sVec3 h = view.HighlightInView();
     cross({static_cast<float>(h.x), static_cast<float>(h.y), static_cast<float>(h.z)}, 0.025f * d,

@@ -15,6 +15,7 @@
 #include "MelvoPointBuffer.h"
 #include "ScrollLine.h"
 #include "SliceHints.h"
+#include "SpotSoundingCache.h"
 #include "SurveyReferences.h"
 #include "UserInterface.h"
 
@@ -306,6 +307,28 @@ TEST_F(View3DControllerTest, ScrollLineAndAnnotationMarkersInViewCoordinates) {
   ASSERT_EQ(feet.size(), 1u);
   EXPECT_FLOAT_EQ(feet[0][0], 10.0f);
   EXPECT_FLOAT_EQ(feet[0][2], -10.0f);
+}
+
+TEST_F(View3DControllerTest, SpotLabelsFromTheMarkedSoundingsInsideTheArea) {
+  CSpotSoundingCache::ResetInstance();
+  ASSERT_TRUE(view.InitialUpdate());
+  Load(10);
+  sMelvoPoint spot{};
+  spot.x = 1020;
+  spot.y = 2030;
+  spot.z = -12.5;
+  spot.flags = 0x200 | 0x1000;
+  buffer.AddPoint(spot);
+  spot.x = 900;  // outside the area
+  buffer.AddPoint(spot);
+  view.RebuildPoints(false);
+  const auto labels = view.SpotLabels();
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_FLOAT_EQ(labels[0].position[0], -30.0f);
+  EXPECT_FLOAT_EQ(labels[0].position[2], -20.0f);
+  EXPECT_FLOAT_EQ(labels[0].position[1], static_cast<float>(2.0 * -12.5 - 2.0 * view.MidHeight()));
+  EXPECT_EQ(labels[0].text, FormatSpotLabel(-12.5, 0x1200));
+  EXPECT_EQ(labels[0].flags, 0x1200);
 }
 
 TEST_F(View3DControllerTest, ChangedViewMaxPointCountAsksToRestart) {
