@@ -251,6 +251,7 @@ class C3DViewController {
   int EngineShadeMode() const { return m_shadeMode + 1; }
   double MidHeight() const { return m_navigator.MidHeight(); }
   const CRangeColours& DepthColours() const { return m_depth; }
+  const CRangeColours& TpuColours() const { return m_tpu; }
   // Whether the last built meshes of the points group exist and how many.
   std::size_t PointMeshCount() const { return m_pointMeshCount; }
 

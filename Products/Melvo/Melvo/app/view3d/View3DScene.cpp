@@ -4,6 +4,11 @@
 #include <cmath>
 #include <filesystem>
 
+#include "ColorLegendFile.h"
+#include "ColorScaleBar.h"
+#include "ColorScaleLabel.h"
+#include "DrawContext.h"
+#include "Image.h"
 #include "Logging.h"
 #include "MelvoOptions.h"
 #include "Unit.h"
@@ -245,6 +250,61 @@ void C3DViewScene::BuildSliceCage(const CSliceBoxGeometry& box, uint32_t colour)
   mesh->SetCollisionEnable(false);
 }
 
+void C3DViewScene::SetLegendFile(const std::string& path) {
+  m_legendPath = path;
+  m_legendTried = m_legendLoaded = false;
+  m_legendKey.clear();
+}
+
+void C3DViewScene::DrawTpuLegend(C3DViewController& view) {
+  m_legendDrawn = false;
+  if (!m_legendTried) {
+    m_legendTried = true;
+    Color::CColorLegendFile file(m_legend);
+    m_legendLoaded = !m_legendPath.empty() && file.Load(m_legendPath);
+    if (!m_legendLoaded)
+      LogMessage(2, "3-D view : no TPU legend from %s%s%s\n", m_legendPath.c_str(), file.Error().empty() ? "" : ": ",
+                 file.Error().c_str());
+  }
+  if (!m_legendLoaded) return;
+  int left = 0, top = 0, height = 0;
+  const int windowWidth = m_target.Width(), windowHeight = m_target.Height();
+  Color::CColorLegend legend = m_legend;
+  legend.height = std::max(1, std::min(legend.height, windowHeight - 30));
+  const CRangeColours& tpu = view.TpuColours();
+  colormap::colorvaluemapping mapping(tpu.Map());
+  mapping.SetValueRange(tpu.Minimum(), tpu.Maximum());
+  mapping.SetEnabled(true);
+  Color::CColorScale scale;
+  Color::IColorScaleLabel label;
+  const Color::sColorScaleLayout layout = scale.LayoutAt({0, 0}, tpu.Map(), legend, mapping, label);
+  // The labels stand beside the bar: room for them to the right.
+  const int imageWidth = std::max(1, layout.legendRect.right + legend.textOffset + 64);
+  const int imageHeight = std::max(1, layout.legendRect.bottom + 8);
+  if (!LegendPlacement(windowWidth, windowHeight, imageWidth, imageHeight, left, top, height)) return;
+  const std::string key = std::to_string(imageWidth) + "x" + std::to_string(imageHeight) + " " +
+                          std::to_string(tpu.Minimum()) + " " + std::to_string(tpu.Maximum()) + " " +
+                          std::to_string(tpu.Map().Segments().size());
+  auto& textures = m_engine.GetTextureFactory();
+  if (key != m_legendKey || m_legendTexture < 0) {
+    Canvas::CImage image(imageWidth, imageHeight);
+    image.Clear(0);
+    Canvas::CDrawContext dc(&image);
+    Color::CColorScale::Paint(dc, layout);
+    std::vector<uint32_t> pixels(static_cast<std::size_t>(imageWidth) * imageHeight);
+    for (int y = 0; y < imageHeight; ++y)
+      for (int x = 0; x < imageWidth; ++x) pixels[static_cast<std::size_t>(y) * imageWidth + x] = image.GetStraight(x, y);
+    if (m_legendTexture >= 0) textures.DeleteTexture(m_legendTexture);
+    m_legendTexture = textures.CreateTextureFromPixels(imageWidth, imageHeight, pixels.data(), "colorscale.png");
+    m_legendKey = key;
+  }
+  if (m_legendTexture < 0) return;
+  m_engine.GetScreen2DImmediate().Draw_Texture(m_legendTexture, static_cast<float>(left), static_cast<float>(top),
+                                               static_cast<float>(left + imageWidth),
+                                               static_cast<float>(top + std::min(height, imageHeight)));
+  m_legendDrawn = true;
+}
+
 void C3DViewScene::DrawFrame(C3DViewController& view, const CMelvoOptions& options) {
   if (!m_scene || !m_engine.IsInitialised()) return;
   Engine3D::CEngine& engine = m_engine.GetEngine();
@@ -343,6 +403,8 @@ void C3DViewScene::DrawFrame(C3DViewController& view, const CMelvoOptions& optio
                                        {b[0], b[1] + 0.05f * d, b[2]}, 0xFFFFFFFFu, m_measureFont,
                                        static_cast<float>(MeasurementTextSize(d)));
   }
+  m_legendDrawn = false;
+  if (options.TDViewPointColorMode == 4) DrawTpuLegend(view);
   // 8: the head-up display: the heading the camera looks along, the pitch.
   if (m_hud) {
     const sOrbitCamera& camera = view.Navigator().Camera();

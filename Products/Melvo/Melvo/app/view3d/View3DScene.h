@@ -12,6 +12,7 @@
 #include "3DEngine.h"
 #include "3DMeshGroup.h"
 #include "3DScene.h"
+#include "ColorLegend.h"
 #include "Hud.h"
 #include "SceneBuilders.h"
 #include "SliceBoxGeometry.h"
@@ -57,6 +58,12 @@ class C3DViewScene {
   bool Project(const sVec3& point, double& x, double& y);
   int TextureIndex(int index) const { return index >= 0 && index < 24 ? m_textures[static_cast<size_t>(index)] : -1; }
 
+  // The TPU colour legend's file ("legend_dredging.xml" of the data folder); read at its first
+  // use. A file that does not load is logged once and no legend is drawn.
+  void SetLegendFile(const std::string& path);
+  // Whether the last frame drew the legend, and where (pixels).
+  bool LegendDrawn() const { return m_legendDrawn; }
+
   // One frame of the view as it stands.
   void DrawFrame(C3DViewController& view, const CMelvoOptions& options);
   C3DScene& Scene() { return *m_scene; }
@@ -67,6 +74,7 @@ class C3DViewScene {
  private:
   void Render(const std::string& group);
   void BuildSliceCage(const CSliceBoxGeometry& box, uint32_t colour);
+  void DrawTpuLegend(C3DViewController& view);
 
   Engine3D::IRenderTarget& m_target;
   C3DEngine m_engine;
@@ -77,6 +85,11 @@ class C3DViewScene {
   int m_light = -1, m_compass = -1;
   int m_gray = -1, m_white = -1, m_handle = -1;
   int m_measureFont = -1;
+  std::string m_legendPath;
+  bool m_legendTried = false, m_legendLoaded = false, m_legendDrawn = false;
+  Color::CColorLegend m_legend;
+  int m_legendTexture = -1;
+  std::string m_legendKey;  // what the legend texture was painted for
   bool m_gradient = true, m_sun = true;
   std::array<float, 3> m_lightDirection{0.0f, -1.0f, 0.0f};
   sLighting m_lighting;

@@ -134,6 +134,7 @@ class CMelvo3DView : public wxView, public I3DViewSite {
       LogMessage(1, "3-D view : %s\n", m_scene->LastError().c_str());
       return false;
     }
+    m_scene->SetLegendFile(JoinPath(DataDirectory(), "legend_dredging.xml"));
     m_controller->Navigator().Camera() = m_scene->Scene().GetOrbit();
     return true;
   }

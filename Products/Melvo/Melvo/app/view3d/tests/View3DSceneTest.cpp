@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "ColorLegendFile.h"
 #include "MelvoPointBuffer.h"
 #include "RenderTarget.h"
 #include "SurveyReferences.h"
+#include "TempFolder.h"
 #include "View3DController.h"
 
 using namespace Vyk;
@@ -197,6 +199,59 @@ TEST_F(View3DSceneTest, MeasuringLineAndItsLengthAreDrawn) {
   EXPECT_NEAR(MeasuredLength(view.MeasureStart(), view.MeasureEnd(), 1.0), 80.0 * 2 * 50 * std::tan(M_PI / 6) / kSize, 1.0);
   scene.DrawFrame(view, options);
   EXPECT_GT(bright(), before + 40) << "the line, its end crosses and the text";
+}
+
+// The TPU legend at the right edge of a window of at least 300 x 300, from its file; none
+// (and the frame still drawn) when the file does not load.
+TEST(View3DSceneLegend, DrawnFromItsFileAtTheRightEdge) {
+  Vyk::Test::CTempFolder folder{"view3dlegend"};
+  CMelvoOptions options = TestOptions();
+  options.TDViewPointColorMode = 4;
+  // A TPU map of one segment, green to blue over 0..1.
+  options.TPEColorMapFileName = folder.File("tpu.clr");
+  Vyk::Test::WriteText(options.TPEColorMapFileName, "0 0 255 0 1 0 0 255\n");
+  options.TPETypeProperty = 0;
+  options.TpuRanges[0] = {0.0, 1.0, false};
+  CMelvoPointBuffer buffer{1000};
+  struct sCase {
+    const char* name;
+    int width, height;
+    bool file;
+    bool drawn;
+  } cases[] = {{"no file", 400, 400, false, false}, {"file", 400, 400, true, true}, {"small window", 400, 299, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.File(std::string(c.name) + ".xml");
+    if (c.file) {
+      Color::CColorLegend legend;
+      legend.textShown = false;
+      legend.width = 30;
+      legend.height = 200;
+      Color::CColorLegendFile file(legend);
+      ASSERT_TRUE(file.Save(path));
+    }
+    Engine3D::COffscreenTarget target{c.width, c.height};
+    C3DViewScene scene{target};
+    CSceneSite site{scene};
+    C3DViewController view{site, buffer, options};
+    ASSERT_TRUE(view.InitialUpdate());
+    scene.SetLegendFile(path);
+    scene.DrawFrame(view, options);
+    EXPECT_EQ(scene.LegendDrawn(), c.drawn);
+    // The bar's strips run from green to blue: red 0, green + blue 255.
+    int bar = 0;
+    for (int x = c.width - 130; x < c.width; ++x)
+      for (int y = 0; y < c.height; ++y) {
+        const uint32_t p = target.Pixel(x, y);
+        const int g = (p >> 8) & 0xFF, b = p & 0xFF;
+        bar += ((p >> 16) & 0xFF) == 0 && g + b >= 250 && g + b <= 260;
+      }
+    if (c.drawn)
+      EXPECT_GT(bar, 20 * 150);
+    else
+      EXPECT_EQ(bar, 0);
+    EXPECT_EQ(target.Pixel(c.width / 2, c.height / 2) & 0xFFFFFF, 0x102040u) << "the frame is drawn all the same";
+  }
 }
 
 }  // namespace
