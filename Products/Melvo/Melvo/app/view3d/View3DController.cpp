@@ -638,6 +638,47 @@ bool C3DViewController::RunCommand(int id) {
   return true;
 }
 
+OptionPages::sBox C3DViewController::BoxForDialog() const {
+  const CSliceBoxGeometry& box = m_navigator.Box();
+  const double ve = m_options.VerticalExaggeration;
+  OptionPages::sBox b;
+  b.centreX = box.Centre().x;
+  b.centreY = box.Centre().z;
+  b.centreZ = ve != 0.0 ? box.Centre().y / ve : box.Centre().y;
+  b.heading = box.Heading();
+  b.width = box.Width();
+  b.height = box.Height();
+  b.length = box.Length();
+  return b;
+}
+
+void C3DViewController::ApplyBoxDialog(bool reset, const OptionPages::sBox& box) {
+  UpdateNavigatorOptions();
+  CSliceBoxGeometry& geometry = m_navigator.Box();
+  if (reset) {
+    geometry.Unplace();
+    m_navigator.PlaceSliceBox(m_navigator.LockBoxToLine(), false);
+  } else {
+    if (!geometry.IsPlaced()) geometry.Create();
+    geometry.SetPosition(box.centreX, box.centreZ * m_options.VerticalExaggeration, box.centreY);
+    geometry.SetRotation(geometry.Rotation().x == -1.0 ? 0.0 : geometry.Rotation().x, box.heading,
+                         geometry.Rotation().z == -1.0 ? 0.0 : geometry.Rotation().z);
+    geometry.SetScale(box.width, box.height, box.length);
+    geometry.UpdateCorners();
+    const CHintSelection selection = m_navigator.Selection();
+    SendHint(kHintSliceBoxChanged, &selection);
+  }
+  m_site.Redraw();
+}
+
+void C3DViewController::ApplyLightDirection(double x, double y, double z) {
+  m_lightDirection = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+  m_options.TDViewLightVectorX = m_lightDirection[0];
+  m_options.TDViewLightVectorY = m_lightDirection[1];
+  m_options.TDViewLightVectorZ = m_lightDirection[2];
+  SetupLighting();
+}
+
 bool C3DViewController::RepairArea(const CRepairSettings& settings, IProgress* progress) {
   if (!IsRepairAreaEnabled(Availability())) return false;
   sView3DCleaningContext context = CleaningContext();

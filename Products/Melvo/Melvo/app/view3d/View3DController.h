@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "MelvoOptions.h"
+#include "OptionPages.h"
 #include "SceneBuilders.h"
 #include "SliceNavigator.h"
 #include "UpdateHints.h"
@@ -185,6 +186,14 @@ class C3DViewController {
   sCommandState CommandState(int id);
   // False when the command is not the view's.
   bool RunCommand(int id);
+  // The box properties dialog's box: the centre east and north of the area centre and its
+  // height above the mid height (unexaggerated), the heading, the scale (height exaggerated).
+  OptionPages::sBox BoxForDialog() const;
+  // The dialog applies (message 2680): its box, or with reset the box placed afresh; hint 25.
+  void ApplyBoxDialog(bool reset, const OptionPages::sBox& box);
+  // The lighting dialog applies (message 2683): the light's direction, kept in the options.
+  void ApplyLightDirection(double x, double y, double z);
+  const std::array<float, 3>& LightDirection() const { return m_lightDirection; }
   // "&Repair area..." after its dialog's OK, reporting to progress (may be null).
   bool RepairArea(const CRepairSettings& settings, IProgress* progress);
 

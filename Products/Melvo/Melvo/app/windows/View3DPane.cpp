@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -32,6 +33,7 @@
 #include "SurveyReferences.h"
 #include "View3DController.h"
 #include "View3DScene.h"
+#include "ViewInfoDialogs.h"
 
 namespace Vyk {
 
@@ -63,7 +65,7 @@ class CDocumentHints : public IUpdateHints {
 }  // namespace
 
 // The toolkit view over an OpenGL canvas; the site of the view's logic.
-class CMelvo3DView : public wxView, public I3DViewSite {
+class CMelvo3DView : public wxView, public I3DViewSite, public IViewDialogOwner {
  public:
   CMelvo3DView(wxWindow* parent, CMelvoDocument& document)
       : m_document(document), m_hints(document), m_filterDocument(document.Doc()) {
@@ -102,6 +104,8 @@ class CMelvo3DView : public wxView, public I3DViewSite {
   }
   ~CMelvo3DView() override {
     m_timer.Stop();
+    if (m_boxDialog) CloseDialog(m_boxDialog);
+    if (m_lightDialog) CloseDialog(m_lightDialog);
     if (onGone) onGone();
     ReleaseScene();
     if (m_canvas) m_canvas->Destroy();
@@ -109,6 +113,39 @@ class CMelvo3DView : public wxView, public I3DViewSite {
 
   std::function<void()> onGone;
   wxGLCanvas* Canvas() const { return m_canvas; }
+
+  // --- the box and lighting dialogs (modeless; their messages come back here) --------------------
+  bool BoxDialogOpen() const { return m_boxDialog != nullptr; }
+  bool LightDialogOpen() const { return m_lightDialog != nullptr; }
+  void ToggleBoxDialog() {
+    if (m_boxDialog) return CloseDialog(m_boxDialog);
+    auto& buffer = CMelvoPointBuffer::GetInstance();
+    const CMelvoOptions& options = CMelvoOptions::GetInstance();
+    m_boxDialog = new CBoxPropertiesDialog(m_canvas, *this, buffer.AreaCentreX(), buffer.AreaCentreY(),
+                                           m_controller->MidHeight(), options.VerticalExaggeration);
+    m_shownBox = m_controller->BoxForDialog();
+    m_boxDialog->SetBox(m_shownBox);
+    m_boxDialog->Show();
+  }
+  void ToggleLightDialog() {
+    if (m_lightDialog) return CloseDialog(m_lightDialog);
+    const auto& d = m_controller->LightDirection();
+    m_lightDialog = new CLightingPropertiesDialog(m_canvas, *this, d[0], d[1], d[2]);
+    m_lightDialog->Show();
+  }
+  void OnViewDialogMessage(uint32_t message, int64_t wParam) override {
+    if (message == CBoxPropertiesDialog::kMsgClosed && m_boxDialog) {
+      CloseDialog(m_boxDialog);
+    } else if (message == CBoxPropertiesDialog::kMsgChanged && m_boxDialog) {
+      m_controller->ApplyBoxDialog(wParam != 0, m_boxDialog->Box());
+      m_shownBox = m_controller->BoxForDialog();
+      m_boxDialog->SetBox(m_shownBox);
+    } else if (message == CLightingPropertiesDialog::kMsgClosed && m_lightDialog) {
+      CloseDialog(m_lightDialog);
+    } else if (message == CLightingPropertiesDialog::kMsgChanged && m_lightDialog) {
+      m_controller->ApplyLightDirection(m_lightDialog->X(), m_lightDialog->Y(), m_lightDialog->Z());
+    }
+  }
   C3DViewController& Controller() { return *m_controller; }
 
   // --- wxView -----------------------------------------------------------------------------------
@@ -258,6 +295,20 @@ class CMelvo3DView : public wxView, public I3DViewSite {
   void Render() {
     if (!m_scene || !m_target->MakeCurrent()) return;
     m_scene->DrawFrame(*m_controller, CMelvoOptions::GetInstance());
+    // The open box dialog follows every change of the box.
+    if (m_boxDialog) {
+      const OptionPages::sBox box = m_controller->BoxForDialog();
+      if (std::memcmp(&box, &m_shownBox, sizeof box) != 0) {
+        m_shownBox = box;
+        m_boxDialog->SetBox(box);
+      }
+    }
+  }
+
+  template <class Dialog>
+  void CloseDialog(Dialog*& dialog) {
+    dialog->Destroy();
+    dialog = nullptr;
   }
 
   CMelvoDocument& m_document;
@@ -267,6 +318,9 @@ class CMelvo3DView : public wxView, public I3DViewSite {
   wxGLCanvas* m_canvas = nullptr;
   wxTimer m_timer;
   std::unique_ptr<C3DViewController> m_controller;
+  CBoxPropertiesDialog* m_boxDialog = nullptr;  // destroyed by the toolkit
+  CLightingPropertiesDialog* m_lightDialog = nullptr;
+  OptionPages::sBox m_shownBox;
   std::unique_ptr<CGLCanvasTarget> m_target;  // made at the first update, gone before the canvas
   std::unique_ptr<C3DViewScene> m_scene;
 };
@@ -282,6 +336,8 @@ CView3DPane::CView3DPane(wxWindow* parent, CMelvoDocument& document) {
       RepairArea();
       return;
     }
+    if (id == kCmd3DBoxProperties) return m_view->ToggleBoxDialog();
+    if (id == kCmd3DLightProperties) return m_view->ToggleLightDialog();
     if (!m_view->Controller().RunCommand(id)) event.Skip();
   });
   auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -315,10 +371,11 @@ bool CView3DPane::UpdateCommand(wxUpdateUIEvent& event) {
   const int id = CommandOf(event.GetId());
   const auto& commands = View3DCommands();
   if (std::find(commands.begin(), commands.end(), id) == commands.end()) return false;
-  const auto state = m_view->Controller().CommandState(id);
+  auto state = m_view->Controller().CommandState(id);
+  if (id == kCmd3DBoxProperties) state.checked = m_view->BoxDialogOpen();
+  if (id == kCmd3DLightProperties) state.checked = m_view->LightDialogOpen();
   // The commands whose dialogs are not built yet stay disabled.
   static const int kDialogCommands[] = {kCmd3DProperties,     kCmd3DManageProfiles,  kCmd3DEditProfile,
-                                        kCmd3DBoxProperties,   kCmd3DLightProperties,
                                         kCmd3DBackColour,     kCmd3DBoxColour,       kCmd3DPivotColour,
                                         kCmd3DScrollLineColour};
   const bool dialog = std::find(std::begin(kDialogCommands), std::end(kDialogCommands), id) != std::end(kDialogCommands);

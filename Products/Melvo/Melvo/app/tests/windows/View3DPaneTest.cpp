@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/slider.h>
 #include <wx/uiaction.h>
 
 #include <memory>
@@ -24,6 +25,7 @@
 #include "UserInterface.h"
 #include "View3DController.h"
 #include "View3DPane.h"
+#include "ViewInfoDialogs.h"
 #include "ZLD.h"
 
 using namespace Vyk;
@@ -117,7 +119,22 @@ TEST(View3DPane, ShowsTheSoundingsAndTurnsWithTheMouse) {
   EXPECT_EQ(view.PointMeshCount(), 2u);
   EXPECT_TRUE(frame->IsCommandEnabled(kCmd3DShowPoints));
   EXPECT_TRUE(frame->IsCommandEnabled(kCmd3DZoomIn));
-  EXPECT_FALSE(frame->IsCommandEnabled(kCmd3DLightProperties)) << "its dialog is not built yet";
+  EXPECT_FALSE(frame->IsCommandEnabled(kCmd3DManageProfiles)) << "its dialog is not built yet";
+  // The lighting dialog opens and closes with its command; its Apply turns the light.
+  ASSERT_TRUE(frame->IsCommandEnabled(kCmd3DLightProperties));
+  frame->RunCommand(kCmd3DLightProperties);
+  auto* light = Vyk::Test::FindShownTopLevel<CLightingPropertiesDialog>();
+  ASSERT_NE(light, nullptr);
+  const auto before = view.LightDirection();
+  light->AzimuthSlider()->SetValue(light->AzimuthSlider()->GetMax() / 4);
+  wxCommandEvent slid(wxEVT_SLIDER, light->AzimuthSlider()->GetId());
+  slid.SetEventObject(light->AzimuthSlider());
+  light->AzimuthSlider()->GetEventHandler()->ProcessEvent(slid);
+  EXPECT_TRUE(Vyk::Test::WaitFor([&] { return view.LightDirection() != before; }, 2000));
+  EXPECT_FLOAT_EQ(CMelvoOptions::GetInstance().TDViewLightVectorX, view.LightDirection()[0]);
+  frame->RunCommand(kCmd3DLightProperties);
+  Vyk::Test::Settle(50);
+  EXPECT_EQ(Vyk::Test::FindShownTopLevel<CLightingPropertiesDialog>(), nullptr);
   frame->RunCommand(kCmd3DPanHorizontally);
   EXPECT_EQ(view.NavigationMode(), 1);
   frame->RunCommand(kCmd3DRotate);

@@ -331,6 +331,39 @@ TEST_F(View3DControllerTest, SpotLabelsFromTheMarkedSoundingsInsideTheArea) {
   EXPECT_EQ(labels[0].flags, 0x1200);
 }
 
+TEST_F(View3DControllerTest, BoxAndLightDialogsApply) {
+  ASSERT_TRUE(view.InitialUpdate());
+  Load(100);
+  OptionPages::sBox box;
+  box.centreX = 5;
+  box.centreY = -7;
+  box.centreZ = 1.5;  // above the mid height, unexaggerated
+  box.heading = 30;
+  box.width = 4;
+  box.height = 6;
+  box.length = 12;
+  site.hints.clear();
+  view.ApplyBoxDialog(false, box);
+  const CSliceBoxGeometry& g = view.Navigator().Box();
+  EXPECT_EQ(g.Centre(), (sVec3{5, 3, -7}));  // the height exaggerated by 2
+  EXPECT_DOUBLE_EQ(g.Heading(), 30);
+  EXPECT_EQ(g.Scale(), (sVec3{4, 6, 12}));
+  EXPECT_EQ(site.hints, (std::vector<int>{25}));
+  const OptionPages::sBox back = view.BoxForDialog();
+  EXPECT_DOUBLE_EQ(back.centreZ, 1.5);
+  EXPECT_DOUBLE_EQ(back.centreY, -7);
+  // Reset: placed afresh over the loaded area.
+  view.ApplyBoxDialog(true, box);
+  EXPECT_TRUE(g.IsPlaced());
+  EXPECT_NE(g.Scale(), (sVec3{4, 6, 12}));
+
+  view.ApplyLightDirection(0.5, -1, 0.25);
+  EXPECT_FLOAT_EQ(options.TDViewLightVectorX, 0.5f);
+  EXPECT_FLOAT_EQ(options.TDViewLightVectorY, -1.0f);
+  EXPECT_FLOAT_EQ(options.TDViewLightVectorZ, 0.25f);
+  EXPECT_FLOAT_EQ(view.LightDirection()[2], 0.25f);
+}
+
 TEST_F(View3DControllerTest, ChangedViewMaxPointCountAsksToRestart) {
   ASSERT_TRUE(view.InitialUpdate());
   options.ViewMaxPointCount = 1000000;
