@@ -671,6 +671,40 @@ void C3DViewController::ApplyBoxDialog(bool reset, const OptionPages::sBox& box)
   m_site.Redraw();
 }
 
+namespace {
+
+int32_t* ColourOptionOf(CMelvoOptions& options, int command) {
+  switch (command) {
+    case kCmd3DBackColour:
+      return &options.TDViewBackColor;
+    case kCmd3DBoxColour:
+      return &options.TDViewSelectionBoxColor;
+    case kCmd3DPivotColour:
+      return &options.TDViewPivotColor;
+    case kCmd3DScrollLineColour:
+      return &options.TDViewScrollLineColor;
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+bool C3DViewController::ColourOption(int command, uint32_t& colour) const {
+  const int32_t* option = ColourOptionOf(m_options, command);
+  if (!option) return false;
+  colour = static_cast<uint32_t>(*option) & 0xFFFFFF;
+  return true;
+}
+
+bool C3DViewController::SetColourOption(int command, uint32_t colour) {
+  int32_t* option = ColourOptionOf(m_options, command);
+  if (!option) return false;
+  *option = static_cast<int32_t>(colour & 0xFFFFFF);
+  m_site.Redraw();
+  return true;
+}
+
 void C3DViewController::ApplyLightDirection(double x, double y, double z) {
   m_lightDirection = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
   m_options.TDViewLightVectorX = m_lightDirection[0];

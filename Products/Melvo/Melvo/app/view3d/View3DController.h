@@ -191,6 +191,11 @@ class C3DViewController {
   OptionPages::sBox BoxForDialog() const;
   // The dialog applies (message 2680): its box, or with reset the box placed afresh; hint 25.
   void ApplyBoxDialog(bool reset, const OptionPages::sBox& box);
+  // The colour options of the 3-D tool bar's colour commands (background, slice box, pivot,
+  // scroll line): the option's colour (0x00BBGGRR), or false when the command is none of them.
+  bool ColourOption(int command, uint32_t& colour) const;
+  // A colour chosen for one of them: stored in its option, the view redrawn.
+  bool SetColourOption(int command, uint32_t colour);
   // The lighting dialog applies (message 2683): the light's direction, kept in the options.
   void ApplyLightDirection(double x, double y, double z);
   const std::array<float, 3>& LightDirection() const { return m_lightDirection; }

@@ -1,6 +1,7 @@
 #include "View3DPane.h"
 
 #include <wx/app.h>
+#include <wx/colordlg.h>
 #include <wx/dcclient.h>
 #include <wx/docview.h>
 #include <wx/frame.h>
@@ -337,6 +338,19 @@ CView3DPane::CView3DPane(wxWindow* parent, CMelvoDocument& document) {
       return;
     }
     if (id == kCmd3DBoxProperties) return m_view->ToggleBoxDialog();
+    uint32_t colour = 0;
+    if (m_view->Controller().ColourOption(id, colour)) {
+      // The toolkit's colour dialog on the option; OK stores the colour.
+      wxColourData data;
+      data.SetColour(wxColour(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+      wxColourDialog dialog(m_view->Canvas(), &data);
+      if (dialog.ShowModal() == wxID_OK) {
+        const wxColour chosen = dialog.GetColourData().GetColour();
+        m_view->Controller().SetColourOption(id, chosen.Red() | (uint32_t{chosen.Green()} << 8) |
+                                                     (uint32_t{chosen.Blue()} << 16));
+      }
+      return;
+    }
     if (id == kCmd3DLightProperties) return m_view->ToggleLightDialog();
     if (!m_view->Controller().RunCommand(id)) event.Skip();
   });
@@ -375,9 +389,7 @@ bool CView3DPane::UpdateCommand(wxUpdateUIEvent& event) {
   if (id == kCmd3DBoxProperties) state.checked = m_view->BoxDialogOpen();
   if (id == kCmd3DLightProperties) state.checked = m_view->LightDialogOpen();
   // The commands whose dialogs are not built yet stay disabled.
-  static const int kDialogCommands[] = {kCmd3DProperties,     kCmd3DManageProfiles,  kCmd3DEditProfile,
-                                        kCmd3DBackColour,     kCmd3DBoxColour,       kCmd3DPivotColour,
-                                        kCmd3DScrollLineColour};
+  static const int kDialogCommands[] = {kCmd3DProperties, kCmd3DManageProfiles, kCmd3DEditProfile};
   const bool dialog = std::find(std::begin(kDialogCommands), std::end(kDialogCommands), id) != std::end(kDialogCommands);
   event.Enable(state.enabled && !dialog);
   if (event.IsCheckable()) event.Check(state.checked);

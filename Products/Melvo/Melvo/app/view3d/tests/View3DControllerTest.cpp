@@ -364,6 +364,29 @@ TEST_F(View3DControllerTest, BoxAndLightDialogsApply) {
   EXPECT_FLOAT_EQ(view.LightDirection()[2], 0.25f);
 }
 
+TEST_F(View3DControllerTest, ColourCommandsStoreTheirOptions) {
+  struct {
+    int command;
+    int32_t CMelvoOptions::*option;
+  } cases[] = {{kCmd3DBackColour, &CMelvoOptions::TDViewBackColor},
+               {kCmd3DBoxColour, &CMelvoOptions::TDViewSelectionBoxColor},
+               {kCmd3DPivotColour, &CMelvoOptions::TDViewPivotColor},
+               {kCmd3DScrollLineColour, &CMelvoOptions::TDViewScrollLineColor}};
+  uint32_t colour = 0x123456;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ++colour;
+    ASSERT_TRUE(view.SetColourOption(c.command, colour | 0xFF000000u));
+    EXPECT_EQ(options.*c.option, static_cast<int32_t>(colour));
+    uint32_t read = 0;
+    ASSERT_TRUE(view.ColourOption(c.command, read));
+    EXPECT_EQ(read, colour);
+  }
+  uint32_t unused = 0;
+  EXPECT_FALSE(view.SetColourOption(kCmd3DRotate, 1));
+  EXPECT_FALSE(view.ColourOption(kCmd3DShowPoints, unused));
+}
+
 TEST_F(View3DControllerTest, ChangedViewMaxPointCountAsksToRestart) {
   ASSERT_TRUE(view.InitialUpdate());
   options.ViewMaxPointCount = 1000000;
