@@ -27,7 +27,11 @@ uint32_t EngineColour(uint32_t colourRef, uint8_t alpha) {
 
 namespace {
 
-uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+// 0..1 to 0..255, rounded (NaN counts as 0).
+uint8_t Byte(float v) {
+  const float c = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+  return static_cast<uint8_t>(c * 255.0f + 0.5f);
+}
 
 // The colour a missing icon is painted in: grey, red, green or blue by the name's colour word.
 uint32_t IconColour(const std::string& name) {
