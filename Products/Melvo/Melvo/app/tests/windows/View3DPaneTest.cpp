@@ -162,6 +162,22 @@ TEST(View3DPane, ShowsTheSoundingsAndTurnsWithTheMouse) {
   canvas->GetEventHandler()->ProcessEvent(wheel);
   EXPECT_NEAR(view.Navigator().Camera().distance, distance * 0.9, 1e-9);
 
+  // A right click on the soundings picks one through the engine: the camera turns about it.
+  canvas->Refresh();
+  canvas->Update();
+  Vyk::Test::Settle(100);
+  const sVec3 target = view.Navigator().Camera().target;
+  const wxSize size = canvas->GetClientSize();
+  Vyk::Test::CGuiScript pick;
+  pick.MoveTo(canvas, size.x / 2, size.y / 2);
+  pick.RightClick([&] { return view.Navigator().Camera().target != target; });
+  pick.Start();
+  EXPECT_TRUE(Vyk::Test::WaitFor([&pick] { return pick.Finished() || pick.TimedOut(); }, 15000));
+  EXPECT_FALSE(pick.TimedOut()) << pick.StuckAt();
+  const sVec3 picked = view.Navigator().Camera().target;
+  EXPECT_NEAR(picked.x, 0.0, 12.0) << "a sounding of the 20 x 16 m patch around the area centre";
+  EXPECT_NEAR(picked.z, 0.0, 12.0);
+
   frame->Destroy();
   Vyk::Test::Settle(50);
   session->ExitInstance();
