@@ -13,6 +13,7 @@
 #include "MelvoOptions.h"
 #include "Unit.h"
 #include "View3DController.h"
+#include "ViewTextures.h"
 
 namespace Vyk {
 
@@ -31,16 +32,6 @@ namespace {
 uint8_t Byte(float v) {
   const float c = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
   return static_cast<uint8_t>(c * 255.0f + 0.5f);
-}
-
-// The colour a missing icon is painted in: grey, red, green or blue by the name's colour word.
-uint32_t IconColour(const std::string& name) {
-  if (name.find("red") != std::string::npos) return 0xFFDC2828u;
-  if (name.find("green") != std::string::npos) return 0xFF28B428u;
-  if (name.find("blue") != std::string::npos) return 0xFF2850DCu;
-  if (name.find("black") != std::string::npos) return 0xFF000000u;
-  if (name == "white.bmp" || name == "square-white.bmp") return 0xFFFFFFFFu;
-  return 0xFF9A9A9Au;
 }
 
 }  // namespace
@@ -81,8 +72,8 @@ bool C3DViewScene::Init(const std::string& graphicsFolder) {
   m_hud->SetHeadingColours(11, 0);
   m_hud->SetPitchColours(11, 0);
   auto& textures = m_engine.GetTextureFactory();
-  for (std::size_t i = 0; i < kTextureNames.size(); ++i) {
-    const std::string name = kTextureNames[i];
+  for (std::size_t i = 0; i < kViewTextureNames.size(); ++i) {
+    const std::string name = kViewTextureNames[i];
     const std::string path = (std::filesystem::path(graphicsFolder) / name).string();
     int texture = -1;
     std::error_code ignored;
@@ -91,12 +82,9 @@ bool C3DViewScene::Init(const std::string& graphicsFolder) {
       if (texture < 0) LogMessage(2, "3-D view : %s\n", textures.LastError().c_str());
     }
     if (texture < 0) {
-      // Painted in memory: a square of the icon's colour with a dark rim.
-      constexpr int n = 16;
-      std::vector<uint32_t> pixels(n * n, IconColour(name));
-      if (name != "white.bmp" && name != "gradient.bmp")
-        for (int k = 0; k < n; ++k) pixels[k] = pixels[(n - 1) * n + k] = pixels[k * n] = pixels[k * n + n - 1] = 0xFF202020u;
-      texture = textures.CreateTextureFromPixels(n, n, pixels.data(), name);
+      // Painted in memory, as the build paints the files.
+      const sTextureImage image = PaintViewTexture(name);
+      texture = textures.CreateTextureFromPixels(image.width, image.height, image.argb.data(), name);
     }
     m_textures[i] = texture;
   }

@@ -27,14 +27,6 @@ uint32_t EngineColour(uint32_t colourRef, uint8_t alpha = 0xFF);
 
 class C3DViewScene {
  public:
-  // Textures by index: 0 the gradient, 1 "white.bmp", 2.. the annotation icons.
-  static constexpr std::array<const char*, 24> kTextureNames{
-      "gradient.bmp",          "white.bmp",     "question-gray.bmp", "question-red.bmp",  "question-green.bmp",
-      "question-blue.bmp",     "i-gray.bmp",    "i-red.bmp",         "i-green.bmp",       "i-blue.bmp",
-      "excl-gray.bmp",         "excl-red.bmp",  "excl-green.bmp",    "excl-blue.bmp",     "square-black.bmp",
-      "square-blackwhite.bmp", "reddiamond.bmp", "square-whitegreen.bmp", "halfblue.bmp", "square-white.bmp",
-      "arrow-right.bmp",       "arrow-left.bmp", "arrow-up.bmp",     "arrow-down.bmp"};
-
   // target must outlive the scene.
   explicit C3DViewScene(Engine3D::IRenderTarget& target);
   ~C3DViewScene();

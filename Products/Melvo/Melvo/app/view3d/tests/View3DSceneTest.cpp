@@ -16,6 +16,7 @@
 #include "SurveyReferences.h"
 #include "TempFolder.h"
 #include "View3DController.h"
+#include "ViewTextures.h"
 
 using namespace Vyk;
 
@@ -199,6 +200,27 @@ TEST_F(View3DSceneTest, MeasuringLineAndItsLengthAreDrawn) {
   EXPECT_NEAR(MeasuredLength(view.MeasureStart(), view.MeasureEnd(), 1.0), 80.0 * 2 * 50 * std::tan(M_PI / 6) / kSize, 1.0);
   scene.DrawFrame(view, options);
   EXPECT_GT(bright(), before + 40) << "the line, its end crosses and the text";
+}
+
+// Textures come from the graphics folder; a missing or damaged file is painted in memory.
+TEST(View3DSceneTextures, FromTheFolderElsePainted) {
+  Vyk::Test::CTempFolder folder{"view3dscenetextures"};
+  sTextureImage small;
+  small.width = small.height = 8;
+  small.argb.assign(64, 0xFFFFFFFFu);
+  std::string error;
+  ASSERT_TRUE(WriteBmp32(folder.File("white.bmp"), small, error)) << error;
+  Vyk::Test::WriteText(folder.File("i-red.bmp"), "BM not really a bitmap");
+  Engine3D::COffscreenTarget target{64, 64};
+  C3DViewScene scene{target};
+  ASSERT_TRUE(scene.Init(folder.Path().string()));
+  auto& textures = scene.Engine().GetTextureFactory();
+  int w = 0, h = 0;
+  ASSERT_TRUE(textures.Size(scene.TextureIndex(1), w, h));
+  EXPECT_EQ(w, 8) << "white.bmp from its file";
+  ASSERT_TRUE(textures.Size(scene.TextureIndex(7), w, h));
+  EXPECT_EQ(w, kViewTextureSize) << "the damaged i-red.bmp painted";
+  for (int i = 0; i < 24; ++i) EXPECT_GE(scene.TextureIndex(i), 0) << kViewTextureNames[static_cast<std::size_t>(i)];
 }
 
 // The TPU legend at the right edge of a window of at least 300 x 300, from its file; none
