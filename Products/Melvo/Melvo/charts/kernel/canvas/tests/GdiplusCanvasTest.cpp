@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CairoSupport.h"
+#include "DrawContext.h"
 #include "GdiplusCanvas.h"
 #include "Primitives.h"
 #include "TestNames.h"
@@ -353,6 +354,24 @@ TEST_F(GdiplusCanvasTest, JustificationPutsThePointOnTheTextBox) {
   r.SetTextQuality(2);
   r.DrawRotatedText({100, 50}, 90.0f, "WWW", FontSans, FontRegular, 12.0f, BLACK, JustifyTopLeft, 255);
   EXPECT_TRUE(InkOnlyWithin(60, 49, 101, 120));
+}
+
+TEST_F(GdiplusCanvasTest, DeviceContextOriginMovesEveryFill) {
+  image = CImage(40, 30);
+  image.Clear(kWhite);
+  Canvas::CDrawContext dc(&image);
+  dc.SetViewportOrg(10, 5);
+  CGdiplusCanvas c(&library, &dc, false);
+  ASSERT_TRUE(c.IsAttached());
+  c.FillPolygons({{{0, 0}, {12, 0}, {12, 12}, {0, 12}}, {{4, 4}, {8, 4}, {8, 8}, {4, 8}}}, RED, 128);
+  // Device pixel = world pixel + (10, 5).
+  EXPECT_NE(Pixel(11, 6), kWhite);
+  EXPECT_EQ(Pixel(9, 6), kWhite);
+  EXPECT_EQ(Pixel(15, 11), kWhite);  // the hole, world (5, 6)
+  EXPECT_NE(Pixel(21, 16), kWhite);  // world (11, 11)
+  EXPECT_EQ(Pixel(23, 18), kWhite);  // world (13, 13), outside
+  c.Detach();
+  EXPECT_FALSE(c.IsAttached());
 }
 
 TEST_F(GdiplusCanvasTest, ClearPaintsThePaletteColour) {
