@@ -244,11 +244,12 @@ void CCanvasBase::PaintLineStyle(const CVectorlet& style, PointList points) {
     const DevicePoint p0 = line[i], p1 = line[i + 1];
     const double dx = static_cast<double>(p1.x) - p0.x, dy = static_cast<double>(p1.y) - p0.y;
     DevicePoint reached = p0;
-    // A repetition under one pixel would lay copies without end: the segment is dashed instead.
+    // A repetition under one pixel would lay copies without end, and a segment reaching far
+    // beyond any view would lay more than can be seen: such segments are dashed instead.
     if (repetition >= 1.0) {
       const float length = std::sqrt(static_cast<float>(dx * dx + dy * dy));
       const double copies = std::trunc(static_cast<double>(std::trunc(length)) / repetition);
-      if (copies >= 1.0) {
+      if (copies >= 1.0 && copies <= MaxLineStyleCopies) {
         const double norm = std::sqrt(dx * dx + dy * dy);
         const double stepX = dx / norm * repetition, stepY = dy / norm * repetition;
         const float angle = static_cast<float>(std::atan2(dy, dx));

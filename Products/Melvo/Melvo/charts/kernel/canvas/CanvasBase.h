@@ -68,6 +68,8 @@ int32_t ToDevice(double value);
 
 // Nested symbols deeper than this are not drawn: a symbol that calls itself ends there.
 inline constexpr int MaxSymbolDepth = 8;
+// A line-style segment that would take more copies than this is drawn dashed only.
+inline constexpr double MaxLineStyleCopies = 100000.0;
 
 class CCanvasBase {
  public:

@@ -23,6 +23,8 @@ using Canvas::RectF;
 namespace {
 
 constexpr int kLargestImageSide = 32767;
+// Pattern tiles larger than this a side are not made: no chart pattern comes near it.
+constexpr int kLargestTileSide = 4096;
 
 std::vector<PointF> ToPointsF(PointList points) {
   std::vector<PointF> out;
@@ -242,7 +244,12 @@ void CGdiplusCanvas::DrawRaster(DevicePoint at, int raster, uint8_t) {
       return;
     const auto count = static_cast<std::size_t>(source->width) * static_cast<std::size_t>(source->height);
     if (source->pixels.size() < count) return;  // a raster short of pixels is not drawn
-    CImage bitmap(source->width, source->height);
+    CImage bitmap;
+    try {
+      bitmap = CImage(source->width, source->height);
+    } catch (const std::bad_alloc&) {
+      return;  // no memory for it: the raster is not drawn
+    }
     for (int row = 0; row < source->height; ++row) {
       for (int column = 0; column < source->width; ++column) {
         const CRasterPixel& pixel = source->At(column, row);
@@ -343,7 +350,12 @@ void CGdiplusCanvas::FillOuterLessInner(const std::vector<std::vector<PointF>>& 
   const double bottom = std::min<double>(std::ceil(maxY) + 1.0, static_cast<double>(m_surface->Height()) - m_origin.y);
   if (!(right > left) || !(bottom > top)) return;
   const auto bx = static_cast<int>(left), by = static_cast<int>(top);
-  CImage scratch(static_cast<int>(right - left), static_cast<int>(bottom - top));
+  CImage scratch;
+  try {
+    scratch = CImage(static_cast<int>(right - left), static_cast<int>(bottom - top));
+  } catch (const std::exception&) {
+    return;  // no memory for the fill: nothing is drawn
+  }
   {
     CGraphics graphics(scratch);
     graphics.TranslateTransform(static_cast<float>(-bx), static_cast<float>(-by));
@@ -428,7 +440,7 @@ const CGraphicsBrush* CGdiplusCanvas::PatternBrush(int pattern) {
   const double tileH = std::trunc((symbol->distance + ey) * scale);
   const bool staggered = !symbol->linear;
   // No tile under a pixel, and none larger than an image may be.
-  if (!(tileW >= 1.0) || !(tileH >= 1.0) || tileW > kLargestImageSide || tileH * (staggered ? 2 : 1) > kLargestImageSide)
+  if (!(tileW >= 1.0) || !(tileH >= 1.0) || tileW > kLargestTileSide || tileH * (staggered ? 2 : 1) > kLargestTileSide)
     return nullptr;
   const int W = static_cast<int>(tileW), H = static_cast<int>(tileH);
   const int H2 = staggered ? 2 * H : H;

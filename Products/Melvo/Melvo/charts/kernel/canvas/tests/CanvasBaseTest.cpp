@@ -242,6 +242,8 @@ const DashedOnlyCase kDashedOnlyCases[] = {
     {"shorter than one repetition", 5.0f, {{0, 0}, {19, 0}}},
     {"zero repetition", 0.0f, {{0, 0}, {500, 0}}},
     {"repetition under a pixel", 0.2f, {{0, 0}, {500, 0}}},
+    // 4 * 10^6 px at 1.5 px a copy would be more than 10^5 copies.
+    {"more copies than any view shows", 0.375f, {{0, 0}, {4000000, 0}}},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, LineStyleDashedOnlyTest, ::testing::ValuesIn(kDashedOnlyCases), Test::NameOfCase());
 

@@ -303,6 +303,16 @@ TEST_F(GdiplusCanvasTest, PatternUnderAPixelIsNeitherDrawnNorCached) {
   EXPECT_TRUE(InkOnlyWithin(0, 0, -1, -1));
 }
 
+TEST_F(GdiplusCanvasTest, AbsurdlyLargePatternTileIsNotMade) {
+  CVectorlet huge = SquarePattern(true);
+  huge.distance = 2000.0f;  // over 7,500 pixels a side, doubled when staggered
+  library.patterns.GetOrInsert("HUGE") = huge;
+  CGdiplusCanvas& c = MakeCanvas(16, 16, false);
+  c.FillPattern(kSquare, 0, 255);
+  EXPECT_EQ(c.CachedPatternCount(), 0u);
+  EXPECT_TRUE(InkOnlyWithin(0, 0, -1, -1));
+}
+
 TEST_F(GdiplusCanvasTest, TextWithoutSmoothingInksOneExactColour) {
   CGdiplusCanvas& c = MakeCanvas(120, 40, false);
   c.SetTextQuality(2);
