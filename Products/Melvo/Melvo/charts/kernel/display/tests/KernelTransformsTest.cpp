@@ -11,6 +11,9 @@
 #include <numbers>
 
 #include "Canvas.h"
+#include "ChartDatumTransform.h"
+#include "HdrList.h"
+#include "ShippedDatabases.h"
 #include "DisplayManagers.h"
 #include "DisplayPalette.h"
 #include "KernelTransforms.h"
@@ -268,6 +271,43 @@ TEST_F(ViewportTransformTest, LayersAndChartShareAPixel) {
   transform.DeviceToWorld(expected, 200, 100);
   EXPECT_DOUBLE_EQ(world.x, expected.x);
   EXPECT_DOUBLE_EQ(world.y, expected.y);
+  viewport->SetTransform(nullptr);
+}
+
+// A position of the survey grid, taken to WGS 84 through the chart datum as the grid layers
+// take it, and a chart node at the same WGS 84 position fall on one pixel once the viewport
+// draws through the chart's transform.
+TEST_F(ViewportTransformTest, GridPointAndChartNodeShareAPixel) {
+  Vyk::CHdrList header;
+  for (const sShippedDatabase& d : ShippedDatabases())
+    if (d.datum == "WGS84" && d.zone == 31 && d.north) BuildShippedDatabase(d, header);
+  CChartDatumTransformSet set;
+  std::string error;
+  ASSERT_TRUE(set.SetChartDatum(header, "utm31.db", &error)) << error;
+  const CChartDatumTransform* toGrid = set.Get(0);
+
+  // 1:50000 at 3.78 px/mm, turned a little.
+  const C2DTransform kernel = ViewTransform(4.0, 52.0, 60.0 * 1852.0 * 1000.0 * 3.78 / 50000.0, 400, 200, 0.05);
+  CTabrinTransform transform(kernel);
+  viewport->SetTransform(&transform);
+  int checked = 0;
+  for (const Cad::Point wgs : {Cad::Point{4.0012345, 52.0006789}, Cad::Point{3.9887654, 51.9934567},
+                               Cad::Point{4.0101234, 52.0087654}}) {
+    SCOPED_TRACE(wgs.x);
+    double easting = 0, northing = 0, lat = 0, lon = 0;
+    ASSERT_TRUE(toGrid->Forward(wgs.y, wgs.x, easting, northing));
+    ASSERT_TRUE(toGrid->Inverse(easting, northing, lat, lon));
+    EXPECT_NEAR(lat, wgs.y, 1e-8);
+    EXPECT_NEAR(lon, wgs.x, 1e-8);
+    POINT gridPixel;
+    viewport->GetTransform()->LatLonToDevice(gridPixel, lat, lon);
+    const Cad::Point node = kernel.Apply(wgs);
+    EXPECT_EQ(gridPixel.x, ToDevice(node.x));
+    EXPECT_EQ(gridPixel.y, ToDevice(node.y));
+    // Positions chosen so that rounding, not truncating, would move some of them.
+    if (std::lround(node.x) != ToDevice(node.x) || std::lround(node.y) != ToDevice(node.y)) ++checked;
+  }
+  EXPECT_GT(checked, 0);
   viewport->SetTransform(nullptr);
 }
 
