@@ -123,6 +123,7 @@ CCellManager::iterator CCellManager::PrepareCell(const std::filesystem::path& pa
   const iterator entry = std::prev(m_cells.end());
   try {
     CBnxReader(*entry).ReadHeader(NotificationText(path));
+    entry->sourcePath = NotificationText(path);  // the header reader leaves it to the caller
     ResetCoverage(*entry);
   } catch (...) {
     m_cells.erase(entry);
