@@ -44,6 +44,60 @@ bool Apart(const Box& a, const Box& b) {
   return a.empty || b.empty || a.xMax < b.xMin || b.xMax < a.xMin || a.yMax < b.yMin || b.yMax < a.yMin;
 }
 
+// Whether the closed segment p-q meets the closed box.
+bool SegmentMeetsBox(const Point& p, const Point& q, const Box& b) {
+  if (std::max(p.x, q.x) < b.xMin || std::min(p.x, q.x) > b.xMax || std::max(p.y, q.y) < b.yMin ||
+      std::min(p.y, q.y) > b.yMax)
+    return false;
+  // The box's corners on both sides of the segment's line (or on it): the segment meets it.
+  const double dx = q.x - p.x, dy = q.y - p.y;
+  const double corners[4][2] = {{b.xMin, b.yMin}, {b.xMax, b.yMin}, {b.xMax, b.yMax}, {b.xMin, b.yMax}};
+  bool negative = false, positive = false;
+  for (const auto& c : corners) {
+    const double side = dx * (c[1] - p.y) - dy * (c[0] - p.x);
+    negative = negative || side <= 0;
+    positive = positive || side >= 0;
+  }
+  return negative && positive;
+}
+
+bool BoundaryMeetsBox(const CAreaSet& set, const Box& box) {
+  for (const auto& ring : set.rings) {
+    const auto& pts = ring.points;
+    for (std::size_t i = 0; i < pts.size(); ++i)
+      if (SegmentMeetsBox(pts[i], pts[(i + 1) % pts.size()], box)) return true;
+  }
+  return false;
+}
+
+const Point* FirstPoint(const CAreaSet& set) {
+  for (const auto& ring : set.rings)
+    if (!ring.points.empty()) return &ring.points.front();
+  return nullptr;
+}
+
+// No boundary of `a` passes through the box of `b`, which then lies wholly inside or wholly
+// outside `a`; outside, the two cannot meet. (Either way round.)
+bool SurelyApart(const CAreaSet& a, const Box& boxA, const CAreaSet& b, const Box& boxB) {
+  if (Apart(boxA, boxB)) return true;
+  const auto outside = [](const CAreaSet& x, const CAreaSet& y, const Box& boxY) {
+    const Point* p = FirstPoint(y);
+    return p && !BoundaryMeetsBox(x, boxY) && !Cad::PointInAreaSet(*p, x, false);
+  };
+  return outside(a, b, boxB) || outside(b, a, boxA);
+}
+
+// A vertex of one strictly inside the other: the two share some area.
+bool SurelyOverlap(const CAreaSet& a, const CAreaSet& b) {
+  for (const auto& ring : b.rings)
+    for (const Point& p : ring.points)
+      if (Cad::PointInAreaSet(p, a, true)) return true;
+  for (const auto& ring : a.rings)
+    for (const Point& p : ring.points)
+      if (Cad::PointInAreaSet(p, b, true)) return true;
+  return false;
+}
+
 CAreaSet Combine(uint32_t operation, const CAreaSet& a, const CAreaSet& b) {
   CAreaSet result;
   Cad::CombineAreaSets(operation, a, b, result, false);
@@ -51,7 +105,7 @@ CAreaSet Combine(uint32_t operation, const CAreaSet& a, const CAreaSet& b) {
 }
 
 CAreaSet Intersect(const CAreaSet& a, const CAreaSet& b) {
-  if (Apart(BoxOf(a), BoxOf(b))) return {};
+  if (SurelyApart(a, BoxOf(a), b, BoxOf(b))) return {};
   return Combine(Cad::AreaSetIntersection, a, b);
 }
 
@@ -62,12 +116,16 @@ CAreaSet IntersectSmall(const CAreaSet& a, const CAreaSet& b) {
 }
 
 CAreaSet Subtract(const CAreaSet& a, const CAreaSet& b) {
-  CAreaSet result = Apart(BoxOf(a), BoxOf(b)) ? a : Combine(Cad::AreaSetDifference, a, b);
+  CAreaSet result = SurelyApart(a, BoxOf(a), b, BoxOf(b)) ? a : Combine(Cad::AreaSetDifference, a, b);
   Cad::RemoveSmallRings(result, SmallRing);
   return result;
 }
 
-bool Overlap(const CAreaSet& a, const CAreaSet& b) { return !Intersect(a, b).rings.empty(); }
+bool Overlap(const CAreaSet& a, const CAreaSet& b) {
+  if (SurelyApart(a, BoxOf(a), b, BoxOf(b))) return false;
+  if (SurelyOverlap(a, b)) return true;
+  return !Combine(Cad::AreaSetIntersection, a, b).rings.empty();
+}
 
 bool TakesPartInCoverage(uint32_t band) { return band >= 1 && band <= 127; }
 
@@ -92,7 +150,7 @@ void CollectVisibleCells(S57::CCellManager& manager, const CAreaSet& view, const
   std::vector<Candidate> candidates;
   for (auto it = manager.begin(); it != manager.end(); ++it) {
     if (Apart(viewBox, BoxOf(it->coverage))) continue;
-    if (!Overlap(it->coverage, view)) continue;
+    if (!Overlap(view, it->coverage)) continue;
     candidates.push_back({it, 0});
   }
   if (candidates.empty()) return;
@@ -136,11 +194,11 @@ void CollectVisibleCells(S57::CCellManager& manager, const CAreaSet& view, const
       current = band;
       snapshot = remaining;
     }
-    if (Intersect(remaining, cell.coverage).rings.empty()) continue;
+    if (!Overlap(remaining, cell.coverage)) continue;
     if (!cell.coveragePrepared) {
       manager.LoadCell(c.cell);
       if (!predicate.Accept(cell)) continue;
-      if (Intersect(remaining, cell.coverage).rings.empty()) continue;
+      if (!Overlap(remaining, cell.coverage)) continue;
     }
     result.push_back(c.cell);
     remaining = Subtract(remaining, cell.coverage);
