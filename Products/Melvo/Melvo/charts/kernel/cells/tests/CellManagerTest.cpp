@@ -323,5 +323,36 @@ TEST_F(ManagerTest, ExtentOfAllCellsOrOfChartUsagesOnly) {
             (std::vector<double>{2, 49, 5, 51}));
 }
 
+TEST_F(ManagerTest, LoadCellOfFindsTheEntryByIdentifierAndUnloadAllEmptiesEveryCell) {
+  const auto a = m_manager.PrepareCell(Write("a.bnx", TwoCoverages));
+  const auto b = m_manager.PrepareCell(Write("b.bnx", TwoCoverages));
+  const CCell copy(*b);  // a copy keeps the identifier
+  m_manager.LoadCellOf(copy);
+  EXPECT_FALSE(CCellManager::IsLoaded(*a));
+  EXPECT_TRUE(CCellManager::IsLoaded(*b));
+  CCell stranger;
+  m_manager.LoadCellOf(stranger);
+  EXPECT_FALSE(CCellManager::IsLoaded(*a));
+  m_manager.LoadCell(a);
+  CClientLog client;
+  m_manager.AddClient(&client);
+  m_manager.RemoveClient(&client);
+  m_manager.UnloadAll();
+  EXPECT_TRUE(client.log.empty());
+  EXPECT_FALSE(CCellManager::IsLoaded(*a) || CCellManager::IsLoaded(*b));
+  EXPECT_EQ(m_manager.GetLoadWeight(), 0u);
+  // The unload strategy picks the greatest score first, the front one among equals.
+  struct Reverse : CCellManager::CUnloadStrategy {
+    int32_t Score(const CCell& cell) const override { return cell.longName == "Cell b.bnx" ? 1 : 0; }
+  };
+  m_manager.SetUnloadStrategy(std::make_shared<Reverse>());
+  m_manager.LoadCell(a);
+  m_manager.LoadCell(b);
+  m_manager.SetBudget(a->LoadWeight());
+  EXPECT_TRUE(CCellManager::IsLoaded(*a));
+  EXPECT_FALSE(CCellManager::IsLoaded(*b));
+  EXPECT_FALSE(m_manager.HasTransformation());
+}
+
 }  // namespace
 }  // namespace Vyk
