@@ -354,5 +354,22 @@ TEST_F(ManagerTest, LoadCellOfFindsTheEntryByIdentifierAndUnloadAllEmptiesEveryC
   EXPECT_FALSE(m_manager.HasTransformation());
 }
 
+// Drawing repairs a loaded cell in place (features added or dropped); its unload gives back
+// exactly what its load added, not the weight it has by then.
+TEST_F(ManagerTest, UnloadGivesBackWhatTheLoadAddedAfterTheCellChanged) {
+  const auto a = m_manager.PrepareCell(Write("a.bnx", TwoCoverages));
+  const auto b = m_manager.PrepareCell(Write("b.bnx", TwoCoverages));
+  m_manager.LoadCell(a);
+  m_manager.LoadCell(b);
+  const uint32_t weightA = a->LoadWeight();
+  ASSERT_EQ(m_manager.GetLoadWeight(), weightA + b->LoadWeight());
+  for (int i = 0; i < 10; ++i) CellTest::AddBoxArea(*b, 71, {2, 50, 3, 51});  // grown
+  m_manager.UnloadCell(b);
+  EXPECT_EQ(m_manager.GetLoadWeight(), weightA);
+  a->children.pop_back();  // shrunk
+  m_manager.UnloadCell(a);
+  EXPECT_EQ(m_manager.GetLoadWeight(), 0u);
+}
+
 }  // namespace
 }  // namespace Vyk
