@@ -115,8 +115,32 @@ CAreaSet IntersectSmall(const CAreaSet& a, const CAreaSet& b) {
   return result;
 }
 
+// `b` lies wholly inside `a`, touching none of its boundaries: a less b is a with b's rings
+// added, turned so that the signed areas still add up (b's outer rings run against a's outer
+// rings, b's holes with them).
+CAreaSet Punch(const CAreaSet& a, const CAreaSet& b) {
+  CAreaSet result = a;
+  const bool negative = Cad::AreaSetArea(a) < 0;
+  for (const auto& ring : b.rings) {
+    Cad::Ring punched = ring;
+    punched.hole = !ring.hole;
+    const bool wantNegative = punched.hole ? !negative : negative;
+    if ((Cad::RingArea(punched.points) < 0) != wantNegative) std::reverse(punched.points.begin(), punched.points.end());
+    result.rings.push_back(std::move(punched));
+  }
+  return result;
+}
+
 CAreaSet Subtract(const CAreaSet& a, const CAreaSet& b) {
-  CAreaSet result = SurelyApart(a, BoxOf(a), b, BoxOf(b)) ? a : Combine(Cad::AreaSetDifference, a, b);
+  const Box boxA = BoxOf(a), boxB = BoxOf(b);
+  CAreaSet result;
+  if (SurelyApart(a, boxA, b, boxB)) {
+    result = a;
+  } else if (const Point* p = FirstPoint(b); p && !BoundaryMeetsBox(a, boxB) && Cad::PointInAreaSet(*p, a, true)) {
+    result = Punch(a, b);
+  } else {
+    result = Combine(Cad::AreaSetDifference, a, b);
+  }
   Cad::RemoveSmallRings(result, SmallRing);
   return result;
 }
@@ -128,9 +152,6 @@ bool Overlap(const CAreaSet& a, const CAreaSet& b) {
 }
 
 bool TakesPartInCoverage(uint32_t band) { return band >= 1 && band <= 127; }
-
-// The highest band that bands are closed down from; range bands lie beyond every coverage band.
-constexpr uint32_t HighestCoverageBand = 127;
 
 }  // namespace
 
@@ -180,13 +201,15 @@ void CollectVisibleCells(S57::CCellManager& manager, const CAreaSet& view, const
     S57::CCell& cell = *c.cell;
     if (!predicate.Accept(cell)) continue;
     const uint32_t band = CoverageBand(S57::CellUsageValue(cell));
-    haveLast = true;
-    last = band;
     if (!TakesPartInCoverage(band)) {
       if (!cell.coveragePrepared) manager.LoadCell(c.cell);
       result.push_back(c.cell);
       continue;
     }
+    // Only the accepted cells of coverage bands close the bands: a negative usage, ordered last,
+    // would otherwise make every band below it (billions of them) the remainder, its own too.
+    haveLast = true;
+    last = band;
     if (!haveCurrent || band != current) {
       if (haveCurrent)
         for (uint32_t b = current; b >= band + 1; --b) working[b] = snapshot;
@@ -208,10 +231,7 @@ void CollectVisibleCells(S57::CCellManager& manager, const CAreaSet& view, const
   // 6. Close the bands.
   if (haveLast && last != 0) {
     working[last] = snapshot;
-    // Bands beyond the coverage bands (ranges, negative usages) have nothing below them to close
-    // but the coverage bands themselves.
-    const uint32_t top = std::min(last - 1, HighestCoverageBand);
-    for (uint32_t b = top; b >= 1; --b) working[b] = remaining;
+    for (uint32_t b = last - 1; b >= 1; --b) working[b] = remaining;
   }
   working[0] = remaining;
 

@@ -104,6 +104,19 @@ TEST_F(SelectionTest, RangeAndDecodedUsagesAreDrawnAndHideNothing) {
   ExpectBand(0, BoxArea({6, 0, 10, 10}));
 }
 
+// A negative usage is ordered last and drawn without coverage; it closes no bands, so the
+// coastal cell keeps its band and the selection ends at once.
+TEST_F(SelectionTest, ANegativeUsageDrawnLastClosesNoBands) {
+  Add(3, 50000, BoxArea({0, 0, 6, 10}), "coastal");
+  Add(-5, 50000, m_view, "negative");
+  Collect(CDrawAllCells());
+  EXPECT_EQ(Names(), (std::vector<std::string>{"coastal", "negative"}));
+  ExpectBand(3, m_view);
+  ExpectBand(2, BoxArea({6, 0, 10, 10}));
+  ExpectBand(0, BoxArea({6, 0, 10, 10}));
+  EXPECT_EQ(m_bands.size(), 8u);
+}
+
 TEST_F(SelectionTest, AHeaderThatIsNotAnIntegerIsReadAsMissingAndNeverThrows) {
   const Iterator text = Add(0, 50000, m_view, "text usage");
   text->Header()[64004] = std::string("harbour");
