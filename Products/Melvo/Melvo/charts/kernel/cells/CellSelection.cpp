@@ -109,12 +109,6 @@ CAreaSet Intersect(const CAreaSet& a, const CAreaSet& b) {
   return Combine(Cad::AreaSetIntersection, a, b);
 }
 
-CAreaSet IntersectSmall(const CAreaSet& a, const CAreaSet& b) {
-  CAreaSet result = Intersect(a, b);
-  Cad::RemoveSmallRings(result, SmallRing);
-  return result;
-}
-
 // `b` lies wholly inside `a`, touching none of its boundaries: a less b is a with b's rings
 // added, turned so that the signed areas still add up (b's outer rings run against a's outer
 // rings, b's holes with them).
@@ -143,6 +137,14 @@ CAreaSet Subtract(const CAreaSet& a, const CAreaSet& b) {
   }
   Cad::RemoveSmallRings(result, SmallRing);
   return result;
+}
+
+// a united with b; b wholly inside a (no boundary of a through b's box) changes nothing.
+CAreaSet Unite(const CAreaSet& a, const CAreaSet& b) {
+  const Point* p = FirstPoint(b);
+  if (!p) return a;
+  if (!BoundaryMeetsBox(a, BoxOf(b)) && Cad::PointInAreaSet(*p, a, true)) return a;
+  return Combine(Cad::AreaSetUnion, a, b);
 }
 
 bool Overlap(const CAreaSet& a, const CAreaSet& b) {
@@ -249,19 +251,35 @@ void CollectVisibleCells(S57::CCellManager& manager, const CAreaSet& view, const
         if (c->key == lowestKey) return true;
         return !(std::fabs(Cad::AreaSetArea(part)) * 1000.0 > viewArea);
       };
-      CAreaSet part = IntersectSmall(working[0], cell.coverage);
+      // The part of the hole the cell would fill (small rings removed) and what it claims (all).
+      CAreaSet claimed = Intersect(working[0], cell.coverage);
+      CAreaSet part = claimed;
+      Cad::RemoveSmallRings(part, SmallRing);
       if (!fits(part)) continue;
       if (!cell.coveragePrepared) {
         manager.LoadCell(c->cell);
-        part = IntersectSmall(working[0], cell.coverage);
+        claimed = Intersect(working[0], cell.coverage);
+        part = claimed;
+        Cad::RemoveSmallRings(part, SmallRing);
         if (!fits(part)) continue;
       }
       result.push_back(c->cell);
-      const CAreaSet claimed = Intersect(working[0], cell.coverage);
-      CAreaSet united = Combine(Cad::AreaSetUnion, working[band], claimed);
+      CAreaSet united = Unite(working[band], claimed);
       Cad::RemoveSmallRings(united, SmallRing);
       working[band] = std::move(united);
-      for (uint32_t b = band; b-- > 0;) working[b] = Subtract(working[b], cell.coverage);
+      // Bands below often hold the same area: subtract once for each run of equal areas.
+      bool haveInput = false;
+      CAreaSet input, output;
+      for (uint32_t b = band; b-- > 0;) {
+        if (haveInput && Cad::RingListsEqual(working[b].rings, input.rings)) {
+          working[b] = output;
+          continue;
+        }
+        input = working[b];
+        output = Subtract(input, cell.coverage);
+        working[b] = output;
+        haveInput = true;
+      }
     }
   }
 
