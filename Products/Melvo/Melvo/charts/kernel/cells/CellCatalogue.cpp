@@ -61,7 +61,7 @@ std::string PathKey(const std::filesystem::path& path) {
 std::filesystem::path StoredRelativePath(std::string text) {
   for (char& c : text)
     if (c == '\\') c = '/';
-  if (text.empty() || text.front() == '/') return {};
+  if (text.empty() || text.front() == '/' || text.find('\0') != std::string::npos) return {};
   if (text.size() >= 2 && text[1] == ':') return {};  // a drive letter
   const std::filesystem::path relative = std::filesystem::path(text).lexically_normal();
   if (relative.empty() || relative.is_absolute()) return {};

@@ -165,12 +165,16 @@ TEST_F(CatalogueTest, RowsWhoseFileIsGoneOrOutsideTheFolderAreNotFound) {
   const char* rows[] = {"gone.bnx", "../cellcatalogue-outside.bnx", "/etc/passwd", "C:\\\\charts\\\\a.bnx", "",
                         "sub/../../x.bnx", "."};
   for (const char* row : rows) InsertRow(row);
+  // A name with a zero byte in it would name another file than the row says.
+  Vyk::Test::WriteText((m_folder.Path() / "a.bnx").string(), "cell");
+  Execute(Db(), "INSERT INTO Cells (BnxFile, EditionNr, UpdateNr, Usage, CompilationScale, North, South, East, West) "
+                "VALUES (CAST(x'612e626e7800782e626e78' AS TEXT), 1, 0, 1, 1, 1, 0, 1, 0)");
   CRecorder recorder;
   CCellManager manager;
   manager.LoadCatalogue(Db());
   fs::remove(m_folder.Path().parent_path() / "cellcatalogue-outside.bnx");
   EXPECT_EQ(manager.size(), 0u);
-  EXPECT_EQ(recorder.Count("CELL_NOT_FOUND"), static_cast<int>(std::size(rows)));
+  EXPECT_EQ(recorder.Count("CELL_NOT_FOUND"), static_cast<int>(std::size(rows)) + 1);
   EXPECT_EQ(recorder.heard.at(0).arguments, std::vector<std::string>{(m_folder.Path() / "gone.bnx").string()});
   EXPECT_EQ(recorder.heard.at(0).kind, 2);
 }
