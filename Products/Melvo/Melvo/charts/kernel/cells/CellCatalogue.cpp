@@ -100,8 +100,9 @@ void CCellManager::LoadCatalogue(const std::filesystem::path& catalogue) {
       NotifyWarning(NotificationKeys::CELL_NOT_FOUND, Utf8(file));
       continue;
     }
+    // Folder and relative path are both in normal form already, and so is their join.
     const std::filesystem::path full = base / relative;
-    if (!known.insert(PathKey(full)).second) continue;
+    if (!known.insert(Utf8(full)).second) continue;
 
     CCell& cell = *AppendEmptyCell();
     cell.longName = NarrowTextToUtf8(select.ColumnText(1));
