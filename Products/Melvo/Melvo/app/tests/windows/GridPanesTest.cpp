@@ -8,97 +8,33 @@
 #include <string>
 
 #include "GridViewWindows.h"
-#include "GuiActions.h"
 #include "MainFrame.h"
 #include "MainMenu.h"
-#include "MelvoApp.h"
 #include "MelvoDocument.h"
 #include "MelvoFrameWnd.h"
-#include "MelvoOptions.h"
-#include "ProjectSettings.h"
-#include "ScopedEnvironment.h"
-#include "ScopedRegistryFolder.h"
-#include "TempFolder.h"
-#include "UserInterface.h"
+#include "SessionFixture.h"
 #include "ZLD.h"
 
 using namespace Vyk;
 
 namespace {
 
-// The document's dialogs answered without windows: a cell size of 10 for the new zoom grid.
-class CGridPrompts : public IDocumentPrompts {
- public:
-  class CNoWindow : public IProgressDialogWindow {
-   public:
-    void SetBarRange(int) override {}
-    void SetBarPosition(int) override {}
-    void SetPercentText(const std::string&) override {}
-    void SetRemainingText(const std::string&) override {}
-    void AddLine(const std::string&) override {}
-    void RemoveFirstLine() override {}
-    void ProcessMessages() override {}
-  };
-  bool ChooseSurveyToOpen(const sOpenFileRequest&, std::string&) override { return false; }
-  bool AskNewSurvey(const std::string&, sNewSurveyChoice&) override { return false; }
-  bool AskCellSize(double& cellSize) override {
-    cellSize = 10.0;
-    return true;
-  }
-  void SetPathName(const std::string&) override {}
-  void SetTitle(const std::string&) override {}
-  void UpdateFrameTitle() override {}
-  void RunGeodeticSettings() override {}
-  IProgressDialogWindow& ProgressWindow() override { return m_window; }
-
- private:
-  CNoWindow m_window;
-};
-
-class GridPanes : public ::testing::Test {
+class GridPanes : public Vyk::Test::CSessionFixture {
  protected:
+  GridPanes() : CSessionFixture("gridpanes") {}
   void SetUp() override {
-    environment.Set("XDG_DATA_HOME", userData.Path().string());
-    CMelvoOptions::ReplaceInstance(std::make_unique<CMelvoOptions>());
+    CSessionFixture::SetUp();
     survey = folder.File("grid.zld");
     VYK::ZLD2::CZLD model;
     ASSERT_TRUE(model.Create(survey));
     for (int i = 0; i < 400; ++i) ASSERT_TRUE(model.AddSounding(1000.0 + (i % 20) * 10, 2000.0 + (i / 20) * 10, -5.0, 0));
     ASSERT_TRUE(model.Close());
-    CMelvoDocument::SetPromptsOverride(&prompts);
   }
-  void TearDown() override {
-    if (session) {
-      if (CMainFrame* frame = CMainFrame::Instance()) {
-        frame->Destroy();
-        Vyk::Test::Settle(50);
-      }
-      session->ExitInstance();
-      session.reset();
-    }
-    CMelvoDocument::SetPromptsOverride(nullptr);
-    CMelvoOptions::DestroyInstance();
-    CProjectSettings::DestroyInstance();
-  }
-
-  Vyk::Test::CTempFolder folder{"gridpanes"};
-  Registry::CScopedRegistryFolder registry;
-  Vyk::Test::CTempFolder userData{"gridpanes-data"};
-  Vyk::Test::CScopedEnvironment environment;
-  Ui::CRecordingUserInterface ui;
-  CGridPrompts prompts;
-  std::string survey;
-  std::unique_ptr<CMelvoSession> session;
 };
 
 TEST_F(GridPanes, ViewsInTheirPanesFollowTheSurveyAndEnableTheirCommands) {
-  session = std::make_unique<CMelvoSession>(survey, &ui);
-  ASSERT_TRUE(session->InitInstance());
-  CMainFrame* frame = session->MainFrame();
-  frame->Maximize(false);
-  frame->SetClientSize(1200, 900);
-  Vyk::Test::WaitFor([&] { return frame->IsShownOnScreen(); }, 3000);
-  Vyk::Test::Settle(200);
+  CMainFrame* frame = Start(200);
+  ASSERT_NE(frame, nullptr);
   auto* overview = dynamic_cast<Views::CGridOverview*>(frame->PaneFrame(0)->View());
   auto* zoom = dynamic_cast<Views::CZoomGridView*>(frame->PaneFrame(1)->View());
   ASSERT_NE(overview, nullptr);

@@ -7,81 +7,38 @@
 #include <string>
 
 #include "BaseViewWindow.h"
-#include "GuiActions.h"
 #include "MainFrame.h"
 #include "MainMenu.h"
-#include "MelvoApp.h"
 #include "MelvoDocument.h"
 #include "MelvoFrameWnd.h"
-#include "MelvoOptions.h"
 #include "MelvoPointBuffer.h"
-#include "ProjectSettings.h"
-#include "ScopedEnvironment.h"
-#include "ScopedRegistryFolder.h"
 #include "SideView.h"
+#include "SessionFixture.h"
 #include "SideViewPane.h"
 #include "SliceHints.h"
-#include "TempFolder.h"
-#include "UserInterface.h"
 #include "ZLD.h"
 
 using namespace Vyk;
 
 namespace {
 
-class CPrompts : public IDocumentPrompts {
- public:
-  class CNoWindow : public IProgressDialogWindow {
-   public:
-    void SetBarRange(int) override {}
-    void SetBarPosition(int) override {}
-    void SetPercentText(const std::string&) override {}
-    void SetRemainingText(const std::string&) override {}
-    void AddLine(const std::string&) override {}
-    void RemoveFirstLine() override {}
-    void ProcessMessages() override {}
-  };
-  bool ChooseSurveyToOpen(const sOpenFileRequest&, std::string&) override { return false; }
-  bool AskNewSurvey(const std::string&, sNewSurveyChoice&) override { return false; }
-  bool AskCellSize(double& cellSize) override {
-    cellSize = 10.0;
-    return true;
-  }
-  void SetPathName(const std::string&) override {}
-  void SetTitle(const std::string&) override {}
-  void UpdateFrameTitle() override {}
-  void RunGeodeticSettings() override {}
-  IProgressDialogWindow& ProgressWindow() override { return m_window; }
-
- private:
-  CNoWindow m_window;
-};
-
-TEST(SideViewPane, StandsInItsPaneWithItsCommandsAndLoadsTheSlice) {
-  Vyk::Test::CTempFolder folder{"sideviewpane"};
-  Registry::CScopedRegistryFolder registry;
-  Vyk::Test::CTempFolder userData{"sideviewpane-data"};
-  Vyk::Test::CScopedEnvironment environment;
-  environment.Set("XDG_DATA_HOME", userData.Path().string());
-  Ui::CRecordingUserInterface ui;
-  CPrompts prompts;
-  CMelvoOptions::ReplaceInstance(std::make_unique<CMelvoOptions>());
-  const std::string survey = folder.File("sample.zld");
-  {
+class SideViewPane : public Vyk::Test::CSessionFixture {
+ protected:
+  SideViewPane() : CSessionFixture("sideviewpane") {}
+  void SetUp() override {
+    CSessionFixture::SetUp();
+    survey = folder.File("sample.zld");
     VYK::ZLD2::CZLD model;
     ASSERT_TRUE(model.Create(survey));
     for (int c = 0; c < 20; ++c)
       for (int r = 0; r < 20; ++r) ASSERT_TRUE(model.AddSounding(1000.5 + c, 2000.5 + r, -10.0 - c % 3, 0));
     ASSERT_TRUE(model.Close());
   }
-  CMelvoDocument::SetPromptsOverride(&prompts);
-  auto session = std::make_unique<CMelvoSession>(survey, &ui);
-  ASSERT_TRUE(session->InitInstance());
-  CMainFrame* frame = session->MainFrame();
-  frame->Maximize(false);
-  frame->SetClientSize(1200, 900);
-  Vyk::Test::WaitFor([&] { return frame->IsShownOnScreen(); }, 3000);
-  Vyk::Test::Settle(100);
+};
+
+TEST_F(SideViewPane, StandsInItsPaneWithItsCommandsAndLoadsTheSlice) {
+  CMainFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
 
   ASSERT_NE(frame->SideView(), nullptr);
   Controls::CBaseViewPanel* panel = frame->SideView()->Panel();
@@ -112,14 +69,6 @@ TEST(SideViewPane, StandsInItsPaneWithItsCommandsAndLoadsTheSlice) {
   }
   frame->Document()->SendHintObject(kHintSliceBoxChanged, box);
   EXPECT_EQ(frame->SideView()->View().Controller().PlottedCount(), 20u);
-
-  frame->Destroy();
-  Vyk::Test::Settle(50);
-  session->ExitInstance();
-  session.reset();
-  CMelvoDocument::SetPromptsOverride(nullptr);
-  CMelvoOptions::DestroyInstance();
-  CProjectSettings::DestroyInstance();
 }
 
 }  // namespace
