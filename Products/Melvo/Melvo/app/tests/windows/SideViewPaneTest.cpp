@@ -45,8 +45,8 @@ TEST_F(SideViewPane, StandsInItsPaneWithItsCommandsAndLoadsTheSlice) {
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->GetParent(), frame->PaneFrame(3)->View());
   EXPECT_TRUE(Vyk::Test::WaitFor([&] { return panel->GetClientSize().x > 50 && panel->GetClientSize().y > 50; }, 3000));
-  // The side view's commands are enabled and checked through the frame; the height profile's
-  // dialog is not there yet.
+  // The side view's commands are enabled and checked through the frame; the height profile
+  // waits for a scroll line.
   EXPECT_TRUE(frame->IsCommandEnabled(SideViewCommand::kDisableWindow));
   frame->RunCommand(SideViewCommand::kDisableWindow);
   EXPECT_EQ(frame->SideView()->View().Controller().ToolNow(), CSideViewController::kToolDisableWindow);
