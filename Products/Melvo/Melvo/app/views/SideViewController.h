@@ -47,8 +47,8 @@ class ISideViewSite {
   // The line files' colours (assigned by the document data when first needed).
   virtual bool LineColoursAssigned() const = 0;
   virtual uint32_t LineColour(int lineFile) const = 0;
-  // The spot-sounding dialog on the sounding; true on OK.
-  virtual bool EditSpotSounding(const VYK::ZLD2::SZLDSounding& sounding) = 0;
+  // The spot-sounding dialog on the sounding; true on OK, its flags then the ones to store.
+  virtual bool EditSpotSounding(VYK::ZLD2::SZLDSounding& sounding) = 0;
 };
 
 // The side view's colour source: a colour map with a range and under- and overflow colours; in

@@ -5,6 +5,7 @@
 #include <wx/sizer.h>
 
 #include <functional>
+#include <optional>
 
 #include "CleaningLog.h"
 #include "MainMenu.h"
@@ -12,6 +13,7 @@
 #include "MelvoOptions.h"
 #include "MelvoPointBuffer.h"
 #include "SideViewWindow.h"
+#include "SpotSoundingDialog.h"
 #include "SpotSoundingCache.h"
 
 namespace Vyk {
@@ -48,7 +50,14 @@ class CDocumentSite : public ISideViewSite {
   uint32_t LineColour(int lineFile) const override {
     return kLinePalette[static_cast<unsigned>(lineFile < 0 ? 23 : lineFile) % 24];
   }
-  bool EditSpotSounding(const VYK::ZLD2::SZLDSounding&) override { return false; }
+  bool EditSpotSounding(VYK::ZLD2::SZLDSounding& sounding) override {
+    const std::optional<uint16_t> flags =
+        Views::RunSpotSoundingDialog(wxView ? wxView->GetPanel() : nullptr, sounding, &CSpotSoundingCache::Instance(),
+                                     m_document.Doc().GetSurveyPath(), Views::SpotDialogUse::kAdd);
+    if (!flags) return false;
+    sounding.flags = *flags;
+    return true;
+  }
   Controls::CMelvoSideWxView* wxView = nullptr;
 
  private:

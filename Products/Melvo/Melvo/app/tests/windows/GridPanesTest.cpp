@@ -2,17 +2,22 @@
 // the survey's hints through the document, their commands enabled in the main window.
 
 #include <gtest/gtest.h>
+#include <wx/choice.h>
 #include <wx/menu.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
+#include "DlgEditSpotsounding.h"
 #include "GridViewWindows.h"
 #include "MainFrame.h"
 #include "MainMenu.h"
 #include "MelvoDocument.h"
 #include "MelvoFrameWnd.h"
 #include "SessionFixture.h"
+#include "SpotSoundingCache.h"
+#include "ZLDIterator.h"
 #include "ZLD.h"
 
 using namespace Vyk;
@@ -27,7 +32,9 @@ class GridPanes : public Vyk::Test::CSessionFixture {
     survey = folder.File("grid.zld");
     VYK::ZLD2::CZLD model;
     ASSERT_TRUE(model.Create(survey));
-    for (int i = 0; i < 400; ++i) ASSERT_TRUE(model.AddSounding(1000.0 + (i % 20) * 10, 2000.0 + (i / 20) * 10, -5.0, 0));
+    // Sounding 210, at (1100, 2100), is a shallow spot sounding.
+    for (int i = 0; i < 400; ++i)
+      ASSERT_TRUE(model.AddSounding(1000.0 + (i % 20) * 10, 2000.0 + (i / 20) * 10, -5.0, i == 210 ? 0x0A00 : 0));
     ASSERT_TRUE(model.Close());
   }
 };
@@ -64,6 +71,66 @@ TEST_F(GridPanes, ViewsInTheirPanesFollowTheSurveyAndEnableTheirCommands) {
   wxCommandEvent recentre(wxEVT_MENU, ToolkitId(Views::OverviewCommand::kRecentre));
   frame->GetEventHandler()->ProcessEvent(recentre);
   EXPECT_EQ(overview->Controller().MouseMode(), Views::kOverviewRecentre);
+}
+
+// The zoom view's "Edit Spotsoundings on grid": a click near the spot sounding opens the
+// spot-sounding dialog, its class goes into the model and the cache, and undo brings it back.
+TEST_F(GridPanes, SpotSoundingEditedThroughItsDialogAndUndone) {
+  CMainFrame* frame = Start(200);
+  ASSERT_NE(frame, nullptr);
+  auto* zoom = dynamic_cast<Views::CZoomGridView*>(frame->PaneFrame(1)->View());
+  ASSERT_NE(zoom, nullptr);
+  CSpotSoundingCache& spots = CSpotSoundingCache::Instance();
+  if (spots.Records().empty()) spots.Add(1100, 2100, -5.0, 0x0A00);
+  ASSERT_EQ(spots.Records().size(), 1u);
+  // The spot in the middle of the zoom view.
+  const CHintSelectionCoordinates area(2050, 1050, 2150, 1150);
+  frame->Document()->SendHintObject(kHintOverviewSelection, area);
+  Vyk::Test::Settle(50);
+  int x = 0, y = 0;
+  zoom->Picture().WorldToClient(1100, 2100, x, y);
+  ASSERT_TRUE(x > 0 && y > 0 && x < zoom->GetClientSize().x && y < zoom->GetClientSize().y) << x << ", " << y;
+
+  frame->RunCommand(Views::ZoomGridCommand::kEditSpot);
+  ASSERT_EQ(zoom->Controller().MouseMode(), Views::kModeEditSpot);
+  const auto click = [zoom](int px, int py) {
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(wxPoint(px, py));
+    zoom->GetEventHandler()->ProcessEvent(down);
+  };
+  // 17 pixels off: no dialog.
+  click(x + 17, y);
+  EXPECT_EQ(Vyk::Test::FindShownTopLevel<CDlgEditSpotsounding>(), nullptr);
+  // 5 pixels off: the dialog; "Deep Spotsounding" and OK.
+  Vyk::Test::CGuiScript script;
+  script.Step("wait", [] {}, [] { return Vyk::Test::FindShownTopLevel<CDlgEditSpotsounding>() != nullptr; });
+  script.Step("deep and OK", [] {
+    CDlgEditSpotsounding* dialog = Vyk::Test::FindShownTopLevel<CDlgEditSpotsounding>();
+    EXPECT_EQ(dialog->ClassChoice()->GetSelection(), 1);  // shallow as stored
+    dialog->ClassChoice()->SetSelection(0);
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    ok.SetEventObject(dialog->FindWindow(wxID_OK));
+    dialog->GetEventHandler()->ProcessEvent(ok);
+  });
+  script.Start();
+  click(x + 5, y - 5);
+  ASSERT_TRUE(Vyk::Test::WaitFor([&script] { return script.Finished() || script.TimedOut(); }, 5000));
+  ASSERT_FALSE(script.TimedOut()) << script.StuckAt();
+  const auto storedFlags = [frame] {
+    uint16_t flags = 0;
+    VYK::ZLD2::CZLDIterator it(frame->Document()->Doc().Model());
+    it.SetRectangle(CRealRectPosUp(1099, 2101, 1101, 2099), false);
+    VYK::ZLD2::SZLDSounding s;
+    for (bool ok = it.First(s); ok; ok = it.Next(s))
+      if (std::fabs(s.x - 1100) < 0.01 && std::fabs(s.y - 2100) < 0.01) flags = s.flags;
+    return flags;
+  };
+  EXPECT_EQ(storedFlags(), 0x0600);
+  EXPECT_EQ(spots.Records()[0].flags, 0x0600);
+  EXPECT_TRUE(frame->IsCommandEnabled(Views::ZoomGridCommand::kUndoSpot));
+  frame->RunCommand(Views::ZoomGridCommand::kUndoSpot);
+  EXPECT_EQ(storedFlags(), 0x0A00);
+  EXPECT_EQ(spots.Records()[0].flags, 0x0A00);
 }
 
 }  // namespace

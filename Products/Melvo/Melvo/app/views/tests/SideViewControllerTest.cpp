@@ -38,7 +38,15 @@ class CRecordingSite : public ISideViewSite {
   void StopTimer(int id) override { timers.emplace_back(id, -1); }
   bool LineColoursAssigned() const override { return true; }
   uint32_t LineColour(int lineFile) const override { return 0x100 + static_cast<uint32_t>(lineFile + 1); }
-  bool EditSpotSounding(const SZLDSounding&) override { return true; }
+  // The dialog: sees the flags it is given, adds `pickedClass`, answers `dialogAnswer`.
+  bool EditSpotSounding(SZLDSounding& sounding) override {
+    dialogFlags.push_back(sounding.flags);
+    sounding.flags |= pickedClass;
+    return dialogAnswer;
+  }
+  std::vector<uint16_t> dialogFlags;
+  uint16_t pickedClass = 0;
+  bool dialogAnswer = true;
   std::vector<CRealRectPosUp> updates;
   std::vector<std::string> log;
   std::vector<std::pair<int, std::string>> messages;
@@ -274,6 +282,32 @@ TEST_F(SideViewTest, SpotSoundingAddedTwiceKeepsOneCacheRecord) {
   options.ZoomGridPointSource = 1;
   EXPECT_FALSE(controller.AddSpotSounding(lined, 4));
   EXPECT_FALSE(controller.StateOf(SideViewCommand::kAddSpot).enabled);
+}
+
+TEST_F(SideViewTest, SpotSoundingTakesTheClassPickedInTheDialogAndNothingWhenCancelled) {
+  Load(Box(0, 0, 0));
+  const int lined = controller.SeriesOfLineFile(0);
+  // Cancelled: no record, no log line, the sounding not marked.
+  site.dialogAnswer = false;
+  EXPECT_FALSE(controller.AddSpotSounding(lined, 5));
+  ASSERT_EQ(site.dialogFlags.size(), 1u);
+  EXPECT_EQ(site.dialogFlags[0] & CSpotSoundingCache::kSpot, CSpotSoundingCache::kSpot);  // shown as a spot
+  EXPECT_TRUE(spots.Records().empty());
+  EXPECT_TRUE(site.log.empty());
+  // OK with "Shallow" (0x0800): the model and the cache record carry it.
+  site.dialogAnswer = true;
+  site.pickedClass = 0x0800;
+  EXPECT_TRUE(controller.AddSpotSounding(lined, 5));
+  ASSERT_EQ(spots.Records().size(), 1u);
+  EXPECT_EQ(spots.Records()[0].flags & 0x0A00, 0x0A00);
+  uint16_t stored = 0;
+  bool found = false;
+  CZLDIterator it(buffer.Data().Model());
+  SZLDSounding s;
+  for (bool ok = it.First(s); ok; ok = it.Next(s))
+    if (s.x == spots.Records()[0].x && s.y == spots.Records()[0].y) stored = s.flags, found = true;
+  ASSERT_TRUE(found);
+  EXPECT_EQ(stored & 0x0A00, 0x0A00);
 }
 
 TEST_F(SideViewTest, ColourToggleAndStyles) {

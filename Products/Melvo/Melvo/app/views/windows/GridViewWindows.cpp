@@ -16,6 +16,7 @@
 #include "MelvoDoc.h"
 #include "MelvoPointBuffer.h"
 #include "SpotSoundingCache.h"
+#include "SpotSoundingDialog.h"
 #include "TrackerWindow.h"
 #include "Trackers.h"
 #include "VYKGridCodec.h"
@@ -435,6 +436,28 @@ void CZoomGridView::RemoveSpotAt(int x, int y) {
   Rebuild();
 }
 
+void CZoomGridView::EditSpotAt(int x, int y) {
+  CSpotSoundingEditor* editor = SpotEditor();
+  CMelvoDoc* doc = m_host.Document();
+  if (!editor || !doc) return;
+  double e = 0, n = 0;
+  m_picture.ClientToWorld(x, y, e, n);
+  sSpotHistoryEntry spot;
+  const auto toClient = [this](double wx, double wy, int& cx, int& cy) { m_picture.WorldToClient(wx, wy, cx, cy); };
+  if (!editor->Pick(e, n, x, y, toClient, spot)) return;
+  VYK::ZLD2::SZLDSounding sounding;
+  {
+    CPointBufferReadLock reader(doc->GetPointBuffer().DataLock());
+    if (!doc->Model().GetSounding(spot.sectionId, spot.index, sounding)) return;
+  }
+  const std::optional<uint16_t> flags = RunSpotSoundingDialog(this, sounding, &CSpotSoundingCache::Instance(),
+                                                              doc->GetSurveyPath(), SpotDialogUse::kEdit);
+  if (!flags || !editor->ApplyEdit(spot, *flags)) return;
+  m_controller.SetSpotHistorySizes(editor->UndoCount(), editor->RedoCount());
+  m_layersValid = false;
+  Rebuild();
+}
+
 void CZoomGridView::RunViewCommand(int command) {
   if (command == ZoomGridCommand::kUndoSpot || command == ZoomGridCommand::kRedoSpot) {
     if (CSpotSoundingEditor* editor = SpotEditor()) {
@@ -501,6 +524,8 @@ void CZoomGridView::OnMouse(wxMouseEvent& event) {
       SelectValidationAt(x, y);
     } else if (mode == kModeRemoveSpot) {
       RemoveSpotAt(x, y);
+    } else if (mode == kModeEditSpot) {
+      EditSpotAt(x, y);
     } else if (mode >= kModeAddAnnotation && mode <= kModeDeleteAnnotation) {
       // The annotation dialogs come with their windows; the one click is spent.
       m_controller.OneClickDone();

@@ -155,6 +155,8 @@ class CZoomGridView : public CGridViewWindow, private IZoomGridViewSite, private
 
   void SelectWithRubberBand(int x, int y);
   void RemoveSpotAt(int x, int y);
+  // Mode 12: the spot-sounding dialog on the spot sounding picked; its answer kept for undo.
+  void EditSpotAt(int x, int y);
   // The spot-sounding editor over the document's model (made on first use).
   CSpotSoundingEditor* SpotEditor();
   void QuickEditWithTracker(int x, int y, bool enable);
