@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "CleaningLog.h"
+#include "FrameMessages.h"
+#include "MainFrame.h"
 #include "MainMenu.h"
 #include "MelvoDocument.h"
 #include "MelvoOptions.h"
@@ -36,6 +38,9 @@ class CDocumentSite : public ISideViewSite {
     if (message == CSideViewController::kMessageStatusText)
       if (auto* frame = dynamic_cast<wxFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr))
         frame->SetStatusText(wxString::FromUTF8(text));
+    // The imported-files selector takes the line files (and their colours) again.
+    if (message == CSideViewController::kMessageAssignColours)
+      if (CMainFrame* frame = CMainFrame::Instance()) frame->Post(kMsgRefreshImportedFiles, 0, 0);
   }
   void Redraw() override {
     if (wxView) wxView->GetBaseView().OnUpdate(nullptr, CBaseView::kHintRebuild, nullptr);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "BaseViewWindow.h"
+#include "CheckComboBox.h"
 #include "MainFrame.h"
 #include "MainMenu.h"
 #include "MelvoDocument.h"
@@ -69,6 +70,13 @@ TEST_F(SideViewPane, StandsInItsPaneWithItsCommandsAndLoadsTheSlice) {
   }
   frame->Document()->SendHintObject(kHintSliceBoxChanged, box);
   EXPECT_EQ(frame->SideView()->View().Controller().PlottedCount(), 20u);
+
+  // A single step asks the main frame (message 2675) to fill its imported-files selector again.
+  CCheckComboBox* files = frame->ImportedFiles();
+  ASSERT_NE(files, nullptr);
+  files->ResetContent();
+  frame->RunCommand(SideViewCommand::kStepForward);
+  EXPECT_TRUE(Vyk::Test::WaitFor([files] { return files->GetCount() > 0; }, 3000));
 }
 
 }  // namespace
