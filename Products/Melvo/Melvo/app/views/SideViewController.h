@@ -70,6 +70,7 @@ class CColorScaleV2ForGraphView : public IGraphViewColor {
   }
   void SetMode(int mode) { m_mode = mode; }
   int Mode() const { return m_mode; }
+  const colormap::colormap& Map() const { return m_map; }
 
  private:
   colormap::colormap m_map;
