@@ -220,4 +220,11 @@ int AutoMoveFontHeight(int32_t size) {
   return kHeights[size >= 0 && size <= 3 ? size : 0];
 }
 
+bool HasDropDownArrow(int toolbarId, int commandId) {
+  // The side view's point colour mapping (0x501) and its three colours (0x504).
+  if (toolbarId == 0x501) return commandId == 33085;
+  if (toolbarId == 0x504) return commandId == 33102 || commandId == 33103 || commandId == 33104;
+  return false;
+}
+
 }  // namespace Vyk

@@ -2,12 +2,21 @@
 // through the main frame, the slice box's hint from the document loading the slice.
 
 #include <gtest/gtest.h>
+#include <wx/menu.h>
 
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "BaseViewWindow.h"
 #include "CheckComboBox.h"
+#include "FrameEvents.h"
+#include "FrameMessages.h"
+#include "MelvoToolBar.h"
+#include "QuickColourMenu.h"
+#include "SideViewWindow.h"
+#include "ViewInfoDialogs.h"
+#include "ViewPropertiesWindows.h"
 #include "MainFrame.h"
 #include "MainMenu.h"
 #include "MelvoDocument.h"
@@ -77,6 +86,69 @@ TEST_F(SideViewPane, StandsInItsPaneWithItsCommandsAndLoadsTheSlice) {
   files->ResetContent();
   frame->RunCommand(SideViewCommand::kStepForward);
   EXPECT_TRUE(Vyk::Test::WaitFor([files] { return files->GetCount() > 0; }, 3000));
+}
+
+// The side view's colour drop-downs as the tool bars send them, and its two dialogs.
+TEST_F(SideViewPane, DropDownsAndDialogsOfTheSideView) {
+  CMainFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(frame->SideView(), nullptr);
+  Controls::CMelvoSideWxView* view = frame->SideView()->WxView();
+  ASSERT_NE(view, nullptr);
+  CMelvoOptions& options = CMelvoOptions::GetInstance();
+  // The side view's tool bars carry the arrows.
+  CMelvoToolbarFrameWndImpl* bars = frame->PaneFrame(3)->Toolbars();
+  ASSERT_NE(bars, nullptr);
+  ASSERT_NE(bars->Toolbar(0x501), nullptr);
+  EXPECT_TRUE(bars->Toolbar(0x501)->GetToolDropDown(ToolkitId(SideViewCommand::kColourToggle)));
+
+  // The menus are answered by the test: the items it was shown, the one picked.
+  std::vector<std::string> shown;
+  std::vector<bool> checks;
+  int pick = wxID_NONE;
+  view->SetMenuTracker([&](wxMenu& menu, const wxPoint&) {
+    shown.clear();
+    checks.clear();
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+      shown.push_back(item->GetItemLabelText().utf8_string());
+      checks.push_back(item->IsCheckable() && item->IsChecked());
+    }
+    return pick;
+  });
+  const auto dropDown = [frame](int command) {
+    SendToChildren(*frame, kMsgToolbarDropDown, command, PackScreenPoint(100, 100));
+  };
+  options.SliceViewPointColorMode = 1;
+  frame->SideView()->View().Controller().SetPointColourMode(1);
+  pick = Controls::CMelvoSideWxView::kPointModeFirstId + 2;
+  dropDown(SideViewCommand::kColourToggle);
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[3], "Colorized by TPU");
+  EXPECT_EQ(checks, (std::vector<bool>{false, true, false, false}));
+  EXPECT_EQ(options.SliceViewPointColorMode, 2);
+  // The quick colour menu: sixteen colours, a separator, "More colors..."; the fifth is green.
+  pick = Views::CQuickColourMenu::kFirstColourId + 4;
+  dropDown(SideViewCommand::kBackColour);
+  ASSERT_EQ(shown.size(), 18u);
+  EXPECT_EQ(shown.back(), "More colors...");
+  EXPECT_EQ(options.SliceViewBackColor, 0x008000);
+  // Nothing picked: nothing changes.
+  pick = wxID_NONE;
+  dropDown(SideViewCommand::kGridColour);
+  EXPECT_EQ(options.SliceViewBackColor, 0x008000);
+
+  // The extended information opens modeless and closes again with the command.
+  frame->RunCommand(SideViewCommand::kExtendedInformation);
+  EXPECT_TRUE(Vyk::Test::WaitFor([] { return Vyk::Test::FindShownTopLevel<CSliceViewInfoDialog>() != nullptr; }, 3000));
+  EXPECT_TRUE(frame->SideView()->View().Controller().StateOf(SideViewCommand::kExtendedInformation).checked);
+  frame->RunCommand(SideViewCommand::kExtendedInformation);
+  EXPECT_TRUE(Vyk::Test::WaitFor([] { return Vyk::Test::FindShownTopLevel<CSliceViewInfoDialog>() == nullptr; }, 3000));
+  EXPECT_FALSE(frame->SideView()->View().Controller().StateOf(SideViewCommand::kExtendedInformation).checked);
+  // Properties: the view properties dialog.
+  frame->RunCommand(SideViewCommand::kProperties);
+  ASSERT_TRUE(frame->ViewProperties());
+  static_cast<CDiaViewProperties*>(frame->ViewProperties())->Cancel();
+  Vyk::Test::WaitFor([&] { return !frame->ViewProperties(); }, 3000);
 }
 
 }  // namespace
