@@ -104,14 +104,16 @@ TEST(FrameMessages, DropDownPointKeepsTheSignInBit15) {
   EXPECT_EQ(Vyk::PackScreenPoint(5, -3), int64_t{0x80030005});
 }
 
-TEST(ToolbarDefinitions, DropDownArrowsOnTheSideViewsColourButtons) {
+TEST(ToolbarDefinitions, DropDownArrowsOnTheViewsMenuAndColourButtons) {
   struct sCase {
     int toolbar, command;
     bool arrow;
   };
   for (const sCase& c : {sCase{0x501, 33085, true}, sCase{0x501, 33083, false}, sCase{0x504, 33102, true},
                          sCase{0x504, 33103, true}, sCase{0x504, 33104, true}, sCase{0x504, 33098, false},
-                         sCase{0x502, 33085, false}}) {
+                         sCase{0x502, 33085, false}, sCase{772, 33020, true}, sCase{772, 33298, true},
+                         sCase{773, 33133, true}, sCase{773, 33224, true}, sCase{773, 33225, false},
+                         sCase{771, 33020, false}}) {
     SCOPED_TRACE(std::to_string(c.toolbar) + " " + std::to_string(c.command));
     EXPECT_EQ(Vyk::HasDropDownArrow(c.toolbar, c.command), c.arrow);
     // Every arrow sits on a button of its toolbar.

@@ -16,6 +16,8 @@
 #include "MelvoDoc.h"
 #include "MelvoPointBuffer.h"
 #include "SpotSoundingCache.h"
+#include "QuickColourMenu.h"
+#include "SliceHints.h"
 #include "SpotSoundingDialog.h"
 #include "TrackerWindow.h"
 #include "Trackers.h"
@@ -252,11 +254,33 @@ void CZoomGridView::OnHint(int hint, const CHintObject* object) {
     m_spots.reset();
     m_controller.SetSpotHistorySizes(0, 0);
   }
-  if (hint == 12)
+  if (hint == 12) {
+    m_sliceCorners.clear();
+    m_highlight.reset();
     if (CMelvoDoc* doc = m_host.Document()) {
       doc->Polygon(0).RemoveAll();
       doc->Polygon(1).RemoveAll();
+      // The lines dialog shows the emptied lists.
+      m_host.PostMainMessage(kMessageLinesRefresh, 0, 0);
     }
+  }
+  if (hint == 25 || hint == 26)
+    if (const auto* box = dynamic_cast<const CHintSelection*>(object)) {
+      m_sliceCorners.clear();
+      for (size_t i = 0; i < box->footprintX.size(); ++i) m_sliceCorners.emplace_back(box->footprintX[i], box->footprintY[i]);
+    }
+  if (hint == 38)
+    if (const auto* point = dynamic_cast<const CHintHighlightPoint*>(object)) {
+      m_highlight = std::make_pair(point->x, point->y);
+      Rebuild();
+    }
+  HandleHint(hint, object);
+  // The render and property drop-downs refresh their pictures.
+  m_host.SendToChildWindows(kMessageToolbarValue, ZoomGridCommand::kRenderMenu, 0);
+  m_host.SendToChildWindows(kMessageToolbarValue, ZoomGridCommand::kPropertyMenu, 0);
+}
+
+void CZoomGridView::HandleHint(int hint, const CHintObject* object) {
   switch (hint) {
     case 0:
       ApplyGridOptions();
@@ -311,6 +335,20 @@ void CZoomGridView::DrawMarks() {
       for (int i = 0; i < line.GetVertexCount(); ++i) points.emplace_back(line.Vertex(i).X(), line.Vertex(i).Y());
       m_picture.DrawWorldLine(points, false, static_cast<uint32_t>(o.ZoomGridScrollLineColor), Canvas::PS_SOLID);
     }
+  }
+  // The 3-D view's slice box, closed, in its colour; the highlighted sounding as a cross.
+  if (m_sliceCorners.size() >= 2)
+    m_picture.DrawWorldLine(m_sliceCorners, true, static_cast<uint32_t>(o.TDViewSelectionBoxColor), Canvas::PS_SOLID);
+  if (m_highlight) {
+    int x = 0, y = 0;
+    m_picture.WorldToClient(m_highlight->first, m_highlight->second, x, y);
+    double e1 = 0, n1 = 0, e2 = 0, n2 = 0;
+    m_picture.ClientToWorld(x - kHighlightArm, y, e1, n1);
+    m_picture.ClientToWorld(x + kHighlightArm, y, e2, n2);
+    m_picture.DrawWorldLine({{e1, n1}, {e2, n2}}, false, static_cast<uint32_t>(o.ZoomGridSelectionBoxColor), Canvas::PS_SOLID);
+    m_picture.ClientToWorld(x, y - kHighlightArm, e1, n1);
+    m_picture.ClientToWorld(x, y + kHighlightArm, e2, n2);
+    m_picture.DrawWorldLine({{e1, n1}, {e2, n2}}, false, static_cast<uint32_t>(o.ZoomGridSelectionBoxColor), Canvas::PS_SOLID);
   }
   if (!m_controller.HasSelection()) return;
   const auto& r = m_controller.SelectionRect();
@@ -458,6 +496,34 @@ void CZoomGridView::EditSpotAt(int x, int y) {
   Rebuild();
 }
 
+bool CZoomGridView::DropDown(int button, const wxPoint& screenCorner) {
+  const wxPoint at = ScreenToClient(screenCorner + wxPoint(2, 4));
+  const auto track = [this, &at](wxMenu& menu) {
+    return m_trackMenu ? m_trackMenu(menu, at) : GetPopupMenuSelectionFromUser(menu, at);
+  };
+  const std::vector<std::pair<int, std::string>> items = CZoomGridController::DropDownMenu(button);
+  if (!items.empty()) {
+    // The items carry the commands' own ids; the chosen one runs as its command does.
+    wxMenu menu;
+    for (const auto& [command, text] : items) {
+      wxMenuItem* item = menu.AppendCheckItem(command, wxString::FromUTF8(text));
+      const sCommandState state = m_controller.StateOf(command);
+      item->Enable(state.enabled);
+      item->Check(state.checked);
+    }
+    const int chosen = track(menu);
+    for (const auto& item : items)
+      if (item.first == chosen) m_controller.Execute(chosen);
+    return true;
+  }
+  if (const std::optional<uint32_t> current = m_controller.OptionColour(button)) {
+    CQuickColourMenu menu;
+    if (const auto colour = menu.Choice(this, track(menu.Menu()), *current)) m_controller.SetOptionColour(button, *colour);
+    return true;
+  }
+  return false;
+}
+
 void CZoomGridView::RunViewCommand(int command) {
   if (command == ZoomGridCommand::kUndoSpot || command == ZoomGridCommand::kRedoSpot) {
     if (CSpotSoundingEditor* editor = SpotEditor()) {
@@ -467,6 +533,10 @@ void CZoomGridView::RunViewCommand(int command) {
       }
       m_controller.SetSpotHistorySizes(editor->UndoCount(), editor->RedoCount());
     }
+    return;
+  }
+  if (command == ZoomGridCommand::kProperties) {
+    m_host.ShowViewProperties();
     return;
   }
   CMelvoDoc* doc = m_host.Document();
