@@ -299,7 +299,8 @@ TEST_F(ZoomGridController, DropDownMenusRunTheirItemsCommands) {
     EXPECT_TRUE(controller.Execute(command));
     EXPECT_TRUE(controller.StateOf(command).checked);
     for (const auto& item : items) {
-      if (item.first != command) EXPECT_FALSE(controller.StateOf(item.first).checked) << item.second;
+      if (item.first == command) continue;
+      EXPECT_FALSE(controller.StateOf(item.first).checked) << item.second;
     }
   }
   EXPECT_EQ(options.ZoomGridTransparency, 50.0f);

@@ -503,17 +503,17 @@ bool CZoomGridView::DropDown(int button, const wxPoint& screenCorner) {
   };
   const std::vector<std::pair<int, std::string>> items = CZoomGridController::DropDownMenu(button);
   if (!items.empty()) {
-    // The items carry the commands' own ids; the chosen one runs as its command does.
+    // Item i has id kDropDownFirstId + i (the commands' own ids are beyond the toolkit's menu
+    // ids); the chosen one runs as its command does.
     wxMenu menu;
-    for (const auto& [command, text] : items) {
-      wxMenuItem* item = menu.AppendCheckItem(command, wxString::FromUTF8(text));
-      const sCommandState state = m_controller.StateOf(command);
+    for (size_t i = 0; i < items.size(); ++i) {
+      wxMenuItem* item = menu.AppendCheckItem(kDropDownFirstId + static_cast<int>(i), wxString::FromUTF8(items[i].second));
+      const sCommandState state = m_controller.StateOf(items[i].first);
       item->Enable(state.enabled);
       item->Check(state.checked);
     }
-    const int chosen = track(menu);
-    for (const auto& item : items)
-      if (item.first == chosen) m_controller.Execute(chosen);
+    const int chosen = track(menu) - kDropDownFirstId;
+    if (chosen >= 0 && chosen < static_cast<int>(items.size())) m_controller.Execute(items[static_cast<size_t>(chosen)].first);
     return true;
   }
   if (const std::optional<uint32_t> current = m_controller.OptionColour(button)) {

@@ -140,6 +140,8 @@ class CZoomGridView : public CGridViewWindow, private IZoomGridViewSite, private
   // window's pop-up menu unless a tracker is given (tests).
   using MenuTracker = std::function<int(wxMenu& menu, const wxPoint& at)>;
   void SetMenuTracker(MenuTracker tracker) { m_trackMenu = std::move(tracker); }
+  // The id of a drop-down menu's first item (the others follow in order).
+  static constexpr int kDropDownFirstId = 1200;
   const std::vector<std::pair<double, double>>& SliceCorners() const { return m_sliceCorners; }
   const std::optional<std::pair<double, double>>& Highlight() const { return m_highlight; }
   sCommandState CommandState(int command) const override { return m_controller.StateOf(command); }
