@@ -232,4 +232,8 @@ bool ExportAnnotations(const std::string& path, const std::vector<sAnnotation>& 
   return false;
 }
 
+void CMetresFormatter::FormatDistance(std::string& out, double nauticalMiles) const {
+  out = FixedText(nauticalMiles * kMetresPerNauticalMile, 0) + " m";
+}
+
 }  // namespace Vyk::Views

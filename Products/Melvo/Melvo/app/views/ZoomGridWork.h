@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "Formatter.h"
 #include <utility>
 #include <vector>
 
@@ -45,6 +47,14 @@ inline constexpr const char* kTextNotPrepared =
 
 // A fixed-point text of the value, with the point whatever the process locale.
 std::string FixedText(double value, int decimals);
+
+// The zoom view's range measurement shows distances in whole metres: "%.0f m" (a point whatever
+// the locale; the bearing as the tool's own formatter gives it).
+class CMetresFormatter : public DisplayManagers::IFormatter {
+ public:
+  static constexpr double kMetresPerNauticalMile = 1852.0;
+  void FormatDistance(std::string& out, double nauticalMiles) const override;
+};
 
 // --- selection ---------------------------------------------------------------------------------------------
 // What a selection loads: nothing (refused or declined), or `count` points of `level`.

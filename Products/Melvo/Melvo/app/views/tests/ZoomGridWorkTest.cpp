@@ -440,4 +440,19 @@ TEST(AnnotationExport, LinesWithAPointInAnyLocaleAndAFailureNamesTheFile) {
   EXPECT_NE(error.find(bad), std::string::npos);
 }
 
+TEST(RangeInMetres, DistancesInWholeMetres) {
+  struct sCase {
+    double nauticalMiles;
+    const char* text;
+  };
+  const CMetresFormatter formatter;
+  for (const sCase& c : {sCase{1.0, "1852 m"}, sCase{0.5, "926 m"}, sCase{0.0, "0 m"}, sCase{2.7, "5000 m"},
+                         sCase{0.0004, "1 m"}}) {
+    SCOPED_TRACE(c.text);
+    std::string out = "old";
+    formatter.FormatDistance(out, c.nauticalMiles);
+    EXPECT_EQ(out, c.text);
+  }
+}
+
 }  // namespace

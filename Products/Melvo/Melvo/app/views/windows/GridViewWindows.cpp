@@ -571,6 +571,8 @@ void CZoomGridView::ApplyGridOptions() {
 void CZoomGridView::Redraw() { Rebuild(); }
 
 void CZoomGridView::OnMouse(wxMouseEvent& event) {
+  // The range tool's own loop takes the clicks while it measures; they start nothing here.
+  if (m_measuring) return;
   const int x = event.GetX(), y = event.GetY();
   const auto type = event.GetEventType();
   const int mode = m_controller.MouseMode();
@@ -596,6 +598,8 @@ void CZoomGridView::OnMouse(wxMouseEvent& event) {
       RemoveSpotAt(x, y);
     } else if (mode == kModeEditSpot) {
       EditSpotAt(x, y);
+    } else if (mode == kModeRange) {
+      MeasureRange(x, y);
     } else if (mode >= kModeAddAnnotation && mode <= kModeDeleteAnnotation) {
       // The annotation dialogs come with their windows; the one click is spent.
       m_controller.OneClickDone();
@@ -615,6 +619,22 @@ void CZoomGridView::OnMouse(wxMouseEvent& event) {
     m_host.Hints().SendHint(kHintZoomPanned, &centre, nullptr);
     Rebuild();
   }
+}
+
+void CZoomGridView::MeasureRange(int x, int y) {
+  CViewportToolView view(m_picture.Viewport());
+  CWxToolWindow window(this, [this](wxDC& dc) {
+    const wxBitmap bitmap = Controls::OpaqueImageToBitmap(Screen(), wxRect(0, 0, Screen().Width(), Screen().Height()));
+    if (bitmap.IsOk()) dc.DrawBitmap(bitmap, 0, 0);
+  });
+  CMetresFormatter formatter;
+  CRangeTool tool(&view, &window, &formatter);
+  m_measuring = true;
+  RunRangeTool(tool, window, x, y);
+  m_measuring = false;
+  m_lastRangeLegs = tool.GetLegs();
+  // The measurement was drawn over a copy of the picture: the view shows its own again.
+  Refresh(false);
 }
 
 void CZoomGridView::SelectWithRubberBand(int x, int y) {

@@ -17,6 +17,7 @@
 #include "GridViewPicture.h"
 #include "MelvoOptions.h"
 #include "OverviewController.h"
+#include "RangeTool.h"
 #include "UpdateHints.h"
 #include "ZoomGridController.h"
 
@@ -142,6 +143,8 @@ class CZoomGridView : public CGridViewWindow, private IZoomGridViewSite, private
   void SetMenuTracker(MenuTracker tracker) { m_trackMenu = std::move(tracker); }
   // The id of a drop-down menu's first item (the others follow in order).
   static constexpr int kDropDownFirstId = 1200;
+  // The legs of the last range measurement (mode 7).
+  const std::vector<DisplayManagers::CRangeTool::Leg>& LastRangeLegs() const { return m_lastRangeLegs; }
   const std::vector<std::pair<double, double>>& SliceCorners() const { return m_sliceCorners; }
   const std::optional<std::pair<double, double>>& Highlight() const { return m_highlight; }
   sCommandState CommandState(int command) const override { return m_controller.StateOf(command); }
@@ -181,6 +184,8 @@ class CZoomGridView : public CGridViewWindow, private IZoomGridViewSite, private
   void UpdateZoomGrid(const CRealRectPosUp& rect) override;
 
   void SelectWithRubberBand(int x, int y);
+  // Mode 7: range and bearing legs from the click, distances in metres, until the user ends them.
+  void MeasureRange(int x, int y);
   void RemoveSpotAt(int x, int y);
   // Mode 12: the spot-sounding dialog on the spot sounding picked; its answer kept for undo.
   void EditSpotAt(int x, int y);
@@ -198,6 +203,8 @@ class CZoomGridView : public CGridViewWindow, private IZoomGridViewSite, private
   // The slice box's footprint from hints 25 and 26, and the sounding highlighted by another view
   // (hint 38); drawn over the grid.
   MenuTracker m_trackMenu;
+  std::vector<DisplayManagers::CRangeTool::Leg> m_lastRangeLegs;
+  bool m_measuring = false;
   std::vector<std::pair<double, double>> m_sliceCorners;
   std::optional<std::pair<double, double>> m_highlight;
   bool m_hasExtent = false;

@@ -291,4 +291,31 @@ TEST_F(GridViewWindows, DropDownMenusOfTheZoomView) {
   EXPECT_FALSE(zoom->DropDown(ZoomGridCommand::kPan, wxPoint(50, 50)));
 }
 
+// Mode 7 on the zoom view: the range tool runs from the click until a right click ends it, the
+// window's capture released, the legs kept.
+TEST_F(GridViewWindows, RangeModeMeasuresFromTheClick) {
+  host.SendHint(1);
+  const CHintSelectionCoordinates data(0, 0, 2, 4);
+  host.SendHint(kHintOverviewSelection, &data, nullptr);
+  ASSERT_TRUE(zoom->RunCommand(ZoomGridCommand::kRange));
+  ASSERT_EQ(zoom->Controller().MouseMode(), kModeRange);
+  CGuiScript script;
+  script.MoveTo(zoom, 60, 75)
+      .MoveTo(zoom, 220, 75)
+      .LeftDown()
+      .LeftUp()
+      .RightClick([this] { return !zoom->HasCapture(); })
+      .Step("done", [] {});
+  script.Start();
+  wxMouseEvent down(wxEVT_LEFT_DOWN);
+  down.SetPosition(wxPoint(60, 75));
+  zoom->GetEventHandler()->ProcessEvent(down);
+  ASSERT_TRUE(Vyk::Test::WaitFor([&script] { return script.Finished() || script.TimedOut(); }, 20000));
+  ASSERT_FALSE(script.TimedOut()) << script.StuckAt();
+  ASSERT_FALSE(zoom->LastRangeLegs().empty());
+  EXPECT_GT(zoom->LastRangeLegs().front().distance, 0.0);
+  EXPECT_FALSE(zoom->HasCapture());
+  EXPECT_EQ(zoom->Controller().MouseMode(), kModeRange);  // the mode stays for the next measurement
+}
+
 }  // namespace
