@@ -6,6 +6,7 @@
 #include <wx/menu.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -83,13 +84,19 @@ TEST_F(GridPanes, SpotSoundingEditedThroughItsDialogAndUndone) {
   CSpotSoundingCache& spots = CSpotSoundingCache::Instance();
   if (spots.Records().empty()) spots.Add(1100, 2100, -5.0, 0x0A00);
   ASSERT_EQ(spots.Records().size(), 1u);
-  // The spot in the middle of the zoom view.
+  // The spot in the middle of the zoom view, once the view has its final size (a slow start may
+  // still be laying the window out).
   const CHintSelectionCoordinates area(2050, 1050, 2150, 1150);
-  frame->Document()->SendHintObject(kHintOverviewSelection, area);
-  Vyk::Test::Settle(50);
   int x = 0, y = 0;
-  zoom->Picture().WorldToClient(1100, 2100, x, y);
-  ASSERT_TRUE(x > 0 && y > 0 && x < zoom->GetClientSize().x && y < zoom->GetClientSize().y) << x << ", " << y;
+  const bool shown = Vyk::Test::WaitFor(
+      [&] {
+        frame->Document()->SendHintObject(kHintOverviewSelection, area);
+        zoom->Picture().WorldToClient(1100, 2100, x, y);
+        const wxSize size = zoom->GetClientSize();
+        return std::abs(x - size.x / 2) <= 2 && std::abs(y - size.y / 2) <= 2;
+      },
+      5000);
+  ASSERT_TRUE(shown) << x << ", " << y;
 
   frame->RunCommand(Views::ZoomGridCommand::kEditSpot);
   ASSERT_EQ(zoom->Controller().MouseMode(), Views::kModeEditSpot);
