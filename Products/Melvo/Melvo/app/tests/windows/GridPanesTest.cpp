@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +14,7 @@
 #include <string>
 
 #include "DlgEditSpotsounding.h"
+#include "DocumentDialogs.h"
 #include "GridViewWindows.h"
 #include "MainFrame.h"
 #include "MainMenu.h"
@@ -138,6 +142,81 @@ TEST_F(GridPanes, SpotSoundingEditedThroughItsDialogAndUndone) {
   frame->RunCommand(Views::ZoomGridCommand::kUndoSpot);
   EXPECT_EQ(storedFlags(), 0x0A00);
   EXPECT_EQ(spots.Records()[0].flags, 0x0A00);
+}
+
+// Answers the annotation dialog with OK after typing a text and picking a symbol.
+class CExpectAnnotation : public wxExpectModalBase<CAnnotationDialog, CExpectAnnotation> {
+ public:
+  CExpectAnnotation(const char* text, int symbol) : m_text(text), m_symbol(symbol) {}
+
+ protected:
+  int OnInvoked(CAnnotationDialog* dialog) const override {
+    static_cast<wxTextCtrl*>(dialog->FindWindow(CAnnotationDialog::kIdText))->SetValue(m_text);
+    static_cast<wxChoice*>(dialog->FindWindow(CAnnotationDialog::kIdSymbol))->SetSelection(m_symbol);
+    dialog->TransferDataFromWindow();
+    return wxID_OK;
+  }
+
+ private:
+  const char* m_text;
+  int m_symbol;
+};
+
+// The zoom view's one-click annotation modes: add at the click, edit and delete the one under it
+// (its icon drawn meanwhile); after each click the mode before returns.
+TEST_F(GridPanes, AnnotationsAddedEditedAndDeletedOnTheGrid) {
+  CMainFrame* frame = Start(200);
+  ASSERT_NE(frame, nullptr);
+  auto* zoom = dynamic_cast<Views::CZoomGridView*>(frame->PaneFrame(1)->View());
+  ASSERT_NE(zoom, nullptr);
+  const CHintSelectionCoordinates area(2050, 1050, 2150, 1150);
+  int x = 0, y = 0;
+  ASSERT_TRUE(Vyk::Test::WaitFor(
+      [&] {
+        frame->Document()->SendHintObject(kHintOverviewSelection, area);
+        zoom->Picture().WorldToClient(1100, 2100, x, y);
+        return std::abs(x - zoom->GetClientSize().x / 2) <= 2 && std::abs(y - zoom->GetClientSize().y / 2) <= 2;
+      },
+      5000));
+  const auto click = [zoom](int px, int py) {
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(wxPoint(px, py));
+    zoom->GetEventHandler()->ProcessEvent(down);
+  };
+  std::vector<sAnnotation>& annotations = frame->Document()->Doc().References().annotations;
+  ASSERT_TRUE(annotations.empty());
+
+  frame->RunCommand(Views::ZoomGridCommand::kPan);
+  frame->RunCommand(Views::ZoomGridCommand::kAddAnnotation);
+  wxTEST_DIALOG(click(x, y), CExpectAnnotation("Wreck", 2));
+  ASSERT_EQ(annotations.size(), 1u);
+  EXPECT_EQ(annotations[0].kind, 'A');
+  EXPECT_NEAR(annotations[0].x, 1100, 1.0);
+  EXPECT_NEAR(annotations[0].y, 2100, 1.0);
+  EXPECT_EQ(annotations[0].symbol, 2);
+  EXPECT_EQ(annotations[0].text, "Wreck");
+  EXPECT_EQ(zoom->Controller().MouseMode(), Views::kModePan);
+  // The warning icon's bottom row is black: row 7 of the icon, 3 pixels below its centre.
+  int ix = 0, iy = 0;
+  zoom->Picture().WorldToClient(annotations[0].x, annotations[0].y, ix, iy);
+  EXPECT_EQ(zoom->Screen().GetPixel(ix, iy + 3), 0xFF000000u);
+
+  frame->RunCommand(Views::ZoomGridCommand::kEditAnnotation);
+  wxTEST_DIALOG(click(ix + 2, iy - 2), CExpectAnnotation("Wreck, 2 m", 1));
+  EXPECT_EQ(annotations[0].text, "Wreck, 2 m");
+  EXPECT_EQ(annotations[0].symbol, 1);
+
+  // Deleting: a click beside every icon asks nothing; No keeps it, Yes deletes it.
+  frame->RunCommand(Views::ZoomGridCommand::kDeleteAnnotation);
+  click(ix + 20, iy);
+  EXPECT_EQ(annotations.size(), 1u);
+  EXPECT_EQ(zoom->Controller().MouseMode(), Views::kModePan);
+  frame->RunCommand(Views::ZoomGridCommand::kDeleteAnnotation);
+  wxTEST_DIALOG(click(ix, iy), wxExpectModal<wxMessageDialog>(wxNO));
+  EXPECT_EQ(annotations.size(), 1u);
+  frame->RunCommand(Views::ZoomGridCommand::kDeleteAnnotation);
+  wxTEST_DIALOG(click(ix, iy), wxExpectModal<wxMessageDialog>(wxYES));
+  EXPECT_TRUE(annotations.empty());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "CanvasToolHost.h"
 #include "CleaningLog.h"
 #include "Formatter.h"
+#include "DocumentDialogs.h"
 #include "FrameDialogWindows.h"
 #include "MelvoDoc.h"
 #include "MelvoPointBuffer.h"
@@ -336,6 +337,14 @@ void CZoomGridView::DrawMarks() {
       m_picture.DrawWorldLine(points, false, static_cast<uint32_t>(o.ZoomGridScrollLineColor), Canvas::PS_SOLID);
     }
   }
+  // The grid annotations' icons.
+  if (CMelvoDoc* doc = m_host.Document(); doc && o.ZoomGridShowAnnotationMarkers)
+    for (const sAnnotation& a : doc->References().annotations) {
+      if (a.kind != 'A') continue;
+      int x = 0, y = 0;
+      m_picture.WorldToClient(a.x, a.y, x, y);
+      PaintAnnotationIcon(m_picture.Picture(), x, y, a.symbol);
+    }
   // The 3-D view's slice box, closed, in its colour; the highlighted sounding as a cross.
   if (m_sliceCorners.size() >= 2)
     m_picture.DrawWorldLine(m_sliceCorners, true, static_cast<uint32_t>(o.TDViewSelectionBoxColor), Canvas::PS_SOLID);
@@ -601,7 +610,8 @@ void CZoomGridView::OnMouse(wxMouseEvent& event) {
     } else if (mode == kModeRange) {
       MeasureRange(x, y);
     } else if (mode >= kModeAddAnnotation && mode <= kModeDeleteAnnotation) {
-      // The annotation dialogs come with their windows; the one click is spent.
+      AnnotateAt(mode, x, y);
+      // The one click is spent: the mode before returns.
       m_controller.OneClickDone();
     }
   } else if (type == wxEVT_MOTION) {
@@ -619,6 +629,35 @@ void CZoomGridView::OnMouse(wxMouseEvent& event) {
     m_host.Hints().SendHint(kHintZoomPanned, &centre, nullptr);
     Rebuild();
   }
+}
+
+void CZoomGridView::AnnotateAt(int mode, int x, int y) {
+  CMelvoDoc* doc = m_host.Document();
+  if (!doc || !doc->IsModelOpen()) return;
+  std::vector<sAnnotation>& annotations = doc->References().annotations;
+  if (mode == kModeAddAnnotation) {
+    double e = 0, n = 0;
+    m_picture.ClientToWorld(x, y, e, n);
+    CAnnotationDialog dialog(this, AnnotationSymbols(), sAnnotationEdit{});
+    if (dialog.ShowModal() != wxID_OK) return;
+    doc->References().AddGridAnnotation(e, n, std::max(0, dialog.GetEdit().symbol), dialog.GetEdit().text);
+  } else {
+    const auto toClient = [this](double wx, double wy, int& cx, int& cy) { m_picture.WorldToClient(wx, wy, cx, cy); };
+    const int index = AnnotationAt(annotations, x, y, toClient);
+    if (index < 0) return;
+    sAnnotation& annotation = annotations[static_cast<size_t>(index)];
+    if (mode == kModeEditAnnotation) {
+      CAnnotationDialog dialog(this, AnnotationSymbols(), sAnnotationEdit{annotation.symbol, annotation.text});
+      if (dialog.ShowModal() != wxID_OK) return;
+      annotation.symbol = std::max(0, dialog.GetEdit().symbol);
+      annotation.text = dialog.GetEdit().text;
+    } else {
+      if (wxMessageBox(kTextDeleteAnnotation, kTextDeleteAnnotationCaption, wxYES_NO | wxICON_QUESTION, this) != wxYES)
+        return;
+      doc->References().RemoveAnnotationAt(index);
+    }
+  }
+  Rebuild();
 }
 
 void CZoomGridView::MeasureRange(int x, int y) {

@@ -131,6 +131,9 @@ class CZoomGridView : public CGridViewWindow, private IZoomGridViewSite, private
   // Private messages the view sends: the lines dialog's refresh (after a reset) and the tool
   // bars' drop-down pictures (after every hint, for the render and property menus).
   static constexpr uint32_t kMessageLinesRefresh = 2686, kMessageToolbarValue = 2674;
+  // Strings 230 and 231: the question before an annotation is deleted, and its caption.
+  static constexpr const char* kTextDeleteAnnotation = "Do you want to delete this annotation?";
+  static constexpr const char* kTextDeleteAnnotationCaption = "Delete annotation";
   // Half the length of the arms of the highlighted sounding's cross, in pixels.
   static constexpr int kHighlightArm = 5;
   // Message 2672 from a tool bar's drop-down arrow: the opacity, property, render or point-source
@@ -184,6 +187,9 @@ class CZoomGridView : public CGridViewWindow, private IZoomGridViewSite, private
   void UpdateZoomGrid(const CRealRectPosUp& rect) override;
 
   void SelectWithRubberBand(int x, int y);
+  // Modes 8 to 10: the annotation dialog at the click (add), on the annotation under it (edit), or
+  // its deletion after the question.
+  void AnnotateAt(int mode, int x, int y);
   // Mode 7: range and bearing legs from the click, distances in metres, until the user ends them.
   void MeasureRange(int x, int y);
   void RemoveSpotAt(int x, int y);
