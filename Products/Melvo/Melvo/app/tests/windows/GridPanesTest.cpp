@@ -22,6 +22,7 @@
 #include "MelvoFrameWnd.h"
 #include "SessionFixture.h"
 #include "SpotSoundingCache.h"
+#include "ViewPropertiesWindows.h"
 #include "ZLDIterator.h"
 #include "ZLD.h"
 
@@ -76,6 +77,14 @@ TEST_F(GridPanes, ViewsInTheirPanesFollowTheSurveyAndEnableTheirCommands) {
   wxCommandEvent recentre(wxEVT_MENU, ToolkitId(Views::OverviewCommand::kRecentre));
   frame->GetEventHandler()->ProcessEvent(recentre);
   EXPECT_EQ(overview->Controller().MouseMode(), Views::kOverviewRecentre);
+  // The zoom view's properties: the view properties dialog with the grid's pages only.
+  frame->RunCommand(Views::ZoomGridCommand::kProperties);
+  ASSERT_TRUE(frame->ViewProperties());
+  auto* properties = static_cast<CDiaViewProperties*>(frame->ViewProperties());
+  ASSERT_EQ(properties->Model().Groups().size(), 1u);
+  EXPECT_EQ(properties->Model().Groups()[0].name, "Grid");
+  properties->Cancel();
+  Vyk::Test::WaitFor([&] { return !frame->ViewProperties(); }, 3000);
 }
 
 // The zoom view's "Edit Spotsoundings on grid": a click near the spot sounding opens the
