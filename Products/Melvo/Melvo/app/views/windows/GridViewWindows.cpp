@@ -283,6 +283,17 @@ void CZoomGridView::OnHint(int hint, const CHintObject* object) {
 
 void CZoomGridView::HandleHint(int hint, const CHintObject* object) {
   switch (hint) {
+    case 36:
+      // The grid's display settings go into the options (the view properties edit them there).
+      if (CGridManager* grid = m_host.GridManager()) m_host.Options().SoundingGrid1.settings = grid->Settings();
+      break;
+    case 37:
+      // ... and come back from them once applied; the grid layer is drawn again.
+      if (CGridManager* grid = m_host.GridManager()) {
+        grid->Settings() = m_host.Options().SoundingGrid1.settings;
+        m_host.Hints().SendHint(2);
+      }
+      break;
     case 0:
       ApplyGridOptions();
       break;

@@ -7,6 +7,7 @@
 #include <wx/menu.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -316,6 +317,24 @@ TEST_F(GridViewWindows, RangeModeMeasuresFromTheClick) {
   EXPECT_GT(zoom->LastRangeLegs().front().distance, 0.0);
   EXPECT_FALSE(zoom->HasCapture());
   EXPECT_EQ(zoom->Controller().MouseMode(), kModeRange);  // the mode stays for the next measurement
+}
+
+// Hints 36 and 37: the grid's display settings go into the options before the view properties
+// open, and come back from them after Apply, the grid layer then drawn again (hint 2).
+TEST_F(GridViewWindows, DisplaySettingsGoToTheOptionsAndBack) {
+  host.manager.Settings().valueKind = 2;
+  host.manager.Settings().contrast = 80.0;
+  host.SendHint(36);
+  EXPECT_EQ(host.options.SoundingGrid1.settings, host.manager.Settings());
+  host.options.SoundingGrid1.settings.colouringMode = 1;
+  host.options.SoundingGrid1.settings.sunAzimuth = 135.0;
+  host.Clear();
+  host.SendHint(37);
+  EXPECT_EQ(host.manager.Settings().colouringMode, 1);
+  EXPECT_EQ(host.manager.Settings().sunAzimuth, 135.0);
+  EXPECT_EQ(host.manager.Settings().valueKind, 2);
+  const auto hints = host.CRecordingUpdateHints::Hints();
+  EXPECT_NE(std::find(hints.begin(), hints.end(), 2), hints.end());
 }
 
 }  // namespace
