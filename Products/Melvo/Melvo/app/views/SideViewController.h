@@ -201,6 +201,7 @@ class CSideViewController {
   // A mode chosen from menu 252 (0 to 3; others are refused): the TPU colour scale prepared in
   // mode 3, the styles applied, redrawn.
   bool SetPointColourMode(int mode);
+  int PointColourMode() const { return m_options.SliceViewPointColorMode; }
   // The option colours of 33102 (points), 33103 (grid lines) and 33104 (background); nothing for
   // other commands.
   std::optional<uint32_t> OptionColour(int command) const;

@@ -119,7 +119,6 @@ TEST_F(SideViewPane, DropDownsAndDialogsOfTheSideView) {
     SendToChildren(*frame, kMsgToolbarDropDown, command, PackScreenPoint(100, 100));
   };
   options.SliceViewPointColorMode = 1;
-  frame->SideView()->View().Controller().SetPointColourMode(1);
   pick = Controls::CMelvoSideWxView::kPointModeFirstId + 2;
   dropDown(SideViewCommand::kColourToggle);
   ASSERT_EQ(shown.size(), 4u);

@@ -93,7 +93,7 @@ bool CMelvoSideWxView::DropDown(int command, const wxPoint& screenCorner) {
     const std::vector<std::string> items = controller.PointColourMenuItems();
     for (size_t i = 0; i < items.size(); ++i)
       menu.AppendCheckItem(kPointModeFirstId + static_cast<int>(i), wxString::FromUTF8(items[i]));
-    const int current = controller.ColourScale().Mode();
+    const int current = controller.PointColourMode();
     if (wxMenuItem* item = menu.FindItem(kPointModeFirstId + current)) item->Check(true);
     const int chosen = track(menu);
     if (chosen >= kPointModeFirstId && chosen < kPointModeFirstId + static_cast<int>(items.size()))
