@@ -24,6 +24,7 @@
 #include "ChartDatumPositionConversion.h"
 #include "GeodeticSheet.h"
 #include "GridPanes.h"
+#include "HeightProfile.h"
 #include "ImportExportCommands.h"
 #include "MainMenu.h"
 #include "MelvoDocument.h"
@@ -34,6 +35,7 @@
 #include "MelvoToolBar.h"
 #include "PathHelpers.h"
 #include "ProgressDialog.h"
+#include "ProfileDialogWindow.h"
 #include "ProgressWindows.h"
 #include "SettingsProvider.h"
 #include "SideViewPane.h"
@@ -689,6 +691,9 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case kCmdSurroundingPolygon:
       CalculateSurroundingPolygon();
       return;
+    case kCmdHeightProfile:
+      ShowHeightProfile();
+      return;
     case kCmdGeodeticSettings:
       RunGeodeticSettings();
       return;
@@ -785,6 +790,8 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
       return;
     case kCmdClearSurroundingPolygon:
       return event.Enable(doc && !doc->Doc().SurroundingPolygon().empty());
+    case kCmdHeightProfile:
+      return event.Enable(modelOpen && doc->Doc().ScrollLine().GetVertexCount() >= 1);
     case kCmdGeodeticSettings:
     case kCmdImportPoints:
     case kCmdExportPoints:
@@ -920,6 +927,31 @@ void CMainFrame::CalculateSurroundingPolygon() {
   CProgressDialogWindow window(this);
   CProgressDialog progress(window);
   doc->Doc().CalculateSurroundingPolygon(settings, &progress);
+}
+
+// Command 33330. The progress dialog closes before the profile dialog opens; the computation
+// leaves its last corridor in the point buffer, so the views hear hint 6 whatever came of it.
+void CMainFrame::ShowHeightProfile() {
+  CMelvoDocument* doc = Document();
+  if (!doc || !doc->Doc().IsModelOpen()) return;
+  CMelvoDoc& survey = doc->Doc();
+  const std::vector<sProfileVertex> line = CHeightProfile::VerticesOf(survey.ScrollLine());
+  if (line.empty()) return;
+  CHeightProfile profile(survey.GetPointBuffer(), survey.Model());
+  CHeightProfile::Result result;
+  {
+    CProgressDialogWindow window(this);
+    CProgressDialog progress(window);
+    result = profile.Compute(line, &progress);
+  }
+  if (result == CHeightProfile::Result::kDone || result == CHeightProfile::Result::kNoLine) {
+    const sProfileGraph graph = ToProfileGraph(profile.Segments());
+    Vyk::Format::CChartDatumPositionConversion conversion(survey.GridManager().GetTransform(0),
+                                                          survey.GridManager().GetTransform(3));
+    CMelvoProfileDialog dialog(this, graph, Options(), conversion.IsReady() ? &conversion : nullptr);
+    dialog.ShowModal();
+  }
+  doc->SendHint(kHintRedrawAfterEdit);
 }
 
 // --- placement and closing -------------------------------------------------------------------------------
