@@ -15,6 +15,7 @@
 #include "DataFolders.h"
 #include "DocumentDialogs.h"
 #include "DynamicLibrary.h"
+#include "FrameAreaCommands.h"
 #include "FrameDialogWindows.h"
 #include "FrameDialogs.h"
 #include "CleaningProfileList.h"
@@ -692,6 +693,12 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case kCmdGeodeticSettings:
       RunGeodeticSettings();
       return;
+    case kCmdCubeCleaning:
+      RunFrameCubeCleaning(*this);
+      return;
+    case kCmdExportSurroundingPolygon:
+      ExportSurroundingPolygonToPro(*this);
+      return;
     case kCmdImportPoints:
     case kCmdExportPoints:
     case kCmdImportGrid:
@@ -785,6 +792,10 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
       return;
     case kCmdClearSurroundingPolygon:
       return event.Enable(doc && !doc->Doc().SurroundingPolygon().empty());
+    case kCmdExportSurroundingPolygon:
+      return event.Enable(doc && !doc->Doc().SurroundingPolygon().empty());
+    case kCmdCubeCleaning:  // the area is checked when it runs
+      return event.Enable(modelOpen);
     case kCmdGeodeticSettings:
     case kCmdImportPoints:
     case kCmdExportPoints:
