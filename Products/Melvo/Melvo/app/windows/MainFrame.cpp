@@ -902,6 +902,14 @@ void CMainFrame::RunImportExportCommand(int id) {
   Vyk::Format::CChartDatumPositionConversion conversion(survey.GridManager().GetTransform(0),
                                                         survey.GridManager().GetTransform(3));
   if (conversion.IsReady()) context.conversion = &conversion;
+  context.surveyToWgs84 = survey.GridManager().GetTransform(3);
+  // The export areas the views know (hint 39): the 3-D view's area, the slice view's footprint
+  // and the polygon selection.
+  CHintExportAreas areas;
+  doc->SendHintObject(kHintCollectExportAreas, areas);
+  if (areas.hasPointBufferArea) context.areas[1] = areas.pointBufferArea;
+  if (areas.hasSliceBoxFootprint) context.areas[2] = areas.sliceBoxFootprint;
+  if (areas.hasSelectionPolygon) context.areas[3] = areas.selectionPolygon;
   CImportExportCommands commands(this, context, Options());
   using namespace Melvo::Imports;
   switch (id) {
