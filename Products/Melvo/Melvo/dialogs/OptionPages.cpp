@@ -9,8 +9,10 @@
 #include <ctime>
 #include <limits>
 #include <type_traits>
+#include <variant>
 
 #include "DxfReader.h"
+#include "Primitives.h"
 #include "ProReader.h"
 #include "WdxReader.h"
 #include "ZLD.h"
@@ -613,6 +615,71 @@ int CCadPageModel::PenWidthValue(const std::string& text) {
   if (text == "2") return 2;
   if (text == "3") return 3;
   return -1;
+}
+
+namespace {
+
+std::string ItemText(const Vyk::Cad::CPrimitive& primitive, int code) {
+  const auto it = primitive.attributes.find(code);
+  if (it == primitive.attributes.end()) return {};
+  const std::string* text = std::get_if<std::string>(&it->second);
+  return text ? *text : std::string();
+}
+
+bool IsItemOfKind(const Vyk::Cad::CPrimitive& primitive, CCadPageModel::ItemKind kind) {
+  switch (kind) {
+    case CCadPageModel::ItemKind::Points: return dynamic_cast<const Vyk::Cad::CPoint*>(&primitive) != nullptr;
+    case CCadPageModel::ItemKind::Lines:
+      return dynamic_cast<const Vyk::Cad::CLine*>(&primitive) && !primitive.attributes.Has(Vyk::CadLib::CadAttrSegmentCount);
+    case CCadPageModel::ItemKind::Routes:
+      return dynamic_cast<const Vyk::Cad::CLine*>(&primitive) && primitive.attributes.Has(Vyk::CadLib::CadAttrSegmentCount);
+  }
+  return false;
+}
+
+bool IsShownPrimitive(const Vyk::Cad::CPrimitive& primitive) {
+  const auto it = primitive.attributes.find(Vyk::CadLib::CadAttrVisible);
+  if (it == primitive.attributes.end()) return true;
+  const int32_t* code = std::get_if<int32_t>(&it->second);
+  return !code || *code == 1;
+}
+
+}  // namespace
+
+std::vector<CCadPageModel::sItem> CCadPageModel::Items(const std::string& name, ItemKind kind) const {
+  std::vector<sItem> items;
+  m_data.ForEach([&](const std::string& key, const Vyk::CadLib::CCadFile& file) {
+    if (key != name) return;
+    for (const auto& [layerKey, layer] : file.layers) {
+      if (!layer) continue;
+      const std::string layerName = ItemText(*layer, Vyk::CadLib::CadAttrName);
+      for (const auto& child : layer->children)
+        if (child && IsItemOfKind(*child, kind))
+          items.push_back({ItemText(*child, Vyk::CadLib::CadAttrName), ItemText(*child, Vyk::CadLib::CadAttrText), layerName,
+                           IsShownPrimitive(*child)});
+    }
+  });
+  return items;
+}
+
+bool CCadPageModel::SetItemShown(const std::string& name, ItemKind kind, int row, bool shown) {
+  bool done = false;
+  m_data.ForEachDrawing([&](const std::string& key, DisplayManagers::CCadData::sDrawing& drawing) {
+    if (key != name || done) return;
+    int index = 0;
+    for (auto& [layerKey, layer] : drawing.file.layers) {
+      if (!layer) continue;
+      for (auto& child : layer->children) {
+        if (!child || !IsItemOfKind(*child, kind)) continue;
+        if (index++ != row) continue;
+        child->attributes[Vyk::CadLib::CadAttrVisible] = shown ? 1 : 0;
+        done = true;
+        return;
+      }
+    }
+  });
+  if (done) m_data.MarkChanged();
+  return done;
 }
 
 // --- TPU colours ------------------------------------------------------------------------------------

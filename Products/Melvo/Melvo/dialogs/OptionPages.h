@@ -211,6 +211,20 @@ class CCadPageModel {
   static std::vector<std::string> PenWidthChoices();
   static int PenWidthValue(const std::string& text);
 
+  // The PRO page's items grid: the items of one kind of a file ("Points": points and waypoints;
+  // "Lines": polylines; "Routes": survey lines, which the PRO reader marks with their segment
+  // count), by layer in the file's order. Name and label are the item's name and label texts,
+  // layer the name of its layer; shown is its visible code (absent or 1: shown).
+  enum class ItemKind { Points, Lines, Routes };
+  static std::vector<std::string> ItemTabs() { return {"Points", "Lines", "Routes"}; }
+  struct sItem {
+    std::string name, label, layer;
+    bool shown = true;
+  };
+  std::vector<sItem> Items(const std::string& file, ItemKind kind) const;
+  // Switches the item at `row` of Items(file, kind) on or off; false when there is no such item.
+  bool SetItemShown(const std::string& file, ItemKind kind, int row, bool shown);
+
  private:
   bool ReadFile(const std::string& path, Vyk::CadLib::CCadFile& file, std::string& error) const;
   DisplayManagers::CCadData& m_data;

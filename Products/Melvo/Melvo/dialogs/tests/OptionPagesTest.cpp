@@ -11,6 +11,8 @@
 #include <limits>
 
 #include <clocale>
+#include "Overlays.h"
+#include "Primitives.h"
 #include "TempFolder.h"
 #include "ZLD.h"
 
@@ -296,6 +298,67 @@ std::string WriteModel(const Vyk::Test::CTempFolder& folder, const std::vector<s
 }
 
 }  // namespace
+
+// The PRO page's items by tab, from a drawing laid out as the PRO reader lays out a project: a
+// layer "QUAY" with a waypoint, a polyline and a survey line (marked with its segment count).
+TEST(CadPageModel, ItemsByTabAndTheirSwitches) {
+  using namespace Vyk::CadLib;
+  CCadFile file;
+  Vyk::Cad::CPrimitiveCollection& quay = file.Layer(0);
+  quay.attributes[CadAttrName] = std::string("QUAY");
+  auto named = [](std::unique_ptr<Vyk::Cad::CPrimitive> p, const char* name) {
+    p->attributes[CadAttrName] = std::string(name);
+    p->attributes[CadAttrText] = std::string(name) + " label";
+    return p;
+  };
+  quay.Add(named(std::make_unique<Vyk::Cad::CPoint>(1.0, 2.0), "Buoy"));
+  quay.Add(named(std::make_unique<Vyk::Cad::CLine>(std::vector<Vyk::Cad::Point>{{0, 0}, {5, 0}}), "Wall"));
+  auto route = named(std::make_unique<Vyk::Cad::CLine>(std::vector<Vyk::Cad::Point>{{0, 0}, {0, 9}}), "Route A");
+  route->attributes[CadAttrSegmentCount] = 1;
+  quay.Add(std::move(route));
+  Vyk::Cad::CPrimitiveCollection& other = file.Layer(1);
+  other.attributes[CadAttrName] = std::string("OTHER");
+  other.Add(named(std::make_unique<Vyk::Cad::CLine>(std::vector<Vyk::Cad::Point>{{1, 1}, {2, 2}}), "Pier"));
+  DisplayManagers::CCadData data;
+  data.Add("quay.pro", file);
+  data.TakeChanged();
+  CCadPageModel page(data, CCadPageModel::Kind::Pro);
+  EXPECT_EQ(CCadPageModel::ItemTabs(), (std::vector<std::string>{"Points", "Lines", "Routes"}));
+
+  struct Case {
+    CCadPageModel::ItemKind kind;
+    std::vector<std::string> names, layers;
+  } cases[] = {
+      {CCadPageModel::ItemKind::Points, {"Buoy"}, {"QUAY"}},
+      {CCadPageModel::ItemKind::Lines, {"Wall", "Pier"}, {"QUAY", "OTHER"}},
+      {CCadPageModel::ItemKind::Routes, {"Route A"}, {"QUAY"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CCadPageModel::ItemTabs()[static_cast<int>(c.kind)]);
+    const auto items = page.Items("quay.pro", c.kind);
+    ASSERT_EQ(items.size(), c.names.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      EXPECT_EQ(items[i].name, c.names[i]);
+      EXPECT_EQ(items[i].label, c.names[i] + " label");
+      EXPECT_EQ(items[i].layer, c.layers[i]);
+      EXPECT_TRUE(items[i].shown);
+    }
+  }
+  EXPECT_TRUE(page.Items("missing.pro", CCadPageModel::ItemKind::Lines).empty());
+
+  // The second line off: only it, and the set is marked changed for the overlay.
+  ASSERT_TRUE(page.SetItemShown("quay.pro", CCadPageModel::ItemKind::Lines, 1, false));
+  EXPECT_TRUE(data.TakeChanged());
+  const auto lines = page.Items("quay.pro", CCadPageModel::ItemKind::Lines);
+  EXPECT_TRUE(lines[0].shown);
+  EXPECT_FALSE(lines[1].shown);
+  EXPECT_TRUE(page.Items("quay.pro", CCadPageModel::ItemKind::Routes)[0].shown);
+  EXPECT_FALSE(page.SetItemShown("quay.pro", CCadPageModel::ItemKind::Routes, 1, false));
+  EXPECT_FALSE(page.SetItemShown("other.pro", CCadPageModel::ItemKind::Lines, 0, false));
+  EXPECT_FALSE(data.TakeChanged());
+  ASSERT_TRUE(page.SetItemShown("quay.pro", CCadPageModel::ItemKind::Lines, 1, true));
+  EXPECT_TRUE(page.Items("quay.pro", CCadPageModel::ItemKind::Lines)[1].shown);
+}
 
 TEST(TpuColoursModel, AutoGivesTheRangeOfTheChosenValueAndKeepsItWhenEmpty) {
   Vyk::Test::CTempFolder folder;

@@ -551,6 +551,31 @@ CCadLayerPage::CCadLayerPage(wxWindow* parent, CMelvoOptions& working, OptionPag
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   m_files = new QGridCtrl(this, 7020);
   sizer->Add(m_files, 1, wxEXPAND | wxALL, 4);
+  if (kind == OptionPages::CCadPageModel::Kind::Pro) {
+    m_tabs = new wxNotebook(this, 7019);
+    for (const std::string& tab : OptionPages::CCadPageModel::ItemTabs())
+      m_tabs->AddPage(new wxPanel(m_tabs, wxID_ANY, wxDefaultPosition, wxSize(-1, 1)), wxString::FromUTF8(tab));
+    sizer->Add(m_tabs, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 4);
+    m_items = new QGridCtrl(this, 7021);
+    sizer->Add(m_items, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
+    m_tabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
+      FillItems();
+      e.Skip();
+    });
+    m_files->Bind(wxEVT_GRID_SELECT_CELL, [this](wxGridEvent& e) {
+      ShowItemsOf(e.GetRow());
+      e.Skip();
+    });
+    m_items->Bind(wxEVT_GRID_CELL_CHANGED, [this](wxGridEvent& e) {
+      const int row = e.GetRow();
+      CallAfter([this, row] {
+        if (row < 1 || m_itemsFile.empty()) return;
+        const auto kind = static_cast<OptionPages::CCadPageModel::ItemKind>(std::max(0, m_tabs->GetSelection()));
+        if (m_model.SetItemShown(m_itemsFile, kind, row - 1, m_items->GetCheck(row, 0))) SetModified();
+      });
+      e.Skip();
+    });
+  }
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   auto* add = new wxButton(this, wxID_ANY, "Add...");
   auto* remove = new wxButton(this, wxID_ANY, "Remove");
@@ -617,6 +642,35 @@ void CCadLayerPage::Fill() {
   // Rows of the grid count the header: names are looked up one below.
   m_names.insert(m_names.begin(), std::string());
   m_files->ForceRefresh();
+  if (m_items) {
+    if (!Data().Contains(m_itemsFile)) m_itemsFile = m_names.size() > 1 ? m_names[1] : std::string();
+    FillItems();
+  }
+}
+
+void CCadLayerPage::ShowItemsOf(int row) {
+  if (!m_items || row < 1 || row >= static_cast<int>(m_names.size())) return;
+  m_itemsFile = m_names[static_cast<std::size_t>(row)];
+  FillItems();
+}
+
+void CCadLayerPage::FillItems() {
+  if (!m_items) return;
+  const auto kind = static_cast<OptionPages::CCadPageModel::ItemKind>(std::max(0, m_tabs->GetSelection()));
+  const auto items = m_itemsFile.empty() ? std::vector<OptionPages::CCadPageModel::sItem>() : m_model.Items(m_itemsFile, kind);
+  m_items->Setup(static_cast<int>(items.size()) + 1, 3, 1, 0, nullptr, true);
+  const char* titles[] = {"Name", "Label", "Layer"};
+  for (int c = 0; c < 3; ++c) m_items->SetCellValue(0, c, titles[c]);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const int r = static_cast<int>(i) + 1;
+    m_items->SetCellType(r, 0, GridCells::kCheck, items[i].name);
+    m_items->SetCheck(r, 0, items[i].shown);
+    m_items->SetCellValue(r, 1, wxString::FromUTF8(items[i].label));
+    m_items->SetCellValue(r, 2, wxString::FromUTF8(items[i].layer));
+    m_items->SetReadOnly(r, 1);
+    m_items->SetReadOnly(r, 2);
+  }
+  m_items->ForceRefresh();
 }
 
 std::vector<std::string> CCadLayerPage::Add(const std::vector<std::string>& paths) {

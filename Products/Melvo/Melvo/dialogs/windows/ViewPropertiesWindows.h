@@ -17,6 +17,8 @@
 
 class wxButton;
 
+class wxNotebook;
+
 namespace Vyk {
 
 class QGridCtrl;
@@ -197,6 +199,13 @@ class CCadLayerPage : public CVYKBasePage {
  public:
   CCadLayerPage(wxWindow* parent, CMelvoOptions& working, OptionPages::CCadPageModel::Kind kind);
   QGridCtrl* Files() const { return m_files; }
+  // PRO only (null otherwise): the tabs "Points", "Lines", "Routes" (7019) and the items grid
+  // (7021: "Name", "Label", "Layer") of the file of the current files-grid row.
+  wxNotebook* ItemTabs() const { return m_tabs; }
+  QGridCtrl* Items() const { return m_items; }
+  // Shows the items of the file of files-grid row `row` (from 1) under the selected tab.
+  void ShowItemsOf(int row);
+  void FillItems();
   void Fill();
   // Reads and adds the files; the messages of refused ones are shown (and returned).
   std::vector<std::string> Add(const std::vector<std::string>& paths);
@@ -210,6 +219,9 @@ class CCadLayerPage : public CVYKBasePage {
   OptionPages::CCadPageModel::Kind m_kind;
   OptionPages::CCadPageModel m_model;
   QGridCtrl* m_files = nullptr;
+  wxNotebook* m_tabs = nullptr;
+  QGridCtrl* m_items = nullptr;
+  std::string m_itemsFile;  // the file whose items the grid lists
   std::vector<std::string> m_names;
 };
 

@@ -1,0 +1,100 @@
+// The PRO page of the view properties: a project added, its items listed under the tabs
+// "Points", "Lines" and "Routes", an item switched off by its check box, and OK hands the
+// switched-off item to the options' PRO set.
+
+#include <gtest/gtest.h>
+#include <wx/notebook.h>
+
+#include "GuiActions.h"
+#include "ProPolygonExchange.h"
+#include "QGridCtrl.h"
+#include "ScopedEnvironment.h"
+#include "ScopedRegistryFolder.h"
+#include "TempFolder.h"
+#include "UserInterface.h"
+#include "ViewPropertiesWindows.h"
+#include "PropertyCtrl.h"
+
+using namespace Vyk;
+using Vyk::Test::CGuiScript;
+
+namespace {
+
+TEST(ProLayerPage, ItemsByTabAndTheirCheckBoxes) {
+  Registry::CScopedRegistryFolder registry;
+  Vyk::Test::CTempFolder folder{"prolayerpage"}, data{"prolayerpagedata"};
+  Vyk::Test::CScopedEnvironment environment;
+  environment.Set("VYK_DATA_DIR", data.Path().c_str());
+  Ui::CRecordingUserInterface ui;
+  Ui::CScopedUserInterface scope(ui);
+  // A project with a point "Hull" and a survey line "Hull" of three points.
+  const std::string project = folder.File("hull.pro");
+  {
+    CRealPolygon buoy, outline;
+    buoy.AddPoint(10, 20, 0);
+    outline.AddPoint(0, 0, 0);
+    outline.AddPoint(5, 0, 0);
+    outline.AddPoint(5, 5, 0);
+    Melvo::Imports::CExportPolyToProModel writer({buoy, outline}, "Hull");
+    writer.path = project;
+    std::string message;
+    ASSERT_TRUE(writer.Write(message)) << message;
+  }
+  std::vector<std::string> messages;
+  CCadLayerPage::SetMessageSink([&](const std::string& m) { messages.push_back(m); });
+
+  CMelvoOptions options;
+  wxWindowRef dialog = new CDiaViewProperties(nullptr, options, 0x102, [] {});
+  auto* dlg = static_cast<CDiaViewProperties*>(dialog.get());
+  dlg->SetPosition(wxPoint(30, 30));
+  dlg->Show();
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return dlg->IsShownOnScreen(); }, 15000));
+  Vyk::Test::Settle(150);
+  ASSERT_TRUE(dlg->ShowPage(0, 2));
+  auto* page = dynamic_cast<CCadLayerPage*>(dlg->PageArea()->GetHostedWindow());
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->ItemTabs(), nullptr);
+  EXPECT_EQ(page->ItemTabs()->GetId(), 7019);
+  EXPECT_EQ(page->Items()->GetId(), 7021);
+  ASSERT_EQ(page->ItemTabs()->GetPageCount(), 3u);
+  EXPECT_EQ(page->ItemTabs()->GetPageText(2), "Routes");
+
+  EXPECT_TRUE(page->Add({project}).empty());
+  EXPECT_TRUE(messages.empty());
+  // The first file's points.
+  QGridCtrl* items = page->Items();
+  ASSERT_EQ(items->GetNumberRows(), 2);
+  EXPECT_EQ(items->GetCellValue(0, 0), "Name");
+  EXPECT_EQ(items->GetCellValue(0, 2), "Layer");
+  EXPECT_EQ(items->GetCellValue(1, 0), "Hull");
+  EXPECT_EQ(items->GetCellValue(1, 2), "Hull");
+  EXPECT_TRUE(items->GetCheck(1, 0));
+  // No polylines; one route.
+  page->ItemTabs()->SetSelection(1);
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return page->Items()->GetNumberRows() == 1; }, 3000));
+  page->ItemTabs()->SetSelection(2);
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return page->Items()->GetNumberRows() == 2; }, 3000));
+
+  // The route's check box clicked off.
+  const wxRect cell = items->CellToRect(1, 0);
+  const wxPoint box = items->CalcScrolledPosition(cell.GetTopLeft()) + wxPoint(8, 10);
+  CGuiScript untick;
+  untick.MoveTo(items->GetGridWindow(), box.x, box.y).LeftDown().LeftUp([&] { return !items->GetCheck(1, 0); });
+  untick.Step("done", [] {});
+  untick.Start();
+  EXPECT_TRUE(Vyk::Test::WaitFor([&] { return untick.Finished() || untick.TimedOut(); }, 30000));
+  EXPECT_FALSE(untick.TimedOut()) << untick.StuckAt();
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return dlg->Modified(); }, 3000));
+
+  dlg->Ok();
+  Vyk::Test::WaitFor([&] { return !dialog; });
+  OptionPages::CCadPageModel stored(options.ProCadData, OptionPages::CCadPageModel::Kind::Pro);
+  const auto routes = stored.Items(project, OptionPages::CCadPageModel::ItemKind::Routes);
+  ASSERT_EQ(routes.size(), 1u);
+  EXPECT_FALSE(routes[0].shown);
+  EXPECT_TRUE(stored.Items(project, OptionPages::CCadPageModel::ItemKind::Points)[0].shown);
+  EXPECT_TRUE(options.ProCadData.IsShown(project));
+  CCadLayerPage::SetMessageSink({});
+}
+
+}  // namespace
