@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 
 #include <clocale>
+#include "GridColourCells.h"
 #include "Overlays.h"
 #include "Primitives.h"
 #include "TempFolder.h"
@@ -358,6 +360,76 @@ TEST(CadPageModel, ItemsByTabAndTheirSwitches) {
   EXPECT_FALSE(data.TakeChanged());
   ASSERT_TRUE(page.SetItemShown("quay.pro", CCadPageModel::ItemKind::Lines, 1, true));
   EXPECT_TRUE(page.Items("quay.pro", CCadPageModel::ItemKind::Lines)[1].shown);
+}
+
+// The exchange page's layers: shown switch, colour choice (own colour or a VGA colour) and pen
+// width, each written to the layer and marking the set changed; the own colour comes back.
+TEST(CadPageModel, LayerRowsAndTheirChoices) {
+  using namespace Vyk::CadLib;
+  CCadFile file;
+  Vyk::Cad::CPrimitiveCollection& coast = file.Layer(3);
+  coast.attributes[CadAttrName] = std::string("COAST");
+  coast.attributes[CadAttrColor] = 0x123456;
+  coast.attributes[CadAttrSourceColor] = 0x123456;
+  Vyk::Cad::CPrimitiveCollection& depth = file.Layer(7);
+  depth.attributes[CadAttrName] = std::string("DEPTH");
+  depth.attributes[CadAttrLineWidth] = 2.0f;
+  depth.attributes[CadAttrVisible] = 0;
+  DisplayManagers::CCadData data;
+  data.Add("chart.wdx", file);
+  data.TakeChanged();
+  CCadPageModel page(data, CCadPageModel::Kind::Exchange);
+  auto layers = page.Layers("chart.wdx");
+  ASSERT_EQ(layers.size(), 2u);
+  EXPECT_EQ(layers[0].name, "COAST");
+  EXPECT_TRUE(layers[0].shown);
+  EXPECT_EQ(layers[0].colour, -1);
+  EXPECT_EQ(layers[0].penWidth, -1);
+  EXPECT_FALSE(layers[1].shown);
+  EXPECT_EQ(layers[1].penWidth, 2);
+
+  auto colourOf = [&](int row) {
+    int32_t colour = -2;
+    data.ForEach([&](const std::string&, const CCadFile& f) {
+      auto it = std::next(f.layers.begin(), row);
+      const auto a = it->second->attributes.find(CadAttrColor);
+      if (a != it->second->attributes.end()) colour = std::get<int32_t>(a->second);
+    });
+    return colour;
+  };
+  struct Step {
+    const char* name;
+    std::function<bool()> change;
+    bool accepted;
+    std::function<void(const std::vector<CCadPageModel::sLayer>&)> check;
+  } steps[] = {
+      {"red", [&] { return page.SetLayerColour("chart.wdx", 0, 12); }, true,
+       [&](const auto& l) {
+         EXPECT_EQ(l[0].colour, 12);
+         EXPECT_EQ(static_cast<uint32_t>(colourOf(0)), GridCells::CGridCellComboColorVGA().GetItemColor(12));
+       }},
+      {"own colour again", [&] { return page.SetLayerColour("chart.wdx", 0, -1); }, true,
+       [&](const auto& l) {
+         EXPECT_EQ(l[0].colour, -1);
+         EXPECT_EQ(colourOf(0), 0x123456);
+       }},
+      {"colour 16 refused", [&] { return page.SetLayerColour("chart.wdx", 0, 16); }, false, {}},
+      {"width 3", [&] { return page.SetLayerPenWidth("chart.wdx", 0, 3); }, true,
+       [](const auto& l) { EXPECT_EQ(l[0].penWidth, 3); }},
+      {"default width", [&] { return page.SetLayerPenWidth("chart.wdx", 1, -1); }, true,
+       [](const auto& l) { EXPECT_EQ(l[1].penWidth, -1); }},
+      {"width 4 refused", [&] { return page.SetLayerPenWidth("chart.wdx", 1, 4); }, false, {}},
+      {"depth shown", [&] { return page.SetLayerShown("chart.wdx", 1, true); }, true,
+       [](const auto& l) { EXPECT_TRUE(l[1].shown); }},
+      {"no third layer", [&] { return page.SetLayerShown("chart.wdx", 2, true); }, false, {}},
+      {"no such file", [&] { return page.SetLayerShown("other.wdx", 0, true); }, false, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    EXPECT_EQ(step.change(), step.accepted);
+    EXPECT_EQ(data.TakeChanged(), step.accepted);
+    if (step.check) step.check(page.Layers("chart.wdx"));
+  }
 }
 
 TEST(TpuColoursModel, AutoGivesTheRangeOfTheChosenValueAndKeepsItWhenEmpty) {

@@ -562,10 +562,6 @@ CCadLayerPage::CCadLayerPage(wxWindow* parent, CMelvoOptions& working, OptionPag
       FillItems();
       e.Skip();
     });
-    m_files->Bind(wxEVT_GRID_SELECT_CELL, [this](wxGridEvent& e) {
-      ShowItemsOf(e.GetRow());
-      e.Skip();
-    });
     m_items->Bind(wxEVT_GRID_CELL_CHANGED, [this](wxGridEvent& e) {
       const int row = e.GetRow();
       CallAfter([this, row] {
@@ -586,6 +582,31 @@ CCadLayerPage::CCadLayerPage(wxWindow* parent, CMelvoOptions& working, OptionPag
     buttons->Add(refresh, 0, wxALL, 2);
     refresh->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Refresh(); });
   }
+  if (kind == OptionPages::CCadPageModel::Kind::Exchange) {
+    sizer->Add(new wxStaticText(this, wxID_ANY, "Layers"), 0, wxLEFT | wxTOP, 4);
+    m_layers = new QGridCtrl(this, 1225);
+    sizer->Add(m_layers, 1, wxEXPAND | wxALL, 4);
+    m_layers->Bind(wxEVT_GRID_CELL_CHANGED, [this](wxGridEvent& e) {
+      const int row = e.GetRow(), col = e.GetCol();
+      CallAfter([this, row, col] {
+        if (row < 1 || m_itemsFile.empty()) return;
+        bool changed = false;
+        if (col == 0) changed = m_model.SetLayerShown(m_itemsFile, row - 1, m_layers->GetCheck(row, 0));
+        if (col == 1 && static_cast<std::size_t>(row - 1) < m_layerColours.size())
+          changed = m_model.SetLayerColour(m_itemsFile, row - 1, m_layerColours[static_cast<std::size_t>(row - 1)]->GetValue());
+        if (col == 2)
+          changed = m_model.SetLayerPenWidth(m_itemsFile, row - 1,
+                                             OptionPages::CCadPageModel::PenWidthValue(m_layers->GetCellValue(row, 2).utf8_string()));
+        if (changed) SetModified();
+      });
+      e.Skip();
+    });
+  }
+  if (m_items || m_layers)
+    m_files->Bind(wxEVT_GRID_SELECT_CELL, [this](wxGridEvent& e) {
+      ShowItemsOf(e.GetRow());
+      e.Skip();
+    });
   sizer->Add(buttons, 0, wxALL, 2);
   SetSizer(sizer);
   add->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
@@ -642,16 +663,40 @@ void CCadLayerPage::Fill() {
   // Rows of the grid count the header: names are looked up one below.
   m_names.insert(m_names.begin(), std::string());
   m_files->ForceRefresh();
-  if (m_items) {
+  if (m_items || m_layers) {
     if (!Data().Contains(m_itemsFile)) m_itemsFile = m_names.size() > 1 ? m_names[1] : std::string();
     FillItems();
+    FillLayers();
   }
 }
 
 void CCadLayerPage::ShowItemsOf(int row) {
-  if (!m_items || row < 1 || row >= static_cast<int>(m_names.size())) return;
+  if ((!m_items && !m_layers) || row < 1 || row >= static_cast<int>(m_names.size())) return;
   m_itemsFile = m_names[static_cast<std::size_t>(row)];
   FillItems();
+  FillLayers();
+}
+
+void CCadLayerPage::FillLayers() {
+  if (!m_layers) return;
+  const auto layers = m_itemsFile.empty() ? std::vector<OptionPages::CCadPageModel::sLayer>() : m_model.Layers(m_itemsFile);
+  m_layers->Setup(static_cast<int>(layers.size()) + 1, 3, 1, 0, nullptr, true);
+  const char* titles[] = {"File name", "Color", "Pen width"};
+  for (int c = 0; c < 3; ++c) m_layers->SetCellValue(0, c, titles[c]);
+  m_layerColours.clear();
+  const std::vector<std::string> widths = OptionPages::CCadPageModel::PenWidthChoices();
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    const int r = static_cast<int>(i) + 1;
+    m_layers->SetCellType(r, 0, GridCells::kCheck, layers[i].name);
+    m_layers->SetCheck(r, 0, layers[i].shown);
+    auto colour = std::make_shared<GridCells::CVgaCombo>();
+    colour->SetValue(layers[i].colour);
+    m_layers->SetColourCell(r, 1, colour);
+    m_layerColours.push_back(colour);
+    const std::string width = layers[i].penWidth < 0 ? widths[0] : std::to_string(layers[i].penWidth);
+    m_layers->SetCellType(r, 2, GridCells::kCombo, width, 0, 0, -1, widths);
+  }
+  m_layers->ForceRefresh();
 }
 
 void CCadLayerPage::FillItems() {

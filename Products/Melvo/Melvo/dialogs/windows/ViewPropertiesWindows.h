@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "GridColourCells.h"
 #include "OptionPages.h"
 #include "QSplitDialog.h"
 
@@ -203,9 +204,13 @@ class CCadLayerPage : public CVYKBasePage {
   // (7021: "Name", "Label", "Layer") of the file of the current files-grid row.
   wxNotebook* ItemTabs() const { return m_tabs; }
   QGridCtrl* Items() const { return m_items; }
-  // Shows the items of the file of files-grid row `row` (from 1) under the selected tab.
+  // Exchange files only (null otherwise): the layers grid (1225) of the chosen file, each layer
+  // with its check box, colour ("<Use own color>" or a VGA colour) and pen width.
+  QGridCtrl* LayersGrid() const { return m_layers; }
+  // Shows the items (PRO) or layers (exchange) of the file of files-grid row `row` (from 1).
   void ShowItemsOf(int row);
   void FillItems();
+  void FillLayers();
   void Fill();
   // Reads and adds the files; the messages of refused ones are shown (and returned).
   std::vector<std::string> Add(const std::vector<std::string>& paths);
@@ -221,7 +226,9 @@ class CCadLayerPage : public CVYKBasePage {
   QGridCtrl* m_files = nullptr;
   wxNotebook* m_tabs = nullptr;
   QGridCtrl* m_items = nullptr;
-  std::string m_itemsFile;  // the file whose items the grid lists
+  QGridCtrl* m_layers = nullptr;
+  std::vector<std::shared_ptr<GridCells::CVgaCombo>> m_layerColours;
+  std::string m_itemsFile;  // the file whose items or layers the grids list
   std::vector<std::string> m_names;
 };
 

@@ -1,9 +1,12 @@
-// The PRO page of the view properties: a project added, its items listed under the tabs
-// "Points", "Lines" and "Routes", an item switched off by its check box, and OK hands the
-// switched-off item to the options' PRO set.
+// The PRO and exchange-file pages of the view properties: a project added, its items listed
+// under the tabs "Points", "Lines" and "Routes", an item switched off by its check box; a
+// drawing added, its layers with check box, colour and pen width; OK hands the changes to the
+// options' overlay sets.
 
 #include <gtest/gtest.h>
 #include <wx/notebook.h>
+
+#include <fstream>
 
 #include "GuiActions.h"
 #include "ProPolygonExchange.h"
@@ -95,6 +98,67 @@ TEST(ProLayerPage, ItemsByTabAndTheirCheckBoxes) {
   EXPECT_TRUE(stored.Items(project, OptionPages::CCadPageModel::ItemKind::Points)[0].shown);
   EXPECT_TRUE(options.ProCadData.IsShown(project));
   CCadLayerPage::SetMessageSink({});
+}
+
+TEST(ExchangeLayerPage, LayersWithColourAndPenWidth) {
+  Registry::CScopedRegistryFolder registry;
+  Vyk::Test::CTempFolder folder{"wdxlayerpage"};
+  Ui::CRecordingUserInterface ui;
+  Ui::CScopedUserInterface scope(ui);
+  const std::string dxf = folder.File("lines.dxf");
+  std::ofstream(dxf) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nL1\n10\n0.0\n20\n0.0\n11\n10.0\n21\n5.0\n"
+                        "0\nLINE\n8\nL2\n10\n0.0\n20\n0.0\n11\n1.0\n21\n5.0\n0\nENDSEC\n0\nEOF\n";
+  CMelvoOptions options;
+  wxWindowRef dialog = new CDiaViewProperties(nullptr, options, 0x102, [] {});
+  auto* dlg = static_cast<CDiaViewProperties*>(dialog.get());
+  dlg->SetPosition(wxPoint(30, 30));
+  dlg->Show();
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return dlg->IsShownOnScreen(); }, 15000));
+  Vyk::Test::Settle(150);
+  ASSERT_TRUE(dlg->ShowPage(0, 3));
+  auto* page = dynamic_cast<CCadLayerPage*>(dlg->PageArea()->GetHostedWindow());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->ItemTabs(), nullptr);
+  QGridCtrl* layers = page->LayersGrid();
+  ASSERT_NE(layers, nullptr);
+  EXPECT_EQ(layers->GetId(), 1225);
+  EXPECT_TRUE(page->Add({dxf}).empty());
+  ASSERT_EQ(layers->GetNumberRows(), 3);
+  EXPECT_EQ(layers->GetCellValue(0, 1), "Color");
+  EXPECT_EQ(layers->GetCellValue(0, 2), "Pen width");
+  EXPECT_EQ(layers->GetCellValue(1, 0), "L1");
+  EXPECT_EQ(layers->GetCellValue(1, 1), "<Use own color>");
+  EXPECT_EQ(layers->GetCellValue(1, 2), "<Default>");
+
+  // L1 unticked by a click; L2 given pen width 2, as its edit leaves it.
+  const wxPoint box = layers->CalcScrolledPosition(layers->CellToRect(1, 0).GetTopLeft()) + wxPoint(8, 10);
+  CGuiScript untick;
+  untick.MoveTo(layers->GetGridWindow(), box.x, box.y).LeftDown().LeftUp([&] { return !layers->GetCheck(1, 0); });
+  untick.Step("done", [] {});
+  untick.Start();
+  EXPECT_TRUE(Vyk::Test::WaitFor([&] { return untick.Finished() || untick.TimedOut(); }, 30000));
+  EXPECT_FALSE(untick.TimedOut()) << untick.StuckAt();
+  auto edited = [&](int row, int col) {
+    wxGridEvent changed(layers->GetId(), wxEVT_GRID_CELL_CHANGED, layers, row, col);
+    layers->GetEventHandler()->ProcessEvent(changed);
+  };
+  layers->SetCellValue(2, 2, "2");
+  edited(2, 2);
+  OptionPages::CCadPageModel workingPage(dlg->Model().Working().WdxCadData, OptionPages::CCadPageModel::Kind::Exchange);
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return workingPage.Layers(dxf)[1].penWidth == 2; }, 3000));
+  EXPECT_FALSE(workingPage.Layers(dxf)[0].shown);
+  EXPECT_TRUE(dlg->Modified());
+
+  dlg->Ok();
+  Vyk::Test::WaitFor([&] { return !dialog; });
+  OptionPages::CCadPageModel stored(options.WdxCadData, OptionPages::CCadPageModel::Kind::Exchange);
+  const auto result = stored.Layers(dxf);
+  ASSERT_EQ(result.size(), 2u);
+  EXPECT_FALSE(result[0].shown);
+  EXPECT_EQ(result[0].penWidth, -1);
+  EXPECT_TRUE(result[1].shown);
+  EXPECT_EQ(result[1].penWidth, 2);
+  EXPECT_EQ(result[1].colour, -1);
 }
 
 }  // namespace
