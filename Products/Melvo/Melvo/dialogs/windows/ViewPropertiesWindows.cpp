@@ -10,6 +10,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "ProgressWindows.h"
 #include "PropertyCtrl.h"
 #include "QGridCtrl.h"
 #include "ShortcutBarCtrl.h"
@@ -521,7 +522,16 @@ bool CPageLayersTPEColors::Auto() {
   if (!model) return false;
   wxBusyCursor wait;
   auto getter = OptionPages::CTpuColoursModel::MakeGetter(*model, m_model.Property());
-  return m_model.Auto(*getter);
+  // The progress dialog follows the pass over the survey; its line says the range so far.
+  CProgressDialogWindow window(this);
+  CProgressDialog progress(window);
+  progress.AddMessage("Determining Minimum and Maximum...");
+  return m_model.Auto(*getter, [&progress](double fraction, const std::string& text) {
+    ProgressInfo info;
+    info.fraction = fraction;
+    info.status = text;
+    progress.Update(info);
+  });
 }
 
 CSgLayersSheet::CSgLayersSheet(wxWindow* parent, CMelvoOptions& working) : wxPanel(parent, wxID_ANY) {
