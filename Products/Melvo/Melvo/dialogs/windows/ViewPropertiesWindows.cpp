@@ -10,6 +10,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "PageIcons.h"
 #include "ProgressWindows.h"
 #include "PropertyCtrl.h"
 #include "QGridCtrl.h"
@@ -833,17 +834,17 @@ CDiaViewProperties::CDiaViewProperties(wxWindow* parent, CMelvoOptions& options,
       m_onApplied(std::move(onApplied)) {
   RegisterViewPropertyPages();
   m_bar = new Dialogs::CShortcutBarCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(140, 300));
+  // One picture per page kind, painted once, at both sizes.
   static Dialogs::CBarImageList small(16, 16), large(32, 32);
-  if (small.Count() == 0) {
-    Canvas::CImage s(16, 16), l(32, 32);
-    s.Clear(0xFF808080);
-    l.Clear(0xFF808080);
-    small.Add(s);
-    large.Add(l);
-  }
+  if (small.Count() == 0)
+    for (int kind : OptionPages::IconPageKinds()) {
+      small.Add(OptionPages::PageIcon(kind, 16));
+      large.Add(OptionPages::PageIcon(kind, 32));
+    }
   for (const auto& group : m_model.Groups()) {
     const int g = m_bar->AddGroup(group.name, &small, &large, 0x800);
-    for (int kind : group.pages) m_bar->GetGroup(g)->InsertItem(-1, 0, PageName(kind), static_cast<uint32_t>(kind), 0);
+    for (int kind : group.pages)
+      m_bar->GetGroup(g)->InsertItem(-1, OptionPages::PageIconIndex(kind), PageName(kind), static_cast<uint32_t>(kind), 0);
   }
   m_pages = new COptionPropertyCtrl(this, wxID_ANY, m_model.Working(), wxDefaultPosition, wxSize(420, 360));
   Dialogs::SplitNode* root = CreateNode(Dialogs::SplitNode::kFirstLeft, nullptr, 0, true);
