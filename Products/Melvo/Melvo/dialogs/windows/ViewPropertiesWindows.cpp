@@ -12,6 +12,7 @@
 
 #include "PageIcons.h"
 #include "ProgressWindows.h"
+#include "VYKFileDialog.h"
 #include "PropertyCtrl.h"
 #include "QGridCtrl.h"
 #include "ShortcutBarCtrl.h"
@@ -293,14 +294,10 @@ void CPageLayerGeoTiff::OnButton(wxCommandEvent& event) {
   const int row = rows.empty() ? m_files->GetGridCursorRow() : rows[0];
   switch (event.GetId()) {
     case kIdAdd: {
-      wxFileDialog dialog(this, "Add", wxString::FromUTF8(Working().GraphicsPath), "", "Tiff files (*.tif)|*.tif",
-                          wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
+      CVYKFileDialog dialog(this, true, "Add", {}, "Tiff files (*.tif)|*.tif||", "tif", wxFD_MULTIPLE);
+      dialog.SetDirectory(wxString::FromUTF8(Working().GraphicsPath));
       if (dialog.ShowModal() != wxID_OK) return;
-      wxArrayString chosen;
-      dialog.GetPaths(chosen);
-      std::vector<std::string> paths;
-      for (const auto& p : chosen) paths.push_back(p.ToStdString(wxConvUTF8));
-      Add(paths);
+      Add(dialog.GetChosenPaths());
       break;
     }
     case kIdRemove: Remove(row); break;
@@ -315,7 +312,7 @@ void CPageLayerGeoTiff::OnButton(wxCommandEvent& event) {
 namespace {
 const char* const kMapLabels[CColourMapPage::kRowCount] = {"Color map", "Swap colors", "Minimum", "Maximum",
                                                           "Overflow color", "Underflow color"};
-const char* const kColorMapFilter = "Color maps (*.clr)|*.clr|All Files (*.*)|*.*";
+const char* const kColorMapFilter = "Color maps (*.clr)|*.clr|All Files (*.*)|*.*||";
 }  // namespace
 
 CColourMapPage::CColourMapPage(wxWindow* parent, int templateId, CMelvoOptions& working)
@@ -361,9 +358,9 @@ void CColourMapPage::Build() {
   m_map->Bind(wxEVT_GRID_CELL_LEFT_DCLICK, click);
   m_map->Bind(wxEVT_QGRID_BUTTON, [this](wxGridEvent& e) {
     if (e.GetRow() != ColorMap) return;
-    wxFileDialog dialog(this, "Color map", "", "", kColorMapFilter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() != wxID_OK) return;
-    Set(ColorMap, dialog.GetPath().ToStdString(wxConvUTF8));
+    CVYKFileDialog dialog(this, true, "Color map", {}, kColorMapFilter, "clr");
+    if (dialog.ShowModal() != wxID_OK || dialog.GetChosenPath().empty()) return;
+    Set(ColorMap, dialog.GetChosenPath());
     Fill();
     SetModified();
   });
@@ -622,16 +619,13 @@ CCadLayerPage::CCadLayerPage(wxWindow* parent, CMelvoOptions& working, OptionPag
   SetSizer(sizer);
   add->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
     const bool pro = m_kind == OptionPages::CCadPageModel::Kind::Pro;
-    wxFileDialog dialog(this, "Add", wxString::FromUTF8(pro ? Working().GraphicsPath : Working().WDXDataPath), "",
-                        pro ? "PRO files (*.pro)|*.pro|All Files (*.*)|*.*"
-                            : "Supported Files (*.dxf, *.wdx)|*.dxf;*.wdx|All Files (*.*)|*.*",
-                        wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
+    CVYKFileDialog dialog(this, true, "Add", {},
+                          pro ? "PRO files (*.pro)|*.pro|All Files (*.*)|*.*||"
+                              : "Supported Files (*.dxf, *.wdx)|*.dxf;*.wdx|All Files (*.*)|*.*||",
+                          {}, wxFD_MULTIPLE);
+    dialog.SetDirectory(wxString::FromUTF8(pro ? Working().GraphicsPath : Working().WDXDataPath));
     if (dialog.ShowModal() != wxID_OK) return;
-    wxArrayString chosen;
-    dialog.GetPaths(chosen);
-    std::vector<std::string> paths;
-    for (const auto& p : chosen) paths.push_back(p.ToStdString(wxConvUTF8));
-    Add(paths);
+    Add(dialog.GetChosenPaths());
   });
   remove->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
     std::vector<int> rows;
