@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/colordlg.h>
+#include <wx/dcclient.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -10,6 +11,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "ControlBitmap.h"
 #include "PageIcons.h"
 #include "ProgressWindows.h"
 #include "VYKFileDialog.h"
@@ -330,9 +332,18 @@ void CColourMapPage::Build() {
   m_map->SetReadOnly(Overflow, 1);
   m_map->SetReadOnly(Underflow, 1);
   auto* autoButton = new wxButton(this, wxID_ANY, "Auto");
+  m_preview = new wxWindow(this, 7064, wxDefaultPosition, wxSize(-1, 120), wxBORDER_SUNKEN);
+  m_preview->SetBackgroundStyle(wxBG_STYLE_PAINT);
+  m_preview->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+    wxPaintDC dc(m_preview);
+    const wxSize size = m_preview->GetClientSize();
+    if (m_previewImage.image.Width() != size.x || m_previewImage.image.Height() != size.y) RepaintPreview();
+    dc.DrawBitmap(Controls::ImageToBitmap(m_previewImage.image), 0, 0);
+  });
   sizer->Add(m_property, 0, wxEXPAND | wxALL, 4);
   sizer->Add(m_map, 1, wxEXPAND | wxLEFT | wxRIGHT, 4);
   sizer->Add(autoButton, 0, wxALL, 4);
+  sizer->Add(m_preview, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
   SetSizer(sizer);
   Fill();
   m_property->AutoSizeColumn(0);
@@ -385,6 +396,33 @@ void CColourMapPage::Fill() {
   m_map->SetCellBackgroundColour(Underflow, 1, FromColorRef(Colour(Underflow)));
   m_property->ForceRefresh();
   m_map->ForceRefresh();
+  RepaintPreview();
+  if (m_preview) m_preview->Refresh();
+}
+
+void CColourMapPage::RepaintPreview() {
+  if (!m_preview) return;
+  const wxSize size = m_preview->GetClientSize();
+  m_previewImage = OptionPages::PaintColourScalePreview(std::max(size.x, 1), std::max(size.y, 1), PreviewRequest());
+}
+
+OptionPages::sPreviewRequest CPageLayerSGColors::PreviewRequest() const {
+  OptionPages::sPreviewRequest request;
+  request.colourMapFile = Working().ColorMapFileName;
+  request.minimum = m_model.Range().minimum;
+  request.maximum = m_model.Range().maximum;
+  request.swap = m_model.Range().swap;
+  request.valueKind = OptionPages::CSgColoursModel::PropertyValue(m_model.PropertyIndex());
+  return request;
+}
+
+OptionPages::sPreviewRequest CPageLayersTPEColors::PreviewRequest() const {
+  OptionPages::sPreviewRequest request;
+  request.colourMapFile = Working().TPEColorMapFileName;
+  request.minimum = m_model.Range().minimum;
+  request.maximum = m_model.Range().maximum;
+  request.swap = m_model.Range().swap;
+  return request;
 }
 
 void CColourMapPage::PropertyChosen() {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "ColourScalePreview.h"
 #include "GridColourCells.h"
 #include "OptionPages.h"
 #include "QSplitDialog.h"
@@ -118,6 +119,9 @@ class CColourMapPage : public CVYKBasePage {
   CColourMapPage(wxWindow* parent, int templateId, CMelvoOptions& working);
   QGridCtrl* PropertyGrid() const { return m_property; }
   QGridCtrl* MapGrid() const { return m_map; }
+  // The preview (static 7064): the colour map over the range as the colour bar; what it shows.
+  wxWindow* PreviewWindow() const { return m_preview; }
+  const OptionPages::sPreview& Preview() const { return m_previewImage; }
   void Fill();
   void PropertyChosen();
   void MapEdited(int row);
@@ -132,11 +136,16 @@ class CColourMapPage : public CVYKBasePage {
   virtual void Set(Row row, const std::string& text) = 0;
   virtual int32_t Colour(Row row) const = 0;
   virtual void SetColour(Row row, int32_t colour) = 0;
+  // The map file, range, swap and value kind the preview draws.
+  virtual OptionPages::sPreviewRequest PreviewRequest() const = 0;
   void Build();
 
  private:
+  void RepaintPreview();
   QGridCtrl* m_property = nullptr;
   QGridCtrl* m_map = nullptr;
+  wxWindow* m_preview = nullptr;
+  OptionPages::sPreview m_previewImage;
 };
 
 class CPageLayerSGColors : public CColourMapPage {
@@ -156,6 +165,7 @@ class CPageLayerSGColors : public CColourMapPage {
   void Set(Row row, const std::string& text) override;
   int32_t Colour(Row row) const override;
   void SetColour(Row row, int32_t colour) override;
+  OptionPages::sPreviewRequest PreviewRequest() const override;
 
  private:
   mutable OptionPages::CSgColoursModel m_model;
@@ -177,6 +187,7 @@ class CPageLayersTPEColors : public CColourMapPage {
   void Set(Row row, const std::string& text) override;
   int32_t Colour(Row row) const override;
   void SetColour(Row row, int32_t colour) override;
+  OptionPages::sPreviewRequest PreviewRequest() const override;
 
  private:
   mutable OptionPages::CTpuColoursModel m_model;

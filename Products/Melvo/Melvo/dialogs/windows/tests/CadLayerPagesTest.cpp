@@ -161,4 +161,37 @@ TEST(ExchangeLayerPage, LayersWithColourAndPenWidth) {
   EXPECT_EQ(result[1].colour, -1);
 }
 
+// The sounding grid colours page paints its preview from the working copy's colour map and
+// range, and again when the map is changed.
+TEST(ColourMapPreview, DrawnFromTheWorkingMapAndRange) {
+  Registry::CScopedRegistryFolder registry;
+  Vyk::Test::CTempFolder folder{"colourpreview"};
+  const std::string map = folder.File("depth.clr");
+  std::ofstream(map) << "0 255 0 0 10 0 0 255\n";
+  CMelvoOptions options;
+  options.ColorMapFileName = folder.File("missing.clr");
+  wxWindowRef dialog = new CDiaViewProperties(nullptr, options, 0x102, [] {});
+  auto* dlg = static_cast<CDiaViewProperties*>(dialog.get());
+  dlg->SetPosition(wxPoint(30, 30));
+  dlg->Show();
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return dlg->IsShownOnScreen(); }, 15000));
+  Vyk::Test::Settle(150);
+  auto* sheet = dynamic_cast<CSgLayersSheet*>(dlg->PageArea()->GetHostedWindow());
+  ASSERT_NE(sheet, nullptr);
+  CPageLayerSGColors* colours = sheet->Colours();
+  ASSERT_NE(colours->PreviewWindow(), nullptr);
+  EXPECT_EQ(colours->PreviewWindow()->GetId(), 7064);
+  EXPECT_FALSE(colours->Preview().barDrawn);  // no map to read
+  // The map chosen as its browse button would leave it.
+  colours->MapGrid()->SetCellValue(CColourMapPage::ColorMap, 1, wxString::FromUTF8(map));
+  colours->MapEdited(CColourMapPage::ColorMap);
+  EXPECT_EQ(dlg->Model().Working().ColorMapFileName, map);
+  EXPECT_TRUE(colours->Preview().barDrawn);
+  const wxSize size = colours->PreviewWindow()->GetClientSize();
+  EXPECT_EQ(colours->Preview().image.Width(), size.x);
+  dlg->Cancel();
+  Vyk::Test::WaitFor([&] { return !dialog; });
+  EXPECT_EQ(options.ColorMapFileName, folder.File("missing.clr"));
+}
+
 }  // namespace
