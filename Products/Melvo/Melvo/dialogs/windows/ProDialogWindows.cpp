@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "ScrollLine.h"
 #include "UserInterface.h"
 
 namespace Vyk {
@@ -122,6 +123,22 @@ bool RunExportPolyToPro(wxWindow* parent, std::vector<CRealPolygon> rings, const
                         const std::string& startFolder) {
   CExportPolyToProDialog dialog(parent, std::move(rings), name, startFolder);
   return dialog.ShowModal() == wxID_OK;
+}
+
+bool ExportScrollLineToPro(wxWindow* parent, const CScrollLine& line, const std::string& startFolder) {
+  CRealPolygon vertices;
+  for (int i = 0; i < line.GetVertexCount(); ++i) vertices.AddPoint(line.Vertex(i).X(), line.Vertex(i).Y(), 0.0);
+  return RunExportPolyToPro(parent, {vertices}, "Scroll_reference", startFolder);
+}
+
+bool ImportScrollLineFromPro(wxWindow* parent, CScrollLine& line, const std::string& startFolder) {
+  const std::optional<sProPolygon> chosen = RunImportProToPoly(parent, startFolder);
+  if (chosen) {
+    line.Clear();
+    for (const auto& p : chosen->polygon.GetPoints()) line.AppendGridPoint(p.x, p.y);
+  }
+  line.active = true;
+  return chosen.has_value();
 }
 
 }  // namespace Vyk

@@ -15,6 +15,8 @@
 #include "ProPolygonExchange.h"
 #include "QDialog.h"
 
+class CScrollLine;
+
 namespace Vyk {
 
 class CExportPolyToProDialog : public QDialog {
@@ -63,5 +65,12 @@ std::optional<sProPolygon> RunImportProToPoly(wxWindow* parent, const std::strin
 // ended with OK (the file then written).
 bool RunExportPolyToPro(wxWindow* parent, std::vector<CRealPolygon> rings, const std::string& name,
                         const std::string& startFolder);
+
+// The scroll line to a project: its vertices at height 0 under the name "Scroll_reference"
+// through the export dialog; true when it ended with OK.
+bool ExportScrollLineToPro(wxWindow* parent, const CScrollLine& line, const std::string& startFolder);
+// The scroll line from a project: on OK its vertices become the chosen line's (grid
+// coordinates) and the result is true; the line becomes active either way.
+bool ImportScrollLineFromPro(wxWindow* parent, CScrollLine& line, const std::string& startFolder);
 
 }  // namespace Vyk

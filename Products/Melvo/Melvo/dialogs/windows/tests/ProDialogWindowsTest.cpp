@@ -16,6 +16,7 @@
 #include "GuiActions.h"
 #include "ProDialogWindows.h"
 #include "ScopedEnvironment.h"
+#include "ScrollLine.h"
 #include "TempFolder.h"
 #include "UserInterface.h"
 
@@ -194,6 +195,60 @@ TEST_F(ProDialogWindows, ImportListsTheProjectAndReturnsTheChosenLine) {
   EXPECT_EQ(Messages().back().text, notes + ": not a project of this program");
   recorder.ScriptFiles({});
   EXPECT_FALSE(RunImportProToPoly(frame, {}).has_value());
+}
+
+// The scroll line goes out as "Scroll_reference" at height 0 and comes back from the project
+// as the chosen line's vertices, active.
+TEST_F(ProDialogWindows, ScrollLineToAndFromPro) {
+  CScrollLine line;
+  line.AppendGridPoint(100, 200);
+  line.AppendGridPoint(150, 260);
+  line.AppendGridPoint(190, 240);
+  const std::string project = folder.File("scroll.pro");
+  using E = CExportPolyToProDialog;
+  CGuiScript exporting;
+  WaitShown<E>(exporting);
+  exporting.Step("the file", [project] {
+    EXPECT_EQ((Control<wxTextCtrl, E>(E::kNameId)->GetValue()), "Scroll_reference");
+    Control<wxTextCtrl, E>(E::kFileId)->ChangeValue(wxString::FromUTF8(project));
+  });
+  Click<E>(exporting, wxID_OK);
+  exporting.Start();
+  EXPECT_TRUE(ExportScrollLineToPro(frame, line, {}));
+  EXPECT_FALSE(exporting.TimedOut()) << exporting.StuckAt();
+
+  CImportProToPolyModel written;
+  std::string message;
+  ASSERT_TRUE(written.Load(project, message)) << message;
+  ASSERT_EQ(written.Elements().size(), 1u);
+  EXPECT_EQ(written.Elements()[0].name, "Scroll_reference");
+  ASSERT_EQ(written.Elements()[0].points.GetCount(), 3u);
+  EXPECT_EQ(written.Elements()[0].points[2].x, 190.0);
+
+  // Back into an emptied line, through the import dialog.
+  CScrollLine back;
+  back.AppendGridPoint(1, 1);
+  using I = CImportProToPolyDialog;
+  CGuiScript importing;
+  WaitShown<I>(importing);
+  importing.Step("select the line", [] {
+    Vyk::Test::FindShownTopLevel<I>()->List()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  });
+  Click<I>(importing, wxID_OK);
+  importing.Start();
+  recorder.ScriptFiles({project});
+  EXPECT_TRUE(ImportScrollLineFromPro(frame, back, {}));
+  EXPECT_FALSE(importing.TimedOut()) << importing.StuckAt();
+  ASSERT_EQ(back.GetVertexCount(), 3);
+  EXPECT_EQ(back.Vertex(1).X(), 150.0);
+  EXPECT_EQ(back.Vertex(1).Y(), 260.0);
+  EXPECT_TRUE(back.active);
+  // Cancelled: the line keeps its vertices and still becomes active.
+  back.active = false;
+  recorder.ScriptFiles({});
+  EXPECT_FALSE(ImportScrollLineFromPro(frame, back, {}));
+  EXPECT_EQ(back.GetVertexCount(), 3);
+  EXPECT_TRUE(back.active);
 }
 
 }  // namespace
