@@ -23,7 +23,16 @@ using Vyk::Test::CGuiScript;
 
 namespace {
 
+// The dialog registers the pages process-wide; they go again when the test ends, so that a later
+// test of the page host in the same run finds only its own.
+struct CRegisteredPages {
+  ~CRegisteredPages() {
+    for (int kind : {12, 15, 16, 17, 18, 20, 21, 22, 23}) COptionPropertyCtrl::UnregisterPage(kind);
+  }
+};
+
 TEST(ProLayerPage, ItemsByTabAndTheirCheckBoxes) {
+  CRegisteredPages pages;
   Registry::CScopedRegistryFolder registry;
   Vyk::Test::CTempFolder folder{"prolayerpage"}, data{"prolayerpagedata"};
   Vyk::Test::CScopedEnvironment environment;
@@ -101,6 +110,7 @@ TEST(ProLayerPage, ItemsByTabAndTheirCheckBoxes) {
 }
 
 TEST(ExchangeLayerPage, LayersWithColourAndPenWidth) {
+  CRegisteredPages pages;
   Registry::CScopedRegistryFolder registry;
   Vyk::Test::CTempFolder folder{"wdxlayerpage"};
   Ui::CRecordingUserInterface ui;
@@ -164,6 +174,7 @@ TEST(ExchangeLayerPage, LayersWithColourAndPenWidth) {
 // The sounding grid colours page paints its preview from the working copy's colour map and
 // range, and again when the map is changed.
 TEST(ColourMapPreview, DrawnFromTheWorkingMapAndRange) {
+  CRegisteredPages pages;
   Registry::CScopedRegistryFolder registry;
   Vyk::Test::CTempFolder folder{"colourpreview"};
   const std::string map = folder.File("depth.clr");
