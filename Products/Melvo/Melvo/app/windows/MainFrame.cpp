@@ -15,6 +15,7 @@
 #include "DataFolders.h"
 #include "DocumentDialogs.h"
 #include "DynamicLibrary.h"
+#include "FrameAreaCommands.h"
 #include "FrameDialogWindows.h"
 #include "FrameDialogs.h"
 #include "CleaningProfileList.h"
@@ -697,6 +698,12 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case kCmdGeodeticSettings:
       RunGeodeticSettings();
       return;
+    case kCmdCubeCleaning:
+      RunFrameCubeCleaning(*this);
+      return;
+    case kCmdExportSurroundingPolygon:
+      ExportSurroundingPolygonToPro(*this);
+      return;
     case kCmdImportPoints:
     case kCmdExportPoints:
     case kCmdImportGrid:
@@ -792,6 +799,11 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
       return event.Enable(doc && !doc->Doc().SurroundingPolygon().empty());
     case kCmdHeightProfile:
       return event.Enable(modelOpen && doc->Doc().ScrollLine().GetVertexCount() >= 1);
+
+    case kCmdExportSurroundingPolygon:
+      return event.Enable(doc && !doc->Doc().SurroundingPolygon().empty());
+    case kCmdCubeCleaning:  // the area is checked when it runs
+      return event.Enable(modelOpen);
     case kCmdGeodeticSettings:
     case kCmdImportPoints:
     case kCmdExportPoints:
@@ -898,6 +910,14 @@ void CMainFrame::RunImportExportCommand(int id) {
   Vyk::Format::CChartDatumPositionConversion conversion(survey.GridManager().GetTransform(0),
                                                         survey.GridManager().GetTransform(3));
   if (conversion.IsReady()) context.conversion = &conversion;
+  context.surveyToWgs84 = survey.GridManager().GetTransform(3);
+  // The export areas the views know (hint 39): the 3-D view's area, the slice view's footprint
+  // and the polygon selection.
+  CHintExportAreas areas;
+  doc->SendHintObject(kHintCollectExportAreas, areas);
+  if (areas.hasPointBufferArea) context.areas[1] = areas.pointBufferArea;
+  if (areas.hasSliceBoxFootprint) context.areas[2] = areas.sliceBoxFootprint;
+  if (areas.hasSelectionPolygon) context.areas[3] = areas.selectionPolygon;
   CImportExportCommands commands(this, context, Options());
   using namespace Melvo::Imports;
   switch (id) {
