@@ -2,9 +2,9 @@
 // soundings (MELVO_BENCH_SOUNDINGS overrides; files in the benchmark's temporary folder). The
 // zoom grid has 2 m cells, coloured by depth over -11..-10 with sun shading (colour with
 // shading, azimuth 315, elevation 45). The grid manager sits at level 11 of a manager control;
-// its grid coordinates reach longitude and latitude through a plain linear projection around
-// 52 N 4 E (the benchmark's own pair of transforms, metres to degrees), and each iteration is
-// one CViewport::Draw of the view onto its canvas and into the window's image: tiles, level
+// its grid coordinates are WGS 84 / UTM zone 31N, the chart-datum transforms built from the
+// shipped "default.db" header (the survey lies near the equator, about 1.5 degrees W), and each
+// iteration is one CViewport::Draw of the view onto its canvas and into the window's image: tiles, level
 // choice, image build, warp and blend, composition and presentation.
 // - BM_DrawZoomAll: the view zoomed to all layers (the grid manager's extent);
 // - BM_DrawLevel0: the view at 1 m a pixel around the grid's centre, where the grid manager
@@ -21,6 +21,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +35,9 @@
 #include "DrawContext.h"
 #include "FillGridFromModel.h"
 #include "GridManager.h"
+#include "HdrList.h"
 #include "Image.h"
+#include "ShippedDatabases.h"
 #include "VYKGrid.h"
 #include "Viewport.h"
 #include "ZLD.h"
@@ -47,45 +50,13 @@ namespace {
 constexpr int kViewWidth = 1920;
 constexpr int kViewHeight = 1080;
 constexpr double kCellSize = 2.0;
-constexpr double kMetresPerDegree = 111320.0;
-constexpr double kLatitude0 = 52.0, kLongitude0 = 4.0;
-const double kCosLatitude0 = std::cos(kLatitude0 * 3.14159265358979323846 / 180.0);
+constexpr double kMetresPerNauticalMile = 1852.0;
 
-// Grid metres around (x0, y0) to degrees around 52 N 4 E and back: one direction per class, as
-// the transforms of kind 0 (forward) and of kind 3 (inverse) are used.
-struct sLinearProjection {
-  double x0 = 0, y0 = 0;
-};
-class CBenchToGrid : public CWGS84ToGridTransform {
- public:
-  explicit CBenchToGrid(const sLinearProjection* p) : m_p(p) {}
-  bool TransformVertex(double& latitude, double& longitude, double&) const override {
-    const double x = m_p->x0 + (longitude - kLongitude0) * kMetresPerDegree * kCosLatitude0;
-    const double y = m_p->y0 + (latitude - kLatitude0) * kMetresPerDegree;
-    latitude = x;
-    longitude = y;
-    return true;
-  }
-  CChartDatumTransform* Clone() const override { return new CBenchToGrid(m_p); }
-
- private:
-  const sLinearProjection* m_p;
-};
-class CBenchFromGrid : public CWGS84ToGridTransform {
- public:
-  explicit CBenchFromGrid(const sLinearProjection* p) : m_p(p) {}
-  bool TransformVertex(double& x, double& y, double&) const override {
-    const double latitude = kLatitude0 + (y - m_p->y0) / kMetresPerDegree;
-    const double longitude = kLongitude0 + (x - m_p->x0) / (kMetresPerDegree * kCosLatitude0);
-    x = latitude;
-    y = longitude;
-    return true;
-  }
-  CChartDatumTransform* Clone() const override { return new CBenchFromGrid(m_p); }
-
- private:
-  const sLinearProjection* m_p;
-};
+// The scene cannot be built or shown: says which step failed and ends the run.
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "display_bench: %s\n", what);
+  std::abort();
+}
 
 double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
@@ -95,41 +66,43 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
 // the grid manager in a manager control and the viewport over a canvas.
 struct sScene {
   Bench::Survey survey{"display", 10000000};
-  sLinearProjection projection;
-  CBenchToGrid toGrid{&projection};
-  CBenchFromGrid fromGrid{&projection};
+  CChartDatumTransformSet transforms;
   CGridManager manager;
   CGdiplusCanvas canvas;
   CManagerControl control;
   CViewport* viewport = nullptr;
   double centreX = 0, centreY = 0;
+  double centreLatitude = 0, centreLongitude = 0;
 
   sScene() {
     VYK::ZLD2::CZLD model;
     CVYKGrid& grid = manager.Grid();
     const std::string gridPath = (Bench::TempFolder() / "zoom.zlg").string();
-    if (!model.Open(survey.path, true) || !grid.Create(gridPath, kCellSize, 0) ||
-        !grid.AddLayer("SURVEYDATA", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) || !grid.AddLayer("COUNTDATA", {0, 1}) ||
-        !FillGridFromModel(grid, model, CRealRectPosUp(), nullptr, 0, 1))
-      std::abort();
+    if (!model.Open(survey.path, true)) Fail("cannot open the benchmark survey");
+    if (!grid.Create(gridPath, kCellSize, 0)) Fail("cannot create the zoom grid");
+    if (!grid.AddLayer("SURVEYDATA", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) || !grid.AddLayer("COUNTDATA", {0, 1}))
+      Fail("cannot add the zoom grid's layers");
+    if (!FillGridFromModel(grid, model, CRealRectPosUp(), nullptr, 0, 1)) Fail("cannot fill the zoom grid");
     const std::string mapPath = (Bench::TempFolder() / "depth.clr").string();
     std::ofstream(mapPath) << "-11 0 0 128 -10.5 0 255 255\n-10.5 0 255 255 -10 255 255 0\n";
-    if (!manager.SetColorMap(mapPath, false, 0, 0, false)) std::abort();
+    if (!manager.SetColorMap(mapPath, false, 0, 0, false)) Fail("cannot read the colour map");
     auto& s = manager.Settings();
     s.colouringMode = 2;
     s.shading = 1;
     s.sunAzimuth = 315;
     s.sunElevation = 45;
-    // The grid's own extent (no converter yet) centres the projection.
+    // The grid's own extent (no converter yet) gives its centre.
     double west, south, east, north;
-    if (!manager.GetExtents(west, south, east, north)) std::abort();
-    projection = {(west + east) / 2, (south + north) / 2};
-    centreX = projection.x0;
-    centreY = projection.y0;
-    manager.SetTransform(0, &toGrid);
-    manager.SetTransform(3, &fromGrid);
-    manager.SetTransform(1, &toGrid);
-    manager.SetTransform(4, &fromGrid);
+    if (!manager.GetExtents(west, south, east, north)) Fail("the grid manager has no extent");
+    centreX = (west + east) / 2;
+    centreY = (south + north) / 2;
+    CHdrList header;
+    for (const sShippedDatabase& d : ShippedDatabases())
+      if (d.path == "default.db") BuildShippedDatabase(d, header);
+    if (!transforms.SetChartDatum(header, "default.db")) Fail("cannot build the UTM 31N chart datum");
+    for (int kind = 0; kind < 6; ++kind) manager.SetTransform(kind, transforms.Get(kind));
+    if (!manager.GridToGeographic(centreX, centreY, centreLatitude, centreLongitude))
+      Fail("the grid's centre has no geographic position");
     manager.SetLevel(11);
     viewport = control.CreateViewport(&canvas);
     viewport->SetDeviceRect(0, 0, kViewWidth, kViewHeight);
@@ -138,12 +111,15 @@ struct sScene {
   // Zoomed to all layers, or 1 m a pixel around the grid's centre.
   void Show(bool all) {
     if (all) {
-      if (!viewport->ZoomToAll()) std::abort();
+      // ZoomToAll says whether the view changed, which it need not: the extent is what must be there.
+      point min, max;
+      if (!control.GetExtents(min, max)) Fail("the layers have no geographic extent");
+      viewport->ZoomToAll();
       return;
     }
-    viewport->SetCentre(kLongitude0, kLatitude0);
-    // Half the view's height, 540 pixels, is 540 m: in nautical miles of a minute of latitude.
-    viewport->SetRange(kViewHeight / 2.0 / (kMetresPerDegree / 60.0));
+    viewport->SetCentre(centreLongitude, centreLatitude);
+    // Half the view's height, 540 pixels, is 540 m.
+    viewport->SetRange(kViewHeight / 2.0 / kMetresPerNauticalMile);
   }
   // The grid box (west, south, east, north) of the whole view.
   std::array<double, 4> ViewGridBox() const {
@@ -171,7 +147,7 @@ void DrawAgainstReferences(benchmark::State& state, bool all) {
   Canvas::CDrawContext windowDC(&window);
   scene.viewport->Draw(&windowDC, true);  // warm: partitions read once
   const int level = scene.manager.LastResolutionLevel();
-  if (!all && level != 0) std::abort();
+  if (!all && level != 0) Fail("the grid manager did not draw level 0 at 1 m a pixel");
 
   // The cells of the level in view, their device rectangles and colours, for Cairo to fill.
   const std::array<double, 4> box = scene.ViewGridBox();

@@ -50,7 +50,7 @@ class CSite : public ISideViewSite {
   void StopTimer(int) override {}
   bool LineColoursAssigned() const override { return true; }
   uint32_t LineColour(int) const override { return 0x00FFFF; }
-  bool EditSpotSounding(const VYK::ZLD2::SZLDSounding&) override { return false; }
+  bool EditSpotSounding(VYK::ZLD2::SZLDSounding&) override { return false; }
 };
 
 void BM_SideViewSlice(benchmark::State& state) {

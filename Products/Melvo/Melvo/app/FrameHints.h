@@ -24,5 +24,7 @@ class CHintFrameFilterSchemeSelectionChanged : public CHintObject {
 
 inline constexpr int kHintAreaSelectionChanged = 32;
 inline constexpr int kHintFilterSchemeSelectionChanged = 33;
+// The views redraw after an edit and rebuild their selection marks.
+inline constexpr int kHintRedrawAfterEdit = 6;
 
 }  // namespace Vyk

@@ -36,5 +36,11 @@ inline int64_t PackScreenPoint(int x, int y) {
   };
   return static_cast<int64_t>(word(x) | (word(y) << 16));
 }
+// The screen position of a packed drop-down point.
+inline void UnpackScreenPoint(int64_t packed, int& x, int& y) {
+  auto value = [](uint32_t word) { return (word & 0x8000u) ? -static_cast<int>(word & 0x7FFFu) : static_cast<int>(word & 0x7FFFu); };
+  x = value(static_cast<uint32_t>(packed) & 0xFFFFu);
+  y = value((static_cast<uint32_t>(packed) >> 16) & 0xFFFFu);
+}
 
 }  // namespace Vyk

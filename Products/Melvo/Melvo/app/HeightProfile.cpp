@@ -240,4 +240,19 @@ std::size_t CHeightProfile::PointCount() const {
   return count;
 }
 
+sProfileGraph ToProfileGraph(const std::vector<sProfileSegment>& segments) {
+  sProfileGraph graph;
+  graph.segments.reserve(segments.size());
+  for (const sProfileSegment& segment : segments) {
+    sProfileGraphSegment& out = graph.segments.emplace_back();
+    out.startX = segment.startX;
+    out.startY = segment.startY;
+    out.endX = segment.endX;
+    out.endY = segment.endY;
+    out.points.reserve(segment.points.size());
+    for (const sProfilePoint& p : segment.points) out.points.push_back({p.x, p.y, p.height, p.distance});
+  }
+  return graph;
+}
+
 }  // namespace Vyk

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "IProgress.h"
+#include "ProfileGraph.h"
 #include "RealPolygon.h"
 
 namespace VYK::ZLD2 {
@@ -121,5 +122,9 @@ class CHeightProfile {
   int m_splits = 0;
   int64_t m_limit = 0;
 };
+
+// The profile as the profile dialog and its graph show it: each segment's end points and its
+// points with their distances along the whole profile.
+sProfileGraph ToProfileGraph(const std::vector<sProfileSegment>& segments);
 
 }  // namespace Vyk

@@ -220,4 +220,16 @@ int AutoMoveFontHeight(int32_t size) {
   return kHeights[size >= 0 && size <= 3 ? size : 0];
 }
 
+bool HasDropDownArrow(int toolbarId, int commandId) {
+  // The zoom grid view's opacity, property, render and point-source menus (772) and its colours (773).
+  if (toolbarId == 772) return commandId == 33020 || commandId == 33021 || commandId == 33022 || commandId == 33298;
+  if (toolbarId == 773)
+    return commandId == 33133 || commandId == 33121 || commandId == 33122 || commandId == 33123 ||
+           commandId == 33131 || (commandId >= 33222 && commandId <= 33224);
+  // The side view's point colour mapping (0x501) and its three colours (0x504).
+  if (toolbarId == 0x501) return commandId == 33085;
+  if (toolbarId == 0x504) return commandId == 33102 || commandId == 33103 || commandId == 33104;
+  return false;
+}
+
 }  // namespace Vyk

@@ -28,6 +28,8 @@ inline constexpr int kToolbarMainFile = 257, kToolbarMainCleaning = 258, kToolba
 
 // The buttons of a toolbar; empty for an unknown id.
 const std::vector<sToolbarButton>& ToolbarButtons(int toolbarId);
+// Whether the button carries a drop-down arrow (its menu comes with message 2672).
+bool HasDropDownArrow(int toolbarId, int commandId);
 // Every toolbar id with a definition, in increasing order.
 const std::vector<int>& ToolbarIds();
 

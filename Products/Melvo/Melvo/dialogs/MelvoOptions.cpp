@@ -104,6 +104,20 @@ IColorMapFileNameStore* g_colorMapStore = nullptr;
 CMelvoOptions::CMelvoOptions() {
   sDefaults defaults;
   VisitKeys(*this, defaults);
+  GridRecordFromKeys();
+}
+
+void CMelvoOptions::GridRecordFromKeys() {
+  auto& s = SoundingGrid1.settings;
+  if (ZoomGridRenderOptions >= 1 && ZoomGridRenderOptions <= 3) s.colouringMode = ZoomGridRenderOptions - 1;
+  s.opacity = ZoomGridTransparency;
+  s.cellOutlines = ZoomGridShowCellBorders ? 1 : 0;
+  s.sunAzimuth = GridManagerSunAzimuth;
+  s.sunElevation = GridManagerSunElevation;
+  s.exaggeration = GridManagerShadingExaggeration;
+  s.contrast = GridManagerContrast;
+  s.gapSearch = GridManagerImproveCoverage ? 1 : 0;
+  if (GridManagerImproveCoverage) s.gapSearchDepth = GridManagerBorrowLevels;
 }
 
 CMelvoOptions& CMelvoOptions::GetInstance() {
@@ -126,6 +140,7 @@ void CMelvoOptions::Load() {
     const std::string fault = Registry::LastErrorText();
     sDefaults defaults;
     VisitKeys(*this, defaults);
+    GridRecordFromKeys();
     LogMessage(1, "CMelvoOptions::Load() : %s; the defaults are used", fault.c_str());
     Ui::Message("The settings cannot be read: " + fault +
                     ".\nMelvo uses its default options and leaves the settings file as it is, so that the old "
@@ -135,6 +150,7 @@ void CMelvoOptions::Load() {
   }
   CLoader loader;
   VisitKeys(*this, loader);
+  GridRecordFromKeys();
 }
 
 void CMelvoOptions::Save() const {

@@ -86,8 +86,14 @@ class CMelvoOptions {
   // Installs `options` as the instance (tests); null acts as DestroyInstance.
   static void ReplaceInstance(std::unique_ptr<CMelvoOptions> options);
 
-  // Reads every option; a missing or unreadable value takes its default.
+  // Reads every option; a missing or unreadable value takes its default. The zoom grid's
+  // settings record (SoundingGrid1) is not stored: it then takes the grid keys' values.
   void Load();
+  // Sets the fields of SoundingGrid1 that have a stored key from those keys, so that a fresh
+  // install and a restart draw what the keys (and the menus checked by them) say:
+  // colouring mode = ZoomGridRenderOptions - 1 (kept when the key is not 1..3), opacity,
+  // cell outlines, sun, exaggeration, contrast and the coverage flag and depth.
+  void GridRecordFromKeys();
   // Writes every option except the spline and repair settings, which other programs own.
   // ColorMapFileName is written only when standalone; otherwise it goes to the colour map
   // store when one is set. A failed write is ignored.

@@ -9,8 +9,11 @@
 #include <ctime>
 #include <limits>
 #include <type_traits>
+#include <variant>
 
 #include "DxfReader.h"
+#include "GridColourCells.h"
+#include "Primitives.h"
 #include "ProReader.h"
 #include "WdxReader.h"
 #include "ZLD.h"
@@ -613,6 +616,164 @@ int CCadPageModel::PenWidthValue(const std::string& text) {
   if (text == "2") return 2;
   if (text == "3") return 3;
   return -1;
+}
+
+namespace {
+
+std::string ItemText(const Vyk::Cad::CPrimitive& primitive, int code) {
+  const auto it = primitive.attributes.find(code);
+  if (it == primitive.attributes.end()) return {};
+  const std::string* text = std::get_if<std::string>(&it->second);
+  return text ? *text : std::string();
+}
+
+bool IsItemOfKind(const Vyk::Cad::CPrimitive& primitive, CCadPageModel::ItemKind kind) {
+  switch (kind) {
+    case CCadPageModel::ItemKind::Points: return dynamic_cast<const Vyk::Cad::CPoint*>(&primitive) != nullptr;
+    case CCadPageModel::ItemKind::Lines:
+      return dynamic_cast<const Vyk::Cad::CLine*>(&primitive) && !primitive.attributes.Has(Vyk::CadLib::CadAttrSegmentCount);
+    case CCadPageModel::ItemKind::Routes:
+      return dynamic_cast<const Vyk::Cad::CLine*>(&primitive) && primitive.attributes.Has(Vyk::CadLib::CadAttrSegmentCount);
+  }
+  return false;
+}
+
+bool IsShownPrimitive(const Vyk::Cad::CPrimitive& primitive) {
+  const auto it = primitive.attributes.find(Vyk::CadLib::CadAttrVisible);
+  if (it == primitive.attributes.end()) return true;
+  const int32_t* code = std::get_if<int32_t>(&it->second);
+  return !code || *code == 1;
+}
+
+}  // namespace
+
+std::vector<CCadPageModel::sItem> CCadPageModel::Items(const std::string& name, ItemKind kind) const {
+  std::vector<sItem> items;
+  m_data.ForEach([&](const std::string& key, const Vyk::CadLib::CCadFile& file) {
+    if (key != name) return;
+    for (const auto& [layerKey, layer] : file.layers) {
+      if (!layer) continue;
+      const std::string layerName = ItemText(*layer, Vyk::CadLib::CadAttrName);
+      for (const auto& child : layer->children)
+        if (child && IsItemOfKind(*child, kind))
+          items.push_back({ItemText(*child, Vyk::CadLib::CadAttrName), ItemText(*child, Vyk::CadLib::CadAttrText), layerName,
+                           IsShownPrimitive(*child)});
+    }
+  });
+  return items;
+}
+
+bool CCadPageModel::SetItemShown(const std::string& name, ItemKind kind, int row, bool shown) {
+  bool done = false;
+  m_data.ForEachDrawing([&](const std::string& key, DisplayManagers::CCadData::sDrawing& drawing) {
+    if (key != name || done) return;
+    int index = 0;
+    for (auto& [layerKey, layer] : drawing.file.layers) {
+      if (!layer) continue;
+      for (auto& child : layer->children) {
+        if (!child || !IsItemOfKind(*child, kind)) continue;
+        if (index++ != row) continue;
+        child->attributes[Vyk::CadLib::CadAttrVisible] = shown ? 1 : 0;
+        done = true;
+        return;
+      }
+    }
+  });
+  if (done) m_data.MarkChanged();
+  return done;
+}
+
+namespace {
+
+std::optional<int64_t> LayerNumber(const Vyk::Cad::CPrimitive& layer, int code) {
+  const auto it = layer.attributes.find(code);
+  if (it == layer.attributes.end()) return std::nullopt;
+  if (const int32_t* i = std::get_if<int32_t>(&it->second)) return *i;
+  if (const float* f = std::get_if<float>(&it->second)) return static_cast<int64_t>(std::lround(*f));
+  return std::nullopt;
+}
+
+uint32_t VgaColour(int index) { return GridCells::CGridCellComboColorVGA().GetItemColor(index); }
+
+}  // namespace
+
+std::vector<CCadPageModel::sLayer> CCadPageModel::Layers(const std::string& name) const {
+  std::vector<sLayer> layers;
+  m_data.ForEach([&](const std::string& key, const Vyk::CadLib::CCadFile& file) {
+    if (key != name) return;
+    for (const auto& [layerKey, layer] : file.layers) {
+      if (!layer) continue;
+      sLayer row;
+      row.name = ItemText(*layer, Vyk::CadLib::CadAttrName);
+      row.shown = IsShownPrimitive(*layer);
+      const auto colour = LayerNumber(*layer, Vyk::CadLib::CadAttrColor);
+      const auto own = LayerNumber(*layer, Vyk::CadLib::CadAttrSourceColor);
+      if (colour && colour != own)
+        for (int i = 0; i < 16; ++i)
+          if (static_cast<uint32_t>(*colour) == VgaColour(i)) {
+            row.colour = i;
+            break;
+          }
+      if (const auto width = LayerNumber(*layer, Vyk::CadLib::CadAttrLineWidth); width && *width >= 1 && *width <= 3)
+        row.penWidth = static_cast<int>(*width);
+      layers.push_back(row);
+    }
+  });
+  return layers;
+}
+
+namespace {
+
+// Calls change(layer) on the layer at `row` of the file; false when there is none.
+template <class Change>
+bool ChangeLayer(DisplayManagers::CCadData& data, const std::string& name, int row, Change&& change) {
+  bool done = false;
+  data.ForEachDrawing([&](const std::string& key, DisplayManagers::CCadData::sDrawing& drawing) {
+    if (key != name || done || row < 0) return;
+    int index = 0;
+    for (auto& [layerKey, layer] : drawing.file.layers) {
+      if (!layer || index++ != row) continue;
+      change(*layer);
+      done = true;
+      return;
+    }
+  });
+  if (done) data.MarkChanged();
+  return done;
+}
+
+}  // namespace
+
+bool CCadPageModel::SetLayerShown(const std::string& file, int row, bool shown) {
+  return ChangeLayer(m_data, file, row, [shown](Vyk::Cad::CPrimitive& layer) {
+    layer.attributes[Vyk::CadLib::CadAttrVisible] = shown ? 1 : 0;
+  });
+}
+
+bool CCadPageModel::SetLayerColour(const std::string& file, int row, int colour) {
+  if (colour < -1 || colour > 15) return false;
+  return ChangeLayer(m_data, file, row, [colour](Vyk::Cad::CPrimitive& layer) {
+    if (colour >= 0) {
+      layer.attributes[Vyk::CadLib::CadAttrColor] = static_cast<int32_t>(VgaColour(colour));
+      return;
+    }
+    // The layer's own colour back: the one it was read with, or none.
+    const auto own = layer.attributes.find(Vyk::CadLib::CadAttrSourceColor);
+    if (own != layer.attributes.end())
+      layer.attributes[Vyk::CadLib::CadAttrColor] = own->second;
+    else
+      layer.attributes.erase(Vyk::CadLib::CadAttrColor);
+  });
+}
+
+bool CCadPageModel::SetLayerPenWidth(const std::string& file, int row, int width) {
+  if (width != -1 && (width < 1 || width > 3)) return false;
+  return ChangeLayer(m_data, file, row, [width](Vyk::Cad::CPrimitive& layer) {
+    if (width < 0)
+      layer.attributes.erase(Vyk::CadLib::CadAttrLineWidth);
+    else
+      layer.attributes[Vyk::CadLib::CadAttrLineWidth] = static_cast<float>(width);
+  });
 }
 
 // --- TPU colours ------------------------------------------------------------------------------------

@@ -211,6 +211,36 @@ class CCadPageModel {
   static std::vector<std::string> PenWidthChoices();
   static int PenWidthValue(const std::string& text);
 
+  // The PRO page's items grid: the items of one kind of a file ("Points": points and waypoints;
+  // "Lines": polylines; "Routes": survey lines, which the PRO reader marks with their segment
+  // count), by layer in the file's order. Name and label are the item's name and label texts,
+  // layer the name of its layer; shown is its visible code (absent or 1: shown).
+  enum class ItemKind { Points, Lines, Routes };
+  static std::vector<std::string> ItemTabs() { return {"Points", "Lines", "Routes"}; }
+  struct sItem {
+    std::string name, label, layer;
+    bool shown = true;
+  };
+  std::vector<sItem> Items(const std::string& file, ItemKind kind) const;
+  // Switches the item at `row` of Items(file, kind) on or off; false when there is no such item.
+  bool SetItemShown(const std::string& file, ItemKind kind, int row, bool shown);
+
+  // The exchange page's layers grid: each layer of a file in key order with its name, shown
+  // switch (visible code), colour choice and pen width. The colour is -1 ("<Use own color>")
+  // while the layer draws in its own colour, else the VGA index 0-15 whose colour it draws in;
+  // the pen width -1 ("<Default>") without a width of its own, else 1, 2 or 3.
+  struct sLayer {
+    std::string name;
+    bool shown = true;
+    int colour = -1;
+    int penWidth = -1;
+  };
+  std::vector<sLayer> Layers(const std::string& file) const;
+  // Each false (nothing changed) when there is no such layer or the value is out of range.
+  bool SetLayerShown(const std::string& file, int row, bool shown);
+  bool SetLayerColour(const std::string& file, int row, int colour);  // -1 or 0..15
+  bool SetLayerPenWidth(const std::string& file, int row, int width);  // -1, 1, 2, 3
+
  private:
   bool ReadFile(const std::string& path, Vyk::CadLib::CCadFile& file, std::string& error) const;
   DisplayManagers::CCadData& m_data;

@@ -1,5 +1,7 @@
 #include "ExportDialogModels.h"
 
+#include <filesystem>
+
 #include <cmath>
 #include <fstream>
 #include <strings.h>
@@ -208,6 +210,13 @@ std::optional<sPreviewText> BuildPreviewText(const std::string& path) {
     preview.text += '\n';
   }
   return preview;
+}
+
+std::optional<std::string> CheckExportTransformation(int transformation, const std::string& databasePath) {
+  if (transformation != 1 && transformation != 2) return std::nullopt;
+  std::error_code ec;
+  if (!databasePath.empty() && std::filesystem::is_regular_file(databasePath, ec)) return std::nullopt;
+  return std::string(kTransformationDatabaseMissing);
 }
 
 }  // namespace Vyk::Melvo::Imports

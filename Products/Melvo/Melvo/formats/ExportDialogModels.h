@@ -122,6 +122,10 @@ inline constexpr const char* kSoundingClassChoices[4] = {"Enabled points", "All 
 inline constexpr const char* kTransformationChoices[3] = {"No transformation", "2d transformation",
                                                           "3d transformation"};
 inline constexpr const char* kTransformationDatabaseMissing = "The transformation database could not be found.";
+// The export's OK check of the transformation: with transformation 1 or 2 the database path must
+// name an existing file, else kTransformationDatabaseMissing (shown with the exclamation icon;
+// the dialog stays). Nothing for no transformation or a database found.
+std::optional<std::string> CheckExportTransformation(int transformation, const std::string& databasePath);
 
 // --- Export profile ASCII -------------------------------------------------------------------------
 class CExportProfileAsciiModel {

@@ -24,6 +24,8 @@ class CVYKGrid;
 class IMainWindowMessages;
 }  // namespace Vyk
 
+class CChartDatumTransform;
+
 namespace Vyk::Melvo::Imports {
 
 // The areas of the export dialogs.
@@ -83,6 +85,9 @@ struct GridCommandContext {
   std::array<std::optional<CRealPolygon>, 4> areas;
   // Grid and geographic positions (geographic grid exports); null when not configured.
   Vyk::Format::IPositionConversion* conversion = nullptr;
+  // The survey's grid to WGS 84 transform (kind 3), for the text export's datum transformation
+  // into another database; null without a geodetic configuration.
+  const CChartDatumTransform* surveyToWgs84 = nullptr;
   IProgress* progress = nullptr;                   // the progress dialog; null shows nothing
   Vyk::IMainWindowMessages* status = nullptr;      // status-bar messages 2662-2665; may be null
   std::function<void()> updateZoomGrid;            // rebuilds the display grids after an import

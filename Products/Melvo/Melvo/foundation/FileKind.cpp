@@ -53,14 +53,16 @@ bool IsTextFile(std::istream& file, int& textFlags) {
   if (textFlags & (TextFlagUtf16LittleEndian | TextFlagUtf16BigEndian)) return true;
 
   // A file shorter than three bytes is no text (an empty file is "anything else"). The sample is
-  // the up to 256 bytes after the first three, whether or not they were a mark.
+  // the up to 256 bytes after the first three, whether or not they were a mark. Line ends and
+  // tabs are part of text: counted as binary, a file of a few short lines would read as binary.
   if (got < 3) return false;
   unsigned char sample[256];
   const std::size_t n = ReadAt(file, 3, reinterpret_cast<char*>(sample), sizeof sample);
   std::size_t printable = 0, binary = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    if (sample[i] < 0x20 || sample[i] > 0x7F) ++binary;
-    else ++printable;
+    const unsigned char c = sample[i];
+    if (c == '\r' || c == '\n' || c == '\t' || (c >= 0x20 && c <= 0x7F)) ++printable;
+    else ++binary;
   }
   if (binary * 4 > printable) return false;
   if (textFlags == 0) textFlags = TextFlagPlain;

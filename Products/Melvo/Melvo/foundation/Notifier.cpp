@@ -43,21 +43,35 @@ void CNotifier::RemoveListener(INotificationListener* listener) { std::erase(m_l
 void NotifyInfo(const std::string& key, const std::string& argument) {
   CNotifier::Instance().Post(CNotification(NotificationInfo, key, argument));
 }
-void NotifyKernelInfo(const std::string& key, const std::string& argument) {
+void NotifyInfo(const std::string& key) { CNotifier::Instance().Post(CNotification(NotificationInfo, key)); }
+void NotifyStep(const std::string& key, const std::string& argument) {
   CNotifier::Instance().Post(CNotification(NotificationReading, key, argument));
 }
+void NotifyKernelInfo(const std::string& key, const std::string& argument) { NotifyStep(key, argument); }
 void NotifyKernelEvent(const std::string& key) {
   CNotifier::Instance().Post(CNotification(NotificationReading, key));
 }
 void NotifyWarning(const std::string& key, const std::string& argument) {
   CNotifier::Instance().Post(CNotification(NotificationWarning, key, argument));
 }
-void NotifyWarning(const std::string& key, const std::string& first, const std::string& second) {
+void NotifyWarning(const std::string& key) { CNotifier::Instance().Post(CNotification(NotificationWarning, key)); }
+void NotifyWarning2(const std::string& key, const std::string& first, const std::string& second) {
   CNotifier::Instance().Post(CNotification(NotificationWarning, key, first, second));
+}
+void NotifyWarning(const std::string& key, const std::string& first, const std::string& second) {
+  NotifyWarning2(key, first, second);
 }
 void NotifyError(const std::string& key, const std::string& argument) {
   CNotifier::Instance().Post(CNotification(NotificationError, key, argument));
 }
-void NotifyError(const std::string& key, const std::string& first, const std::string& second) {
+void NotifyError2(const std::string& key, const std::string& first, const std::string& second) {
   CNotifier::Instance().Post(CNotification(NotificationError, key, first, second));
+}
+void NotifyError(const std::string& key, const std::string& first, const std::string& second) {
+  NotifyError2(key, first, second);
+}
+
+std::string NotificationText(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
 }

@@ -9,6 +9,7 @@ CMelvoSideView::CMelvoSideView(CMelvoPointBuffer& buffer, CMelvoOptions& options
 }
 
 void CMelvoSideView::OnUpdate(const void* sender, int hint, const CHintObject* object) {
+  if (hint == 8 || hint == 37) m_legendRead = false;
   m_controller.OnUpdate(hint, object);
   CGraphView::OnUpdate(sender, hint, object);
 }
@@ -51,6 +52,22 @@ void CMelvoSideView::OnLButtonDown(int x, int y) {
       break;
     default: CGraphView::OnLButtonDown(x, y); break;
   }
+}
+
+void CMelvoSideView::SetLegendPath(const std::string& path) {
+  m_legendPath = path;
+  m_legendRead = false;
+}
+
+void CMelvoSideView::DrawOverlay(Canvas::CDrawContext& dc) {
+  CGraphView::DrawOverlay(dc);
+  if (m_controller.ColourScale().Mode() != 3) return;
+  if (!m_legendRead) {
+    m_legend.Load(m_legendPath);
+    m_legendRead = true;
+  }
+  const Canvas::RECT& client = ClientRect();
+  m_legend.Draw(dc, client.right - client.left, client.bottom - client.top, m_controller.ColourScale().Map());
 }
 
 void CMelvoSideView::OnRButtonUp(int x, int y) {

@@ -7,6 +7,7 @@
 
 #include "GraphView.h"
 #include "SideViewController.h"
+#include "SideViewLegend.h"
 
 namespace Vyk {
 
@@ -25,9 +26,19 @@ class CMelvoSideView : public CGraphView {
   void OnMouseWheel(bool forward);
   // The cursor resource of the current tool (0: the arrow).
   int CursorResource() const;
+  // The TPU legend drawn over the graph in TPU colouring; read from the data folder when first
+  // needed and again after the colour maps or options change (hints 8 and 37).
+  CSideViewLegend& TpuLegend() { return m_legend; }
+  void SetLegendPath(const std::string& path);
+
+ protected:
+  void DrawOverlay(Canvas::CDrawContext& dc) override;
 
  private:
   CSideViewController m_controller;
+  CSideViewLegend m_legend;
+  std::string m_legendPath = CSideViewLegend::DefaultPath();
+  bool m_legendRead = false;
 };
 
 }  // namespace Vyk

@@ -10,6 +10,7 @@
 #include "PlaneGeometry.h"
 #include "PointBufferLock.h"
 #include "SpotSoundingCache.h"
+#include "Unicode.h"
 #include "VYKTime.h"
 #include "ZLDIterator.h"
 
@@ -483,6 +484,7 @@ std::string CSideViewController::ShowPointInformation(int series, size_t index) 
   if (!ref) return {};
   SZLDSounding s;
   std::string text;
+  OptionPages::sSliceInfo info;
   {
     CPointBufferReadLock reader(m_buffer.DataLock());
     auto& model = Model();
@@ -498,13 +500,33 @@ std::string CSideViewController::ShowPointInformation(int series, size_t index) 
       std::string systemName;
       if (model.GetSystem(system, lineFile, id, type, pipe, systemName)) {
         std::string name, original, project, user, vessel;
-        if (model.GetLineFile(lineFile, name, original, project, user, vessel)) line = name;
+        if (model.GetLineFile(lineFile, name, original, project, user, vessel)) {
+          line = name;
+          info.project = project;
+          info.vessel = vessel;
+        }
+        info.system = systemName;
       }
       const CVYKTime when(time);
       text = PointText(s.x, s.y, s.height, s.beam, when.ToString(), line);
+      info.hasPing = true;
+      info.beam = s.beam;
+      info.time = when.ToString();
+      info.first = v1;
+      info.second = v2;
+      info.line = line;
     }
   }
   m_site.PostMainMessage(kMessageStatusText, text);
+  if (m_site.IsExtendedInformationOpen()) {
+    info.e = s.x;
+    info.n = s.y;
+    info.z = s.height;
+    info.tpeH = s.tpeH;
+    info.tpeV = s.tpeV;
+    info.flags = s.flags;
+    m_site.ShowSliceInfo(info);
+  }
   const CHintHighlightPoint highlight(s.x, s.y, s.height);
   m_hints.SendHint(kHintHighlightPoint, &highlight, m_sender);
   return text;
@@ -623,8 +645,63 @@ bool CSideViewController::Execute(int command) {
       redraw();
       return true;
     case kLock: SetLocked(!m_locked); m_site.Redraw(); return true;
+    case kPointColour:
+    case kGridColour:
+    case kBackColour: {
+      uint32_t colour = *OptionColour(command);
+      if (m_site.ChooseColour(colour)) SetOptionColour(command, colour);
+      return true;
+    }
+    case kProperties: m_site.ShowProperties(); return true;
+    case kExtendedInformation: m_site.ToggleExtendedInformation(); return true;
     default: return false;
   }
+}
+
+std::vector<std::string> CSideViewController::PointColourMenuItems() {
+  std::vector<std::string> items = {"Solid color", "Gradient, by depth", "Colorized by file", "Colorized by TPU"};
+  std::string label;
+  {
+    CPointBufferReadLock reader(m_buffer.DataLock());
+    auto& model = Model();
+    if (model.IsOpen() && model.HasQValue()) {
+      label = wstring_to_utf8(model.GetQValueName());  // a damaged name cannot throw
+    }
+  }
+  if (!label.empty()) items[3] = "Colorized by " + label;
+  return items;
+}
+
+bool CSideViewController::SetPointColourMode(int mode) {
+  if (mode < 0 || mode > 3) return false;
+  m_options.SliceViewPointColorMode = mode;
+  LoadColourScale();
+  ApplySliceStyles();
+  m_site.Redraw();
+  return true;
+}
+
+std::optional<uint32_t> CSideViewController::OptionColour(int command) const {
+  using namespace SideViewCommand;
+  switch (command) {
+    case kPointColour: return static_cast<uint32_t>(m_options.SliceViewPointColor);
+    case kGridColour: return static_cast<uint32_t>(m_options.SliceViewGridColor);
+    case kBackColour: return static_cast<uint32_t>(m_options.SliceViewBackColor);
+    default: return std::nullopt;
+  }
+}
+
+bool CSideViewController::SetOptionColour(int command, uint32_t colour) {
+  using namespace SideViewCommand;
+  switch (command) {
+    case kPointColour: m_options.SliceViewPointColor = static_cast<decltype(m_options.SliceViewPointColor)>(colour); break;
+    case kGridColour: m_options.SliceViewGridColor = static_cast<decltype(m_options.SliceViewGridColor)>(colour); break;
+    case kBackColour: m_options.SliceViewBackColor = static_cast<decltype(m_options.SliceViewBackColor)>(colour); break;
+    default: return false;
+  }
+  ApplySliceStyles();
+  m_site.Redraw();
+  return true;
 }
 
 CSideViewController::sState CSideViewController::StateOf(int command) const {
@@ -647,6 +724,7 @@ CSideViewController::sState CSideViewController::StateOf(int command) const {
     case kGradient:
     case kByFile: s.checked = m_options.SliceViewPointColorMode == command - kSolidColour; break;
     case kLock: s.checked = m_locked; break;
+    case kExtendedInformation: s.checked = m_site.IsExtendedInformationOpen(); break;
     case kAddSpot:
       s.checked = m_tool == kToolAddSpot;
       s.enabled = m_options.ZoomGridPointSource == 0;

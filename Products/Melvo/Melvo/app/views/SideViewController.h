@@ -18,6 +18,7 @@
 #include "ColorMap.h"
 #include "GraphModel.h"
 #include "MelvoOptions.h"
+#include "OptionPages.h"
 #include "RealPolygon.h"
 #include "RealRect.h"
 #include "SliceHints.h"
@@ -47,8 +48,17 @@ class ISideViewSite {
   // The line files' colours (assigned by the document data when first needed).
   virtual bool LineColoursAssigned() const = 0;
   virtual uint32_t LineColour(int lineFile) const = 0;
-  // The spot-sounding dialog on the sounding; true on OK.
-  virtual bool EditSpotSounding(const VYK::ZLD2::SZLDSounding& sounding) = 0;
+  // The spot-sounding dialog on the sounding; true on OK, its flags then the ones to store.
+  virtual bool EditSpotSounding(VYK::ZLD2::SZLDSounding& sounding) = 0;
+  // The framework's colour dialog on the colour (0x00BBGGRR); true with the chosen one on OK.
+  virtual bool ChooseColour(uint32_t& /*colour*/) { return false; }
+  // The view properties dialog at its slice page.
+  virtual void ShowProperties() {}
+  // The extended-information dialog: opened modeless when closed, closed when open; whether it
+  // is open afterwards. Its sounding, when it is open.
+  virtual bool ToggleExtendedInformation() { return false; }
+  virtual bool IsExtendedInformationOpen() const { return false; }
+  virtual void ShowSliceInfo(const OptionPages::sSliceInfo& /*info*/) {}
 };
 
 // The side view's colour source: a colour map with a range and under- and overflow colours; in
@@ -70,6 +80,7 @@ class CColorScaleV2ForGraphView : public IGraphViewColor {
   }
   void SetMode(int mode) { m_mode = mode; }
   int Mode() const { return m_mode; }
+  const colormap::colormap& Map() const { return m_map; }
 
  private:
   colormap::colormap m_map;
@@ -182,6 +193,21 @@ class CSideViewController {
   bool UserZoomed() const { return m_userZoomed; }
   void SetUserZoomed(bool zoomed) { m_userZoomed = zoomed; }
   bool IsLoading() const { return m_loading; }
+
+  // --- drop-downs ---------------------------------------------------------------------------
+  // Menu 252, the point colour modes 0 to 3; in a model with a quality value its name stands for
+  // "TPU" in the last item.
+  std::vector<std::string> PointColourMenuItems();
+  // A mode chosen from menu 252 (0 to 3; others are refused): the TPU colour scale prepared in
+  // mode 3, the styles applied, redrawn.
+  bool SetPointColourMode(int mode);
+  int PointColourMode() const { return m_options.SliceViewPointColorMode; }
+  // The option colours of 33102 (points), 33103 (grid lines) and 33104 (background); nothing for
+  // other commands.
+  std::optional<uint32_t> OptionColour(int command) const;
+  // A colour chosen for one of them (from menu 240 or the colour dialog): stored, styles applied,
+  // redrawn. False for other commands.
+  bool SetOptionColour(int command, uint32_t colour);
 
   // The TPU code of a value: -1 below m, 30001 above m + r, 0 for r <= 1e-7, else (v - m) / r
   // x 30000 truncated.

@@ -183,6 +183,59 @@ bool CZoomGridController::Execute(int command) {
   return true;
 }
 
+std::vector<std::pair<int, std::string>> CZoomGridController::DropDownMenu(int button) {
+  switch (button) {
+    case C::kOpacityMenu:
+      return {{C::kOpacity0, "&0%"}, {C::kOpacity25, "&25%"}, {C::kOpacity50, "&50%"}, {C::kOpacity75, "&75%"},
+              {C::kOpacity100, "&100%"}};
+    case C::kPropertyMenu:
+      return {{C::kPropertyFirst, "&Mean"},
+              {C::kPropertyFirst + 1, "&Shallowest"},
+              {C::kPropertyFirst + 2, "&Deepest"},
+              {C::kPropertyFirst + 3, "&Count"},
+              {C::kPropertyFirst + 4, "S&tandard deviation"}};
+    case C::kRenderMenu:
+      return {{C::kRenderFirst, "&Gradient"}, {C::kRenderFirst + 1, "&Sun shaded"}, {C::kRenderFirst + 2, "G&radient && Sun"}};
+    case C::kSourceMenu:
+      return {{C::kSourceAllSoundings, "&All soundings"},
+              {C::kSourceGridFirst, "Grid &mean"},
+              {C::kSourceGridFirst + 1, "Grid &shallowest"},
+              {C::kSourceGridFirst + 2, "Grid &deepest"},
+              {C::kSourceGridFirst + 3, "Grid s&hallowest and deepest"}};
+    default: return {};
+  }
+}
+
+namespace {
+int32_t* OptionColourMember(CMelvoOptions& o, int button) {
+  switch (button) {
+    case C::kSelectionBoxColour: return &o.ZoomGridSelectionBoxColor;
+    case C::kPhase1Colour: return &o.ZoomGridPhase1SelectionColor;
+    case C::kPhase2Colour: return &o.ZoomGridPhase2SelectionColor;
+    case C::kScrollLineColour: return &o.ZoomGridScrollLineColor;
+    case C::kBackColour: return &o.ZoomGridBackColor;
+    case C::kValidationBoxColour: return &o.ZoomGridValidationBoxColor;
+    case C::kValidationViewedColour: return &o.ZoomGridValidationViewedColor;
+    case C::kValidationEditedColour: return &o.ZoomGridValidationEditedColor;
+    default: return nullptr;
+  }
+}
+}  // namespace
+
+std::optional<uint32_t> CZoomGridController::OptionColour(int button) const {
+  const int32_t* member = OptionColourMember(m_options, button);
+  if (!member) return std::nullopt;
+  return static_cast<uint32_t>(*member);
+}
+
+bool CZoomGridController::SetOptionColour(int button, uint32_t colour) {
+  int32_t* member = OptionColourMember(m_options, button);
+  if (!member) return false;
+  *member = static_cast<int32_t>(colour);
+  m_hints.SendHint(3);
+  return true;
+}
+
 void CZoomGridController::ToggleValidation() {
   if (m_validationDisplay) {
     m_validationDisplay = false;

@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "MelvoOptions.h"
@@ -161,6 +164,17 @@ class CZoomGridController {
   const CRealPolygon& SelectionPolygon() const { return m_selectionPolygon; }
   // A completed polygon of the quick enable (enable) or disable mode, in client positions.
   void QuickEdit(const std::vector<std::pair<int, int>>& screen, bool enable);
+
+  // --- drop-downs (message 2672) -------------------------------------------------------------
+  // The items of the opacity (33020, menu 243), property (33021, 244), render (33022, 245) and
+  // point-source (33298, 251) menus: each item's command and text; empty for other buttons. A
+  // chosen item runs its command (Execute), its state is the command's.
+  static std::vector<std::pair<int, std::string>> DropDownMenu(int button);
+  // The option colour of a colour drop-down (33121 to 33123, 33131, 33133, 33222 to 33224);
+  // nothing for other buttons.
+  std::optional<uint32_t> OptionColour(int button) const;
+  // A colour chosen there: stored in its option, then update hint 3. False for other buttons.
+  bool SetOptionColour(int button, uint32_t colour);
 
   // The spot-sounding histories' sizes, for the undo and redo commands' states.
   void SetSpotHistorySizes(size_t undo, size_t redo) {

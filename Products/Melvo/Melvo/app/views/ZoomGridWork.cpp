@@ -232,4 +232,65 @@ bool ExportAnnotations(const std::string& path, const std::vector<sAnnotation>& 
   return false;
 }
 
+void CMetresFormatter::FormatDistance(std::string& out, double nauticalMiles) const {
+  out = FixedText(nauticalMiles * kMetresPerNauticalMile, 0) + " m";
+}
+
+// --- annotations ----------------------------------------------------------------------------------
+
+const std::vector<std::string>& AnnotationSymbols() {
+  static const std::vector<std::string> symbols = {"Flag", "Note", "Warning", "Question"};
+  return symbols;
+}
+
+int AnnotationAt(const std::vector<sAnnotation>& annotations, int cx, int cy,
+                 const std::function<void(double x, double y, int& cx, int& cy)>& toClient) {
+  const int half = kAnnotationIconSize / 2;
+  for (int i = static_cast<int>(annotations.size()) - 1; i >= 0; --i) {
+    const sAnnotation& a = annotations[static_cast<size_t>(i)];
+    if (a.kind != 'A') continue;
+    int x = 0, y = 0;
+    toClient(a.x, a.y, x, y);
+    if (cx >= x - half && cx < x + half && cy >= y - half && cy < y + half) return i;
+  }
+  return -1;
+}
+
+namespace {
+// The icons, one row a string: 'k' black, 'w' white, 'r' red, 'y' yellow, 'b' blue, 'g' green and
+// '.' the key colour (0xFF00FF: not painted).
+constexpr const char* kIcons[][kAnnotationIconSize] = {
+    {"kk......", "krrrr...", "krrrrrr.", "krrrr...", "kk......", "k.......", "k.......", "k......."},  // flag
+    {"kkkkkkk.", "kwwwwwkk", "kwkkkwwk", "kwwwwwwk", "kwkkkkwk", "kwwwwwwk", "kwkkkkwk", "kkkkkkkk"},  // note
+    {"...kk...", "..kyyk..", "..kkky..", ".kykkyk.", ".kykkyk.", "kyyyyyyk", "kyykkyyk", "kkkkkkkk"},  // warning
+    {"..bbbb..", ".bwwwwb.", ".bwbbwb.", "...bwwb.", "..bwwb..", "..bwb...", "........", "..bwb..."},  // question
+};
+
+uint32_t IconColour(char c) {
+  switch (c) {
+    case 'k': return 0xFF000000u;
+    case 'w': return 0xFFFFFFFFu;
+    case 'r': return 0xFFFF0000u;
+    case 'y': return 0xFFFFFF00u;
+    case 'b': return 0xFF0000FFu;
+    case 'g': return 0xFF00FF00u;
+    default: return 0;
+  }
+}
+}  // namespace
+
+void PaintAnnotationIcon(Canvas::CImage& image, int cx, int cy, int symbol) {
+  const int count = static_cast<int>(std::size(kIcons));
+  const auto& icon = kIcons[symbol >= 0 && symbol < count ? symbol : 0];
+  const int left = cx - kAnnotationIconSize / 2, top = cy - kAnnotationIconSize / 2;
+  for (int row = 0; row < kAnnotationIconSize; ++row)
+    for (int column = 0; column < kAnnotationIconSize; ++column) {
+      const char c = icon[row][column];
+      if (c == '.') continue;
+      const int x = left + column, y = top + row;
+      if (x < 0 || y < 0 || x >= image.Width() || y >= image.Height()) continue;
+      image.SetPixel(x, y, IconColour(c));
+    }
+}
+
 }  // namespace Vyk::Views

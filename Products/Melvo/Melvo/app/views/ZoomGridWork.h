@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "Formatter.h"
+#include "Image.h"
 #include <utility>
 #include <vector>
 
@@ -45,6 +48,27 @@ inline constexpr const char* kTextNotPrepared =
 
 // A fixed-point text of the value, with the point whatever the process locale.
 std::string FixedText(double value, int decimals);
+
+// --- annotations on the grid ------------------------------------------------------------------
+// The symbols of the annotation dialog, in symbol-code order.
+const std::vector<std::string>& AnnotationSymbols();
+// The annotation icons are 8 x 8 pixels, centred on the annotation's position.
+inline constexpr int kAnnotationIconSize = 8;
+// The grid annotation ('A') whose icon holds the client point, the last in the list (drawn on
+// top) first; -1 when none. toClient converts world positions to client pixels.
+int AnnotationAt(const std::vector<sAnnotation>& annotations, int cx, int cy,
+                 const std::function<void(double x, double y, int& cx, int& cy)>& toClient);
+// Paints the icon of a symbol (codes outside the list take the first) centred on (cx, cy);
+// the icon's key colour 0xFF00FF leaves the picture as it was, pixels outside it are skipped.
+void PaintAnnotationIcon(Canvas::CImage& image, int cx, int cy, int symbol);
+
+// The zoom view's range measurement shows distances in whole metres: "%.0f m" (a point whatever
+// the locale; the bearing as the tool's own formatter gives it).
+class CMetresFormatter : public DisplayManagers::IFormatter {
+ public:
+  static constexpr double kMetresPerNauticalMile = 1852.0;
+  void FormatDistance(std::string& out, double nauticalMiles) const override;
+};
 
 // --- selection ---------------------------------------------------------------------------------------------
 // What a selection loads: nothing (refused or declined), or `count` points of `level`.

@@ -3,12 +3,15 @@
 #include <wx/docview.h>
 #include <wx/weakref.h>
 
+#include "FrameEvents.h"
+#include "FrameMessages.h"
 #include "GridViewWindows.h"
 #include "MainFrame.h"
 #include "MainMenu.h"
 #include "MelvoDocument.h"
 #include "MelvoFrameWnd.h"
 #include "MelvoOptions.h"
+#include "OptionPages.h"
 
 namespace Vyk {
 
@@ -39,6 +42,15 @@ class CMainFrameGridHost : public Views::IGridViewHost {
   CMelvoDoc* Document() override { return Doc(); }
   void SetStatusText(const std::string& text) override {
     if (CMainFrame* frame = CMainFrame::Instance()) frame->SetStatusText(wxString::FromUTF8(text));
+  }
+  void PostMainMessage(uint32_t message, int64_t wParam, int64_t lParam) override {
+    if (CMainFrame* frame = CMainFrame::Instance()) frame->Post(message, wParam, lParam);
+  }
+  void SendToChildWindows(uint32_t message, int64_t wParam, int64_t lParam) override {
+    if (CMainFrame* frame = CMainFrame::Instance()) SendToChildren(*frame, message, wParam, lParam);
+  }
+  void ShowViewProperties() override {
+    if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowViewProperties(OptionPages::CViewPropertiesModel::kGrid);
   }
 
  private:
@@ -105,6 +117,15 @@ void InstallGridPanes(CMainFrame& frame) {
     if (!paneFrame) continue;
     CGridViewWindow* window = pane == 0 ? static_cast<CGridViewWindow*>(new Views::CGridOverview(paneFrame->Body(), Host()))
                                         : new Views::CZoomGridView(paneFrame->Body(), Host());
+    // The tool bars' drop-down arrows (message 2672 to every child window).
+    if (auto* zoom = dynamic_cast<Views::CZoomGridView*>(window))
+      zoom->Bind(EVT_MELVO_MESSAGE, [zoom](wxThreadEvent& event) {
+        const sWindowMessage message = MessageOf(event);
+        if (message.message != kMsgToolbarDropDown) return event.Skip();
+        int x = 0, y = 0;
+        UnpackScreenPoint(message.lParam, x, y);
+        if (!zoom->DropDown(static_cast<int>(message.wParam), wxPoint(x, y))) event.Skip();
+      });
     paneFrame->SetView(window);
     Window(pane) = window;
   }

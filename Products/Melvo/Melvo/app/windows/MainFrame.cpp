@@ -15,6 +15,7 @@
 #include "DataFolders.h"
 #include "DocumentDialogs.h"
 #include "DynamicLibrary.h"
+#include "FrameAreaCommands.h"
 #include "FrameDialogWindows.h"
 #include "FrameDialogs.h"
 #include "CleaningProfileList.h"
@@ -24,6 +25,7 @@
 #include "ChartDatumPositionConversion.h"
 #include "GeodeticSheet.h"
 #include "GridPanes.h"
+#include "HeightProfile.h"
 #include "ImportExportCommands.h"
 #include "MainMenu.h"
 #include "MelvoDocument.h"
@@ -34,6 +36,7 @@
 #include "MelvoToolBar.h"
 #include "PathHelpers.h"
 #include "ProgressDialog.h"
+#include "ProfileDialogWindow.h"
 #include "ProgressWindows.h"
 #include "SettingsProvider.h"
 #include "SideViewPane.h"
@@ -692,8 +695,17 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case kCmdSurroundingPolygon:
       CalculateSurroundingPolygon();
       return;
+    case kCmdHeightProfile:
+      ShowHeightProfile();
+      return;
     case kCmdGeodeticSettings:
       RunGeodeticSettings();
+      return;
+    case kCmdCubeCleaning:
+      RunFrameCubeCleaning(*this);
+      return;
+    case kCmdExportSurroundingPolygon:
+      ExportSurroundingPolygonToPro(*this);
       return;
     case kCmdImportPoints:
     case kCmdExportPoints:
@@ -788,6 +800,13 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
       return;
     case kCmdClearSurroundingPolygon:
       return event.Enable(doc && !doc->Doc().SurroundingPolygon().empty());
+    case kCmdHeightProfile:
+      return event.Enable(modelOpen && doc->Doc().ScrollLine().GetVertexCount() >= 1);
+
+    case kCmdExportSurroundingPolygon:
+      return event.Enable(doc && !doc->Doc().SurroundingPolygon().empty());
+    case kCmdCubeCleaning:  // the area is checked when it runs
+      return event.Enable(modelOpen);
     case kCmdGeodeticSettings:
     case kCmdImportPoints:
     case kCmdExportPoints:
@@ -895,6 +914,14 @@ void CMainFrame::RunImportExportCommand(int id) {
   Vyk::Format::CChartDatumPositionConversion conversion(survey.GridManager().GetTransform(0),
                                                         survey.GridManager().GetTransform(3));
   if (conversion.IsReady()) context.conversion = &conversion;
+  context.surveyToWgs84 = survey.GridManager().GetTransform(3);
+  // The export areas the views know (hint 39): the 3-D view's area, the slice view's footprint
+  // and the polygon selection.
+  CHintExportAreas areas;
+  doc->SendHintObject(kHintCollectExportAreas, areas);
+  if (areas.hasPointBufferArea) context.areas[1] = areas.pointBufferArea;
+  if (areas.hasSliceBoxFootprint) context.areas[2] = areas.sliceBoxFootprint;
+  if (areas.hasSelectionPolygon) context.areas[3] = areas.selectionPolygon;
   CImportExportCommands commands(this, context, Options());
   using namespace Melvo::Imports;
   switch (id) {
@@ -924,6 +951,31 @@ void CMainFrame::CalculateSurroundingPolygon() {
   CProgressDialogWindow window(this);
   CProgressDialog progress(window);
   doc->Doc().CalculateSurroundingPolygon(settings, &progress);
+}
+
+// Command 33330. The progress dialog closes before the profile dialog opens; the computation
+// leaves its last corridor in the point buffer, so the views hear hint 6 whatever came of it.
+void CMainFrame::ShowHeightProfile() {
+  CMelvoDocument* doc = Document();
+  if (!doc || !doc->Doc().IsModelOpen()) return;
+  CMelvoDoc& survey = doc->Doc();
+  const std::vector<sProfileVertex> line = CHeightProfile::VerticesOf(survey.ScrollLine());
+  if (line.empty()) return;
+  CHeightProfile profile(survey.GetPointBuffer(), survey.Model());
+  CHeightProfile::Result result;
+  {
+    CProgressDialogWindow window(this);
+    CProgressDialog progress(window);
+    result = profile.Compute(line, &progress);
+  }
+  if (result == CHeightProfile::Result::kDone || result == CHeightProfile::Result::kNoLine) {
+    const sProfileGraph graph = ToProfileGraph(profile.Segments());
+    Vyk::Format::CChartDatumPositionConversion conversion(survey.GridManager().GetTransform(0),
+                                                          survey.GridManager().GetTransform(3));
+    CMelvoProfileDialog dialog(this, graph, Options(), conversion.IsReady() ? &conversion : nullptr);
+    dialog.ShowModal();
+  }
+  doc->SendHint(kHintRedrawAfterEdit);
 }
 
 // --- placement and closing -------------------------------------------------------------------------------

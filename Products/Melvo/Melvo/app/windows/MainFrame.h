@@ -123,6 +123,8 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   // The check marks of the imported-files selector's files, by name.
   std::map<std::string, bool> FileChecks() const;
   void CalculateSurroundingPolygon();
+  // Command 33330: the profile along the scroll line, shown in the profile dialog.
+  void ShowHeightProfile();
   // The point, grid and cube import and export commands (33183, 33184, 33214, 33218, 33227, 33258,
   // 33312).
   void RunImportExportCommand(int id);

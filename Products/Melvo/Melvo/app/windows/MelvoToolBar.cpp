@@ -160,6 +160,7 @@ CMelvoToolBar* CMelvoToolbarFrameWndImpl::Build(int id, int32_t buttonSize) {
       const wxBitmap grey = hasImage ? disabled[b.image] : EmptyImage(buttonSize);
       bar->AddTool(ToolkitId(b.commandId), wxString::FromUTF8(b.name), image, grey, wxITEM_NORMAL,
                    wxString::FromUTF8(b.name), wxString::FromUTF8(b.name), nullptr);
+      if (HasDropDownArrow(id, b.commandId)) bar->SetToolDropDown(ToolkitId(b.commandId), true);
     }
   }
   bar->Realize();

@@ -3,15 +3,23 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
+#include <wx/weakref.h>
 
 #include <functional>
+#include <optional>
 
 #include "CleaningLog.h"
+#include "FrameEvents.h"
+#include "FrameMessages.h"
+#include "MainFrame.h"
 #include "MainMenu.h"
 #include "MelvoDocument.h"
 #include "MelvoOptions.h"
 #include "MelvoPointBuffer.h"
 #include "SideViewWindow.h"
+#include "QuickColourMenu.h"
+#include "SpotSoundingDialog.h"
+#include "ViewInfoDialogs.h"
 #include "SpotSoundingCache.h"
 
 namespace Vyk {
@@ -34,6 +42,9 @@ class CDocumentSite : public ISideViewSite {
     if (message == CSideViewController::kMessageStatusText)
       if (auto* frame = dynamic_cast<wxFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr))
         frame->SetStatusText(wxString::FromUTF8(text));
+    // The imported-files selector takes the line files (and their colours) again.
+    if (message == CSideViewController::kMessageAssignColours)
+      if (CMainFrame* frame = CMainFrame::Instance()) frame->Post(kMsgRefreshImportedFiles, 0, 0);
   }
   void Redraw() override {
     if (wxView) wxView->GetBaseView().OnUpdate(nullptr, CBaseView::kHintRebuild, nullptr);
@@ -44,15 +55,51 @@ class CDocumentSite : public ISideViewSite {
   void StopTimer(int) override {
     if (wxView) wxView->StopTimer();
   }
+  bool ChooseColour(uint32_t& colour) override {
+    const auto chosen = Views::ChooseColourInDialog(wxView ? wxView->GetPanel() : nullptr, colour);
+    if (chosen) colour = *chosen;
+    return chosen.has_value();
+  }
+  void ShowProperties() override {
+    if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowViewProperties(kSlicePropertiesPage);
+  }
+  bool ToggleExtendedInformation() override {
+    if (m_info) {
+      m_info->Destroy();
+      m_info = nullptr;
+      return false;
+    }
+    wxWindow* owner = wxView && wxView->GetPanel() ? wxGetTopLevelParent(wxView->GetPanel()) : nullptr;
+    auto* dialog = new CSliceViewInfoDialog(owner);
+    // Closed by the user: it goes, and the command shows it closed.
+    dialog->Bind(wxEVT_CLOSE_WINDOW, [dialog](wxCloseEvent&) { dialog->Destroy(); });
+    m_info = dialog;
+    dialog->Show();
+    return true;
+  }
+  bool IsExtendedInformationOpen() const override { return m_info != nullptr; }
+  void ShowSliceInfo(const OptionPages::sSliceInfo& info) override {
+    if (m_info) m_info->SetInfo(info);
+  }
+  // The view properties dialog's page of the side view.
+  static constexpr int kSlicePropertiesPage = 8;
   bool LineColoursAssigned() const override { return true; }
   uint32_t LineColour(int lineFile) const override {
     return kLinePalette[static_cast<unsigned>(lineFile < 0 ? 23 : lineFile) % 24];
   }
-  bool EditSpotSounding(const VYK::ZLD2::SZLDSounding&) override { return false; }
+  bool EditSpotSounding(VYK::ZLD2::SZLDSounding& sounding) override {
+    const std::optional<uint16_t> flags =
+        Views::RunSpotSoundingDialog(wxView ? wxView->GetPanel() : nullptr, sounding, &CSpotSoundingCache::Instance(),
+                                     m_document.Doc().GetSurveyPath(), Views::SpotDialogUse::kAdd);
+    if (!flags) return false;
+    sounding.flags = *flags;
+    return true;
+  }
   Controls::CMelvoSideWxView* wxView = nullptr;
 
  private:
   CMelvoDocument& m_document;
+  wxWeakRef<CSliceViewInfoDialog> m_info;
 };
 
 // The document's hints come wrapped as the main frame's documents wrap them.
@@ -91,6 +138,14 @@ CSideViewPane::CSideViewPane(wxWindow* parent, CMelvoDocument& document) : m_doc
   rawSite->wxView = m_wxView;
   m_wxView->SetDocument(&document);
   m_panel = m_wxView->Create(parent);
+  // The tool bars' drop-down arrows (message 2672 to every child window).
+  m_panel->Bind(EVT_MELVO_MESSAGE, [this](wxThreadEvent& event) {
+    const sWindowMessage message = MessageOf(event);
+    if (message.message != kMsgToolbarDropDown || !m_wxView) return event.Skip();
+    int x = 0, y = 0;
+    UnpackScreenPoint(message.lParam, x, y);
+    if (!m_wxView->DropDown(static_cast<int>(message.wParam), wxPoint(x, y))) event.Skip();
+  });
   // Commands arrive with the toolkit's ids.
   m_wxView->Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
     if (!m_wxView->RunCommand(CommandOf(event.GetId()))) event.Skip();

@@ -32,6 +32,7 @@ class CSideViewPane {
   bool UpdateCommand(wxUpdateUIEvent& event);
   CMelvoSideView& View() { return *m_view; }
   Controls::CBaseViewPanel* Panel() const { return m_panel; }
+  Controls::CMelvoSideWxView* WxView() const { return m_wxView; }
 
  private:
   std::unique_ptr<ISideViewSite> m_site;

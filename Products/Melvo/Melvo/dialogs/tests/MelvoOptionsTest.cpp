@@ -449,3 +449,43 @@ TEST_F(MelvoOptionsTest, DamagedSettingsDatabaseIsReportedAndLeftAsItWas) {
       EXPECT_FALSE(std::filesystem::exists(file.string() + beside)) << beside;
   }
 }
+
+// The zoom grid's settings record is not stored: a fresh install and a restart draw what the
+// stored grid keys say, so the record and the keys (and the render menu checked by them) agree.
+TEST_F(MelvoOptionsTest, ZoomGridRecordFollowsTheStoredGridKeys) {
+  const CMelvoOptions fresh;
+  EXPECT_EQ(fresh.ZoomGridRenderOptions, 3);
+  EXPECT_EQ(fresh.SoundingGrid1.settings.colouringMode, 2);  // "Gradient & Sun"
+  EXPECT_EQ(fresh.SoundingGrid1.settings.opacity, 100.0);
+  EXPECT_EQ(fresh.SoundingGrid1.settings.gapSearch, 0);
+
+  struct Case {
+    const char* name;
+    int32_t renderOptions;
+    int32_t expectedMode;
+  } cases[] = {
+      {"gradient", 1, 0}, {"sun", 2, 1}, {"gradient and sun", 3, 2}, {"unknown value keeps the record", 7, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMelvoOptions stored;
+    stored.ZoomGridRenderOptions = c.renderOptions;
+    stored.ZoomGridTransparency = 25.0f;
+    stored.ZoomGridShowCellBorders = true;
+    stored.GridManagerSunAzimuth = 135.0;
+    stored.GridManagerContrast = 40.0;
+    stored.GridManagerImproveCoverage = true;
+    stored.GridManagerBorrowLevels = 4;
+    stored.Save();
+    CMelvoOptions options;
+    options.Load();
+    const auto& s = options.SoundingGrid1.settings;
+    EXPECT_EQ(s.colouringMode, c.expectedMode);
+    EXPECT_EQ(s.opacity, 25.0);
+    EXPECT_EQ(s.cellOutlines, 1);
+    EXPECT_EQ(s.sunAzimuth, 135.0);
+    EXPECT_EQ(s.contrast, 40.0);
+    EXPECT_EQ(s.gapSearch, 1);
+    EXPECT_EQ(s.gapSearchDepth, 4);
+    EXPECT_EQ(options.SoundingGrid2.settings, sJolvSoundingGridSettings());  // only the zoom grid's
+  }
+}

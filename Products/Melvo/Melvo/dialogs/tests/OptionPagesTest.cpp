@@ -8,9 +8,13 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 
 #include <clocale>
+#include "GridColourCells.h"
+#include "Overlays.h"
+#include "Primitives.h"
 #include "TempFolder.h"
 #include "ZLD.h"
 
@@ -296,6 +300,137 @@ std::string WriteModel(const Vyk::Test::CTempFolder& folder, const std::vector<s
 }
 
 }  // namespace
+
+// The PRO page's items by tab, from a drawing laid out as the PRO reader lays out a project: a
+// layer "QUAY" with a waypoint, a polyline and a survey line (marked with its segment count).
+TEST(CadPageModel, ItemsByTabAndTheirSwitches) {
+  using namespace Vyk::CadLib;
+  CCadFile file;
+  Vyk::Cad::CPrimitiveCollection& quay = file.Layer(0);
+  quay.attributes[CadAttrName] = std::string("QUAY");
+  auto named = [](std::unique_ptr<Vyk::Cad::CPrimitive> p, const char* name) {
+    p->attributes[CadAttrName] = std::string(name);
+    p->attributes[CadAttrText] = std::string(name) + " label";
+    return p;
+  };
+  quay.Add(named(std::make_unique<Vyk::Cad::CPoint>(1.0, 2.0), "Buoy"));
+  quay.Add(named(std::make_unique<Vyk::Cad::CLine>(std::vector<Vyk::Cad::Point>{{0, 0}, {5, 0}}), "Wall"));
+  auto route = named(std::make_unique<Vyk::Cad::CLine>(std::vector<Vyk::Cad::Point>{{0, 0}, {0, 9}}), "Route A");
+  route->attributes[CadAttrSegmentCount] = 1;
+  quay.Add(std::move(route));
+  Vyk::Cad::CPrimitiveCollection& other = file.Layer(1);
+  other.attributes[CadAttrName] = std::string("OTHER");
+  other.Add(named(std::make_unique<Vyk::Cad::CLine>(std::vector<Vyk::Cad::Point>{{1, 1}, {2, 2}}), "Pier"));
+  DisplayManagers::CCadData data;
+  data.Add("quay.pro", file);
+  data.TakeChanged();
+  CCadPageModel page(data, CCadPageModel::Kind::Pro);
+  EXPECT_EQ(CCadPageModel::ItemTabs(), (std::vector<std::string>{"Points", "Lines", "Routes"}));
+
+  struct Case {
+    CCadPageModel::ItemKind kind;
+    std::vector<std::string> names, layers;
+  } cases[] = {
+      {CCadPageModel::ItemKind::Points, {"Buoy"}, {"QUAY"}},
+      {CCadPageModel::ItemKind::Lines, {"Wall", "Pier"}, {"QUAY", "OTHER"}},
+      {CCadPageModel::ItemKind::Routes, {"Route A"}, {"QUAY"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CCadPageModel::ItemTabs()[static_cast<int>(c.kind)]);
+    const auto items = page.Items("quay.pro", c.kind);
+    ASSERT_EQ(items.size(), c.names.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      EXPECT_EQ(items[i].name, c.names[i]);
+      EXPECT_EQ(items[i].label, c.names[i] + " label");
+      EXPECT_EQ(items[i].layer, c.layers[i]);
+      EXPECT_TRUE(items[i].shown);
+    }
+  }
+  EXPECT_TRUE(page.Items("missing.pro", CCadPageModel::ItemKind::Lines).empty());
+
+  // The second line off: only it, and the set is marked changed for the overlay.
+  ASSERT_TRUE(page.SetItemShown("quay.pro", CCadPageModel::ItemKind::Lines, 1, false));
+  EXPECT_TRUE(data.TakeChanged());
+  const auto lines = page.Items("quay.pro", CCadPageModel::ItemKind::Lines);
+  EXPECT_TRUE(lines[0].shown);
+  EXPECT_FALSE(lines[1].shown);
+  EXPECT_TRUE(page.Items("quay.pro", CCadPageModel::ItemKind::Routes)[0].shown);
+  EXPECT_FALSE(page.SetItemShown("quay.pro", CCadPageModel::ItemKind::Routes, 1, false));
+  EXPECT_FALSE(page.SetItemShown("other.pro", CCadPageModel::ItemKind::Lines, 0, false));
+  EXPECT_FALSE(data.TakeChanged());
+  ASSERT_TRUE(page.SetItemShown("quay.pro", CCadPageModel::ItemKind::Lines, 1, true));
+  EXPECT_TRUE(page.Items("quay.pro", CCadPageModel::ItemKind::Lines)[1].shown);
+}
+
+// The exchange page's layers: shown switch, colour choice (own colour or a VGA colour) and pen
+// width, each written to the layer and marking the set changed; the own colour comes back.
+TEST(CadPageModel, LayerRowsAndTheirChoices) {
+  using namespace Vyk::CadLib;
+  CCadFile file;
+  Vyk::Cad::CPrimitiveCollection& coast = file.Layer(3);
+  coast.attributes[CadAttrName] = std::string("COAST");
+  coast.attributes[CadAttrColor] = 0x123456;
+  coast.attributes[CadAttrSourceColor] = 0x123456;
+  Vyk::Cad::CPrimitiveCollection& depth = file.Layer(7);
+  depth.attributes[CadAttrName] = std::string("DEPTH");
+  depth.attributes[CadAttrLineWidth] = 2.0f;
+  depth.attributes[CadAttrVisible] = 0;
+  DisplayManagers::CCadData data;
+  data.Add("chart.wdx", file);
+  data.TakeChanged();
+  CCadPageModel page(data, CCadPageModel::Kind::Exchange);
+  auto layers = page.Layers("chart.wdx");
+  ASSERT_EQ(layers.size(), 2u);
+  EXPECT_EQ(layers[0].name, "COAST");
+  EXPECT_TRUE(layers[0].shown);
+  EXPECT_EQ(layers[0].colour, -1);
+  EXPECT_EQ(layers[0].penWidth, -1);
+  EXPECT_FALSE(layers[1].shown);
+  EXPECT_EQ(layers[1].penWidth, 2);
+
+  auto colourOf = [&](int row) {
+    int32_t colour = -2;
+    data.ForEach([&](const std::string&, const CCadFile& f) {
+      auto it = std::next(f.layers.begin(), row);
+      const auto a = it->second->attributes.find(CadAttrColor);
+      if (a != it->second->attributes.end()) colour = std::get<int32_t>(a->second);
+    });
+    return colour;
+  };
+  struct Step {
+    const char* name;
+    std::function<bool()> change;
+    bool accepted;
+    std::function<void(const std::vector<CCadPageModel::sLayer>&)> check;
+  } steps[] = {
+      {"red", [&] { return page.SetLayerColour("chart.wdx", 0, 12); }, true,
+       [&](const auto& l) {
+         EXPECT_EQ(l[0].colour, 12);
+         EXPECT_EQ(static_cast<uint32_t>(colourOf(0)), GridCells::CGridCellComboColorVGA().GetItemColor(12));
+       }},
+      {"own colour again", [&] { return page.SetLayerColour("chart.wdx", 0, -1); }, true,
+       [&](const auto& l) {
+         EXPECT_EQ(l[0].colour, -1);
+         EXPECT_EQ(colourOf(0), 0x123456);
+       }},
+      {"colour 16 refused", [&] { return page.SetLayerColour("chart.wdx", 0, 16); }, false, {}},
+      {"width 3", [&] { return page.SetLayerPenWidth("chart.wdx", 0, 3); }, true,
+       [](const auto& l) { EXPECT_EQ(l[0].penWidth, 3); }},
+      {"default width", [&] { return page.SetLayerPenWidth("chart.wdx", 1, -1); }, true,
+       [](const auto& l) { EXPECT_EQ(l[1].penWidth, -1); }},
+      {"width 4 refused", [&] { return page.SetLayerPenWidth("chart.wdx", 1, 4); }, false, {}},
+      {"depth shown", [&] { return page.SetLayerShown("chart.wdx", 1, true); }, true,
+       [](const auto& l) { EXPECT_TRUE(l[1].shown); }},
+      {"no third layer", [&] { return page.SetLayerShown("chart.wdx", 2, true); }, false, {}},
+      {"no such file", [&] { return page.SetLayerShown("other.wdx", 0, true); }, false, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    EXPECT_EQ(step.change(), step.accepted);
+    EXPECT_EQ(data.TakeChanged(), step.accepted);
+    if (step.check) step.check(page.Layers("chart.wdx"));
+  }
+}
 
 TEST(TpuColoursModel, AutoGivesTheRangeOfTheChosenValueAndKeepsItWhenEmpty) {
   Vyk::Test::CTempFolder folder;

@@ -185,7 +185,6 @@ CExportAsciiDialog::CExportAsciiDialog(wxWindow* parent, const AreaPolygons& are
   auto* transformation = new wxChoice(this, kTransformationId);
   for (const char* text : kTransformationChoices) transformation->Append(text);
   transformation->SetSelection(0);
-  transformation->Enable(false);  // no transformation database reader yet
   row("Transformation:", transformation);
   auto* database = new wxBoxSizer(wxHORIZONTAL);
   database->Add(new wxTextCtrl(this, kDatabaseId, ""), 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
@@ -198,6 +197,23 @@ CExportAsciiDialog::CExportAsciiDialog(wxWindow* parent, const AreaPolygons& are
   column->Add(database, 0, wxEXPAND | wxTOP, 8);
   FinishLayout(*this, column);
   Bind(wxEVT_BUTTON, &CExportAsciiDialog::OnOk, this, wxID_OK);
+  // A transformation enables the database path and its "..." button.
+  transformation->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+    const bool on = static_cast<wxChoice*>(FindWindow(kTransformationId))->GetSelection() > 0;
+    FindWindow(kDatabaseId)->Enable(on);
+    FindWindow(kBrowseId)->Enable(on);
+  });
+  Bind(
+      wxEVT_BUTTON,
+      [this](wxCommandEvent&) {
+        auto* path = static_cast<wxTextCtrl*>(FindWindow(kDatabaseId));
+        std::vector<std::string> chosen;
+        const std::string current = ToUtf8(path->GetValue());
+        const std::string folder = current.empty() ? std::string() : std::filesystem::path(current).parent_path().string();
+        if (Ui::ChooseFilesToOpen({"", kDatabaseFilter, "db", folder, false}, chosen) && !chosen.empty())
+          path->ChangeValue(FromUtf8(chosen.front()));
+      },
+      kBrowseId);
 }
 
 void CExportAsciiDialog::OnOk(wxCommandEvent&) {
@@ -206,7 +222,13 @@ void CExportAsciiDialog::OnOk(wxCommandEvent&) {
   m_class = static_cast<wxChoice*>(FindWindow(kClassId))->GetSelection();
   m_layoutIndex = m_combo->Selected();
   m_perLine = static_cast<wxCheckBox*>(FindWindow(kPerLineId))->GetValue();
+  m_transformation = std::max(0, static_cast<wxChoice*>(FindWindow(kTransformationId))->GetSelection());
+  m_databasePath = m_transformation > 0 ? ToUtf8(static_cast<wxTextCtrl*>(FindWindow(kDatabaseId))->GetValue()) : "";
   if (m_layoutIndex < 0) return;
+  if (const auto message = CheckExportTransformation(m_transformation, m_databasePath)) {
+    Ui::Message(*message, "Melvo", Ui::MessageKind::Warning);
+    return;
+  }
   EndModal(wxID_OK);
 }
 

@@ -78,11 +78,17 @@ class CExportAsciiDialog : public QDialog {
   int SoundingClass() const { return m_class; }
   int LayoutIndex() const { return m_layoutIndex; }
   bool FilePerLine() const { return m_perLine; }
+  // 0 none, 1 two-dimensional, 2 three-dimensional; with 1 or 2 the database OK found.
+  int Transformation() const { return m_transformation; }
+  const std::string& DatabasePath() const { return m_databasePath; }
+  // The "..." button's filter.
+  static constexpr const char* kDatabaseFilter = "VYK Databases (*.db)|*.db|All Files (*.*)|*.*||";
 
  private:
   void OnOk(wxCommandEvent& event);
   std::vector<sChoiceItem> m_areas;
-  int m_area = 0, m_class = 0, m_layoutIndex = 0;
+  int m_area = 0, m_class = 0, m_layoutIndex = 0, m_transformation = 0;
+  std::string m_databasePath;
   bool m_perLine = false;
   std::unique_ptr<CLayoutCombo> m_combo;
 };

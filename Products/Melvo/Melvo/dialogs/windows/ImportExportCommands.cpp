@@ -7,7 +7,9 @@
 #include "ASCIIPointExport.h"
 #include "ASCIIPointImport.h"
 #include "AsciiDialogWindows.h"
+#include "ChartDatumTransform.h"
 #include "CubeExport.h"
+#include "DatabaseExportTransformation.h"
 #include "ExportDialogWindows.h"
 #include "ExportMetadata.h"
 #include "FrameDialogWindows.h"
@@ -88,6 +90,21 @@ void CImportExportCommands::ExportAsciiPoints() {
   settings.conversion = m_context.conversion;
   settings.layouts = layouts;
   settings.layoutIndex = dialog.LayoutIndex();
+  // A datum transformation into another database's geodetic configuration.
+  std::optional<Format::CDatabaseExportTransformation> transformation;
+  if (dialog.Transformation() == 1 || dialog.Transformation() == 2) {
+    if (!m_context.surveyToWgs84 || !m_context.surveyToWgs84->HasChartDatum()) {
+      Ui::Message("The survey has no geodetic configuration, so its soundings cannot be transformed.", "Melvo",
+                  Ui::MessageKind::Warning);
+      return;
+    }
+    transformation.emplace(m_context.surveyToWgs84, dialog.Transformation() == 2);
+    if (!transformation->LoadTransformationDatabase(dialog.DatabasePath())) {
+      Ui::Message(transformation->Error(), "Melvo", Ui::MessageKind::Warning);
+      return;
+    }
+    settings.transformation = &*transformation;
+  }
   if (!AskMetadata(settings.metadata)) return;
   const Format::ASCII::sExportResult result = Format::ASCII::ExportAscii(*m_context.model, settings, m_context.progress);
   m_result.ok = result.ok;

@@ -4,6 +4,9 @@
 #include <wx/statbox.h>
 #include <wx/textdlg.h>
 
+#include "ProDialogWindows.h"
+#include "UserInterface.h"
+
 namespace Vyk {
 
 namespace {
@@ -32,8 +35,8 @@ CLinesDialog::CLinesDialog(wxWindow* parent, Melvo::CLinesList& lines)
 
   auto* buttons = new wxBoxSizer(wxVERTICAL);
   auto* exchange = new wxStaticBoxSizer(wxVERTICAL, this, "Import/Export");
-  AddButton(this, exchange, kLoad, "&Load .pro")->Disable();
-  AddButton(this, exchange, kSave, "&Save .pro")->Disable();
+  AddButton(this, exchange, kLoad, "&Load .pro");
+  AddButton(this, exchange, kSave, "&Save .pro");
   buttons->Add(exchange, 0, wxEXPAND | wxBOTTOM, 4);
   auto* use = new wxStaticBoxSizer(wxVERTICAL, this, "Use line as...");
   AddButton(this, use, kScrollLine, "... s&croll line");
@@ -108,6 +111,7 @@ void CLinesDialog::UpdateButtons() {
   FindWindow(kScrollLine)->Enable(m_lines.CanUseAsScrollLine(row));
   FindWindow(kPolygon)->Enable(m_lines.CanUseAsPolygon(row));
   FindWindow(kProfile)->Enable(m_lines.CanUseAsProfile(row));
+  FindWindow(kSave)->Enable(row >= 0);
 }
 
 void CLinesDialog::OnButton(wxCommandEvent& event) {
@@ -136,6 +140,12 @@ void CLinesDialog::OnButton(wxCommandEvent& event) {
     case kProfile:
       m_lines.UseAsProfile(row);
       break;
+    case kLoad:
+      LoadPro();
+      break;
+    case kSave:
+      SavePro();
+      break;
     case wxID_CANCEL:
       OnClose();
       break;
@@ -143,6 +153,38 @@ void CLinesDialog::OnButton(wxCommandEvent& event) {
       event.Skip();
       break;
   }
+}
+
+void CLinesDialog::LoadPro() {
+  const std::optional<sProPolygon> chosen = RunImportProToPoly(this, m_lineDataFolder);
+  if (!chosen) return;
+  m_lines.Add(chosen->name, chosen->polygon);
+  RefreshList();
+  Select(m_lines.GetCount() - 1);
+}
+
+void CLinesDialog::SavePro() {
+  std::vector<int> rows;
+  for (long item = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); item >= 0;
+       item = m_list->GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+    if (item < m_lines.GetCount()) rows.push_back(static_cast<int>(item));
+  if (rows.empty()) return;
+  if (rows.size() == 1) {
+    const auto& line = m_lines.Line(rows.front());
+    RunExportPolyToPro(this, {line.polygon}, line.name, m_lineDataFolder);
+    return;
+  }
+  Ui::sSaveFileRequest request;
+  request.filter = Melvo::Imports::kProFilter;
+  request.defaultExtension = "pro";
+  request.startFolder = m_lineDataFolder;
+  std::string path;
+  if (!Ui::ChooseFileToSave(request, path)) return;
+  std::vector<std::pair<std::string, CRealPolygon>> lines;
+  for (int row : rows) lines.emplace_back(m_lines.Line(row).name, m_lines.Line(row).polygon);
+  std::string message;
+  if (!Melvo::Imports::WriteProPolylines(path, "LINES", 0, lines, message))
+    Ui::Message(message, "Melvo", Ui::MessageKind::Warning);
 }
 
 void CLinesDialog::OnBeginEdit(wxListEvent& event) {

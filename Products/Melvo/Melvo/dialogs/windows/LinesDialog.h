@@ -2,8 +2,9 @@
 // The lines dialog (modeless): the three active lines of the document and the surveyor's own,
 // with Copy, Delete, Rename (also in place in the list) and the buttons that make a line the
 // scroll line, the selection polygon or the profile line. The main frame forwards its messages
-// 2685 to 2687 to the open dialog, which then shows the document's lines again. Load and Save
-// of Terramodel project files stay disabled until their dialogs exist.
+// 2685 to 2687 to the open dialog, which then shows the document's lines again. Load appends a
+// line chosen in a Terramodel project; Save writes one selected line through the PRO export
+// dialog, or several into one project asked for (all on the layer "LINES").
 
 #include <wx/button.h>
 #include <wx/listctrl.h>
@@ -41,6 +42,8 @@ class CLinesDialog : public QDialog {
   void OnMainWindowMessage(int message);
   // Rename's question; by default a text entry captioned "Enter a name".
   void SetNameAsker(NameAsker asker) { m_askName = std::move(asker); }
+  // Where the PRO file requests start (the options' LineDataPath; empty: the default folder).
+  void SetLineDataFolder(std::string folder) { m_lineDataFolder = std::move(folder); }
   // Called when Close destroys the dialog, so its owner forgets it.
   void SetOnClosed(std::function<void()> closed) { m_onClosed = std::move(closed); }
 
@@ -59,11 +62,14 @@ class CLinesDialog : public QDialog {
   void OnSize(wxSizeEvent& event);
   void OnClose();
   void SizeColumns();
+  void LoadPro();
+  void SavePro();
 
   Melvo::CLinesList& m_lines;
   wxListCtrl* m_list = nullptr;
   NameAsker m_askName;
   std::function<void()> m_onClosed;
+  std::string m_lineDataFolder;
 };
 
 }  // namespace Vyk

@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/colordlg.h>
+#include <wx/dcclient.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -10,6 +11,10 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "ControlBitmap.h"
+#include "PageIcons.h"
+#include "ProgressWindows.h"
+#include "VYKFileDialog.h"
 #include "PropertyCtrl.h"
 #include "QGridCtrl.h"
 #include "ShortcutBarCtrl.h"
@@ -291,14 +296,10 @@ void CPageLayerGeoTiff::OnButton(wxCommandEvent& event) {
   const int row = rows.empty() ? m_files->GetGridCursorRow() : rows[0];
   switch (event.GetId()) {
     case kIdAdd: {
-      wxFileDialog dialog(this, "Add", wxString::FromUTF8(Working().GraphicsPath), "", "Tiff files (*.tif)|*.tif",
-                          wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
+      CVYKFileDialog dialog(this, true, "Add", {}, "Tiff files (*.tif)|*.tif||", "tif", wxFD_MULTIPLE);
+      dialog.SetDirectory(wxString::FromUTF8(Working().GraphicsPath));
       if (dialog.ShowModal() != wxID_OK) return;
-      wxArrayString chosen;
-      dialog.GetPaths(chosen);
-      std::vector<std::string> paths;
-      for (const auto& p : chosen) paths.push_back(p.ToStdString(wxConvUTF8));
-      Add(paths);
+      Add(dialog.GetChosenPaths());
       break;
     }
     case kIdRemove: Remove(row); break;
@@ -313,7 +314,7 @@ void CPageLayerGeoTiff::OnButton(wxCommandEvent& event) {
 namespace {
 const char* const kMapLabels[CColourMapPage::kRowCount] = {"Color map", "Swap colors", "Minimum", "Maximum",
                                                           "Overflow color", "Underflow color"};
-const char* const kColorMapFilter = "Color maps (*.clr)|*.clr|All Files (*.*)|*.*";
+const char* const kColorMapFilter = "Color maps (*.clr)|*.clr|All Files (*.*)|*.*||";
 }  // namespace
 
 CColourMapPage::CColourMapPage(wxWindow* parent, int templateId, CMelvoOptions& working)
@@ -331,9 +332,18 @@ void CColourMapPage::Build() {
   m_map->SetReadOnly(Overflow, 1);
   m_map->SetReadOnly(Underflow, 1);
   auto* autoButton = new wxButton(this, wxID_ANY, "Auto");
+  m_preview = new wxWindow(this, 7064, wxDefaultPosition, wxSize(-1, 120), wxBORDER_SUNKEN);
+  m_preview->SetBackgroundStyle(wxBG_STYLE_PAINT);
+  m_preview->Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+    wxPaintDC dc(m_preview);
+    const wxSize size = m_preview->GetClientSize();
+    if (m_previewImage.image.Width() != size.x || m_previewImage.image.Height() != size.y) RepaintPreview();
+    dc.DrawBitmap(Controls::ImageToBitmap(m_previewImage.image), 0, 0);
+  });
   sizer->Add(m_property, 0, wxEXPAND | wxALL, 4);
   sizer->Add(m_map, 1, wxEXPAND | wxLEFT | wxRIGHT, 4);
   sizer->Add(autoButton, 0, wxALL, 4);
+  sizer->Add(m_preview, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
   SetSizer(sizer);
   Fill();
   m_property->AutoSizeColumn(0);
@@ -359,9 +369,9 @@ void CColourMapPage::Build() {
   m_map->Bind(wxEVT_GRID_CELL_LEFT_DCLICK, click);
   m_map->Bind(wxEVT_QGRID_BUTTON, [this](wxGridEvent& e) {
     if (e.GetRow() != ColorMap) return;
-    wxFileDialog dialog(this, "Color map", "", "", kColorMapFilter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() != wxID_OK) return;
-    Set(ColorMap, dialog.GetPath().ToStdString(wxConvUTF8));
+    CVYKFileDialog dialog(this, true, "Color map", {}, kColorMapFilter, "clr");
+    if (dialog.ShowModal() != wxID_OK || dialog.GetChosenPath().empty()) return;
+    Set(ColorMap, dialog.GetChosenPath());
     Fill();
     SetModified();
   });
@@ -386,6 +396,33 @@ void CColourMapPage::Fill() {
   m_map->SetCellBackgroundColour(Underflow, 1, FromColorRef(Colour(Underflow)));
   m_property->ForceRefresh();
   m_map->ForceRefresh();
+  RepaintPreview();
+  if (m_preview) m_preview->Refresh();
+}
+
+void CColourMapPage::RepaintPreview() {
+  if (!m_preview) return;
+  const wxSize size = m_preview->GetClientSize();
+  m_previewImage = OptionPages::PaintColourScalePreview(std::max(size.x, 1), std::max(size.y, 1), PreviewRequest());
+}
+
+OptionPages::sPreviewRequest CPageLayerSGColors::PreviewRequest() const {
+  OptionPages::sPreviewRequest request;
+  request.colourMapFile = Working().ColorMapFileName;
+  request.minimum = m_model.Range().minimum;
+  request.maximum = m_model.Range().maximum;
+  request.swap = m_model.Range().swap;
+  request.valueKind = OptionPages::CSgColoursModel::PropertyValue(m_model.PropertyIndex());
+  return request;
+}
+
+OptionPages::sPreviewRequest CPageLayersTPEColors::PreviewRequest() const {
+  OptionPages::sPreviewRequest request;
+  request.colourMapFile = Working().TPEColorMapFileName;
+  request.minimum = m_model.Range().minimum;
+  request.maximum = m_model.Range().maximum;
+  request.swap = m_model.Range().swap;
+  return request;
 }
 
 void CColourMapPage::PropertyChosen() {
@@ -521,7 +558,16 @@ bool CPageLayersTPEColors::Auto() {
   if (!model) return false;
   wxBusyCursor wait;
   auto getter = OptionPages::CTpuColoursModel::MakeGetter(*model, m_model.Property());
-  return m_model.Auto(*getter);
+  // The progress dialog follows the pass over the survey; its line says the range so far.
+  CProgressDialogWindow window(this);
+  CProgressDialog progress(window);
+  progress.AddMessage("Determining Minimum and Maximum...");
+  return m_model.Auto(*getter, [&progress](double fraction, const std::string& text) {
+    ProgressInfo info;
+    info.fraction = fraction;
+    info.status = text;
+    progress.Update(info);
+  });
 }
 
 CSgLayersSheet::CSgLayersSheet(wxWindow* parent, CMelvoOptions& working) : wxPanel(parent, wxID_ANY) {
@@ -551,6 +597,27 @@ CCadLayerPage::CCadLayerPage(wxWindow* parent, CMelvoOptions& working, OptionPag
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   m_files = new QGridCtrl(this, 7020);
   sizer->Add(m_files, 1, wxEXPAND | wxALL, 4);
+  if (kind == OptionPages::CCadPageModel::Kind::Pro) {
+    m_tabs = new wxNotebook(this, 7019);
+    for (const std::string& tab : OptionPages::CCadPageModel::ItemTabs())
+      m_tabs->AddPage(new wxPanel(m_tabs, wxID_ANY, wxDefaultPosition, wxSize(-1, 1)), wxString::FromUTF8(tab));
+    sizer->Add(m_tabs, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 4);
+    m_items = new QGridCtrl(this, 7021);
+    sizer->Add(m_items, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
+    m_tabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
+      FillItems();
+      e.Skip();
+    });
+    m_items->Bind(wxEVT_GRID_CELL_CHANGED, [this](wxGridEvent& e) {
+      const int row = e.GetRow();
+      CallAfter([this, row] {
+        if (row < 1 || m_itemsFile.empty()) return;
+        const auto kind = static_cast<OptionPages::CCadPageModel::ItemKind>(std::max(0, m_tabs->GetSelection()));
+        if (m_model.SetItemShown(m_itemsFile, kind, row - 1, m_items->GetCheck(row, 0))) SetModified();
+      });
+      e.Skip();
+    });
+  }
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   auto* add = new wxButton(this, wxID_ANY, "Add...");
   auto* remove = new wxButton(this, wxID_ANY, "Remove");
@@ -561,20 +628,42 @@ CCadLayerPage::CCadLayerPage(wxWindow* parent, CMelvoOptions& working, OptionPag
     buttons->Add(refresh, 0, wxALL, 2);
     refresh->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Refresh(); });
   }
+  if (kind == OptionPages::CCadPageModel::Kind::Exchange) {
+    sizer->Add(new wxStaticText(this, wxID_ANY, "Layers"), 0, wxLEFT | wxTOP, 4);
+    m_layers = new QGridCtrl(this, 1225);
+    sizer->Add(m_layers, 1, wxEXPAND | wxALL, 4);
+    m_layers->Bind(wxEVT_GRID_CELL_CHANGED, [this](wxGridEvent& e) {
+      const int row = e.GetRow(), col = e.GetCol();
+      CallAfter([this, row, col] {
+        if (row < 1 || m_itemsFile.empty()) return;
+        bool changed = false;
+        if (col == 0) changed = m_model.SetLayerShown(m_itemsFile, row - 1, m_layers->GetCheck(row, 0));
+        if (col == 1 && static_cast<std::size_t>(row - 1) < m_layerColours.size())
+          changed = m_model.SetLayerColour(m_itemsFile, row - 1, m_layerColours[static_cast<std::size_t>(row - 1)]->GetValue());
+        if (col == 2)
+          changed = m_model.SetLayerPenWidth(m_itemsFile, row - 1,
+                                             OptionPages::CCadPageModel::PenWidthValue(m_layers->GetCellValue(row, 2).utf8_string()));
+        if (changed) SetModified();
+      });
+      e.Skip();
+    });
+  }
+  if (m_items || m_layers)
+    m_files->Bind(wxEVT_GRID_SELECT_CELL, [this](wxGridEvent& e) {
+      ShowItemsOf(e.GetRow());
+      e.Skip();
+    });
   sizer->Add(buttons, 0, wxALL, 2);
   SetSizer(sizer);
   add->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
     const bool pro = m_kind == OptionPages::CCadPageModel::Kind::Pro;
-    wxFileDialog dialog(this, "Add", wxString::FromUTF8(pro ? Working().GraphicsPath : Working().WDXDataPath), "",
-                        pro ? "PRO files (*.pro)|*.pro|All Files (*.*)|*.*"
-                            : "Supported Files (*.dxf, *.wdx)|*.dxf;*.wdx|All Files (*.*)|*.*",
-                        wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
+    CVYKFileDialog dialog(this, true, "Add", {},
+                          pro ? "PRO files (*.pro)|*.pro|All Files (*.*)|*.*||"
+                              : "Supported Files (*.dxf, *.wdx)|*.dxf;*.wdx|All Files (*.*)|*.*||",
+                          {}, wxFD_MULTIPLE);
+    dialog.SetDirectory(wxString::FromUTF8(pro ? Working().GraphicsPath : Working().WDXDataPath));
     if (dialog.ShowModal() != wxID_OK) return;
-    wxArrayString chosen;
-    dialog.GetPaths(chosen);
-    std::vector<std::string> paths;
-    for (const auto& p : chosen) paths.push_back(p.ToStdString(wxConvUTF8));
-    Add(paths);
+    Add(dialog.GetChosenPaths());
   });
   remove->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
     std::vector<int> rows;
@@ -617,6 +706,59 @@ void CCadLayerPage::Fill() {
   // Rows of the grid count the header: names are looked up one below.
   m_names.insert(m_names.begin(), std::string());
   m_files->ForceRefresh();
+  if (m_items || m_layers) {
+    if (!Data().Contains(m_itemsFile)) m_itemsFile = m_names.size() > 1 ? m_names[1] : std::string();
+    FillItems();
+    FillLayers();
+  }
+}
+
+void CCadLayerPage::ShowItemsOf(int row) {
+  if ((!m_items && !m_layers) || row < 1 || row >= static_cast<int>(m_names.size())) return;
+  m_itemsFile = m_names[static_cast<std::size_t>(row)];
+  FillItems();
+  FillLayers();
+}
+
+void CCadLayerPage::FillLayers() {
+  if (!m_layers) return;
+  const auto layers = m_itemsFile.empty() ? std::vector<OptionPages::CCadPageModel::sLayer>() : m_model.Layers(m_itemsFile);
+  m_layers->Setup(static_cast<int>(layers.size()) + 1, 3, 1, 0, nullptr, true);
+  const char* titles[] = {"File name", "Color", "Pen width"};
+  for (int c = 0; c < 3; ++c) m_layers->SetCellValue(0, c, titles[c]);
+  m_layerColours.clear();
+  const std::vector<std::string> widths = OptionPages::CCadPageModel::PenWidthChoices();
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    const int r = static_cast<int>(i) + 1;
+    m_layers->SetCellType(r, 0, GridCells::kCheck, layers[i].name);
+    m_layers->SetCheck(r, 0, layers[i].shown);
+    auto colour = std::make_shared<GridCells::CVgaCombo>();
+    colour->SetValue(layers[i].colour);
+    m_layers->SetColourCell(r, 1, colour);
+    m_layerColours.push_back(colour);
+    const std::string width = layers[i].penWidth < 0 ? widths[0] : std::to_string(layers[i].penWidth);
+    m_layers->SetCellType(r, 2, GridCells::kCombo, width, 0, 0, -1, widths);
+  }
+  m_layers->ForceRefresh();
+}
+
+void CCadLayerPage::FillItems() {
+  if (!m_items) return;
+  const auto kind = static_cast<OptionPages::CCadPageModel::ItemKind>(std::max(0, m_tabs->GetSelection()));
+  const auto items = m_itemsFile.empty() ? std::vector<OptionPages::CCadPageModel::sItem>() : m_model.Items(m_itemsFile, kind);
+  m_items->Setup(static_cast<int>(items.size()) + 1, 3, 1, 0, nullptr, true);
+  const char* titles[] = {"Name", "Label", "Layer"};
+  for (int c = 0; c < 3; ++c) m_items->SetCellValue(0, c, titles[c]);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const int r = static_cast<int>(i) + 1;
+    m_items->SetCellType(r, 0, GridCells::kCheck, items[i].name);
+    m_items->SetCheck(r, 0, items[i].shown);
+    m_items->SetCellValue(r, 1, wxString::FromUTF8(items[i].label));
+    m_items->SetCellValue(r, 2, wxString::FromUTF8(items[i].layer));
+    m_items->SetReadOnly(r, 1);
+    m_items->SetReadOnly(r, 2);
+  }
+  m_items->ForceRefresh();
 }
 
 std::vector<std::string> CCadLayerPage::Add(const std::vector<std::string>& paths) {
@@ -724,17 +866,17 @@ CDiaViewProperties::CDiaViewProperties(wxWindow* parent, CMelvoOptions& options,
       m_onApplied(std::move(onApplied)) {
   RegisterViewPropertyPages();
   m_bar = new Dialogs::CShortcutBarCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(140, 300));
+  // One picture per page kind, painted once, at both sizes.
   static Dialogs::CBarImageList small(16, 16), large(32, 32);
-  if (small.Count() == 0) {
-    Canvas::CImage s(16, 16), l(32, 32);
-    s.Clear(0xFF808080);
-    l.Clear(0xFF808080);
-    small.Add(s);
-    large.Add(l);
-  }
+  if (small.Count() == 0)
+    for (int kind : OptionPages::IconPageKinds()) {
+      small.Add(OptionPages::PageIcon(kind, 16));
+      large.Add(OptionPages::PageIcon(kind, 32));
+    }
   for (const auto& group : m_model.Groups()) {
     const int g = m_bar->AddGroup(group.name, &small, &large, 0x800);
-    for (int kind : group.pages) m_bar->GetGroup(g)->InsertItem(-1, 0, PageName(kind), static_cast<uint32_t>(kind), 0);
+    for (int kind : group.pages)
+      m_bar->GetGroup(g)->InsertItem(-1, OptionPages::PageIconIndex(kind), PageName(kind), static_cast<uint32_t>(kind), 0);
   }
   m_pages = new COptionPropertyCtrl(this, wxID_ANY, m_model.Working(), wxDefaultPosition, wxSize(420, 360));
   Dialogs::SplitNode* root = CreateNode(Dialogs::SplitNode::kFirstLeft, nullptr, 0, true);

@@ -12,10 +12,14 @@
 #include <optional>
 #include <string>
 
+#include "ColourScalePreview.h"
+#include "GridColourCells.h"
 #include "OptionPages.h"
 #include "QSplitDialog.h"
 
 class wxButton;
+
+class wxNotebook;
 
 namespace Vyk {
 
@@ -115,6 +119,9 @@ class CColourMapPage : public CVYKBasePage {
   CColourMapPage(wxWindow* parent, int templateId, CMelvoOptions& working);
   QGridCtrl* PropertyGrid() const { return m_property; }
   QGridCtrl* MapGrid() const { return m_map; }
+  // The preview (static 7064): the colour map over the range as the colour bar; what it shows.
+  wxWindow* PreviewWindow() const { return m_preview; }
+  const OptionPages::sPreview& Preview() const { return m_previewImage; }
   void Fill();
   void PropertyChosen();
   void MapEdited(int row);
@@ -129,11 +136,16 @@ class CColourMapPage : public CVYKBasePage {
   virtual void Set(Row row, const std::string& text) = 0;
   virtual int32_t Colour(Row row) const = 0;
   virtual void SetColour(Row row, int32_t colour) = 0;
+  // The map file, range, swap and value kind the preview draws.
+  virtual OptionPages::sPreviewRequest PreviewRequest() const = 0;
   void Build();
 
  private:
+  void RepaintPreview();
   QGridCtrl* m_property = nullptr;
   QGridCtrl* m_map = nullptr;
+  wxWindow* m_preview = nullptr;
+  OptionPages::sPreview m_previewImage;
 };
 
 class CPageLayerSGColors : public CColourMapPage {
@@ -153,6 +165,7 @@ class CPageLayerSGColors : public CColourMapPage {
   void Set(Row row, const std::string& text) override;
   int32_t Colour(Row row) const override;
   void SetColour(Row row, int32_t colour) override;
+  OptionPages::sPreviewRequest PreviewRequest() const override;
 
  private:
   mutable OptionPages::CSgColoursModel m_model;
@@ -174,6 +187,7 @@ class CPageLayersTPEColors : public CColourMapPage {
   void Set(Row row, const std::string& text) override;
   int32_t Colour(Row row) const override;
   void SetColour(Row row, int32_t colour) override;
+  OptionPages::sPreviewRequest PreviewRequest() const override;
 
  private:
   mutable OptionPages::CTpuColoursModel m_model;
@@ -197,6 +211,17 @@ class CCadLayerPage : public CVYKBasePage {
  public:
   CCadLayerPage(wxWindow* parent, CMelvoOptions& working, OptionPages::CCadPageModel::Kind kind);
   QGridCtrl* Files() const { return m_files; }
+  // PRO only (null otherwise): the tabs "Points", "Lines", "Routes" (7019) and the items grid
+  // (7021: "Name", "Label", "Layer") of the file of the current files-grid row.
+  wxNotebook* ItemTabs() const { return m_tabs; }
+  QGridCtrl* Items() const { return m_items; }
+  // Exchange files only (null otherwise): the layers grid (1225) of the chosen file, each layer
+  // with its check box, colour ("<Use own color>" or a VGA colour) and pen width.
+  QGridCtrl* LayersGrid() const { return m_layers; }
+  // Shows the items (PRO) or layers (exchange) of the file of files-grid row `row` (from 1).
+  void ShowItemsOf(int row);
+  void FillItems();
+  void FillLayers();
   void Fill();
   // Reads and adds the files; the messages of refused ones are shown (and returned).
   std::vector<std::string> Add(const std::vector<std::string>& paths);
@@ -210,6 +235,11 @@ class CCadLayerPage : public CVYKBasePage {
   OptionPages::CCadPageModel::Kind m_kind;
   OptionPages::CCadPageModel m_model;
   QGridCtrl* m_files = nullptr;
+  wxNotebook* m_tabs = nullptr;
+  QGridCtrl* m_items = nullptr;
+  QGridCtrl* m_layers = nullptr;
+  std::vector<std::shared_ptr<GridCells::CVgaCombo>> m_layerColours;
+  std::string m_itemsFile;  // the file whose items or layers the grids list
   std::vector<std::string> m_names;
 };
 

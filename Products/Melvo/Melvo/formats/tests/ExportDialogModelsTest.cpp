@@ -211,6 +211,10 @@ TEST(ExportDialogModelsTest, ImportFileTypesByKind) {
       {"plain.txt", "1000.25,5000.75,-12.50\r\n1001.25,5001.75,-12.75\r\n", "Ascii", true},
       {"wide.txt", std::string("\xFF\xFE" "1\0,\0" "2\0\r\0\n\0", 12), "Unicode", true},
       {"profile.ryx", std::string("VYKMELVOFLTR2.00") + std::string(8, '\0'), "VYK Proprietary", false},
+      // A few short lines are text, whatever their line ends.
+      {"short.pts", "1,2,-3\n4,5,-6\n7,8,-9\n", "Ascii", true},
+      {"short crlf.pts", "1\t2\t-3\r\n4\t5\t-6\r\n", "Ascii", true},
+      {"bytes.bin", std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8), "Binary", false},
   };
   for (const sCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,6 +227,33 @@ TEST(ExportDialogModelsTest, ImportFileTypesByKind) {
   bool isText = true;
   EXPECT_EQ(ImportFileTypeText(folder.File("missing.txt"), isText), "Error");
   EXPECT_FALSE(isText);
+}
+
+TEST(ExportDialogModelsTest, TransformationNeedsAnExistingDatabase) {
+  CTempFolder folder;
+  const std::string database = folder.File("target.db");
+  std::ofstream(database) << "x";
+  struct sCase {
+    const char* name;
+    int transformation;
+    std::string path;
+    bool refused;
+  } cases[] = {
+      {"none, no path", 0, "", false},
+      {"2d, existing", 1, database, false},
+      {"3d, existing", 2, database, false},
+      {"2d, no path", 1, "", true},
+      {"3d, missing", 2, folder.File("missing.db"), true},
+      {"2d, a folder", 1, folder.Path().string(), true},
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto message = CheckExportTransformation(c.transformation, c.path);
+    EXPECT_EQ(message.has_value(), c.refused);
+    if (message) {
+      EXPECT_EQ(*message, kTransformationDatabaseMissing);
+    }
+  }
 }
 
 }  // namespace

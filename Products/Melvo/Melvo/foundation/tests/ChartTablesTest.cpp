@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -203,6 +207,46 @@ TEST_F(NotifierTest, HelpersPostTheirKinds) {
   }
   EXPECT_EQ(recorder.heard[3].arguments, (std::vector<std::string>{"d"}));
   EXPECT_EQ(recorder.heard[4].arguments, (std::vector<std::string>{"e", "f"}));
+}
+
+// Every posting form, in one table: kind, key and argument texts in order.
+TEST_F(NotifierTest, EveryPostingFormKeepsKindKeyAndArgumentOrder) {
+  CRecorder recorder;
+  CNotifier::Instance().AddListener(&recorder);
+  using namespace NotificationKeys;
+  struct Case {
+    const char* name;
+    std::function<void()> post;
+    int kind;
+    std::string key;
+    std::vector<std::string> arguments;
+  };
+  const std::vector<Case> cases = {
+      {"info, key only", [] { NotifyInfo(FILE_READ_S57_HEADER); }, 0, "FILE_READ_S57_HEADER", {}},
+      {"kernel event", [] { NotifyKernelEvent(REGISTER_S52_SYMBOLIZATION); }, 1, "REGISTER_S52_SYMBOLIZATION", {}},
+      {"step", [] { NotifyStep(FILE_READ_IHO, "rules.csv"); }, 1, "FILE_READ_IHO", {"rules.csv"}},
+      {"warning, key only", [] { NotifyWarning(TABRIN_GROUPEDGE_INFLOOP); }, 2, "TABRIN_GROUPEDGE_INFLOOP", {}},
+      {"warning with two", [] { NotifyWarning2(TABRIN_CANNOT_READ_BNX, "/m/a.bnx", "bad"); }, 2,
+       "TABRIN_CANNOT_READ_BNX", {"/m/a.bnx", "bad"}},
+      {"error with two", [] { NotifyError2(TABRIN_DAI_ERROR, "PSLB03_4.DAI", "line 3"); }, 3, "TABRIN_DAI_ERROR",
+       {"PSLB03_4.DAI", "line 3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder.heard.clear();
+    c.post();
+    ASSERT_EQ(recorder.heard.size(), 1u);
+    EXPECT_EQ(recorder.heard[0].kind, c.kind);
+    EXPECT_EQ(recorder.heard[0].key, c.key);
+    EXPECT_EQ(recorder.heard[0].arguments, c.arguments);
+  }
+}
+
+TEST(NotificationText, NumbersAreDecimalWhateverTheLocaleAndPathsAreUtf8) {
+  EXPECT_EQ(NotificationText(-1234567), "-1234567");
+  EXPECT_EQ(NotificationText(uint32_t{4000000000u}), "4000000000");
+  EXPECT_EQ(NotificationText(int64_t{-9223372036854775807LL - 1}), "-9223372036854775808");
+  EXPECT_EQ(NotificationText(std::filesystem::path(u8"/charts/K\u00f8ge/x.bnx")), "/charts/K\xc3\xb8ge/x.bnx");
 }
 
 }  // namespace

@@ -96,15 +96,21 @@ TEST_F(FileKindTest, KindsAndTextFlagsFromHandMadeFiles) {
       {"be.txt", std::string("\xFE\xFF\x00\x41", 4), 4, 2},
       {"empty.txt", "", 5, 0},
       {"binary.bin", std::string("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09", 10), 5, 0},
-      {"shortlines.txt", "abc\n\n\n\n\n\n\n\n\na\n", 5, 0},  // more than one in five not printable
+      // Line ends and tabs are text: a file of a few short lines is text, whatever its line ends.
+      {"shortlines.txt", "abc\n\n\n\n\n\n\n\n\na\n", 4, 1},
+      {"short lines, CR LF", "x\r\n1\r\n2\r\n3\r\n", 4, 1},
+      {"short lines, CR only", "x\r1\r2\r3\r", 4, 1},
+      {"tab separated", "x\t1\t2\t\t\t3\n", 4, 1},
+      {"other control bytes still binary", "abc\n\x0B\x0C\x1B\x00\n", 5, 0},
       {"utf8 without mark", "abc\xC3\xA9\xC3\xA9\xC3\xA9", 5, 0},
       // The sample starts after the first three bytes; text needs binary * 4 <= printable.
-      {"four printable to one", "abcwxyz\n", 4, 1},
-      {"three printable to one", "abcxyz\n", 5, 0},
+      {"four printable to one", "abcwxyz\x1F", 4, 1},
+      {"three printable to one", "abcxyz\x01", 5, 0},
       {"first three bytes not counted", std::string("\x01\x02\x03" "wxyz", 7), 4, 1},
       {"0x7F and blank printable", "abc\x7F\x7F  \x1F", 4, 1},
       {"0x1F and 0x80 not printable", "abcwxyz\x80\x1F", 5, 0},
-      {"mark then four to one", "\xEF\xBB\xBF" "wxyz\t", 4, 8},
+      {"mark then four to one", "\xEF\xBB\xBF" "wxyz\x02", 4, 8},
+      {"mark then three to one", "\xEF\xBB\xBF" "xyz\x02", 5, 0},
       {"three bytes, nothing after", "abc", 4, 1},
       // Only 256 bytes after the first three are looked at.
       {"binary beyond the sample", "abc" + std::string(256, 'x') + std::string(1000, '\x01'), 4, 1},

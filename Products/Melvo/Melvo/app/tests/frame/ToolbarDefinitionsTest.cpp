@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <set>
 
 #include "FrameMessages.h"
@@ -100,6 +102,36 @@ TEST(FrameMessages, DropDownPointKeepsTheSignInBit15) {
   EXPECT_EQ(Vyk::PackScreenPoint(10, 20), (20 << 16) | 10);
   EXPECT_EQ(Vyk::PackScreenPoint(-10, 20), (20 << 16) | 0x8000 | 10);
   EXPECT_EQ(Vyk::PackScreenPoint(5, -3), int64_t{0x80030005});
+}
+
+TEST(ToolbarDefinitions, DropDownArrowsOnTheViewsMenuAndColourButtons) {
+  struct sCase {
+    int toolbar, command;
+    bool arrow;
+  };
+  for (const sCase& c : {sCase{0x501, 33085, true}, sCase{0x501, 33083, false}, sCase{0x504, 33102, true},
+                         sCase{0x504, 33103, true}, sCase{0x504, 33104, true}, sCase{0x504, 33098, false},
+                         sCase{0x502, 33085, false}, sCase{772, 33020, true}, sCase{772, 33298, true},
+                         sCase{773, 33133, true}, sCase{773, 33224, true}, sCase{773, 33225, false},
+                         sCase{771, 33020, false}}) {
+    SCOPED_TRACE(std::to_string(c.toolbar) + " " + std::to_string(c.command));
+    EXPECT_EQ(Vyk::HasDropDownArrow(c.toolbar, c.command), c.arrow);
+    // Every arrow sits on a button of its toolbar.
+    if (c.arrow) {
+      const auto& buttons = Vyk::ToolbarButtons(c.toolbar);
+      EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [&c](const auto& b) { return b.commandId == c.command; }));
+    }
+  }
+}
+
+TEST(FrameMessages, DropDownPointUnpacksToTheScreenPosition) {
+  for (const auto& [x, y] : {std::pair{10, 20}, std::pair{-10, 20}, std::pair{5, -3}, std::pair{0, 0}, std::pair{-1920, -1080}}) {
+    SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+    int outX = 99, outY = 99;
+    Vyk::UnpackScreenPoint(Vyk::PackScreenPoint(x, y), outX, outY);
+    EXPECT_EQ(outX, x);
+    EXPECT_EQ(outY, y);
+  }
 }
 
 }  // namespace

@@ -2,103 +2,52 @@
 // the survey's hints through the document, their commands enabled in the main window.
 
 #include <gtest/gtest.h>
+#include <wx/choice.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "DlgEditSpotsounding.h"
+#include "DocumentDialogs.h"
 #include "GridViewWindows.h"
-#include "GuiActions.h"
 #include "MainFrame.h"
 #include "MainMenu.h"
-#include "MelvoApp.h"
 #include "MelvoDocument.h"
 #include "MelvoFrameWnd.h"
-#include "MelvoOptions.h"
-#include "ProjectSettings.h"
-#include "ScopedEnvironment.h"
-#include "ScopedRegistryFolder.h"
-#include "TempFolder.h"
-#include "UserInterface.h"
+#include "SessionFixture.h"
+#include "SpotSoundingCache.h"
+#include "ViewPropertiesWindows.h"
+#include "ZLDIterator.h"
 #include "ZLD.h"
 
 using namespace Vyk;
 
 namespace {
 
-// The document's dialogs answered without windows: a cell size of 10 for the new zoom grid.
-class CGridPrompts : public IDocumentPrompts {
- public:
-  class CNoWindow : public IProgressDialogWindow {
-   public:
-    void SetBarRange(int) override {}
-    void SetBarPosition(int) override {}
-    void SetPercentText(const std::string&) override {}
-    void SetRemainingText(const std::string&) override {}
-    void AddLine(const std::string&) override {}
-    void RemoveFirstLine() override {}
-    void ProcessMessages() override {}
-  };
-  bool ChooseSurveyToOpen(const sOpenFileRequest&, std::string&) override { return false; }
-  bool AskNewSurvey(const std::string&, sNewSurveyChoice&) override { return false; }
-  bool AskCellSize(double& cellSize) override {
-    cellSize = 10.0;
-    return true;
-  }
-  void SetPathName(const std::string&) override {}
-  void SetTitle(const std::string&) override {}
-  void UpdateFrameTitle() override {}
-  void RunGeodeticSettings() override {}
-  IProgressDialogWindow& ProgressWindow() override { return m_window; }
-
- private:
-  CNoWindow m_window;
-};
-
-class GridPanes : public ::testing::Test {
+class GridPanes : public Vyk::Test::CSessionFixture {
  protected:
+  GridPanes() : CSessionFixture("gridpanes") {}
   void SetUp() override {
-    environment.Set("XDG_DATA_HOME", userData.Path().string());
-    CMelvoOptions::ReplaceInstance(std::make_unique<CMelvoOptions>());
+    CSessionFixture::SetUp();
     survey = folder.File("grid.zld");
     VYK::ZLD2::CZLD model;
     ASSERT_TRUE(model.Create(survey));
-    for (int i = 0; i < 400; ++i) ASSERT_TRUE(model.AddSounding(1000.0 + (i % 20) * 10, 2000.0 + (i / 20) * 10, -5.0, 0));
+    // Sounding 210, at (1100, 2100), is a shallow spot sounding.
+    for (int i = 0; i < 400; ++i)
+      ASSERT_TRUE(model.AddSounding(1000.0 + (i % 20) * 10, 2000.0 + (i / 20) * 10, -5.0, i == 210 ? 0x0A00 : 0));
     ASSERT_TRUE(model.Close());
-    CMelvoDocument::SetPromptsOverride(&prompts);
   }
-  void TearDown() override {
-    if (session) {
-      if (CMainFrame* frame = CMainFrame::Instance()) {
-        frame->Destroy();
-        Vyk::Test::Settle(50);
-      }
-      session->ExitInstance();
-      session.reset();
-    }
-    CMelvoDocument::SetPromptsOverride(nullptr);
-    CMelvoOptions::DestroyInstance();
-    CProjectSettings::DestroyInstance();
-  }
-
-  Vyk::Test::CTempFolder folder{"gridpanes"};
-  Registry::CScopedRegistryFolder registry;
-  Vyk::Test::CTempFolder userData{"gridpanes-data"};
-  Vyk::Test::CScopedEnvironment environment;
-  Ui::CRecordingUserInterface ui;
-  CGridPrompts prompts;
-  std::string survey;
-  std::unique_ptr<CMelvoSession> session;
 };
 
 TEST_F(GridPanes, ViewsInTheirPanesFollowTheSurveyAndEnableTheirCommands) {
-  session = std::make_unique<CMelvoSession>(survey, &ui);
-  ASSERT_TRUE(session->InitInstance());
-  CMainFrame* frame = session->MainFrame();
-  frame->Maximize(false);
-  frame->SetClientSize(1200, 900);
-  Vyk::Test::WaitFor([&] { return frame->IsShownOnScreen(); }, 3000);
-  Vyk::Test::Settle(200);
+  CMainFrame* frame = Start(200);
+  ASSERT_NE(frame, nullptr);
   auto* overview = dynamic_cast<Views::CGridOverview*>(frame->PaneFrame(0)->View());
   auto* zoom = dynamic_cast<Views::CZoomGridView*>(frame->PaneFrame(1)->View());
   ASSERT_NE(overview, nullptr);
@@ -128,6 +77,155 @@ TEST_F(GridPanes, ViewsInTheirPanesFollowTheSurveyAndEnableTheirCommands) {
   wxCommandEvent recentre(wxEVT_MENU, ToolkitId(Views::OverviewCommand::kRecentre));
   frame->GetEventHandler()->ProcessEvent(recentre);
   EXPECT_EQ(overview->Controller().MouseMode(), Views::kOverviewRecentre);
+  // The zoom view's properties: the view properties dialog with the grid's pages only.
+  frame->RunCommand(Views::ZoomGridCommand::kProperties);
+  ASSERT_TRUE(frame->ViewProperties());
+  auto* properties = static_cast<CDiaViewProperties*>(frame->ViewProperties());
+  ASSERT_EQ(properties->Model().Groups().size(), 1u);
+  EXPECT_EQ(properties->Model().Groups()[0].name, "Grid");
+  properties->Cancel();
+  Vyk::Test::WaitFor([&] { return !frame->ViewProperties(); }, 3000);
+}
+
+// The zoom view's "Edit Spotsoundings on grid": a click near the spot sounding opens the
+// spot-sounding dialog, its class goes into the model and the cache, and undo brings it back.
+TEST_F(GridPanes, SpotSoundingEditedThroughItsDialogAndUndone) {
+  CMainFrame* frame = Start(200);
+  ASSERT_NE(frame, nullptr);
+  auto* zoom = dynamic_cast<Views::CZoomGridView*>(frame->PaneFrame(1)->View());
+  ASSERT_NE(zoom, nullptr);
+  CSpotSoundingCache& spots = CSpotSoundingCache::Instance();
+  if (spots.Records().empty()) spots.Add(1100, 2100, -5.0, 0x0A00);
+  ASSERT_EQ(spots.Records().size(), 1u);
+  // The spot in the middle of the zoom view, once the view has its final size (a slow start may
+  // still be laying the window out).
+  const CHintSelectionCoordinates area(2050, 1050, 2150, 1150);
+  int x = 0, y = 0;
+  const bool shown = Vyk::Test::WaitFor(
+      [&] {
+        frame->Document()->SendHintObject(kHintOverviewSelection, area);
+        zoom->Picture().WorldToClient(1100, 2100, x, y);
+        const wxSize size = zoom->GetClientSize();
+        return std::abs(x - size.x / 2) <= 2 && std::abs(y - size.y / 2) <= 2;
+      },
+      5000);
+  ASSERT_TRUE(shown) << x << ", " << y;
+
+  frame->RunCommand(Views::ZoomGridCommand::kEditSpot);
+  ASSERT_EQ(zoom->Controller().MouseMode(), Views::kModeEditSpot);
+  const auto click = [zoom](int px, int py) {
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(wxPoint(px, py));
+    zoom->GetEventHandler()->ProcessEvent(down);
+  };
+  // 17 pixels off: no dialog.
+  click(x + 17, y);
+  EXPECT_EQ(Vyk::Test::FindShownTopLevel<CDlgEditSpotsounding>(), nullptr);
+  // 5 pixels off: the dialog; "Deep Spotsounding" and OK.
+  Vyk::Test::CGuiScript script;
+  script.Step("wait", [] {}, [] { return Vyk::Test::FindShownTopLevel<CDlgEditSpotsounding>() != nullptr; });
+  script.Step("deep and OK", [] {
+    CDlgEditSpotsounding* dialog = Vyk::Test::FindShownTopLevel<CDlgEditSpotsounding>();
+    EXPECT_EQ(dialog->ClassChoice()->GetSelection(), 1);  // shallow as stored
+    dialog->ClassChoice()->SetSelection(0);
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    ok.SetEventObject(dialog->FindWindow(wxID_OK));
+    dialog->GetEventHandler()->ProcessEvent(ok);
+  });
+  script.Start();
+  click(x + 5, y - 5);
+  ASSERT_TRUE(Vyk::Test::WaitFor([&script] { return script.Finished() || script.TimedOut(); }, 5000));
+  ASSERT_FALSE(script.TimedOut()) << script.StuckAt();
+  const auto storedFlags = [frame] {
+    uint16_t flags = 0;
+    VYK::ZLD2::CZLDIterator it(frame->Document()->Doc().Model());
+    it.SetRectangle(CRealRectPosUp(1099, 2101, 1101, 2099), false);
+    VYK::ZLD2::SZLDSounding s;
+    for (bool ok = it.First(s); ok; ok = it.Next(s))
+      if (std::fabs(s.x - 1100) < 0.01 && std::fabs(s.y - 2100) < 0.01) flags = s.flags;
+    return flags;
+  };
+  EXPECT_EQ(storedFlags(), 0x0600);
+  EXPECT_EQ(spots.Records()[0].flags, 0x0600);
+  EXPECT_TRUE(frame->IsCommandEnabled(Views::ZoomGridCommand::kUndoSpot));
+  frame->RunCommand(Views::ZoomGridCommand::kUndoSpot);
+  EXPECT_EQ(storedFlags(), 0x0A00);
+  EXPECT_EQ(spots.Records()[0].flags, 0x0A00);
+}
+
+// Answers the annotation dialog with OK after typing a text and picking a symbol.
+class CExpectAnnotation : public wxExpectModalBase<CAnnotationDialog, CExpectAnnotation> {
+ public:
+  CExpectAnnotation(const char* text, int symbol) : m_text(text), m_symbol(symbol) {}
+
+ protected:
+  int OnInvoked(CAnnotationDialog* dialog) const override {
+    static_cast<wxTextCtrl*>(dialog->FindWindow(CAnnotationDialog::kIdText))->SetValue(m_text);
+    static_cast<wxChoice*>(dialog->FindWindow(CAnnotationDialog::kIdSymbol))->SetSelection(m_symbol);
+    dialog->TransferDataFromWindow();
+    return wxID_OK;
+  }
+
+ private:
+  const char* m_text;
+  int m_symbol;
+};
+
+// The zoom view's one-click annotation modes: add at the click, edit and delete the one under it
+// (its icon drawn meanwhile); after each click the mode before returns.
+TEST_F(GridPanes, AnnotationsAddedEditedAndDeletedOnTheGrid) {
+  CMainFrame* frame = Start(200);
+  ASSERT_NE(frame, nullptr);
+  auto* zoom = dynamic_cast<Views::CZoomGridView*>(frame->PaneFrame(1)->View());
+  ASSERT_NE(zoom, nullptr);
+  const CHintSelectionCoordinates area(2050, 1050, 2150, 1150);
+  int x = 0, y = 0;
+  ASSERT_TRUE(Vyk::Test::WaitFor(
+      [&] {
+        frame->Document()->SendHintObject(kHintOverviewSelection, area);
+        zoom->Picture().WorldToClient(1100, 2100, x, y);
+        return std::abs(x - zoom->GetClientSize().x / 2) <= 2 && std::abs(y - zoom->GetClientSize().y / 2) <= 2;
+      },
+      5000));
+  const auto click = [zoom](int px, int py) {
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(wxPoint(px, py));
+    zoom->GetEventHandler()->ProcessEvent(down);
+  };
+  std::vector<sAnnotation>& annotations = frame->Document()->Doc().References().annotations;
+  ASSERT_TRUE(annotations.empty());
+
+  frame->RunCommand(Views::ZoomGridCommand::kPan);
+  frame->RunCommand(Views::ZoomGridCommand::kAddAnnotation);
+  wxTEST_DIALOG(click(x, y), CExpectAnnotation("Wreck", 2));
+  ASSERT_EQ(annotations.size(), 1u);
+  EXPECT_EQ(annotations[0].kind, 'A');
+  EXPECT_NEAR(annotations[0].x, 1100, 1.0);
+  EXPECT_NEAR(annotations[0].y, 2100, 1.0);
+  EXPECT_EQ(annotations[0].symbol, 2);
+  EXPECT_EQ(annotations[0].text, "Wreck");
+  EXPECT_EQ(zoom->Controller().MouseMode(), Views::kModePan);
+  // The warning icon's bottom row is black: row 7 of the icon, 3 pixels below its centre.
+  int ix = 0, iy = 0;
+  zoom->Picture().WorldToClient(annotations[0].x, annotations[0].y, ix, iy);
+  EXPECT_EQ(zoom->Screen().GetPixel(ix, iy + 3), 0xFF000000u);
+
+  frame->RunCommand(Views::ZoomGridCommand::kEditAnnotation);
+  wxTEST_DIALOG(click(ix + 2, iy - 2), CExpectAnnotation("Wreck, 2 m", 1));
+  EXPECT_EQ(annotations[0].text, "Wreck, 2 m");
+  EXPECT_EQ(annotations[0].symbol, 1);
+
+  // Deleting: a click beside every icon asks nothing; No keeps it, Yes deletes it.
+  frame->RunCommand(Views::ZoomGridCommand::kDeleteAnnotation);
+  click(ix + 20, iy);
+  EXPECT_EQ(annotations.size(), 1u);
+  EXPECT_EQ(zoom->Controller().MouseMode(), Views::kModePan);
+  frame->RunCommand(Views::ZoomGridCommand::kDeleteAnnotation);
+  wxTEST_DIALOG(click(ix, iy), wxExpectModal<wxMessageDialog>(wxNO));
+  EXPECT_EQ(annotations.size(), 1u);
+  frame->RunCommand(Views::ZoomGridCommand::kDeleteAnnotation);
+  wxTEST_DIALOG(click(ix, iy), wxExpectModal<wxMessageDialog>(wxYES));
+  EXPECT_TRUE(annotations.empty());
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "Registry.h"
 #include "ScopedEnvironment.h"
 #include "ScopedRegistryFolder.h"
+#include "SessionFixture.h"
 #include "TempFolder.h"
 #include "UserInterface.h"
 #include "VYKRegistry.h"
@@ -46,41 +47,11 @@ using namespace Vyk;
 
 namespace {
 
-// The document's dialogs answered without windows: a cell size of 10 for a survey without a
-// zoom grid, no file chosen.
-class CScriptedPrompts : public IDocumentPrompts {
- public:
-  class CNoWindow : public IProgressDialogWindow {
-   public:
-    void SetBarRange(int) override {}
-    void SetBarPosition(int) override {}
-    void SetPercentText(const std::string&) override {}
-    void SetRemainingText(const std::string&) override {}
-    void AddLine(const std::string&) override {}
-    void RemoveFirstLine() override {}
-    void ProcessMessages() override {}
-  };
-  bool ChooseSurveyToOpen(const sOpenFileRequest&, std::string&) override { return false; }
-  bool AskNewSurvey(const std::string&, sNewSurveyChoice&) override { return false; }
-  bool AskCellSize(double& cellSize) override {
-    cellSize = 10.0;
-    return true;
-  }
-  void SetPathName(const std::string&) override {}
-  void SetTitle(const std::string&) override {}
-  void UpdateFrameTitle() override {}
-  void RunGeodeticSettings() override {}
-  IProgressDialogWindow& ProgressWindow() override { return m_window; }
-
- private:
-  CNoWindow m_window;
-};
-
-class MainWindow : public ::testing::Test {
+class MainWindow : public Vyk::Test::CSessionFixture {
  protected:
+  MainWindow() : CSessionFixture("mainwindow") {}
   void SetUp() override {
-    environment.Set("XDG_DATA_HOME", userData.Path().string());
-    CMelvoOptions::ReplaceInstance(std::make_unique<CMelvoOptions>());
+    CSessionFixture::SetUp();
     survey = folder.File("sample.zld");
     VYK::ZLD2::CZLD model;
     ASSERT_TRUE(model.Create(survey));
@@ -88,41 +59,7 @@ class MainWindow : public ::testing::Test {
     ASSERT_GE(model.AddLineFile("north.kvd", "north.kvd", "project", "user", "vessel"), 0);
     ASSERT_GE(model.AddLineFile("south.kvd", "south.kvd", "project", "user", "vessel"), 0);
     ASSERT_TRUE(model.Close());
-    CMelvoDocument::SetPromptsOverride(&prompts);
   }
-  void TearDown() override {
-    if (session) {
-      if (CMainFrame* frame = CMainFrame::Instance()) {
-        frame->Destroy();
-        Vyk::Test::Settle(50);
-      }
-      session->ExitInstance();
-      session.reset();
-    }
-    CMelvoDocument::SetPromptsOverride(nullptr);
-    CMelvoOptions::DestroyInstance();
-    CProjectSettings::DestroyInstance();
-  }
-  CMainFrame* Start() {
-    session = std::make_unique<CMelvoSession>(survey, &ui);
-    if (!session->InitInstance()) return nullptr;
-    CMainFrame* frame = session->MainFrame();
-    frame->Maximize(false);
-    frame->SetClientSize(1200, 900);
-    Vyk::Test::WaitFor([&] { return frame->IsShownOnScreen(); }, 3000);
-    Vyk::Test::Settle(100);
-    return frame;
-  }
-
-  Vyk::Test::CTempFolder folder{"mainwindow"};
-  Registry::CScopedRegistryFolder registry;
-  // The user's data (profile files, overlays) in a folder of the test's own.
-  Vyk::Test::CTempFolder userData{"mainwindow-data"};
-  Vyk::Test::CScopedEnvironment environment;
-  Ui::CRecordingUserInterface ui;
-  CScriptedPrompts prompts;
-  std::string survey;
-  std::unique_ptr<CMelvoSession> session;
 };
 
 TEST_F(MainWindow, OpensOnTheSurveyResizesItsToolbarsAndKeepsItsPlaceOnClosing) {

@@ -2,94 +2,61 @@
 // through the main frame, the slice box's hint from the document loading the slice.
 
 #include <gtest/gtest.h>
+#include <wx/menu.h>
 
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "BaseViewWindow.h"
-#include "GuiActions.h"
+#include "CheckComboBox.h"
+#include "FrameEvents.h"
+#include "FrameMessages.h"
+#include "MelvoToolBar.h"
+#include "QuickColourMenu.h"
+#include "SideViewWindow.h"
+#include "ViewInfoDialogs.h"
+#include "ViewPropertiesWindows.h"
 #include "MainFrame.h"
 #include "MainMenu.h"
-#include "MelvoApp.h"
 #include "MelvoDocument.h"
 #include "MelvoFrameWnd.h"
-#include "MelvoOptions.h"
 #include "MelvoPointBuffer.h"
-#include "ProjectSettings.h"
-#include "ScopedEnvironment.h"
-#include "ScopedRegistryFolder.h"
 #include "SideView.h"
+#include "SessionFixture.h"
 #include "SideViewPane.h"
 #include "SliceHints.h"
-#include "TempFolder.h"
-#include "UserInterface.h"
 #include "ZLD.h"
 
 using namespace Vyk;
 
 namespace {
 
-class CPrompts : public IDocumentPrompts {
- public:
-  class CNoWindow : public IProgressDialogWindow {
-   public:
-    void SetBarRange(int) override {}
-    void SetBarPosition(int) override {}
-    void SetPercentText(const std::string&) override {}
-    void SetRemainingText(const std::string&) override {}
-    void AddLine(const std::string&) override {}
-    void RemoveFirstLine() override {}
-    void ProcessMessages() override {}
-  };
-  bool ChooseSurveyToOpen(const sOpenFileRequest&, std::string&) override { return false; }
-  bool AskNewSurvey(const std::string&, sNewSurveyChoice&) override { return false; }
-  bool AskCellSize(double& cellSize) override {
-    cellSize = 10.0;
-    return true;
-  }
-  void SetPathName(const std::string&) override {}
-  void SetTitle(const std::string&) override {}
-  void UpdateFrameTitle() override {}
-  void RunGeodeticSettings() override {}
-  IProgressDialogWindow& ProgressWindow() override { return m_window; }
-
- private:
-  CNoWindow m_window;
-};
-
-TEST(SideViewPane, StandsInItsPaneWithItsCommandsAndLoadsTheSlice) {
-  Vyk::Test::CTempFolder folder{"sideviewpane"};
-  Registry::CScopedRegistryFolder registry;
-  Vyk::Test::CTempFolder userData{"sideviewpane-data"};
-  Vyk::Test::CScopedEnvironment environment;
-  environment.Set("XDG_DATA_HOME", userData.Path().string());
-  Ui::CRecordingUserInterface ui;
-  CPrompts prompts;
-  CMelvoOptions::ReplaceInstance(std::make_unique<CMelvoOptions>());
-  const std::string survey = folder.File("sample.zld");
-  {
+class SideViewPane : public Vyk::Test::CSessionFixture {
+ protected:
+  SideViewPane() : CSessionFixture("sideviewpane") {}
+  void SetUp() override {
+    CSessionFixture::SetUp();
+    survey = folder.File("sample.zld");
     VYK::ZLD2::CZLD model;
     ASSERT_TRUE(model.Create(survey));
     for (int c = 0; c < 20; ++c)
       for (int r = 0; r < 20; ++r) ASSERT_TRUE(model.AddSounding(1000.5 + c, 2000.5 + r, -10.0 - c % 3, 0));
     ASSERT_TRUE(model.Close());
   }
-  CMelvoDocument::SetPromptsOverride(&prompts);
-  auto session = std::make_unique<CMelvoSession>(survey, &ui);
-  ASSERT_TRUE(session->InitInstance());
-  CMainFrame* frame = session->MainFrame();
-  frame->Maximize(false);
-  frame->SetClientSize(1200, 900);
-  Vyk::Test::WaitFor([&] { return frame->IsShownOnScreen(); }, 3000);
-  Vyk::Test::Settle(100);
+};
+
+TEST_F(SideViewPane, StandsInItsPaneWithItsCommandsAndLoadsTheSlice) {
+  CMainFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
 
   ASSERT_NE(frame->SideView(), nullptr);
   Controls::CBaseViewPanel* panel = frame->SideView()->Panel();
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->GetParent(), frame->PaneFrame(3)->View());
   EXPECT_TRUE(Vyk::Test::WaitFor([&] { return panel->GetClientSize().x > 50 && panel->GetClientSize().y > 50; }, 3000));
-  // The side view's commands are enabled and checked through the frame; the height profile's
-  // dialog is not there yet.
+  // The side view's commands are enabled and checked through the frame; the height profile
+  // waits for a scroll line.
   EXPECT_TRUE(frame->IsCommandEnabled(SideViewCommand::kDisableWindow));
   frame->RunCommand(SideViewCommand::kDisableWindow);
   EXPECT_EQ(frame->SideView()->View().Controller().ToolNow(), CSideViewController::kToolDisableWindow);
@@ -113,13 +80,74 @@ TEST(SideViewPane, StandsInItsPaneWithItsCommandsAndLoadsTheSlice) {
   frame->Document()->SendHintObject(kHintSliceBoxChanged, box);
   EXPECT_EQ(frame->SideView()->View().Controller().PlottedCount(), 20u);
 
-  frame->Destroy();
-  Vyk::Test::Settle(50);
-  session->ExitInstance();
-  session.reset();
-  CMelvoDocument::SetPromptsOverride(nullptr);
-  CMelvoOptions::DestroyInstance();
-  CProjectSettings::DestroyInstance();
+  // A single step asks the main frame (message 2675) to fill its imported-files selector again.
+  CCheckComboBox* files = frame->ImportedFiles();
+  ASSERT_NE(files, nullptr);
+  files->ResetContent();
+  frame->RunCommand(SideViewCommand::kStepForward);
+  EXPECT_TRUE(Vyk::Test::WaitFor([files] { return files->GetCount() > 0; }, 3000));
+}
+
+// The side view's colour drop-downs as the tool bars send them, and its two dialogs.
+TEST_F(SideViewPane, DropDownsAndDialogsOfTheSideView) {
+  CMainFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(frame->SideView(), nullptr);
+  Controls::CMelvoSideWxView* view = frame->SideView()->WxView();
+  ASSERT_NE(view, nullptr);
+  CMelvoOptions& options = CMelvoOptions::GetInstance();
+  // The side view's tool bars carry the arrows.
+  CMelvoToolbarFrameWndImpl* bars = frame->PaneFrame(3)->Toolbars();
+  ASSERT_NE(bars, nullptr);
+  ASSERT_NE(bars->Toolbar(0x501), nullptr);
+  EXPECT_TRUE(bars->Toolbar(0x501)->GetToolDropDown(ToolkitId(SideViewCommand::kColourToggle)));
+
+  // The menus are answered by the test: the items it was shown, the one picked.
+  std::vector<std::string> shown;
+  std::vector<bool> checks;
+  int pick = wxID_NONE;
+  view->SetMenuTracker([&](wxMenu& menu, const wxPoint&) {
+    shown.clear();
+    checks.clear();
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+      shown.push_back(item->GetItemLabelText().utf8_string());
+      checks.push_back(item->IsCheckable() && item->IsChecked());
+    }
+    return pick;
+  });
+  const auto dropDown = [frame](int command) {
+    SendToChildren(*frame, kMsgToolbarDropDown, command, PackScreenPoint(100, 100));
+  };
+  options.SliceViewPointColorMode = 1;
+  pick = Controls::CMelvoSideWxView::kPointModeFirstId + 2;
+  dropDown(SideViewCommand::kColourToggle);
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[3], "Colorized by TPU");
+  EXPECT_EQ(checks, (std::vector<bool>{false, true, false, false}));
+  EXPECT_EQ(options.SliceViewPointColorMode, 2);
+  // The quick colour menu: sixteen colours, a separator, "More colors..."; the fifth is green.
+  pick = Views::CQuickColourMenu::kFirstColourId + 4;
+  dropDown(SideViewCommand::kBackColour);
+  ASSERT_EQ(shown.size(), 18u);
+  EXPECT_EQ(shown.back(), "More colors...");
+  EXPECT_EQ(options.SliceViewBackColor, 0x008000);
+  // Nothing picked: nothing changes.
+  pick = wxID_NONE;
+  dropDown(SideViewCommand::kGridColour);
+  EXPECT_EQ(options.SliceViewBackColor, 0x008000);
+
+  // The extended information opens modeless and closes again with the command.
+  frame->RunCommand(SideViewCommand::kExtendedInformation);
+  EXPECT_TRUE(Vyk::Test::WaitFor([] { return Vyk::Test::FindShownTopLevel<CSliceViewInfoDialog>() != nullptr; }, 3000));
+  EXPECT_TRUE(frame->SideView()->View().Controller().StateOf(SideViewCommand::kExtendedInformation).checked);
+  frame->RunCommand(SideViewCommand::kExtendedInformation);
+  EXPECT_TRUE(Vyk::Test::WaitFor([] { return Vyk::Test::FindShownTopLevel<CSliceViewInfoDialog>() == nullptr; }, 3000));
+  EXPECT_FALSE(frame->SideView()->View().Controller().StateOf(SideViewCommand::kExtendedInformation).checked);
+  // Properties: the view properties dialog.
+  frame->RunCommand(SideViewCommand::kProperties);
+  ASSERT_TRUE(frame->ViewProperties());
+  static_cast<CDiaViewProperties*>(frame->ViewProperties())->Cancel();
+  Vyk::Test::WaitFor([&] { return !frame->ViewProperties(); }, 3000);
 }
 
 }  // namespace

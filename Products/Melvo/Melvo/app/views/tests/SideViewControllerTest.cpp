@@ -38,7 +38,31 @@ class CRecordingSite : public ISideViewSite {
   void StopTimer(int id) override { timers.emplace_back(id, -1); }
   bool LineColoursAssigned() const override { return true; }
   uint32_t LineColour(int lineFile) const override { return 0x100 + static_cast<uint32_t>(lineFile + 1); }
-  bool EditSpotSounding(const SZLDSounding&) override { return true; }
+  // The dialog: sees the flags it is given, adds `pickedClass`, answers `dialogAnswer`.
+  bool EditSpotSounding(SZLDSounding& sounding) override {
+    dialogFlags.push_back(sounding.flags);
+    sounding.flags |= pickedClass;
+    return dialogAnswer;
+  }
+  std::vector<uint16_t> dialogFlags;
+  uint16_t pickedClass = 0;
+  bool dialogAnswer = true;
+  // The colour dialog: answers `colourAnswer` with `chosenColour`.
+  bool ChooseColour(uint32_t& colour) override {
+    offeredColours.push_back(colour);
+    if (colourAnswer) colour = chosenColour;
+    return colourAnswer;
+  }
+  void ShowProperties() override { ++propertiesShown; }
+  bool ToggleExtendedInformation() override { return infoOpen = !infoOpen; }
+  bool IsExtendedInformationOpen() const override { return infoOpen; }
+  void ShowSliceInfo(const OptionPages::sSliceInfo& info) override { infos.push_back(info); }
+  std::vector<uint32_t> offeredColours;
+  bool colourAnswer = true;
+  uint32_t chosenColour = 0;
+  int propertiesShown = 0;
+  bool infoOpen = false;
+  std::vector<OptionPages::sSliceInfo> infos;
   std::vector<CRealRectPosUp> updates;
   std::vector<std::string> log;
   std::vector<std::pair<int, std::string>> messages;
@@ -276,6 +300,32 @@ TEST_F(SideViewTest, SpotSoundingAddedTwiceKeepsOneCacheRecord) {
   EXPECT_FALSE(controller.StateOf(SideViewCommand::kAddSpot).enabled);
 }
 
+TEST_F(SideViewTest, SpotSoundingTakesTheClassPickedInTheDialogAndNothingWhenCancelled) {
+  Load(Box(0, 0, 0));
+  const int lined = controller.SeriesOfLineFile(0);
+  // Cancelled: no record, no log line, the sounding not marked.
+  site.dialogAnswer = false;
+  EXPECT_FALSE(controller.AddSpotSounding(lined, 5));
+  ASSERT_EQ(site.dialogFlags.size(), 1u);
+  EXPECT_EQ(site.dialogFlags[0] & CSpotSoundingCache::kSpot, CSpotSoundingCache::kSpot);  // shown as a spot
+  EXPECT_TRUE(spots.Records().empty());
+  EXPECT_TRUE(site.log.empty());
+  // OK with "Shallow" (0x0800): the model and the cache record carry it.
+  site.dialogAnswer = true;
+  site.pickedClass = 0x0800;
+  EXPECT_TRUE(controller.AddSpotSounding(lined, 5));
+  ASSERT_EQ(spots.Records().size(), 1u);
+  EXPECT_EQ(spots.Records()[0].flags & 0x0A00, 0x0A00);
+  uint16_t stored = 0;
+  bool found = false;
+  CZLDIterator it(buffer.Data().Model());
+  SZLDSounding s;
+  for (bool ok = it.First(s); ok; ok = it.Next(s))
+    if (s.x == spots.Records()[0].x && s.y == spots.Records()[0].y) stored = s.flags, found = true;
+  ASSERT_TRUE(found);
+  EXPECT_EQ(stored & 0x0A00, 0x0A00);
+}
+
 TEST_F(SideViewTest, ColourToggleAndStyles) {
   options.SliceViewPointColorMode = 2;
   Load(Box(0, 0, 0));
@@ -387,6 +437,94 @@ TEST(SideViewTpu, Codes) {
   EXPECT_EQ(CSideViewController::TpuCode(3.1, 1.0, 2.0), 30001);
   EXPECT_EQ(CSideViewController::TpuCode(2.0, 1.0, 2.0), 15000);
   EXPECT_EQ(CSideViewController::TpuCode(1.0, 1.0, 1e-8), 0);
+}
+
+struct sOptionColourCase {
+  const char* name;
+  int command;
+  int32_t CMelvoOptions::*option;
+};
+
+class SideViewOptionColour : public SideViewTest, public ::testing::WithParamInterface<sOptionColourCase> {};
+
+// The colour commands: the dialog offered the option's colour; OK stores the chosen one in the
+// option and the styles, Cancel leaves both; menu 240's pick goes the same way.
+TEST_P(SideViewOptionColour, DialogAndQuickMenuStoreTheOption) {
+  const sOptionColourCase& c = GetParam();
+  options.SliceViewPointColorMode = 0;
+  Load(Box(0, 0, 0));
+  options.*c.option = 0x112233;
+  site.colourAnswer = false;
+  site.chosenColour = 0x445566;
+  EXPECT_TRUE(controller.Execute(c.command));
+  ASSERT_EQ(site.offeredColours.size(), 1u);
+  EXPECT_EQ(site.offeredColours[0], 0x112233u);
+  EXPECT_EQ(options.*c.option, 0x112233);
+  site.colourAnswer = true;
+  const int redraws = site.redraws;
+  EXPECT_TRUE(controller.Execute(c.command));
+  EXPECT_EQ(options.*c.option, 0x445566);
+  EXPECT_GT(site.redraws, redraws);
+  const uint32_t shown = c.command == SideViewCommand::kBackColour   ? graph.Styles().background
+                         : c.command == SideViewCommand::kGridColour ? graph.Styles().grid
+                                                                     : graph.GetGraph(0).colour;
+  EXPECT_EQ(shown, 0x445566u);
+  EXPECT_TRUE(controller.SetOptionColour(c.command, 0x0000FF));
+  EXPECT_EQ(controller.OptionColour(c.command), std::optional<uint32_t>(0x0000FF));
+  EXPECT_EQ(options.*c.option, 0x0000FF);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, SideViewOptionColour,
+    ::testing::Values(sOptionColourCase{"Points", SideViewCommand::kPointColour, &CMelvoOptions::SliceViewPointColor},
+                      sOptionColourCase{"GridLines", SideViewCommand::kGridColour, &CMelvoOptions::SliceViewGridColor},
+                      sOptionColourCase{"Background", SideViewCommand::kBackColour, &CMelvoOptions::SliceViewBackColor}),
+    [](const ::testing::TestParamInfo<sOptionColourCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SideViewTest, PointColourMenuChoosesTheModeAndNamesTheQualityValue) {
+  Load(Box(0, 0, 0));
+  EXPECT_EQ(controller.PointColourMenuItems(),
+            (std::vector<std::string>{"Solid color", "Gradient, by depth", "Colorized by file", "Colorized by TPU"}));
+  EXPECT_FALSE(controller.OptionColour(SideViewCommand::kColourToggle).has_value());
+  EXPECT_FALSE(controller.SetOptionColour(SideViewCommand::kColourToggle, 1));
+  EXPECT_TRUE(controller.SetPointColourMode(3));
+  EXPECT_EQ(options.SliceViewPointColorMode, 3);
+  EXPECT_EQ(controller.ColourScale().Mode(), 3);
+  EXPECT_TRUE(controller.StateOf(SideViewCommand::kColourToggle).checked);
+  EXPECT_FALSE(controller.SetPointColourMode(4));
+  EXPECT_FALSE(controller.SetPointColourMode(-1));
+  EXPECT_EQ(options.SliceViewPointColorMode, 3);
+  // A model with a quality value: its name in the last item.
+  auto& model = buffer.Data().Model();
+  ASSERT_TRUE(model.Close());
+  ASSERT_TRUE(model.CreateWithQName(folder.File("q.zld"), std::string("Sigma")));
+  EXPECT_EQ(controller.PointColourMenuItems().back(), "Colorized by Sigma");
+}
+
+TEST_F(SideViewTest, PropertiesAndExtendedInformationGoToTheirDialogs) {
+  Load(Box(0, 0, 0));
+  EXPECT_TRUE(controller.Execute(SideViewCommand::kProperties));
+  EXPECT_EQ(site.propertiesShown, 1);
+  EXPECT_FALSE(controller.StateOf(SideViewCommand::kExtendedInformation).checked);
+  const int lined = controller.SeriesOfLineFile(0);
+  ASSERT_GE(lined, 0);
+  // Closed: the point's text only.
+  EXPECT_FALSE(controller.ShowPointInformation(lined, 0).empty());
+  EXPECT_TRUE(site.infos.empty());
+  EXPECT_TRUE(controller.Execute(SideViewCommand::kExtendedInformation));
+  EXPECT_TRUE(controller.StateOf(SideViewCommand::kExtendedInformation).checked);
+  controller.ShowPointInformation(lined, 0);
+  ASSERT_EQ(site.infos.size(), 1u);
+  const OptionPages::sSliceInfo& info = site.infos[0];
+  EXPECT_TRUE(info.hasPing);
+  EXPECT_EQ(info.beam, 17);
+  EXPECT_EQ(info.system, "s");
+  EXPECT_EQ(info.line, "line-A");
+  EXPECT_EQ(info.project, "p");
+  EXPECT_EQ(info.vessel, "v");
+  EXPECT_EQ(std::lround(info.e - 1000.5) % 2, 0);  // an even column: a sounding with a ping
+  EXPECT_TRUE(controller.Execute(SideViewCommand::kExtendedInformation));
+  EXPECT_FALSE(controller.StateOf(SideViewCommand::kExtendedInformation).checked);
 }
 
 }  // namespace

@@ -277,4 +277,65 @@ TEST_F(ZoomGridController, WheelZoomsOnlyAfterTheOverviewGaveAnExtentUntilReset)
   EXPECT_EQ(hints.Hints().size(), 2u);
 }
 
+// The drop-down menus hold the commands of their group; each item, run as its command, checks
+// itself. A button without a menu has none.
+TEST_F(ZoomGridController, DropDownMenusRunTheirItemsCommands) {
+  struct sCase {
+    const char* name;
+    int button;
+    size_t items;
+    int pick;  // item index run
+  };
+  for (const sCase& c : {sCase{"opacity", C::kOpacityMenu, 5, 2}, sCase{"property", C::kPropertyMenu, 5, 3},
+                         sCase{"render", C::kRenderMenu, 3, 0}, sCase{"source", C::kSourceMenu, 5, 4}}) {
+    SCOPED_TRACE(c.name);
+    const auto items = CZoomGridController::DropDownMenu(c.button);
+    ASSERT_EQ(items.size(), c.items);
+    for (const auto& [command, text] : items) {
+      EXPECT_TRUE(CZoomGridController::IsCommand(command)) << command;
+      EXPECT_FALSE(text.empty());
+    }
+    const int command = items[static_cast<size_t>(c.pick)].first;
+    EXPECT_TRUE(controller.Execute(command));
+    EXPECT_TRUE(controller.StateOf(command).checked);
+    for (const auto& item : items) {
+      if (item.first == command) continue;
+      EXPECT_FALSE(controller.StateOf(item.first).checked) << item.second;
+    }
+  }
+  EXPECT_EQ(options.ZoomGridTransparency, 50.0f);
+  EXPECT_EQ(options.ZoomGridProperty, 3);
+  EXPECT_EQ(options.ZoomGridRenderOptions, 1);
+  EXPECT_EQ(options.ZoomGridPointSource, 4);
+  EXPECT_TRUE(CZoomGridController::DropDownMenu(C::kBackColour).empty());
+}
+
+// A colour from the quick colour menu goes into its option and hint 3 redraws the views.
+TEST_F(ZoomGridController, ColourDropDownsStoreTheirOptionAndSendHint3) {
+  struct sCase {
+    int button;
+    int32_t CMelvoOptions::*option;
+  };
+  for (const sCase& c : {sCase{C::kSelectionBoxColour, &CMelvoOptions::ZoomGridSelectionBoxColor},
+                         sCase{C::kPhase1Colour, &CMelvoOptions::ZoomGridPhase1SelectionColor},
+                         sCase{C::kPhase2Colour, &CMelvoOptions::ZoomGridPhase2SelectionColor},
+                         sCase{C::kScrollLineColour, &CMelvoOptions::ZoomGridScrollLineColor},
+                         sCase{C::kBackColour, &CMelvoOptions::ZoomGridBackColor},
+                         sCase{C::kValidationBoxColour, &CMelvoOptions::ZoomGridValidationBoxColor},
+                         sCase{C::kValidationViewedColour, &CMelvoOptions::ZoomGridValidationViewedColor},
+                         sCase{C::kValidationEditedColour, &CMelvoOptions::ZoomGridValidationEditedColor}}) {
+    SCOPED_TRACE(c.button);
+    hints.Clear();
+    options.*c.option = 0x010203;
+    EXPECT_EQ(controller.OptionColour(c.button), std::optional<uint32_t>(0x010203));
+    EXPECT_TRUE(controller.SetOptionColour(c.button, 0x00FF00));
+    EXPECT_EQ(options.*c.option, 0x00FF00);
+    EXPECT_EQ(hints.Hints(), std::vector<int>{3});
+  }
+  hints.Clear();
+  EXPECT_FALSE(controller.OptionColour(C::kOpacityMenu).has_value());
+  EXPECT_FALSE(controller.SetOptionColour(C::kOpacityMenu, 1));
+  EXPECT_TRUE(hints.Hints().empty());
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Image.h"
 #include "MelvoData.h"
 #include "PointBufferLock.h"
 #include "ScopedLocale.h"
@@ -438,6 +439,75 @@ TEST(AnnotationExport, LinesWithAPointInAnyLocaleAndAFailureNamesTheFile) {
   const std::string bad = folder.File("missing/a.txt");
   EXPECT_FALSE(ExportAnnotations(bad, annotations, error));
   EXPECT_NE(error.find(bad), std::string::npos);
+}
+
+TEST(RangeInMetres, DistancesInWholeMetres) {
+  struct sCase {
+    double nauticalMiles;
+    const char* text;
+  };
+  const CMetresFormatter formatter;
+  for (const sCase& c : {sCase{1.0, "1852 m"}, sCase{0.5, "926 m"}, sCase{0.0, "0 m"}, sCase{2.7, "5000 m"},
+                         sCase{0.0004, "1 m"}}) {
+    SCOPED_TRACE(c.text);
+    std::string out = "old";
+    formatter.FormatDistance(out, c.nauticalMiles);
+    EXPECT_EQ(out, c.text);
+  }
+}
+
+// The annotation under a click: inside its 8 x 8 icon centred on its position, the last in the
+// list first; validation annotations have no place on the grid.
+TEST(GridAnnotations, TheIconUnderTheClick) {
+  // World positions are client pixels here.
+  const auto toClient = [](double x, double y, int& cx, int& cy) {
+    cx = static_cast<int>(x);
+    cy = static_cast<int>(y);
+  };
+  std::vector<sAnnotation> list(3);
+  list[0] = {'A', -1, 100, 100, 0, "first"};
+  list[1] = {'V', 7, 0, 0, 0, "validation"};
+  list[2] = {'A', -1, 104, 100, 1, "second"};
+  struct sCase {
+    const char* name;
+    int x, y, expected;
+  };
+  for (const sCase& c : {sCase{"centre of the first only", 97, 100, 0}, sCase{"left edge", 96, 100, 0},
+                         sCase{"left of it", 95, 100, -1}, sCase{"overlap: the last wins", 102, 100, 2},
+                         sCase{"right edge of the second", 107, 103, 2}, sCase{"past it", 108, 100, -1},
+                         sCase{"below", 100, 104, -1}, sCase{"at the origin", 0, 0, -1}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(AnnotationAt(list, c.x, c.y, toClient), c.expected);
+  }
+}
+
+// The flag icon's pixels on a white picture: its pole black, its cloth red, the key colour
+// leaving white; an icon over the picture's corner paints what lies inside only.
+TEST(GridAnnotations, IconPixelsAndClipping) {
+  Canvas::CImage image(20, 20);
+  image.Clear(0xFFFFFFFF);
+  PaintAnnotationIcon(image, 10, 10, 0);  // the icon covers (6, 6) to (13, 13)
+  EXPECT_EQ(image.GetPixel(6, 6), 0xFF000000u);   // the pole's top
+  EXPECT_EQ(image.GetPixel(6, 13), 0xFF000000u);  // its foot
+  EXPECT_EQ(image.GetPixel(8, 6), 0xFFFFFFFFu);   // key colour: untouched
+  EXPECT_EQ(image.GetPixel(7, 7), 0xFFFF0000u);   // the cloth
+  EXPECT_EQ(image.GetPixel(12, 8), 0xFFFF0000u);
+  EXPECT_EQ(image.GetPixel(13, 8), 0xFFFFFFFFu);
+  EXPECT_EQ(image.GetPixel(5, 6), 0xFFFFFFFFu);   // outside the icon
+  // An unknown symbol draws the first icon.
+  Canvas::CImage unknown(20, 20);
+  unknown.Clear(0xFFFFFFFF);
+  PaintAnnotationIcon(unknown, 10, 10, 99);
+  EXPECT_EQ(unknown.GetPixel(7, 7), 0xFFFF0000u);
+  // The note icon at the corner: only its rows and columns 4 to 7 land in the picture.
+  Canvas::CImage corner(20, 20);
+  corner.Clear(0xFF808080);
+  PaintAnnotationIcon(corner, 0, 0, 1);
+  EXPECT_EQ(corner.GetPixel(0, 0), 0xFF000000u);  // row 4 "kwkkkkwk", column 4
+  EXPECT_EQ(corner.GetPixel(2, 0), 0xFFFFFFFFu);  // column 6: white
+  EXPECT_EQ(corner.GetPixel(3, 3), 0xFF000000u);  // row 7: the frame
+  EXPECT_EQ(corner.GetPixel(4, 0), 0xFF808080u);  // past the icon
+  EXPECT_EQ(corner.GetPixel(0, 4), 0xFF808080u);
 }
 
 }  // namespace

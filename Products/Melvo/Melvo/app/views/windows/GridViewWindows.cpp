@@ -12,10 +12,14 @@
 #include "CanvasToolHost.h"
 #include "CleaningLog.h"
 #include "Formatter.h"
+#include "DocumentDialogs.h"
 #include "FrameDialogWindows.h"
 #include "MelvoDoc.h"
 #include "MelvoPointBuffer.h"
 #include "SpotSoundingCache.h"
+#include "QuickColourMenu.h"
+#include "SliceHints.h"
+#include "SpotSoundingDialog.h"
 #include "TrackerWindow.h"
 #include "Trackers.h"
 #include "VYKGridCodec.h"
@@ -251,12 +255,45 @@ void CZoomGridView::OnHint(int hint, const CHintObject* object) {
     m_spots.reset();
     m_controller.SetSpotHistorySizes(0, 0);
   }
-  if (hint == 12)
+  if (hint == 12) {
+    m_sliceCorners.clear();
+    m_highlight.reset();
     if (CMelvoDoc* doc = m_host.Document()) {
       doc->Polygon(0).RemoveAll();
       doc->Polygon(1).RemoveAll();
+      // The lines dialog shows the emptied lists.
+      m_host.PostMainMessage(kMessageLinesRefresh, 0, 0);
     }
+  }
+  if (hint == 25 || hint == 26)
+    if (const auto* box = dynamic_cast<const CHintSelection*>(object)) {
+      m_sliceCorners.clear();
+      for (size_t i = 0; i < box->footprintX.size(); ++i) m_sliceCorners.emplace_back(box->footprintX[i], box->footprintY[i]);
+    }
+  if (hint == 38)
+    if (const auto* point = dynamic_cast<const CHintHighlightPoint*>(object)) {
+      m_highlight = std::make_pair(point->x, point->y);
+      Rebuild();
+    }
+  HandleHint(hint, object);
+  // The render and property drop-downs refresh their pictures.
+  m_host.SendToChildWindows(kMessageToolbarValue, ZoomGridCommand::kRenderMenu, 0);
+  m_host.SendToChildWindows(kMessageToolbarValue, ZoomGridCommand::kPropertyMenu, 0);
+}
+
+void CZoomGridView::HandleHint(int hint, const CHintObject* object) {
   switch (hint) {
+    case 36:
+      // The grid's display settings go into the options (the view properties edit them there).
+      if (CGridManager* grid = m_host.GridManager()) m_host.Options().SoundingGrid1.settings = grid->Settings();
+      break;
+    case 37:
+      // ... and come back from them once applied; the grid layer is drawn again.
+      if (CGridManager* grid = m_host.GridManager()) {
+        grid->Settings() = m_host.Options().SoundingGrid1.settings;
+        m_host.Hints().SendHint(2);
+      }
+      break;
     case 0:
       ApplyGridOptions();
       break;
@@ -310,6 +347,28 @@ void CZoomGridView::DrawMarks() {
       for (int i = 0; i < line.GetVertexCount(); ++i) points.emplace_back(line.Vertex(i).X(), line.Vertex(i).Y());
       m_picture.DrawWorldLine(points, false, static_cast<uint32_t>(o.ZoomGridScrollLineColor), Canvas::PS_SOLID);
     }
+  }
+  // The grid annotations' icons.
+  if (CMelvoDoc* doc = m_host.Document(); doc && o.ZoomGridShowAnnotationMarkers)
+    for (const sAnnotation& a : doc->References().annotations) {
+      if (a.kind != 'A') continue;
+      int x = 0, y = 0;
+      m_picture.WorldToClient(a.x, a.y, x, y);
+      PaintAnnotationIcon(m_picture.Picture(), x, y, a.symbol);
+    }
+  // The 3-D view's slice box, closed, in its colour; the highlighted sounding as a cross.
+  if (m_sliceCorners.size() >= 2)
+    m_picture.DrawWorldLine(m_sliceCorners, true, static_cast<uint32_t>(o.TDViewSelectionBoxColor), Canvas::PS_SOLID);
+  if (m_highlight) {
+    int x = 0, y = 0;
+    m_picture.WorldToClient(m_highlight->first, m_highlight->second, x, y);
+    double e1 = 0, n1 = 0, e2 = 0, n2 = 0;
+    m_picture.ClientToWorld(x - kHighlightArm, y, e1, n1);
+    m_picture.ClientToWorld(x + kHighlightArm, y, e2, n2);
+    m_picture.DrawWorldLine({{e1, n1}, {e2, n2}}, false, static_cast<uint32_t>(o.ZoomGridSelectionBoxColor), Canvas::PS_SOLID);
+    m_picture.ClientToWorld(x, y - kHighlightArm, e1, n1);
+    m_picture.ClientToWorld(x, y + kHighlightArm, e2, n2);
+    m_picture.DrawWorldLine({{e1, n1}, {e2, n2}}, false, static_cast<uint32_t>(o.ZoomGridSelectionBoxColor), Canvas::PS_SOLID);
   }
   if (!m_controller.HasSelection()) return;
   const auto& r = m_controller.SelectionRect();
@@ -435,6 +494,56 @@ void CZoomGridView::RemoveSpotAt(int x, int y) {
   Rebuild();
 }
 
+void CZoomGridView::EditSpotAt(int x, int y) {
+  CSpotSoundingEditor* editor = SpotEditor();
+  CMelvoDoc* doc = m_host.Document();
+  if (!editor || !doc) return;
+  double e = 0, n = 0;
+  m_picture.ClientToWorld(x, y, e, n);
+  sSpotHistoryEntry spot;
+  const auto toClient = [this](double wx, double wy, int& cx, int& cy) { m_picture.WorldToClient(wx, wy, cx, cy); };
+  if (!editor->Pick(e, n, x, y, toClient, spot)) return;
+  VYK::ZLD2::SZLDSounding sounding;
+  {
+    CPointBufferReadLock reader(doc->GetPointBuffer().DataLock());
+    if (!doc->Model().GetSounding(spot.sectionId, spot.index, sounding)) return;
+  }
+  const std::optional<uint16_t> flags = RunSpotSoundingDialog(this, sounding, &CSpotSoundingCache::Instance(),
+                                                              doc->GetSurveyPath(), SpotDialogUse::kEdit);
+  if (!flags || !editor->ApplyEdit(spot, *flags)) return;
+  m_controller.SetSpotHistorySizes(editor->UndoCount(), editor->RedoCount());
+  m_layersValid = false;
+  Rebuild();
+}
+
+bool CZoomGridView::DropDown(int button, const wxPoint& screenCorner) {
+  const wxPoint at = ScreenToClient(screenCorner + wxPoint(2, 4));
+  const auto track = [this, &at](wxMenu& menu) {
+    return m_trackMenu ? m_trackMenu(menu, at) : GetPopupMenuSelectionFromUser(menu, at);
+  };
+  const std::vector<std::pair<int, std::string>> items = CZoomGridController::DropDownMenu(button);
+  if (!items.empty()) {
+    // Item i has id kDropDownFirstId + i (the commands' own ids are beyond the toolkit's menu
+    // ids); the chosen one runs as its command does.
+    wxMenu menu;
+    for (size_t i = 0; i < items.size(); ++i) {
+      wxMenuItem* item = menu.AppendCheckItem(kDropDownFirstId + static_cast<int>(i), wxString::FromUTF8(items[i].second));
+      const sCommandState state = m_controller.StateOf(items[i].first);
+      item->Enable(state.enabled);
+      item->Check(state.checked);
+    }
+    const int chosen = track(menu) - kDropDownFirstId;
+    if (chosen >= 0 && chosen < static_cast<int>(items.size())) m_controller.Execute(items[static_cast<size_t>(chosen)].first);
+    return true;
+  }
+  if (const std::optional<uint32_t> current = m_controller.OptionColour(button)) {
+    CQuickColourMenu menu;
+    if (const auto colour = menu.Choice(this, track(menu.Menu()), *current)) m_controller.SetOptionColour(button, *colour);
+    return true;
+  }
+  return false;
+}
+
 void CZoomGridView::RunViewCommand(int command) {
   if (command == ZoomGridCommand::kUndoSpot || command == ZoomGridCommand::kRedoSpot) {
     if (CSpotSoundingEditor* editor = SpotEditor()) {
@@ -444,6 +553,10 @@ void CZoomGridView::RunViewCommand(int command) {
       }
       m_controller.SetSpotHistorySizes(editor->UndoCount(), editor->RedoCount());
     }
+    return;
+  }
+  if (command == ZoomGridCommand::kProperties) {
+    m_host.ShowViewProperties();
     return;
   }
   CMelvoDoc* doc = m_host.Document();
@@ -478,6 +591,8 @@ void CZoomGridView::ApplyGridOptions() {
 void CZoomGridView::Redraw() { Rebuild(); }
 
 void CZoomGridView::OnMouse(wxMouseEvent& event) {
+  // The range tool's own loop takes the clicks while it measures; they start nothing here.
+  if (m_measuring) return;
   const int x = event.GetX(), y = event.GetY();
   const auto type = event.GetEventType();
   const int mode = m_controller.MouseMode();
@@ -501,8 +616,13 @@ void CZoomGridView::OnMouse(wxMouseEvent& event) {
       SelectValidationAt(x, y);
     } else if (mode == kModeRemoveSpot) {
       RemoveSpotAt(x, y);
+    } else if (mode == kModeEditSpot) {
+      EditSpotAt(x, y);
+    } else if (mode == kModeRange) {
+      MeasureRange(x, y);
     } else if (mode >= kModeAddAnnotation && mode <= kModeDeleteAnnotation) {
-      // The annotation dialogs come with their windows; the one click is spent.
+      AnnotateAt(mode, x, y);
+      // The one click is spent: the mode before returns.
       m_controller.OneClickDone();
     }
   } else if (type == wxEVT_MOTION) {
@@ -520,6 +640,51 @@ void CZoomGridView::OnMouse(wxMouseEvent& event) {
     m_host.Hints().SendHint(kHintZoomPanned, &centre, nullptr);
     Rebuild();
   }
+}
+
+void CZoomGridView::AnnotateAt(int mode, int x, int y) {
+  CMelvoDoc* doc = m_host.Document();
+  if (!doc || !doc->IsModelOpen()) return;
+  std::vector<sAnnotation>& annotations = doc->References().annotations;
+  if (mode == kModeAddAnnotation) {
+    double e = 0, n = 0;
+    m_picture.ClientToWorld(x, y, e, n);
+    CAnnotationDialog dialog(this, AnnotationSymbols(), sAnnotationEdit{});
+    if (dialog.ShowModal() != wxID_OK) return;
+    doc->References().AddGridAnnotation(e, n, std::max(0, dialog.GetEdit().symbol), dialog.GetEdit().text);
+  } else {
+    const auto toClient = [this](double wx, double wy, int& cx, int& cy) { m_picture.WorldToClient(wx, wy, cx, cy); };
+    const int index = AnnotationAt(annotations, x, y, toClient);
+    if (index < 0) return;
+    sAnnotation& annotation = annotations[static_cast<size_t>(index)];
+    if (mode == kModeEditAnnotation) {
+      CAnnotationDialog dialog(this, AnnotationSymbols(), sAnnotationEdit{annotation.symbol, annotation.text});
+      if (dialog.ShowModal() != wxID_OK) return;
+      annotation.symbol = std::max(0, dialog.GetEdit().symbol);
+      annotation.text = dialog.GetEdit().text;
+    } else {
+      if (wxMessageBox(kTextDeleteAnnotation, kTextDeleteAnnotationCaption, wxYES_NO | wxICON_QUESTION, this) != wxYES)
+        return;
+      doc->References().RemoveAnnotationAt(index);
+    }
+  }
+  Rebuild();
+}
+
+void CZoomGridView::MeasureRange(int x, int y) {
+  CViewportToolView view(m_picture.Viewport());
+  CWxToolWindow window(this, [this](wxDC& dc) {
+    const wxBitmap bitmap = Controls::OpaqueImageToBitmap(Screen(), wxRect(0, 0, Screen().Width(), Screen().Height()));
+    if (bitmap.IsOk()) dc.DrawBitmap(bitmap, 0, 0);
+  });
+  CMetresFormatter formatter;
+  CRangeTool tool(&view, &window, &formatter);
+  m_measuring = true;
+  RunRangeTool(tool, window, x, y);
+  m_measuring = false;
+  m_lastRangeLegs = tool.GetLegs();
+  // The measurement was drawn over a copy of the picture: the view shows its own again.
+  Refresh(false);
 }
 
 void CZoomGridView::SelectWithRubberBand(int x, int y) {

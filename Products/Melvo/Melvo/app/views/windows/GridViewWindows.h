@@ -5,15 +5,19 @@
 // the window hands over the mouse, the size, the hints and the commands. What they need of the
 // document and the main window comes through IGridViewHost.
 
+#include <wx/menu.h>
 #include <wx/window.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "GridViewPicture.h"
 #include "MelvoOptions.h"
 #include "OverviewController.h"
+#include "RangeTool.h"
 #include "UpdateHints.h"
 #include "ZoomGridController.h"
 
@@ -35,6 +39,12 @@ class IGridViewHost {
   virtual void SetStatusText(const std::string& text) = 0;
   // The survey document for the zoom grid view's selection and edits (null: they do nothing).
   virtual CMelvoDoc* Document() { return nullptr; }
+  // A private message to the main window (queued).
+  virtual void PostMainMessage(uint32_t /*message*/, int64_t /*wParam*/, int64_t /*lParam*/) {}
+  // A private message to every child window of the main window (sent at once).
+  virtual void SendToChildWindows(uint32_t /*message*/, int64_t /*wParam*/, int64_t /*lParam*/) {}
+  // The view properties dialog with the zoom view's pages.
+  virtual void ShowViewProperties() {}
 };
 
 // Common to both: the picture on screen, its size, repaints.
@@ -118,11 +128,34 @@ class CZoomGridView : public CGridViewWindow, private IZoomGridViewSite, private
   void AnnounceSize();
   void OnHint(int hint, const CHintObject* object) override;
   bool IsViewCommand(int command) const override { return CZoomGridController::IsCommand(command); }
+  // Private messages the view sends: the lines dialog's refresh (after a reset) and the tool
+  // bars' drop-down pictures (after every hint, for the render and property menus).
+  static constexpr uint32_t kMessageLinesRefresh = 2686, kMessageToolbarValue = 2674;
+  // Strings 230 and 231: the question before an annotation is deleted, and its caption.
+  static constexpr const char* kTextDeleteAnnotation = "Do you want to delete this annotation?";
+  static constexpr const char* kTextDeleteAnnotationCaption = "Delete annotation";
+  // Half the length of the arms of the highlighted sounding's cross, in pixels.
+  static constexpr int kHighlightArm = 5;
+  // Message 2672 from a tool bar's drop-down arrow: the opacity, property, render or point-source
+  // menu (the current item checked) or the quick colour menu, 2 pixels right of and 4 below the
+  // button's lower-left screen corner. False for other buttons.
+  bool DropDown(int button, const wxPoint& screenCorner);
+  // How a pop-up menu is tracked at a client point: the chosen item's id, wxID_NONE for none. The
+  // window's pop-up menu unless a tracker is given (tests).
+  using MenuTracker = std::function<int(wxMenu& menu, const wxPoint& at)>;
+  void SetMenuTracker(MenuTracker tracker) { m_trackMenu = std::move(tracker); }
+  // The id of a drop-down menu's first item (the others follow in order).
+  static constexpr int kDropDownFirstId = 1200;
+  // The legs of the last range measurement (mode 7).
+  const std::vector<DisplayManagers::CRangeTool::Leg>& LastRangeLegs() const { return m_lastRangeLegs; }
+  const std::vector<std::pair<double, double>>& SliceCorners() const { return m_sliceCorners; }
+  const std::optional<std::pair<double, double>>& Highlight() const { return m_highlight; }
   sCommandState CommandState(int command) const override { return m_controller.StateOf(command); }
   bool RunCommand(int command) override { return m_controller.Execute(command); }
 
  private:
   void DrawMarks() override;
+  void HandleHint(int hint, const CHintObject* object);
   void OnClientSize(int width, int height) override;
   void OnMouse(wxMouseEvent& event);
   void OnWheel(wxMouseEvent& event);
@@ -154,7 +187,14 @@ class CZoomGridView : public CGridViewWindow, private IZoomGridViewSite, private
   void UpdateZoomGrid(const CRealRectPosUp& rect) override;
 
   void SelectWithRubberBand(int x, int y);
+  // Modes 8 to 10: the annotation dialog at the click (add), on the annotation under it (edit), or
+  // its deletion after the question.
+  void AnnotateAt(int mode, int x, int y);
+  // Mode 7: range and bearing legs from the click, distances in metres, until the user ends them.
+  void MeasureRange(int x, int y);
   void RemoveSpotAt(int x, int y);
+  // Mode 12: the spot-sounding dialog on the spot sounding picked; its answer kept for undo.
+  void EditSpotAt(int x, int y);
   // The spot-sounding editor over the document's model (made on first use).
   CSpotSoundingEditor* SpotEditor();
   void QuickEditWithTracker(int x, int y, bool enable);
@@ -166,6 +206,13 @@ class CZoomGridView : public CGridViewWindow, private IZoomGridViewSite, private
 
   CZoomGridController m_controller;
   std::unique_ptr<CSpotSoundingEditor> m_spots;
+  // The slice box's footprint from hints 25 and 26, and the sounding highlighted by another view
+  // (hint 38); drawn over the grid.
+  MenuTracker m_trackMenu;
+  std::vector<DisplayManagers::CRangeTool::Leg> m_lastRangeLegs;
+  bool m_measuring = false;
+  std::vector<std::pair<double, double>> m_sliceCorners;
+  std::optional<std::pair<double, double>> m_highlight;
   bool m_hasExtent = false;
   bool m_panning = false;
   int m_panX = 0, m_panY = 0;

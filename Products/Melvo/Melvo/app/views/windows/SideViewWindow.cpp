@@ -1,5 +1,7 @@
 #include "SideViewWindow.h"
 
+#include "QuickColourMenu.h"
+
 namespace Vyk::Controls {
 
 namespace {
@@ -7,7 +9,8 @@ bool IsSideCommand(int command) {
   using namespace SideViewCommand;
   for (int c : {kZoomIn, kZoomOut, kBigDots, kPan, kZoomWindow, kDisablePolygon, kDisableWindow, kEnablePolygon,
                 kEnableWindow, kZoomExtents, kAutoForward, kAutoBackward, kStop, kMoveToFront, kStepForward,
-                kStepBackward, kMoveToBack, kGridLines, kColourToggle, kSolidColour, kGradient, kByFile, kLock, kAddSpot})
+                kStepBackward, kMoveToBack, kGridLines, kColourToggle, kSolidColour, kGradient, kByFile, kLock, kAddSpot,
+                kPointColour, kGridColour, kBackColour, kProperties, kExtendedInformation})
     if (c == command) return true;
   return false;
 }
@@ -75,6 +78,35 @@ bool CMelvoSideWxView::UpdateCommand(int command, bool& enabled, bool& checked) 
 
 void CMelvoSideWxView::OnUpdate(wxView* sender, wxObject* hint) {
   if (dynamic_cast<CWxUpdateHint*>(hint)) CWxBaseView::OnUpdate(sender, hint);
+}
+
+bool CMelvoSideWxView::DropDown(int command, const wxPoint& screenCorner) {
+  CBaseViewPanel* panel = GetPanel();
+  if (!panel) return false;
+  const wxPoint at = panel->ScreenToClient(screenCorner + wxPoint(2, 4));
+  const auto track = [this, panel, &at](wxMenu& menu) {
+    return m_trackMenu ? m_trackMenu(menu, at) : panel->GetPopupMenuSelectionFromUser(menu, at);
+  };
+  CSideViewController& controller = m_side.Controller();
+  if (command == SideViewCommand::kColourToggle) {
+    wxMenu menu;
+    const std::vector<std::string> items = controller.PointColourMenuItems();
+    for (size_t i = 0; i < items.size(); ++i)
+      menu.AppendCheckItem(kPointModeFirstId + static_cast<int>(i), wxString::FromUTF8(items[i]));
+    const int current = controller.PointColourMode();
+    if (wxMenuItem* item = menu.FindItem(kPointModeFirstId + current)) item->Check(true);
+    const int chosen = track(menu);
+    if (chosen >= kPointModeFirstId && chosen < kPointModeFirstId + static_cast<int>(items.size()))
+      controller.SetPointColourMode(chosen - kPointModeFirstId);
+    return true;
+  }
+  if (const std::optional<uint32_t> current = controller.OptionColour(command)) {
+    Views::CQuickColourMenu menu;
+    const int chosen = track(menu.Menu());
+    if (const auto colour = menu.Choice(panel, chosen, *current)) controller.SetOptionColour(command, *colour);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace Vyk::Controls

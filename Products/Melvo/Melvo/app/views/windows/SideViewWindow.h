@@ -7,6 +7,10 @@
 
 #include <memory>
 
+#include <wx/menu.h>
+
+#include <functional>
+
 #include "BaseViewWindow.h"
 #include "GraphView.h"
 #include "SideView.h"
@@ -27,6 +31,17 @@ class CMelvoSideWxView : public CWxBaseView {
   // Runs a side view command; false when it is not one.
   bool RunCommand(int command);
   void OnUpdate(wxView* sender, wxObject* hint) override;
+  // Message 2672 from a tool bar's drop-down arrow: the point colour menu (33085, the current
+  // mode checked) or the quick colour menu (33102 to 33104), 2 pixels right of and 4 below the
+  // button's lower-left screen corner. False for other buttons.
+  bool DropDown(int command, const wxPoint& screenCorner);
+  // How a pop-up menu is tracked at a client point of the panel: the chosen item's id, wxID_NONE
+  // for none. The panel's pop-up menu unless a tracker is given (tests).
+  using MenuTracker = std::function<int(wxMenu& menu, const wxPoint& at)>;
+  void SetMenuTracker(MenuTracker tracker) { m_trackMenu = std::move(tracker); }
+  // The point colour menu's item ids: the first for mode 0.
+  static constexpr int kPointModeFirstId = 1100;
+
   // The controller's timer requests.
   void StartTimer(int milliseconds);
   void StopTimer();
@@ -41,6 +56,7 @@ class CMelvoSideWxView : public CWxBaseView {
   std::unique_ptr<CWxTrackerWindow> m_trackerWindow;
   std::unique_ptr<CTrackerGraphTracking> m_tracking;
   wxTimer m_timer;
+  MenuTracker m_trackMenu;
 };
 
 }  // namespace Vyk::Controls

@@ -22,7 +22,8 @@ class CCell;
 namespace Vyk {
 
 class CPresentationLibrary;
-class PresentationSettings;
+class CKernelSettings;
+using PresentationSettings = CKernelSettings;
 
 using SymbolizationProcedure = void (*)(const S57::CFeature& feature, CPresentation& presentation);
 using SymbolizationInitCallback = void (*)();

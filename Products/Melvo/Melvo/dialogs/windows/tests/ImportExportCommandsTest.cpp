@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -187,6 +188,53 @@ TEST_F(ImportExportCommandsTest, AsciiImportAndExportMatchTheHeadlessCommands) {
   EXPECT_EQ(commands.LastResult().count, model.GetSoundingCount());
   // The imported heights were scaled by the spun factor 1.2: -3.5 became -4.2.
   EXPECT_NE(Vyk::Test::ReadText(target).find("-4.2"), std::string::npos);
+}
+
+// The export's transformation: choosing one enables the database path; a database that is not
+// there keeps the dialog open with its message; a survey without a geodetic configuration cannot
+// be transformed, and nothing is written.
+TEST_F(ImportExportCommandsTest, AsciiExportTransformationNeedsItsDatabaseAndTheSurveysConfiguration) {
+  CImportExportCommands commands(frame, context, options);
+  commands.SetMetadataPath(folder.File("no-metadata.cfg"));
+  commands.SetLayoutFile(folder.File("ASCIIConfig.xml"));
+  const std::string database = folder.File("target.db");
+  std::ofstream(database) << "not read here";
+  const std::string target = folder.File("transformed.pts");
+  recorder.ScriptFiles({target});
+  using E = CExportAsciiDialog;
+  auto choose = [](int index) {
+    auto* choice = static_cast<wxChoice*>(Vyk::Test::FindShownTopLevel<E>()->FindWindow(E::kTransformationId));
+    choice->SetSelection(index);
+    wxCommandEvent changed(wxEVT_CHOICE, E::kTransformationId);
+    changed.SetEventObject(choice);
+    changed.SetInt(index);
+    choice->ProcessWindowEvent(changed);
+  };
+  auto path = [] { return static_cast<wxTextCtrl*>(Vyk::Test::FindShownTopLevel<E>()->FindWindow(E::kDatabaseId)); };
+  CGuiScript script;
+  script.Step("wait", [] {}, [] { return Vyk::Test::FindShownTopLevel<E>() != nullptr; });
+  script.Step("2d transformation, missing database", [&] {
+    EXPECT_FALSE(path()->IsEnabled());
+    choose(1);
+    EXPECT_TRUE(path()->IsEnabled());
+    EXPECT_TRUE(Vyk::Test::FindShownTopLevel<E>()->FindWindow(E::kBrowseId)->IsEnabled());
+    path()->ChangeValue(wxString::FromUTF8(folder.File("missing.db")));
+  });
+  ClickOk<E>(script);
+  script.Step("refused; the database that exists", [&] {
+    EXPECT_NE(Vyk::Test::FindShownTopLevel<E>(), nullptr);
+    path()->ChangeValue(wxString::FromUTF8(database));
+  }, [&] { return recorder.Messages().size() == 1; });
+  ClickOk<E>(script);
+  script.Start();
+  RunExport(kKindAsciiPoints, commands);
+  EXPECT_FALSE(script.TimedOut()) << script.StuckAt();
+  ASSERT_EQ(recorder.Messages().size(), 2u);
+  EXPECT_EQ(recorder.Messages()[0].text, kTransformationDatabaseMissing);
+  EXPECT_EQ(recorder.Messages()[0].kind, Ui::MessageKind::Warning);
+  EXPECT_NE(recorder.Messages()[1].text.find("no geodetic configuration"), std::string::npos);
+  EXPECT_FALSE(commands.LastResult().ok);
+  EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 }  // namespace

@@ -162,8 +162,8 @@ TEST_F(SpotAndLinesDialogs, LinesDialogDrivesScrollLinePolygonAndNames) {
   EXPECT_EQ(list->GetItemText(0), "Active scroll line");
   EXPECT_EQ(list->GetItemText(1, 1), "4");
   EXPECT_EQ(list->GetItemText(3), "Track A");
-  EXPECT_FALSE(dialog->FindWindow(CLinesDialog::kLoad)->IsEnabled());
-  EXPECT_FALSE(dialog->FindWindow(CLinesDialog::kSave)->IsEnabled());
+  EXPECT_TRUE(dialog->FindWindow(CLinesDialog::kLoad)->IsEnabled());
+  EXPECT_FALSE(dialog->FindWindow(CLinesDialog::kSave)->IsEnabled());  // nothing selected
 
   // Entry 0 cannot be deleted nor become the scroll line.
   dialog->Select(0);

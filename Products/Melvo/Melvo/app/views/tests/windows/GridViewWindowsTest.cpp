@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -13,6 +15,8 @@
 
 #include "GridViewWindows.h"
 #include "GuiActions.h"
+#include "QuickColourMenu.h"
+#include "SliceHints.h"
 #include "TempFolder.h"
 #include "VYKGridLevelWriter.h"
 
@@ -40,6 +44,7 @@ class CHost : public IGridViewHost, public CRecordingUpdateHints {
   std::vector<DisplayManagers::CBaseManager*> Managers() override { return {&manager}; }
   DisplayManagers::CGridManager* GridManager() override { return &manager; }
   IUpdateHints& Hints() override { return *this; }
+  void SendToChildWindows(uint32_t message, int64_t wParam, int64_t) override { childMessages.emplace_back(message, wParam); }
   CMelvoOptions& Options() override { return options; }
   void SetStatusText(const std::string& text) override { status = text; }
   using CRecordingUpdateHints::SendHint;
@@ -53,6 +58,7 @@ class CHost : public IGridViewHost, public CRecordingUpdateHints {
   CMelvoOptions options;
   std::vector<CGridViewWindow*> views;
   std::string status;
+  std::vector<std::pair<uint32_t, int64_t>> childMessages;
 };
 
 class GridViewWindows : public ::testing::Test {
@@ -206,6 +212,129 @@ TEST_F(GridViewWindows, DragsPanBothViewsAndTheOverviewFollowsTheZoomView) {
   const auto& moved = overview->Controller().Selection();
   EXPECT_NEAR((moved.easting1 + moved.easting2) / 2, e1, 1e-6);
   EXPECT_NEAR((moved.northing1 + moved.northing2) / 2, n1, 1e-6);
+}
+
+// Whether a pixel within one of (x, y) has the colour: a one-pixel line may round either way.
+bool NearPixel(const Canvas::CImage& image, int x, int y, const sRgb& colour) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (RgbAt(image, x + dx, y + dy) == colour) return true;
+  return false;
+}
+
+// The other views' marks on the zoom view: the slice box's footprint (hints 25 and 26) in the
+// 3-D selection box colour, the highlighted sounding (hint 38) as a cross; a reset drops both.
+// After every hint the render and property drop-downs are told to refresh (2674).
+TEST_F(GridViewWindows, SliceBoxAndHighlightedSoundingOverTheZoomView) {
+  host.options.TDViewSelectionBoxColor = 0x0000FFFF;  // yellow
+  host.SendHint(1);
+  const CHintSelectionCoordinates data(0, 0, 2, 4);
+  host.SendHint(kHintOverviewSelection, &data, nullptr);
+  host.childMessages.clear();
+  CHintSelection box;
+  const double xs[4] = {1.0, 3.0, 3.0, 1.0}, ys[4] = {0.5, 0.5, 1.5, 1.5};
+  for (size_t i = 0; i < 4; ++i) {
+    box.footprintX[i] = xs[i];
+    box.footprintY[i] = ys[i];
+  }
+  host.SendHint(25, &box, nullptr);
+  ASSERT_EQ(zoom->SliceCorners().size(), 4u);
+  EXPECT_EQ(host.childMessages, (std::vector<std::pair<uint32_t, int64_t>>{{2674, ZoomGridCommand::kRenderMenu},
+                                                                           {2674, ZoomGridCommand::kPropertyMenu}}));
+  int x = 0, y = 0;
+  zoom->Picture().WorldToClient(2.0, 0.5, x, y);  // the middle of the footprint's first side
+  EXPECT_TRUE(NearPixel(zoom->Screen(), x, y, sRgb{255, 255, 0})) << x << ", " << y;
+  zoom->Picture().WorldToClient(1.5, 1.0, x, y);  // inside: the grid's colour
+  EXPECT_EQ(RgbAt(zoom->Screen(), x, y), (sRgb{255, 0, 0}));
+
+  const CHintHighlightPoint point(0.6, 1.0, -5);
+  host.SendHint(38, &point, nullptr);
+  ASSERT_TRUE(zoom->Highlight().has_value());
+  zoom->Picture().WorldToClient(0.6, 1.0, x, y);
+  // The arms in the selection box colour (white), 5 pixels each way.
+  EXPECT_TRUE(NearPixel(zoom->Screen(), x + 3, y, sRgb{255, 255, 255}));
+  EXPECT_TRUE(NearPixel(zoom->Screen(), x, y - 3, sRgb{255, 255, 255}));
+  host.SendHint(12);
+  EXPECT_TRUE(zoom->SliceCorners().empty());
+  EXPECT_FALSE(zoom->Highlight().has_value());
+}
+
+// The drop-downs as message 2672 brings them: a menu of the group with the current item checked,
+// the chosen item run; the quick colour menu's choice stored in the option.
+TEST_F(GridViewWindows, DropDownMenusOfTheZoomView) {
+  std::vector<std::string> shown;
+  std::vector<bool> checks;
+  int pick = wxID_NONE;
+  zoom->SetMenuTracker([&](wxMenu& menu, const wxPoint&) {
+    shown.clear();
+    checks.clear();
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+      shown.push_back(item->GetItemLabelText().utf8_string());
+      checks.push_back(item->IsCheckable() && item->IsChecked());
+    }
+    return pick;
+  });
+  host.options.ZoomGridTransparency = 100;
+  pick = CZoomGridView::kDropDownFirstId + 1;  // 25 %
+  EXPECT_TRUE(zoom->DropDown(ZoomGridCommand::kOpacityMenu, wxPoint(50, 50)));
+  EXPECT_EQ(shown, (std::vector<std::string>{"0%", "25%", "50%", "75%", "100%"}));
+  EXPECT_EQ(checks, (std::vector<bool>{false, false, false, false, true}));
+  EXPECT_EQ(host.options.ZoomGridTransparency, 25.0f);
+  pick = CQuickColourMenu::kFirstColourId + 1;  // red
+  host.Clear();
+  EXPECT_TRUE(zoom->DropDown(ZoomGridCommand::kScrollLineColour, wxPoint(50, 50)));
+  EXPECT_EQ(host.options.ZoomGridScrollLineColor, 0x0000FF);
+  EXPECT_EQ(host.CRecordingUpdateHints::Hints(), std::vector<int>{3});
+  // Nothing chosen: nothing changes; a button without a drop-down is not the view's.
+  pick = wxID_NONE;
+  EXPECT_TRUE(zoom->DropDown(ZoomGridCommand::kScrollLineColour, wxPoint(50, 50)));
+  EXPECT_EQ(host.options.ZoomGridScrollLineColor, 0x0000FF);
+  EXPECT_FALSE(zoom->DropDown(ZoomGridCommand::kPan, wxPoint(50, 50)));
+}
+
+// Mode 7 on the zoom view: the range tool runs from the click until a right click ends it, the
+// window's capture released, the legs kept.
+TEST_F(GridViewWindows, RangeModeMeasuresFromTheClick) {
+  host.SendHint(1);
+  const CHintSelectionCoordinates data(0, 0, 2, 4);
+  host.SendHint(kHintOverviewSelection, &data, nullptr);
+  ASSERT_TRUE(zoom->RunCommand(ZoomGridCommand::kRange));
+  ASSERT_EQ(zoom->Controller().MouseMode(), kModeRange);
+  CGuiScript script;
+  script.MoveTo(zoom, 60, 75)
+      .MoveTo(zoom, 220, 75)
+      .LeftDown()
+      .LeftUp()
+      .RightClick([this] { return !zoom->HasCapture(); })
+      .Step("done", [] {});
+  script.Start();
+  wxMouseEvent down(wxEVT_LEFT_DOWN);
+  down.SetPosition(wxPoint(60, 75));
+  zoom->GetEventHandler()->ProcessEvent(down);
+  ASSERT_TRUE(Vyk::Test::WaitFor([&script] { return script.Finished() || script.TimedOut(); }, 20000));
+  ASSERT_FALSE(script.TimedOut()) << script.StuckAt();
+  ASSERT_FALSE(zoom->LastRangeLegs().empty());
+  EXPECT_GT(zoom->LastRangeLegs().front().distance, 0.0);
+  EXPECT_FALSE(zoom->HasCapture());
+  EXPECT_EQ(zoom->Controller().MouseMode(), kModeRange);  // the mode stays for the next measurement
+}
+
+// Hints 36 and 37: the grid's display settings go into the options before the view properties
+// open, and come back from them after Apply, the grid layer then drawn again (hint 2).
+TEST_F(GridViewWindows, DisplaySettingsGoToTheOptionsAndBack) {
+  host.manager.Settings().valueKind = 2;
+  host.manager.Settings().contrast = 80.0;
+  host.SendHint(36);
+  EXPECT_EQ(host.options.SoundingGrid1.settings, host.manager.Settings());
+  host.options.SoundingGrid1.settings.colouringMode = 1;
+  host.options.SoundingGrid1.settings.sunAzimuth = 135.0;
+  host.Clear();
+  host.SendHint(37);
+  EXPECT_EQ(host.manager.Settings().colouringMode, 1);
+  EXPECT_EQ(host.manager.Settings().sunAzimuth, 135.0);
+  EXPECT_EQ(host.manager.Settings().valueKind, 2);
+  const auto hints = host.CRecordingUpdateHints::Hints();
+  EXPECT_NE(std::find(hints.begin(), hints.end(), 2), hints.end());
 }
 
 }  // namespace

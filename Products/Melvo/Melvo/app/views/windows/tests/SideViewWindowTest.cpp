@@ -37,7 +37,7 @@ class CSite : public ISideViewSite {
   }
   bool LineColoursAssigned() const override { return true; }
   uint32_t LineColour(int) const override { return 0x00FFFF; }
-  bool EditSpotSounding(const VYK::ZLD2::SZLDSounding&) override { return false; }
+  bool EditSpotSounding(VYK::ZLD2::SZLDSounding&) override { return false; }
   Controls::CMelvoSideWxView* window = nullptr;
   std::vector<CRealRectPosUp> updates;
 };
