@@ -18,10 +18,7 @@
 #include "MelvoFrameWnd.h"
 #include "MelvoOptions.h"
 #include "MelvoPointBuffer.h"
-#include "ProjectSettings.h"
-#include "ScopedEnvironment.h"
-#include "ScopedRegistryFolder.h"
-#include "TempFolder.h"
+#include "SessionFixture.h"
 #include "UserInterface.h"
 #include "View3DController.h"
 #include "View3DPane.h"
@@ -32,59 +29,23 @@ using namespace Vyk;
 
 namespace {
 
-class CPrompts : public IDocumentPrompts {
- public:
-  class CNoWindow : public IProgressDialogWindow {
-   public:
-    void SetBarRange(int) override {}
-    void SetBarPosition(int) override {}
-    void SetPercentText(const std::string&) override {}
-    void SetRemainingText(const std::string&) override {}
-    void AddLine(const std::string&) override {}
-    void RemoveFirstLine() override {}
-    void ProcessMessages() override {}
-  };
-  bool ChooseSurveyToOpen(const sOpenFileRequest&, std::string&) override { return false; }
-  bool AskNewSurvey(const std::string&, sNewSurveyChoice&) override { return false; }
-  bool AskCellSize(double& cellSize) override {
-    cellSize = 10.0;
-    return true;
-  }
-  void SetPathName(const std::string&) override {}
-  void SetTitle(const std::string&) override {}
-  void UpdateFrameTitle() override {}
-  void RunGeodeticSettings() override {}
-  IProgressDialogWindow& ProgressWindow() override { return m_window; }
-
- private:
-  CNoWindow m_window;
-};
-
-TEST(View3DPane, ShowsTheSoundingsAndTurnsWithTheMouse) {
-  Vyk::Test::CTempFolder folder{"view3dpane"};
-  Registry::CScopedRegistryFolder registry;
-  Vyk::Test::CTempFolder userData{"view3dpane-data"};
-  Vyk::Test::CScopedEnvironment environment;
-  environment.Set("XDG_DATA_HOME", userData.Path().string());
-  Ui::CRecordingUserInterface ui;
-  CPrompts prompts;
-  CMelvoOptions::ReplaceInstance(std::make_unique<CMelvoOptions>());
-  const std::string survey = folder.File("sample.zld");
-  {
+class View3DPane : public Vyk::Test::CSessionFixture {
+ protected:
+  View3DPane() : CSessionFixture("view3dpane") {}
+  void SetUp() override {
+    CSessionFixture::SetUp();
+    survey = folder.File("sample.zld");
     VYK::ZLD2::CZLD model;
     ASSERT_TRUE(model.Create(survey));
     for (int c = 0; c < 20; ++c)
       for (int r = 0; r < 20; ++r) ASSERT_TRUE(model.AddSounding(1000.5 + c, 2000.5 + r, -10.0 - c % 3, 0));
     ASSERT_TRUE(model.Close());
   }
-  CMelvoDocument::SetPromptsOverride(&prompts);
-  auto session = std::make_unique<CMelvoSession>(survey, &ui);
-  ASSERT_TRUE(session->InitInstance());
-  CMainFrame* frame = session->MainFrame();
-  frame->Maximize(false);
-  frame->SetClientSize(1200, 900);
-  Vyk::Test::WaitFor([&] { return frame->IsShownOnScreen(); }, 3000);
-  Vyk::Test::Settle(100);
+};
+
+TEST_F(View3DPane, ShowsTheSoundingsAndTurnsWithTheMouse) {
+  CMainFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
 
   ASSERT_NE(frame->View3D(), nullptr);
   wxWindow* canvas = frame->View3D()->Canvas();
@@ -177,14 +138,6 @@ TEST(View3DPane, ShowsTheSoundingsAndTurnsWithTheMouse) {
   const sVec3 picked = view.Navigator().Camera().target;
   EXPECT_NEAR(picked.x, 0.0, 12.0) << "a sounding of the 20 x 16 m patch around the area centre";
   EXPECT_NEAR(picked.z, 0.0, 12.0);
-
-  frame->Destroy();
-  Vyk::Test::Settle(50);
-  session->ExitInstance();
-  session.reset();
-  CMelvoDocument::SetPromptsOverride(nullptr);
-  CMelvoOptions::DestroyInstance();
-  CProjectSettings::DestroyInstance();
 }
 
 }  // namespace
