@@ -15,6 +15,7 @@
 #include "CleaningCommand.h"
 #include "CleaningDialogModels.h"
 #include "CleaningProfileList.h"
+#include "FrameMessages.h"
 #include "RealPolygon.h"
 #include "ReaderBase.h"
 #include "SceneBuilders.h"
@@ -37,8 +38,7 @@ enum CleaningAreaKind : int {
 };
 
 // Message to the main frame: the area kind changed (wParam 0, lParam the kind).
-inline constexpr uint32_t kMsgAreaKindChanged = 2669;
-inline constexpr uint32_t kMsgRefreshImportedFiles = 2675;
+inline constexpr uint32_t kMsgAreaKindChanged = kMsgSelectArea;
 inline constexpr const char* kTextLongOperation =
     "This operation can take a long time to execute. \nAre you sure you want to do this?";
 inline constexpr const char* kTextAreaNotSupported = "The area selected is not supported by this cleaning method.";

@@ -697,6 +697,21 @@ bool C3DViewController::ColourOption(int command, uint32_t& colour) const {
   return true;
 }
 
+std::vector<std::pair<int, std::string>> C3DViewController::PointColourMenu() {
+  return {{0, "&Solid color"},
+          {1, "&Gradient, by depth"},
+          {2, "&Colorized by file"},
+          {4, "Colorized by &TPU"},
+          {3, "Show only &disabled soundings"}};
+}
+
+void C3DViewController::SetPointColourMode(int mode) {
+  if (mode < 0 || mode > 4 || m_options.TDViewPointColorMode == mode) return;
+  m_options.TDViewPointColorMode = mode;
+  RebuildPoints(false);
+  m_site.Redraw();
+}
+
 bool C3DViewController::SetColourOption(int command, uint32_t colour) {
   int32_t* option = ColourOptionOf(m_options, command);
   if (!option) return false;

@@ -101,8 +101,8 @@ enum RenderOption : int32_t {
 inline constexpr uint32_t kMsg3DFirstUpdateA = 2662;
 inline constexpr uint32_t kMsg3DFirstUpdateB = 2663;
 inline constexpr uint32_t kMsg3DViewCreated = 2671;
-inline constexpr uint32_t kMsgProfilesChanged = 2670;
-inline constexpr uint32_t kMsgPolygonFinished = 2688;
+inline constexpr uint32_t kMsgProfilesChanged = kMsgRebuildProfiles;
+inline constexpr uint32_t kMsgPolygonFinished = kMsgNew3dLine;
 inline constexpr int kIdleTimerId = 15677;
 inline constexpr int kIdleTimerMs = 500;
 
@@ -194,6 +194,10 @@ class C3DViewController {
   // The colour options of the 3-D tool bar's colour commands (background, slice box, pivot,
   // scroll line): the option's colour (0x00BBGGRR), or false when the command is none of them.
   bool ColourOption(int command, uint32_t& colour) const;
+  // The point colour menu of the colour coding's drop-down: (mode, text) in menu order.
+  static std::vector<std::pair<int, std::string>> PointColourMenu();
+  // A mode chosen there: set, and the points rebuilt when it changed.
+  void SetPointColourMode(int mode);
   // A colour chosen for one of them: stored in its option, the view redrawn.
   bool SetColourOption(int command, uint32_t colour);
   // The lighting dialog applies (message 2683): the light's direction, kept in the options.

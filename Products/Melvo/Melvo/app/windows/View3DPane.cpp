@@ -1,7 +1,6 @@
 #include "View3DPane.h"
 
 #include <wx/app.h>
-#include <wx/colordlg.h>
 #include <wx/dcclient.h>
 #include <wx/docview.h>
 #include <wx/frame.h>
@@ -20,6 +19,8 @@
 #include "CleaningDialogWindows.h"
 #include "CleaningProfileList.h"
 #include "Logging.h"
+#include "FrameEvents.h"
+#include "FrameMessages.h"
 #include "MainMenu.h"
 #include "MainWindowMessages.h"
 #include "MelvoDocFilterDocument.h"
@@ -28,6 +29,7 @@
 #include "MelvoPointBuffer.h"
 #include "DataFolders.h"
 #include "PathHelpers.h"
+#include "QuickColourMenu.h"
 #include "ProgressWindows.h"
 #include "GLCanvasTarget.h"
 #include "ScrollLine.h"
@@ -92,6 +94,14 @@ class CMelvo3DView : public wxView, public I3DViewSite, public IViewDialogOwner 
       e.Skip();
     });
     m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_controller->OnTimer(); });
+    // The tool bars' drop-down arrows (message 2672 to every child window).
+    m_canvas->Bind(EVT_MELVO_MESSAGE, [this](wxThreadEvent& event) {
+      const sWindowMessage message = MessageOf(event);
+      if (message.message != kMsgToolbarDropDown) return event.Skip();
+      int x = 0, y = 0;
+      UnpackScreenPoint(message.lParam, x, y);
+      if (!DropDown(static_cast<int>(message.wParam), wxPoint(x, y))) event.Skip();
+    });
     // The pane's window may go first (the frame closing): the canvas is then gone.
     m_canvas->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
       if (e.GetEventObject() == m_canvas) {
@@ -114,6 +124,29 @@ class CMelvo3DView : public wxView, public I3DViewSite, public IViewDialogOwner 
 
   std::function<void()> onGone;
   wxGLCanvas* Canvas() const { return m_canvas; }
+
+  // A drop-down arrow of the tool bars: the point colour menu or the quick colour menu, 2 pixels
+  // right of and 4 below the button's lower-left corner. False when the command is not the view's.
+  bool DropDown(int command, const wxPoint& screenCorner) {
+    if (!m_canvas) return false;
+    const wxPoint at = m_canvas->ScreenToClient(screenCorner + wxPoint(2, 4));
+    if (command == kCmd3DPointColouring) {
+      constexpr int kFirst = 1000;
+      wxMenu menu;
+      for (const auto& [mode, text] : C3DViewController::PointColourMenu())
+        menu.AppendCheckItem(kFirst + mode, wxString::FromUTF8(text));
+      if (wxMenuItem* item = menu.FindItem(kFirst + CMelvoOptions::GetInstance().TDViewPointColorMode)) item->Check(true);
+      const int chosen = m_canvas->GetPopupMenuSelectionFromUser(menu, at);
+      if (chosen >= kFirst && chosen <= kFirst + 4) m_controller->SetPointColourMode(chosen - kFirst);
+      return true;
+    }
+    uint32_t current = 0;
+    if (!m_controller->ColourOption(command, current)) return false;
+    Views::CQuickColourMenu menu;
+    const int chosen = m_canvas->GetPopupMenuSelectionFromUser(menu.Menu(), at);
+    if (const auto colour = menu.Choice(m_canvas, chosen, current)) m_controller->SetColourOption(command, *colour);
+    return true;
+  }
 
   // --- the box and lighting dialogs (modeless; their messages come back here) --------------------
   bool BoxDialogOpen() const { return m_boxDialog != nullptr; }
@@ -341,14 +374,8 @@ CView3DPane::CView3DPane(wxWindow* parent, CMelvoDocument& document) {
     uint32_t colour = 0;
     if (m_view->Controller().ColourOption(id, colour)) {
       // The toolkit's colour dialog on the option; OK stores the colour.
-      wxColourData data;
-      data.SetColour(wxColour(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
-      wxColourDialog dialog(m_view->Canvas(), &data);
-      if (dialog.ShowModal() == wxID_OK) {
-        const wxColour chosen = dialog.GetColourData().GetColour();
-        m_view->Controller().SetColourOption(id, chosen.Red() | (uint32_t{chosen.Green()} << 8) |
-                                                     (uint32_t{chosen.Blue()} << 16));
-      }
+      if (const auto chosen = Views::ChooseColourInDialog(m_view->Canvas(), colour))
+        m_view->Controller().SetColourOption(id, *chosen);
       return;
     }
     if (id == kCmd3DLightProperties) return m_view->ToggleLightDialog();

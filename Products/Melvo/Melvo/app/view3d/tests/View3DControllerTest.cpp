@@ -422,6 +422,15 @@ TEST_F(View3DControllerTest, ColourCommandsRememberTheMode) {
   EXPECT_EQ(options.TDViewPointColorMode, 4);
   // Colouring by file assigned the palette in the order of the pings' files.
   EXPECT_EQ(view.Palette().Order(), (std::vector<int32_t>{0, 1, 2}));
+  // The drop-down's menu lists the five modes; choosing one sets it, a bad one is ignored.
+  const auto menu = C3DViewController::PointColourMenu();
+  ASSERT_EQ(menu.size(), 5u);
+  EXPECT_EQ(menu[3], (std::pair<int, std::string>{4, "Colorized by &TPU"}));
+  view.SetPointColourMode(3);
+  EXPECT_EQ(options.TDViewPointColorMode, 3);
+  EXPECT_EQ(view.PointMeshCount(), 0u) << "no point is disabled";
+  view.SetPointColourMode(9);
+  EXPECT_EQ(options.TDViewPointColorMode, 3);
 }
 
 TEST_F(View3DControllerTest, CleaningCommandStatesAndAreaKinds) {
