@@ -27,6 +27,18 @@
 //      428    4  char[4] reserved (zero)
 //
 // Texts are UTF-8, NUL-terminated within their field.
+//
+// Record version 2 (size 944) adds, after the version 1 fields, the values an about box shows:
+//
+//      432  128  char[128] comments
+//      560   64  char[64] library product
+//      624   64  char[64] library company
+//      688   64  char[64] private build
+//      752   64  char[64] special build
+//      816   64  char[64] original file name
+//      880   64  char[64] product group
+//
+// Readers take both versions; a version 1 record leaves these values empty.
 
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +67,7 @@ struct sModuleVersionRecord {
 };
 
 inline constexpr std::size_t kModuleVersionRecordSize = 432;
+inline constexpr std::size_t kModuleVersionRecordSize2 = 944;
 static_assert(sizeof(sModuleVersionRecord) == kModuleVersionRecordSize);
 static_assert(offsetof(sModuleVersionRecord, fileVersion) == 16);
 static_assert(offsetof(sModuleVersionRecord, translation) == 32);
@@ -62,6 +75,21 @@ static_assert(offsetof(sModuleVersionRecord, fileDescription) == 44);
 static_assert(offsetof(sModuleVersionRecord, productName) == 172);
 static_assert(offsetof(sModuleVersionRecord, companyName) == 236);
 static_assert(offsetof(sModuleVersionRecord, legalCopyright) == 300);
+
+// Version 2: the version 1 fields (record version 2, size 944), then the about-box values.
+struct sModuleVersionRecord2 {
+  sModuleVersionRecord base;
+  char comments[128];
+  char libraryProduct[64];
+  char libraryCompany[64];
+  char privateBuild[64];
+  char specialBuild[64];
+  char originalFilename[64];
+  char productGroup[64];
+};
+static_assert(sizeof(sModuleVersionRecord2) == kModuleVersionRecordSize2);
+static_assert(offsetof(sModuleVersionRecord2, comments) == 432);
+static_assert(offsetof(sModuleVersionRecord2, productGroup) == 880);
 
 inline constexpr char kModuleVersionSection[] = ".vyk_version";
 inline constexpr char kModuleVersionSymbol[] = "VykModuleVersion";
@@ -76,6 +104,15 @@ struct sModuleVersion {
   char productName[64] = {};
   char companyName[64] = {};
   char legalCopyright[128] = {};
+  // Record version 2 only; empty for version 1.
+  uint32_t recordVersion = 0;
+  char comments[128] = {};
+  char libraryProduct[64] = {};
+  char libraryCompany[64] = {};
+  char privateBuild[64] = {};
+  char specialBuild[64] = {};
+  char originalFilename[64] = {};
+  char productGroup[64] = {};
 };
 
 // Decodes a record from `size` bytes. False when the bytes are not a record of a known version.
@@ -114,6 +151,32 @@ VYK_DYNLIB_API bool FindModuleVersion(const std::string& nameOrPath, sModuleVers
       "VYK",                                                                                       \
       copyright,                                                                                   \
       {0, 0, 0, 0}}
+
+// A version 2 record: file and product versions given apart (brace lists of four numbers),
+// then the texts.
+#define VYK_MODULE_VERSION2(fileVersion, productVersion, description, product, company, copyright, comments,     \
+                            libraryProduct, libraryCompany, privateBuild, specialBuild, originalFilename,          \
+                            productGroup)                                                                          \
+  extern "C" __attribute__((visibility("default"), used, section(".vyk_version")))                                 \
+  const ::Vyk::DynLib::sModuleVersionRecord2 VykModuleVersion = {                                                  \
+      {{'V', 'Y', 'K', 'M', 'V', 'E', 'R', '1'},                                                                   \
+       2u,                                                                                                         \
+       static_cast<uint32_t>(::Vyk::DynLib::kModuleVersionRecordSize2),                                            \
+       fileVersion,                                                                                                \
+       productVersion,                                                                                             \
+       "040904B0",                                                                                                 \
+       description,                                                                                                \
+       product,                                                                                                    \
+       company,                                                                                                    \
+       copyright,                                                                                                  \
+       {0, 0, 0, 0}},                                                                                              \
+      comments,                                                                                                    \
+      libraryProduct,                                                                                              \
+      libraryCompany,                                                                                              \
+      privateBuild,                                                                                                \
+      specialBuild,                                                                                                \
+      originalFilename,                                                                                            \
+      productGroup}
 
 #define VYK_MODULE_VERSION(major, minor, build, revision, description) \
   VYK_MODULE_VERSION_EX(major, minor, build, revision, description, "Melvo", "Copyright (C) VYK")
