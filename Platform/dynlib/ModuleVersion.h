@@ -152,9 +152,8 @@ VYK_DYNLIB_API bool FindModuleVersion(const std::string& nameOrPath, sModuleVers
       copyright,                                                                                   \
       {0, 0, 0, 0}}
 
-// A version 2 record: file and product versions given apart (brace lists of four numbers),
-// then the texts.
-#define VYK_MODULE_VERSION2(fileVersion, productVersion, description, product, company, copyright, comments,     \
+// A version 2 record: the file version's and the product version's four numbers, then the texts.
+#define VYK_MODULE_VERSION2(f0, f1, f2, f3, p0, p1, p2, p3, description, product, company, copyright, comments,     \
                             libraryProduct, libraryCompany, privateBuild, specialBuild, originalFilename,          \
                             productGroup)                                                                          \
   extern "C" __attribute__((visibility("default"), used, section(".vyk_version")))                                 \
@@ -162,8 +161,8 @@ VYK_DYNLIB_API bool FindModuleVersion(const std::string& nameOrPath, sModuleVers
       {{'V', 'Y', 'K', 'M', 'V', 'E', 'R', '1'},                                                                   \
        2u,                                                                                                         \
        static_cast<uint32_t>(::Vyk::DynLib::kModuleVersionRecordSize2),                                            \
-       fileVersion,                                                                                                \
-       productVersion,                                                                                             \
+       {(f0), (f1), (f2), (f3)},                                                                                   \
+       {(p0), (p1), (p2), (p3)},                                                                                   \
        "040904B0",                                                                                                 \
        description,                                                                                                \
        product,                                                                                                    \
