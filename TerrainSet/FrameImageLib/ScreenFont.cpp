@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -37,8 +38,9 @@ void CScreenFont::DestroyFont() {
 
 void CScreenFont::SetBBUFont(const char* description) {
   if (!description) return;
-  std::strncpy(m_description, description, sizeof m_description);
-  m_description[sizeof m_description - 1] = 0;
+  const std::size_t n = strnlen(description, sizeof m_description - 1);
+  std::memcpy(m_description, description, n);
+  m_description[n] = 0;
 }
 
 void CScreenFont::CreateFontA(const char* description, double heightFactor, double aspect) {
@@ -51,8 +53,9 @@ void CScreenFont::CreateFontA(const char* description, double heightFactor, doub
   auto* font = new (std::nothrow) Vyk::Canvas::CFont(Vyk::Canvas::FontFromLogFont(lf));
   if (!font) return;
   char copy[kDescriptionSize];
-  std::strncpy(copy, description, sizeof copy);
-  copy[sizeof copy - 1] = 0;
+  const std::size_t length = strnlen(description, sizeof copy - 1);
+  std::memcpy(copy, description, length);
+  copy[length] = 0;
   DestroyFont();
   m_font = font;
   std::memcpy(m_description, copy, sizeof copy);
@@ -76,8 +79,8 @@ void CScreenFont::CreateFontA(int height, int width, int weight, const char* fac
   lf.lfHeight = -height;
   lf.lfWidth = -width;
   lf.lfWeight = weight;
-  if (face) {
-    std::strncpy(lf.lfFaceName, face, sizeof lf.lfFaceName - 1);  // keeps the terminating zero
+  if (face) {  // at most 31 characters: the name stays terminated
+    std::memcpy(lf.lfFaceName, face, strnlen(face, sizeof lf.lfFaceName - 1));
   }
   CreateFontA(&lf);
 }
@@ -151,7 +154,7 @@ int CScreenFont::ModifyFontDlg(void*, char* description, int size) {
   lf.lfUnderline = request.underline;
   lf.lfStrikeOut = request.strikeOut;
   std::memset(lf.lfFaceName, 0, sizeof lf.lfFaceName);
-  std::strncpy(lf.lfFaceName, request.face.c_str(), sizeof lf.lfFaceName - 1);
+  std::memcpy(lf.lfFaceName, request.face.data(), std::min(request.face.size(), sizeof lf.lfFaceName - 1));
   MakeBbuFont(&lf, description, size);
   return 1;
 }
