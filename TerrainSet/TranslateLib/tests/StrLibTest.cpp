@@ -270,3 +270,39 @@ TEST_F(LanguageFiles, CorruptFileSweep) {
       for (int id = 0; id < table.GetCount(); ++id) EXPECT_LE(std::string(table[id]).size(), 200u);
     }
 }
+
+// The INI writer matches the section and the key ignoring letter case and keeps other lines.
+TEST_F(LanguageFiles, SavedEntryReplacesAKeyOfAnyLetterCase) {
+  const std::string main = Write("main.lng", kMain);
+  const std::string user = Write("user.lng",
+                                 "[deutsch.LNG]\r\n"
+                                 "; kept\r\n"
+                                 "SAVE = \"alt\"\r\n"
+                                 "\r\n"
+                                 "[Other]\r\n"
+                                 "x=1\r\n");
+  CStrLib table(nullptr, main.c_str(), "Deutsch", 0, user.c_str());
+  ASSERT_TRUE(table.SaveBbuString(1, "neu", 1));
+  ASSERT_TRUE(table.SaveBbuString(1, "Ende", 2));
+  EXPECT_EQ(Read("user.lng"),
+            "[deutsch.LNG]\r\n"
+            "; kept\r\n"
+            "Save = \"neu\"\r\n"
+            "Quit = \"Ende\"\r\n"
+            "\r\n"
+            "[Other]\r\n"
+            "x=1\r\n");
+}
+
+TEST_F(LanguageFiles, WrapperSkipsAMarkWhenAsked) {
+  const std::string path = Write("text.lng", "##[English.lng]\r\n");
+  int flags = 8;
+  unsigned char* buffer = nullptr;
+  unsigned char* text = nullptr;
+  int size = 0;
+  ASSERT_EQ(CTextFileWrapper::CheckAndReadFileFromDisk(path.c_str(), flags, buffer, text, size), 1);
+  EXPECT_EQ(text, buffer + 2);
+  EXPECT_EQ(size, 15);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(text)), "[English.lng]\r\n");  // ten zero bytes follow
+  delete[] buffer;
+}
