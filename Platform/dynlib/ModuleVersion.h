@@ -115,6 +115,25 @@ struct sModuleVersion {
   char productGroup[64] = {};
 };
 
+// A text value of a decoded record by its Windows version-block name: "FileDescription",
+// "ProductName", "CompanyName", "LegalCopyright", and from version 2 records "Comments",
+// "Library Product", "Library Company", "PrivateBuild", "SpecialBuild", "OriginalFilename",
+// "ProductGroup". Empty for any other name.
+inline std::string ModuleVersionText(const sModuleVersion& v, const std::string& name) {
+  const struct {
+    const char* name;
+    const char* value;
+  } texts[] = {{"FileDescription", v.fileDescription}, {"ProductName", v.productName},
+               {"CompanyName", v.companyName},         {"LegalCopyright", v.legalCopyright},
+               {"Comments", v.comments},               {"Library Product", v.libraryProduct},
+               {"Library Company", v.libraryCompany},  {"PrivateBuild", v.privateBuild},
+               {"SpecialBuild", v.specialBuild},       {"OriginalFilename", v.originalFilename},
+               {"ProductGroup", v.productGroup}};
+  for (const auto& t : texts)
+    if (name == t.name) return t.value;
+  return {};
+}
+
 // Decodes a record from `size` bytes. False when the bytes are not a record of a known version.
 VYK_DYNLIB_API bool DecodeModuleVersion(const void* bytes, std::size_t size, sModuleVersion& out);
 

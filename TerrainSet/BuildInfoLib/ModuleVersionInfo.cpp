@@ -93,19 +93,7 @@ int CModuleVersion::GetFileVersionInfoA(const char* module, const void* instance
 
 std::string CModuleVersion::GetValue(const char* key) const {
   if (!m_data || !key) return {};
-  const Vyk::DynLib::sModuleVersion& v = *m_data;
-  const struct {
-    const char* key;
-    const char* value;
-  } values[] = {{"FileDescription", v.fileDescription}, {"Comments", v.comments},
-                {"Library Product", v.libraryProduct},   {"Library Company", v.libraryCompany},
-                {"PrivateBuild", v.privateBuild},        {"SpecialBuild", v.specialBuild},
-                {"OriginalFilename", v.originalFilename}, {"LegalCopyright", v.legalCopyright},
-                {"ProductGroup", v.productGroup},        {"ProductName", v.productName},
-                {"CompanyName", v.companyName}};
-  for (const auto& entry : values)
-    if (std::strcmp(entry.key, key) == 0) return entry.value;
-  return {};
+  return Vyk::DynLib::ModuleVersionText(*m_data, key);
 }
 
 std::string CModuleVersion::VersionText() const {
