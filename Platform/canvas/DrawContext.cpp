@@ -107,6 +107,11 @@ POINT CDrawContext::Device(POINT p) const {
   return {add(p.x, m_state.viewportOrg.x), add(p.y, m_state.viewportOrg.y)};
 }
 
+RECT CDrawContext::DeviceRect(const RECT& r) const {
+  const POINT a = Device({r.left, r.top}), b = Device({r.right, r.bottom});
+  return Normalized(a.x, a.y, b.x, b.y);
+}
+
 void CDrawContext::DPtoLP(POINT& p) const {
   const double x = double(p.x) - m_state.viewportOrg.x, y = double(p.y) - m_state.viewportOrg.y;
   auto rounded = [](double v) {
@@ -503,8 +508,8 @@ bool CDrawContext::FillRect(const RECT& rect, const CBrush& brush) {
   cairo_t* cr = Begin();
   if (!cr) return true;
   if (SetBrushSource(cr, brush)) {
-    const POINT p = Device({r.left, r.top});
-    cairo_rectangle(cr, p.x, p.y, r.Width(), r.Height());
+    const RECT d = DeviceRect(r);
+    cairo_rectangle(cr, d.left, d.top, d.Width(), d.Height());
     cairo_fill(cr);
   }
   End(cr);
@@ -538,8 +543,8 @@ bool CDrawContext::Rectangle(int left, int top, int right, int bottom) {
     return true;
   }
   if (cairo_t* cr = Begin()) {
-    const POINT p = Device({r.left, r.top});
-    RingOutline(cr, p.x, p.y, p.x + r.Width(), p.y + r.Height(), m_state.pen.Width());
+    const RECT d = DeviceRect(r);
+    RingOutline(cr, d.left, d.top, d.right, d.bottom, m_state.pen.Width());
     End(cr);
   }
   return true;
@@ -563,8 +568,8 @@ bool CDrawContext::Ellipse(int left, int top, int right, int bottom) {
   if (r.IsEmpty()) return true;
   cairo_t* cr = Begin();
   if (!cr) return true;
-  const POINT p = Device({r.left, r.top});
-  const double cx = p.x + r.Width() / 2.0, cy = p.y + r.Height() / 2.0, rx = r.Width() / 2.0, ry = r.Height() / 2.0;
+  const RECT d = DeviceRect(r);
+  const double cx = d.left + d.Width() / 2.0, cy = d.top + d.Height() / 2.0, rx = d.Width() / 2.0, ry = d.Height() / 2.0;
   if (SetBrushSource(cr, m_state.brush)) {
     EllipsePath(cr, cx, cy, rx, ry);
     cairo_fill(cr);
@@ -633,8 +638,8 @@ bool CDrawContext::RoundRect(int left, int top, int right, int bottom, int ellip
 bool CDrawContext::ArcOrPie(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye, bool pie) {
   const RECT r = Normalized(left, top, right, bottom);
   if (r.IsEmpty()) return true;
-  const POINT o = Device({r.left, r.top});
-  const double cx = o.x + r.Width() / 2.0, cy = o.y + r.Height() / 2.0, rx = r.Width() / 2.0, ry = r.Height() / 2.0;
+  const RECT d = DeviceRect(r);
+  const double cx = d.left + d.Width() / 2.0, cy = d.top + d.Height() / 2.0, rx = d.Width() / 2.0, ry = d.Height() / 2.0;
   // Angles counter-clockwise on the screen (y down), measured on the ellipse squashed to a circle.
   const POINT s = Device({xs, ys}), e = Device({xe, ye});
   const double start = std::atan2(-(s.y - cy) / ry, (s.x - cx) / rx);
@@ -670,12 +675,15 @@ bool CDrawContext::ArcOrPie(int left, int top, int right, int bottom, int xs, in
   End(cr);
   if (pie && !m_state.pen.IsNull()) {
     // The two radii, from the centre pixel to the ends of the arc.
-    const POINT o2 = m_state.viewportOrg;
-    auto end = [&](double angle) {
-      return POINT{static_cast<int32_t>(std::floor(cx + (rx - 0.5) * std::cos(angle))) - o2.x,
-                   static_cast<int32_t>(std::floor(cy - (ry - 0.5) * std::sin(angle))) - o2.y};
+    auto logical = [this](POINT p) {
+      DPtoLP(p);
+      return p;
     };
-    const POINT centre{static_cast<int32_t>(std::floor(cx)) - o2.x, static_cast<int32_t>(std::floor(cy)) - o2.y};
+    auto end = [&](double angle) {
+      return logical(POINT{static_cast<int32_t>(std::floor(cx + (rx - 0.5) * std::cos(angle))),
+                           static_cast<int32_t>(std::floor(cy - (ry - 0.5) * std::sin(angle)))});
+    };
+    const POINT centre = logical(POINT{static_cast<int32_t>(std::floor(cx)), static_cast<int32_t>(std::floor(cy))});
     const POINT spokes[] = {end(start), centre, end(start + sweep)};
     if (m_state.pen.Width() <= 1) {
       int step = 0;

@@ -57,7 +57,8 @@ class CDrawContext {
 
   // Mapping: device = (logical - window origin) scaled by the mode + viewport origin. MM_TEXT
   // (the default) does not scale; MM_HIMETRIC takes 0.01 mm at the context's resolution, y up.
-  // Pen widths, font heights and the sizes of BitBlt stay in device pixels in either mode.
+  // Shapes map their corners; pen widths, font heights and the sizes of BitBlt, StretchBlt and
+  // AlphaBlend stay in device pixels in either mode.
   int SetMapMode(int mode);  // returns the previous mode; 0 (and no change) for another mode
   int GetMapMode() const { return m_state.mapMode; }
   POINT SetWindowOrg(int x, int y);
@@ -198,6 +199,7 @@ class CDrawContext {
   bool RingOutline(cairo_t* cr, double left, double top, double right, double bottom, double width) const;
   bool ArcOrPie(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye, bool pie);
   POINT Device(POINT p) const;
+  RECT DeviceRect(const RECT& r) const;  // both corners mapped, normalised
 
   // Bitmaps of 1, 16 and 24 bits: their bits are copied into the drawing image before a
   // drawing call and back after it.

@@ -248,3 +248,26 @@ TEST(BmpFile, FailureNamesTheFileAndLeavesNoTrace) {
   DestroyDIB(dib);
   EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
+
+// Shapes map both corners: in 0.01 mm at 254 dpi (ten units a pixel, y up from row 20) the
+// rectangle (10, 150)-(60, 100) covers pixels 1..5 x 5..9.
+TEST(MappingMode, ShapesMapBothCorners) {
+  CImage image(20, 20);
+  CDrawContext dc(&image);
+  dc.SetResolution(254, 254);
+  dc.FillSolidRect(0, 0, 20, 20, 0xFFFFFF);
+  dc.SetMapMode(MM_HIMETRIC);
+  dc.SetWindowOrg(0, 200);
+  ASSERT_TRUE(dc.FillRect({10, 150, 60, 100}, CBrush(RGB(1, 2, 3))));
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) {
+      SCOPED_TRACE(::testing::Message() << x << "," << y);
+      const bool inside = x >= 1 && x < 6 && y >= 5 && y < 10;
+      EXPECT_EQ(dc.GetPixel(x * 10, 200 - y * 10), inside ? RGB(1, 2, 3) : 0xFFFFFFu);
+    }
+  dc.SelectPen(CPen(PS_NULL, 1, 0));
+  dc.SelectBrush(CBrush(RGB(9, 9, 9)));
+  ASSERT_TRUE(dc.Ellipse(100, 200, 200, 100));  // pixels 10..19 x 0..9
+  EXPECT_EQ(dc.GetPixel(150, 150), RGB(9, 9, 9));
+  EXPECT_EQ(dc.GetPixel(100, 200), 0xFFFFFFu);  // the box's corner lies outside the ellipse
+}
