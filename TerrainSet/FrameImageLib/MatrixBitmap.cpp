@@ -237,10 +237,13 @@ void CMatrixBitmapGdiPlus::DestroyObject() {
 
 void CMatrixBitmapGdiPlus::SetPixel(int32_t x, int32_t y, COLORREF colour, bool transparent) {
   if (!m_pBitmap || x < 0 || y < 0 || x >= m_pBitmap->Width() || y >= m_pBitmap->Height()) return;
-  const ARGB argb = transparent && m_bMask ? 0xFF000000u : Vyk::Canvas::ArgbOf(colour);
-  // A transparent pixel of the formats with alpha is the key colour's alpha-less twin: clear.
+  // A no-data pixel is the key colour, opaque black, where a colour key marks transparency (24
+  // bits); in the formats with alpha (masked 16 and 32 bits, which have no key) it is written
+  // fully transparent, as the bitmap's fill is, so that it does not show black.
   const bool alphaFormat = m_format == kFormat16Argb1555 || m_format == kFormat32Argb;
-  m_pBitmap->SetStraight(x, y, transparent && m_bMask && alphaFormat ? Quantised(0xFF000000u) : Quantised(argb));
+  ARGB argb = Vyk::Canvas::ArgbOf(colour);
+  if (transparent && m_bMask) argb = alphaFormat ? 0 : 0xFF000000u;
+  m_pBitmap->SetStraight(x, y, Quantised(argb));
 }
 
 COLORREF CMatrixBitmapGdiPlus::GetPixel(int32_t x, int32_t y) {

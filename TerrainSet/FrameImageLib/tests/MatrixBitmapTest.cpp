@@ -294,6 +294,20 @@ TEST(GdiPlusPixels, FormatPrecisionAndColourKey) {
     EXPECT_EQ(target.At(2, 3), Cell(0, 0));  // the last source row does not show
     EXPECT_EQ(target.At(6, 0), sTarget::kBackground);
   }
+  // Masked 16 and 32 bits have no colour key: a no-data cell is fully transparent and keeps the
+  // destination; colours keep five bits a channel at 16 bits.
+  for (int bits : {16, 32}) {
+    SCOPED_TRACE(bits);
+    sDisplayDepth depth(bits);
+    std::unique_ptr<CMatrixBitmap> m = Grid(MATRIX_BITMAP_GDIPLUS);
+    EXPECT_EQ(static_cast<CMatrixBitmapGdiPlus*>(m.get())->Format(),
+              bits == 16 ? CMatrixBitmapGdiPlus::kFormat16Argb1555 : CMatrixBitmapGdiPlus::kFormat32Argb);
+    sTarget target(32, false);
+    m->BlitBitmap(&target.dc, 0, 0, 6, 0, 0, 4, 0, 0, 3, 2);
+    EXPECT_EQ(target.At(4, 0), sTarget::kBackground);
+    const COLORREF c = target.At(2, 0);
+    EXPECT_EQ(bits == 16 ? At16(c) : c, bits == 16 ? At16(Cell(0, 0)) : Cell(0, 0));
+  }
   std::unique_ptr<CMatrixBitmap> none(CMatrixBitmap::CreateCMatrixBitmap(MATRIX_BITMAP_GDIPLUS));
   EXPECT_EQ(none->GetPixel(0, 0), 0xFFFFFFu);
 }
