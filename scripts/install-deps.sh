@@ -24,6 +24,7 @@ packages=(
   libtiff-dev libgeotiff-dev libpng-dev libjpeg-dev  # raster backgrounds: TIFF with GeoTIFF tags, PNG, JPEG
   libcgal-dev
   libdxflib-dev  # DXF drawings (Platform/cadio)
+  libagg-dev  # Anti-Grain Geometry: the matrix bitmap renderers of FrameImageLib
   librecad-data  # test oracle only (GPL part library): DXF drawings read against ezdxf
   libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-liberation2
   locales  # the de_DE.UTF-8 locale of the tests that numbers in files do not follow the locale
