@@ -17,6 +17,12 @@ CDTMdiff::CDTMdiff(CDTM& survey, CDTM& reference) : m_reference(&reference), m_s
     const std::string text = GetDTMString(1);
     throw new CMatrixException("CDTMdiff", 172, text.c_str(), 0);
   }
+  // The reference's placement from the start, so that positions and cell areas mean the same
+  // before Create as after it.
+  unsigned long columns = 0, rows = 0;
+  reference.GetSizes(m_origin, columns, rows, m_cellSizeX, m_cellSizeY, m_rotation);
+  m_cos = std::cos(m_rotation * 3.1415926535898 / 180.0);
+  m_sin = std::sin(m_rotation * 3.1415926535898 / 180.0);
 }
 
 CDTMdiff::~CDTMdiff() = default;
@@ -127,10 +133,10 @@ void CDTMdiff::CalculateVolumes(double& above, double& below, const Gridpt* poly
     if (!std::isfinite(xmin) || !std::isfinite(xmax) || !std::isfinite(ymin) || !std::isfinite(ymax)) return;
     xmin = std::max(xmin, 0.0);
     ymin = std::max(ymin, 0.0);
-    xmax = std::min(xmax, double(Header().columns));
-    ymax = std::min(ymax, double(Header().rows));
-    auto* poly = reinterpret_cast<double(*)[2]>(pairs.data());
     const uint32_t columns = m_reference->Header().columns, rows = m_reference->Header().rows;
+    xmax = std::min(xmax, double(columns));
+    ymax = std::min(ymax, double(rows));
+    auto* poly = reinterpret_cast<double(*)[2]>(pairs.data());
     for (double x = std::trunc(xmin); x < xmax; x += 1)
       for (double y = std::trunc(ymin); y < ymax; y += 1) {
         if (x >= columns || y >= rows || !CheckInside(poly, count, x + 0.5, y + 0.5)) continue;

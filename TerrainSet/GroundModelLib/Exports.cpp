@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include "DTM.h"
 #include "ReckonLib.h"
@@ -304,7 +305,11 @@ void CDTM::ExportTriangles(CTriangleQuadTree* tree, bool negate, bool centres) {
   if (!tree || !IsOpen()) return;
   const uint32_t columns = Header().columns, rows = Header().rows;
   const uint64_t squares = uint64_t(rows - 1) * (columns - 1), points = 2ull * rows * columns;
-  if (squares <= 2147483647ull && points <= 2147483647ull) tree->store().ReserveMemory(int(squares), int(points));
+  try {
+    if (squares <= 2147483647ull && points <= 2147483647ull) tree->store().ReserveMemory(int(squares), int(points));
+  } catch (const std::bad_alloc&) {
+    // The room is only a head start: the triangles still go in one by one.
+  }
   CProgressDlg progress(3036);
   progress.Create();
   int steps = 0;
