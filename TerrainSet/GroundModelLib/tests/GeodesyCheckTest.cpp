@@ -47,7 +47,7 @@ TEST_F(GeodesyCheck, UnknownModeAsksAndYesAdoptsTheProject) {
     m_sink.ScriptAnswer(c.answer);
     EXPECT_EQ(g->VerifyExternalGeodesy(0), c.result);
     ASSERT_GE(m_sink.Messages().size(), 1u);
-    const std::string& text = m_sink.Messages()[0].text;
+    const std::string text = m_sink.Messages()[0].text;
     EXPECT_NE(text.find("DTM coordinate mode: 'Unknown'"), std::string::npos);
     EXPECT_NE(text.find("Current project:\nDatum: ED50\nProjection: UTM31\nUnit: 0.304800000"), std::string::npos);
     EXPECT_EQ(int(g->GetPlacementMode()), c.mode);
@@ -147,7 +147,7 @@ TEST(Geoid, LookupsFollowThePlacementMode) {
   EXPECT_NEAR(correction, 41.0 / 2.0, 1e-6);  // the opposite sign of the datum lookup
   // Unknown placement: the project's coordinates are the grid's.
   CDTMgeoid plain(nullptr, Gridpt(0, 0, 0), 2ul, 2ul, 1.0, 1.0, 0.0, 0);
-  plain.SetMinMaxDepth(-100, 100, 0.001, 0);
+  plain.SetMinMaxDepth(-50, 50, 0.001, 0);
   SetDepth(plain, 1, 1, 3.0);
   plain.SetExternalDatumProjection(wgs84, utm, 2.0);
   separation = 7;

@@ -96,29 +96,30 @@ TEST(Mesh, LeafFansHaveSixOrTenVertices) {
   ASSERT_EQ(r.lists, std::vector<int>{10});
   EXPECT_EQ(r.TrianglesExported(), 8);
   EXPECT_NEAR(r.triangles[0][0].z, 9.0, 1e-9);  // heightFactor -1: depths
-  EXPECT_EQ(r.triangles[0][0].u, 0.5);
-  // Inside a 5 x 5 grid, the leaf at (1, 1) with its neighbours unsplit: 6 vertices.
-  auto big = Scratch(5, 5);
-  for (unsigned x = 0; x < 5; ++x)
-    for (unsigned y = 0; y < 5; ++y) SetDepth(*big, x, y, 5.0);
+  EXPECT_NEAR(r.triangles[0][0].u, 1.0 / 3, 1e-12);  // the centre takes the middle of |x - h| / X and |x + h| / X
+  // Inside a 9 x 9 grid, a leaf whose four neighbours lie in the matrix and are unsplit: 6
+  // vertices, 4 triangles; with two of them split, 8 vertices.
+  auto big = Scratch(9, 9);
+  for (unsigned x = 0; x < 9; ++x)
+    for (unsigned y = 0; y < 9; ++y) SetDepth(*big, x, y, 5.0);
   CDTMQuadTree flat;
   big->FillQuadTree(flat);
-  flat.SetByte(1, 1, 1);   // the leaf itself split
-  flat.SetByte(3, 1, 0);   // right neighbour
-  flat.SetByte(1, 3, 0);   // top neighbour
+  flat.SetByte(3, 3, 1);  // the leaf itself
+  for (const auto& [nx, ny] : {std::pair{1, 3}, std::pair{5, 3}, std::pair{3, 1}, std::pair{3, 5}}) flat.SetByte(nx, ny, 0);
   CRecorder r2;
-  big->ExportNode(flat, &r2, 1, 1, 3, 1);
-  // Left and bottom neighbours lie outside the matrix: both midpoints stay.
-  ASSERT_EQ(r2.lists, std::vector<int>{8});
+  big->ExportNode(flat, &r2, 3, 3, 3, 1);
+  ASSERT_EQ(r2.lists, std::vector<int>{6});
+  EXPECT_EQ(r2.TrianglesExported(), 4);
+  flat.SetByte(5, 3, 7);
+  flat.SetByte(3, 5, 7);
   CRecorder r3;
-  big->ExportNode(flat, &r3, 3, 3, 3, 1);  // right and top outside, left (1, 3) and bottom (3, 1) unsplit
-  flat.SetByte(3, 3, 1);
+  big->ExportNode(flat, &r3, 3, 3, 3, 1);
+  ASSERT_EQ(r3.lists, std::vector<int>{8});
+  // A node whose byte is 0 is covered by its parent: nothing of it is exported.
+  flat.SetByte(3, 3, 0);
   CRecorder r4;
   big->ExportNode(flat, &r4, 3, 3, 3, 1);
-  ASSERT_EQ(r4.lists, std::vector<int>{8});
-  flat.SetByte(1, 3, 0);
-  flat.SetByte(3, 1, 0);
-  EXPECT_TRUE(r3.lists.empty());  // its byte was 0: not exported
+  EXPECT_TRUE(r4.lists.empty());
 }
 
 TEST(Mesh, EmptyCellsGiveTheLargestValueAndSplitAsTheModeSays) {

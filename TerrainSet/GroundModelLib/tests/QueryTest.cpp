@@ -66,7 +66,7 @@ TEST(Interpolation, DeepestStartsAtMinusOneHundredThousandAndNoneOnEmptyCellFail
   auto g = std::make_unique<CDTM>(nullptr, Gridpt(0, 0, 0), 2ul, 2ul, 1.0, 1.0, 0.0, 0);
   g->SetMinMaxDepth(-300000, -200000, 10, 0);
   for (unsigned x = 0; x < 2; ++x)
-    for (unsigned y = 0; y < 2; ++y) SetDepth(*g, x, y, -250000 - x * 10);
+    for (unsigned y = 0; y < 2; ++y) SetDepth(*g, x, y, -250000 - 10.0 * x);
   double d = 0;
   ASSERT_TRUE(g->GetDepthLocalInterpolated(1.0, 1.0, d, CDTM::INTERPOLATION_DEEPEST));
   EXPECT_EQ(d, -100000.0);
