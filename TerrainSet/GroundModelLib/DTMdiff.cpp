@@ -70,6 +70,40 @@ bool CDTMdiff::Create(const char* file, const Gridpt* polygon, int count) {
   const CGridPointManager<unsigned short>& survey = m_survey->Coder();
   const CGridPointManager<unsigned short>& reference = m_reference->Coder();
   int steps = 0;
+  const CMatrixHeader &h = Header(), &s = m_survey->Header(), &r = m_reference->Header();
+  auto sameBlocks = [&](const CMatrixHeader& o) {
+    return o.blockWidth == h.blockWidth && o.blockHeight == h.blockHeight && o.blocksAcross == h.blocksAcross &&
+           o.blocksDown == h.blocksDown;
+  };
+  if (!poly && sameBlocks(s) && sameBlocks(r)) {
+    // The three grids share their block layout: walk their blocks side by side.
+    int bx = 0, by = 0, w = 0, ht = 0, sx = 0, sy = 0, sw = 0, sh = 0, rx = 0, ry = 0, rw = 0, rh = 0;
+    unsigned short *dc = nullptr, *sc = nullptr, *rc = nullptr;
+    int *dm = nullptr, *sm = nullptr, *rm = nullptr;
+    for (;;) {
+      const uint64_t x0 = uint64_t(bx) * h.blockWidth;
+      if (by == 0 && steps < int(x0 * 100 / columns)) {
+        ++steps;
+        progress.StepIt();
+        if (progress.CheckCancelButton()) return false;
+      }
+      if (!GetCellNext(bx, by, w, ht, dc, dm) || !m_survey->GetCellNext(sx, sy, sw, sh, sc, sm) ||
+          !m_reference->GetCellNext(rx, ry, rw, rh, rc, rm))
+        break;
+      const size_t n = size_t(w) * size_t(ht);
+      for (size_t i = 0; i < n; ++i) {
+        unsigned short a = sc[i], b = rc[i];
+        if (!a || !b) continue;
+        unsigned short code = 0;
+        if (m_coder.SetDepth(survey.GetDepth(a) - reference.GetDepth(b), false, code, nullptr, CGPM::UPD_OVERWRITE) &&
+            code) {
+          dc[i] = code;
+          *dm = 1;
+        }
+      }
+    }
+    return true;
+  }
   for (uint32_t x = 0; x < columns; ++x) {
     if (steps < int(uint64_t(x) * 100 / columns)) {
       ++steps;
