@@ -105,14 +105,25 @@ TEST_F(GeodesyCheck, PlainFileBecomesACompressedFileCarryingTheProjectGeodesy) {
 }
 
 TEST_F(GeodesyCheck, FailedUpdateIsShownAndLeavesThePlainFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   const std::string file = m_dir.File("plain.mtr");
   MakePlain(file);
   const auto before = Vyk::Test::ReadBytes(file);
-  // The folder takes no new file, so the compressed image cannot be made beside the grid.
-  ::chmod(m_dir.Path().c_str(), 0555);
   CDTM probe;
   probe.SetExternalDatumProjection(m_datum, m_projection, 1.0);
+  {
+    // The grid is open elsewhere, so it cannot be opened to be updated.
+    CDTM holder(file.c_str());
+    m_sink.ScriptAnswer(Vyk::Ui::Answer::Yes);
+    EXPECT_EQ(probe.VerifyExternalGeodesy(file.c_str(), 0), 0);
+  }
+  ASSERT_EQ(m_sink.Messages().size(), 2u);
+  EXPECT_EQ(m_sink.Messages()[1].text, "Failed to update matrix");
+  EXPECT_EQ(Vyk::Test::ReadBytes(file), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path()), {}), 1);
+  if (::geteuid() == 0) return;  // root writes into read-only folders
+  // The folder takes no new file, so the compressed image cannot be made beside the grid.
+  m_sink.Clear();
+  ::chmod(m_dir.Path().c_str(), 0555);
   m_sink.ScriptAnswer(Vyk::Ui::Answer::Yes);
   EXPECT_EQ(probe.VerifyExternalGeodesy(file.c_str(), 0), 0);
   ::chmod(m_dir.Path().c_str(), 0755);
