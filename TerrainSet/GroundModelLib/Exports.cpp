@@ -399,7 +399,7 @@ std::vector<std::pair<std::string, std::string>> CDTM::GetReportTokens() {
   t.emplace_back("MoxFREF", m_file);
   t.emplace_back("MoxNOCX", std::to_string(int(columns)));
   t.emplace_back("MoxNOCY", std::to_string(int(rows)));
-  t.emplace_back("MoxNOCXCY", std::to_string(int(columns * rows)));
+  t.emplace_back("MoxNOCXCY", std::to_string(uint64_t(columns) * rows));
   t.emplace_back("MoxSIZEX", Printf("%.2f", m_cellSizeX));
   t.emplace_back("MoxSIZEY", Printf("%.2f", m_cellSizeY));
   t.emplace_back("MoxROTATION", Printf("%.1f", -m_rotation));

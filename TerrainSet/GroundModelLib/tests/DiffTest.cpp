@@ -151,3 +151,34 @@ TEST(Difference, CreateInsideAPolygonAndCancel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Difference, BlockRefreshRecomputesAndEmptiesDifferencesThatNoLongerCode) {
+  auto survey = Scratch(70, 3), reference = Scratch(70, 3);
+  for (unsigned x = 0; x < 70; ++x)
+    for (unsigned y = 0; y < 3; ++y) {
+      SetDepth(*survey, x, y, 9.0);
+      SetDepth(*reference, x, y, 10.0);
+    }
+  CDTMdiff diff(*survey, *reference);
+  diff.SetMinMaxDepth(-5, 5, 0.01, 0);
+  ASSERT_TRUE(diff.Create(nullptr, nullptr, 0));
+  // The survey changes behind the difference grid's back.
+  SetDepth(*survey, 1, 1, 12.0);   // difference +2
+  SetDepth(*survey, 2, 1, 18.0);   // difference +8: beyond the coding
+  SetDepth(*survey, 66, 1, 12.0);  // in the second block
+  diff.UpdateByCell(0, 0);
+  double d = 0;
+  ASSERT_TRUE(diff.GetDepthLocal(1, 1, d));
+  EXPECT_NEAR(d, 2.0, 1e-9);
+  EXPECT_FALSE(diff.GetDepthLocal(2, 1, d));
+  ASSERT_TRUE(diff.GetDepthLocal(66, 1, d));
+  EXPECT_NEAR(d, -1.0, 1e-9);  // another block: not refreshed
+  diff.UpdateByCell(1, 0);
+  ASSERT_TRUE(diff.GetDepthLocal(66, 1, d));
+  EXPECT_NEAR(d, 2.0, 1e-9);
+  diff.UpdateByCell(5, 0);  // no such block: nothing
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "GridFixture.h"
 #include "TempFolder.h"
 #include "TestNames.h"
+#include "UserInterface.h"
 
 using namespace GridTest;
 
@@ -272,6 +273,26 @@ TEST_F(Copies, PlainCopyIsTheSameImageAndAFailedCopyLeavesTheOldFile) {
   const std::string missing = m_dir.File("no-such-folder/plain.mtr");
   EXPECT_NE(Thrown([&] { g.Copy(missing.c_str(), 0, 0); }).find("no-such-folder"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(Copies, GridThatCannotBeSavedWhenDestroyedIsShownNamingTheFile) {
+  Vyk::Ui::CRecordingUserInterface sink;
+  Vyk::Ui::CScopedUserInterface scope(sink);
+  const std::string file = m_dir.File("gone/grid.mtr");
+  {
+    CDTM g(file.c_str(), Gridpt(0, 0, 0), 4ul, 4ul, 1.0, 1.0, 0.0, 1);
+    SetDepth(g, 1, 1, 2.0);
+  }
+  ASSERT_EQ(sink.Messages().size(), 1u);
+  EXPECT_NE(sink.Messages()[0].text.find(file), std::string::npos);
+  EXPECT_EQ(sink.Messages()[0].kind, Vyk::Ui::MessageKind::Error);
+  // A grid saved without trouble says nothing.
+  sink.Clear();
+  {
+    CDTM g(m_dir.File("fine.mtr").c_str(), Gridpt(0, 0, 0), 4ul, 4ul, 1.0, 1.0, 0.0, 1);
+    SetDepth(g, 1, 1, 2.0);
+  }
+  EXPECT_TRUE(sink.Messages().empty());
 }
 
 }  // namespace
