@@ -43,6 +43,8 @@ struct SFallbackCase {
   double depth;
 };
 
+void PrintTo(const SFallbackCase& c, std::ostream* os) { *os << c.name; }
+
 class BilinearFallback : public ::testing::TestWithParam<SFallbackCase> {};
 
 TEST_P(BilinearFallback, WeightsDecide) {

@@ -18,6 +18,8 @@ struct SLineCase {
   double x, y, z;
 };
 
+void PrintTo(const SLineCase& c, std::ostream* os) { *os << c.name; }
+
 class XyzLine : public ::testing::TestWithParam<SLineCase> {};
 
 TEST_P(XyzLine, Scans) {
