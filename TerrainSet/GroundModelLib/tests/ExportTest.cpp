@@ -169,6 +169,20 @@ TEST_F(Exports, TriangleFileTwoPerFullSquare) {
     ASSERT_TRUE(g->ExportTriangles(file.c_str(), false, false));
     EXPECT_EQ(Text(file), c.expected);
   }
+  auto g = Scratch(2, 2);
+  const std::string bad = m_dir.File("missing/t.rax");
+  EXPECT_FALSE(g->ExportTriangles(bad.c_str(), false, false));
+  ASSERT_EQ(m_sink.Messages().size(), 1u);
+  EXPECT_NE(m_sink.Messages()[0].text.find(bad), std::string::npos);
+}
+
+TEST_F(Exports, StreamWritesMinusZeroAfterNegation) {
+  auto g = Scratch(2, 1);
+  SetDepth(*g, 0, 0, 0.0);
+  Gridpt line[3] = {Gridpt(0.5, 0.5, 0), Gridpt(1.5, 0.5, 0), Gridpt()};
+  CSharedFile out;
+  EXPECT_EQ(g->Export(line, 10, 1.0, &out, true, false, false), 1);  // the second sample is empty
+  EXPECT_EQ(out.Bytes(), "G1.00\rP0.5,0.5,-0\rE\r");
 }
 
 TEST_F(Exports, QuadtreeReceivesTheSameTriangles) {
