@@ -315,7 +315,21 @@ std::vector<RingList> CRenderer::AreaPolygons(const S57::CArea& area) const {
       Ring ring = ringOfPieces(references, complete);
       if (!ring.empty()) polygon.push_back(std::move(ring));
     }
-    if (!polygon.empty()) polygons.push_back(std::move(polygon));
+    if (polygon.empty()) return polygons;
+    // Holes of the clip area inside the area (not inside one of its own holes) are cut out too.
+    const auto outer = ToPoints(polygon.front());
+    std::vector<std::vector<Cad::Point>> ownHoles;
+    for (std::size_t r = 1; r < polygon.size(); ++r) ownHoles.push_back(ToPoints(polygon[r]));
+    for (const auto& hole : m_context->clipArea.rings) {
+      if (!hole.hole || hole.points.empty()) continue;
+      const Cad::Point first = hole.points.front();
+      const Cad::Point middle = hole.points[hole.points.size() / 2];
+      if (!Cad::PointInRing(first, outer, true) || !Cad::PointInRing(middle, outer, true)) continue;
+      bool inOwnHole = false;
+      for (const auto& own : ownHoles) inOwnHole = inOwnHole || Cad::PointInRing(first, own, false);
+      if (!inOwnHole) polygon.push_back(DeviceRing(hole.points));
+    }
+    polygons.push_back(std::move(polygon));
     return polygons;
   }
 
