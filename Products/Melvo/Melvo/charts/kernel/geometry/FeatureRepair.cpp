@@ -18,12 +18,12 @@ using S57::NodeRecord;
 
 S57::NodeRecord* ReferenceStart(const CFeatureEdge& reference) {
   if (!reference.edge) return nullptr;
-  return reference.orientation == S57::OrientationReverse ? reference.edge->endNode : reference.edge->startNode;
+  return reference.orientation == S57::OrientationForward ? reference.edge->startNode : reference.edge->endNode;
 }
 
 S57::NodeRecord* ReferenceEnd(const CFeatureEdge& reference) {
   if (!reference.edge) return nullptr;
-  return reference.orientation == S57::OrientationReverse ? reference.edge->startNode : reference.edge->endNode;
+  return reference.orientation == S57::OrientationForward ? reference.edge->endNode : reference.edge->startNode;
 }
 
 namespace {
@@ -77,7 +77,7 @@ Chain ChainAsRing(EdgeReferences& references) {
 void Reverse(EdgeReferences& ring) {
   std::reverse(ring.begin(), ring.end());
   for (auto& reference : ring)
-    reference.orientation = reference.orientation == S57::OrientationReverse ? S57::OrientationForward : S57::OrientationReverse;
+    reference.orientation = reference.orientation == S57::OrientationForward ? S57::OrientationReverse : S57::OrientationForward;
 }
 
 // Signed area of ring `index` of the area in chart coordinates; 0 when its points cannot be built.

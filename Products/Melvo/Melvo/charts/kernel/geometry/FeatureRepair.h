@@ -22,7 +22,8 @@
 
 namespace Vyk {
 
-// The start node of a reference (the edge's start for orientation 1, else its end) and its end.
+// The start node of a reference (the edge's start for orientation 1, else its end: a null
+// orientation walks the edge backwards, as the feature geometry does) and its end.
 S57::NodeRecord* ReferenceStart(const S57::CFeatureEdge& reference);
 S57::NodeRecord* ReferenceEnd(const S57::CFeatureEdge& reference);
 

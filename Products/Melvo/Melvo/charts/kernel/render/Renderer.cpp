@@ -241,7 +241,7 @@ std::vector<CRenderer::Polyline> CRenderer::ChainEdges(const std::vector<const S
   for (const auto* reference : references) {
     const EdgeEntry* entry = Entry(reference->edge);
     if (!entry || !Owns(*entry, priority)) continue;
-    const bool reversed = reference->orientation == S57::OrientationReverse;
+    const bool reversed = reference->orientation != S57::OrientationForward;
     const std::size_t count = entry->pieces.size();
     for (std::size_t n = 0; n < count; ++n) {
       const EdgePiece& piece = entry->pieces[reversed ? count - 1 - n : n];
@@ -303,7 +303,7 @@ std::vector<RingList> CRenderer::AreaPolygons(const S57::CArea& area) const {
         complete = false;
         break;
       }
-      AppendPiece(points, entry->pieces.front(), reference.orientation == S57::OrientationReverse);
+      AppendPiece(points, entry->pieces.front(), reference.orientation != S57::OrientationForward);
     }
     return DeviceRing(points);
   };
@@ -451,7 +451,7 @@ void CRenderer::RenderEdgeByEdge(const CPresentation& presentation,
     if (!onLine && (reference->mask || reference->usage == S57::UsageExteriorTruncated)) continue;
     const EdgeEntry* entry = Entry(reference->edge);
     if (!entry || !Owns(*entry, presentation.displayPriority)) continue;
-    const bool reversed = reference->orientation == S57::OrientationReverse;
+    const bool reversed = reference->orientation != S57::OrientationForward;
     for (const auto& piece : entry->pieces) {
       Polyline polyline;
       AppendPiece(polyline, piece, reversed);
