@@ -162,7 +162,11 @@ DevicePoint CLabelRenderer::Offset(const CTextInstruction& text) const {
 }
 
 LabelBox CLabelRenderer::BoxOf(const CTextInstruction& text, DevicePoint at, double angleDegrees) {
-  const TextSize size = m_canvas->MeasureText(text.text, FamilyOf(text), StyleOf(text), text.bodySize);
+  const auto key = std::make_tuple(text.text, int(FamilyOf(text)), int(StyleOf(text)), int(text.bodySize));
+  auto cached = m_sizes.find(key);
+  if (cached == m_sizes.end())
+    cached = m_sizes.emplace(key, m_canvas->MeasureText(text.text, FamilyOf(text), StyleOf(text), text.bodySize)).first;
+  const TextSize size = cached->second;
   const TextJustification justification = text.Justification();
   const int32_t column = static_cast<int32_t>(justification % 3);
   const int32_t row = justification < 9 ? static_cast<int32_t>(justification / 3) : 0;
@@ -177,10 +181,20 @@ LabelBox CLabelRenderer::BoxOf(const CTextInstruction& text, DevicePoint at, dou
   return {ring[0], ring[1], ring[2], ring[3]};
 }
 
+void CLabelRenderer::Place(const LabelBox& box) {
+  m_placed.push_back(box);
+  m_placedBounds.push_back(Label::PolygonBounds(AsRing(box)));
+}
+
 bool CLabelRenderer::Overlaps(const LabelBox& box) const {
   const Ring ring = AsRing(box);
-  for (const auto& placed : m_placed)
-    if (Label::PolygonsOverlap(ring, AsRing(placed), false)) return true;
+  const auto bounds = Label::PolygonBounds(ring);
+  for (std::size_t i = 0; i < m_placed.size(); ++i) {
+    const auto& other = m_placedBounds[i];
+    // Boxes whose bounds do not share interior cannot overlap.
+    if (bounds[2] <= other[0] || other[2] <= bounds[0] || bounds[3] <= other[1] || other[3] <= bounds[1]) continue;
+    if (Label::PolygonsOverlap(ring, AsRing(m_placed[i]), false)) return true;
+  }
   return false;
 }
 
@@ -223,7 +237,7 @@ void CLabelRenderer::LabelPoint(const CTextInstruction& text, const S57::CPoint&
   const DevicePoint at{ToDevice(it->second.x), ToDevice(it->second.y)};
   const LabelBox box = BoxOf(text, at, m_context->rotation * kDegreesPerRadian);
   if (Overlaps(box)) return;
-  m_placed.push_back(box);
+  Place(box);
   const DevicePoint offset = Offset(text);
   DrawHaloText(*m_canvas, {at.x + offset.x, at.y + offset.y}, text);
 }
@@ -274,7 +288,7 @@ void CLabelRenderer::LabelLine(const CTextInstruction& text, const S57::CLine& l
                                           double(points[segment + 1].x - points[segment].x)) *
                                kDegreesPerRadian);
     }
-    m_placed.push_back(BoxOf(text, at, angle));
+    Place(BoxOf(text, at, angle));
     const DevicePoint offset = Offset(text);
     const DevicePoint drawAt{at.x + offset.x, at.y + offset.y};
     if (angle == 0.0)
@@ -322,7 +336,7 @@ void CLabelRenderer::LabelArea(const CTextInstruction& text, const S57::CArea& a
       while (!inside() && moves <= 31) moveToward(0.5);
     }
     if (!placed) continue;
-    m_placed.push_back(BoxOf(text, anchor, angle));
+    Place(BoxOf(text, anchor, angle));
     if (angle == 0.0)
       DrawHaloText(*m_canvas, anchor, text);
     else

@@ -7,6 +7,9 @@
 // then lines, then areas.
 
 #include <array>
+#include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "Renderer.h"
@@ -46,6 +49,8 @@ class CLabelRenderer : public CRenderer {
   // The text's box at the position, turned by the angle in degrees (clockwise on the device).
   LabelBox BoxOf(const CTextInstruction& text, DevicePoint at, double angleDegrees);
   const std::vector<LabelBox>& PlacedBoxes() const { return m_placed; }
+  // Appends a box to the placed ones.
+  void Place(const LabelBox& box);
 
   // Four copies in the "DEPDW" colour one pixel around, then the text in its own colour.
   static void DrawHaloText(CCanvasBase& canvas, DevicePoint at, const CTextInstruction& text);
@@ -59,6 +64,9 @@ class CLabelRenderer : public CRenderer {
   void LabelArea(const CTextInstruction& text, const S57::CArea& area);
 
   std::vector<LabelBox> m_placed;
+  std::vector<std::array<int32_t, 4>> m_placedBounds;  // of each placed box, for a quick rejection
+  // Text sizes by text, family, style and size: a label is measured once, not at every try.
+  std::map<std::tuple<std::string, int, int, int>, TextSize> m_sizes;
   float m_rotation;
 };
 
