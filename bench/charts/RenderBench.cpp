@@ -8,7 +8,9 @@
 //   labelled lines.
 // Timed beside each frame, in the same run: the same primitives, recorded once (symbols broken
 // into what they draw), drawn straight by Cairo and Pango. "frame/cairo" is the frame's time over
-// that; "context_ms" is the part of the frame spent building the drawing context.
+// that; "context_ms" is the part of the frame spent building the drawing context; "frame/replay"
+// is the frame over the recorded primitives replayed through the same canvas (what the
+// renderers add to the canvas's own cost).
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -293,16 +295,26 @@ void RunFrame(benchmark::State& state, const Scene& scene) {
   DrawFrame(scene, recorder);
   const std::vector<CCanvasCall> calls = recorder.TakeCalls();
 
-  double frameTotal = 0, contextTotal = 0, cairoTotal = 0;
+  double frameTotal = 0, contextTotal = 0, cairoTotal = 0, replayTotal = 0;
   for (auto _ : state) {
     CImage image(kWidth, kHeight);
     const auto t0 = std::chrono::steady_clock::now();
     {
       CGdiplusCanvas canvas(&library, &image);
+      canvas.SetTextQuality(1);
       canvas.Clear(0);
       contextTotal += DrawFrame(scene, canvas);
     }
     const auto t1 = std::chrono::steady_clock::now();
+    {
+      // The recorded primitives through the same canvas: what the canvas alone costs.
+      CImage replayImage(kWidth, kHeight);
+      CGdiplusCanvas canvas(&library, &replayImage);
+      canvas.SetTextQuality(1);
+      const auto r0 = std::chrono::steady_clock::now();
+      CRecordingCanvas::Replay(calls, canvas);
+      replayTotal += Seconds(std::chrono::steady_clock::now() - r0);
+    }
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
     const auto t2 = std::chrono::steady_clock::now();
     DrawWithCairo(calls, library.palettes[0], surface);
@@ -317,6 +329,7 @@ void RunFrame(benchmark::State& state, const Scene& scene) {
   state.counters["context_ms"] = contextTotal * 1000.0 / iterations;
   state.counters["cairo_ms"] = cairoTotal * 1000.0 / iterations;
   state.counters["frame/cairo"] = frameTotal / cairoTotal;
+  state.counters["frame/replay"] = frameTotal / replayTotal;
   state.counters["calls"] = static_cast<double>(calls.size());
   state.counters["presentations"] = static_cast<double>(scene.presentations.size());
 }
