@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <string>
 
 #include "AreaSetBoolean.h"
@@ -561,10 +562,10 @@ void CRenderer::DrawDepthText(const CSoundingInstruction& sounding, DevicePoint 
 void CRenderer::DrawSector(const CSectorInstruction& sector, DevicePoint at) {
   const float ppmm = m_canvas->GetPixelsPerMillimetre();
   const float w = 0.3f * ppmm;
-  const double viewDegrees = (m_context ? m_context->rotation : 0.0) * kDegreesPerRadian;
+  const double viewDegrees = (m_context ? m_context->rotation : 0.0) * 180.0 / std::numbers::pi;
   const int32_t length = ToDevice(25.0 * ppmm);
   for (const float bearing : {sector.startBearing, sector.endBearing}) {
-    const double radians = (bearing + viewDegrees) / kDegreesPerRadian;
+    const double radians = (bearing + viewDegrees) * std::numbers::pi / 180.0;
     const DevicePoint line[2] = {at, {at.x + ToDevice(length * std::sin(radians)), at.y - ToDevice(length * std::cos(radians))}};
     m_canvas->DrawDashedPolyline(line, DashStyleDashed, sector.outlineColour, w, 255);
   }
