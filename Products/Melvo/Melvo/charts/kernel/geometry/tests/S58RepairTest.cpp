@@ -3,6 +3,10 @@
 // after our repair, exterior rings run clockwise and holes anticlockwise, and areas that cannot
 // be assembled are mended or reported.
 
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/multi_polygon.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -132,6 +136,22 @@ bool GdalUpdateFailed(const fs::path& base) {
   return err.find("update") != std::string::npos && err.find("failed") != std::string::npos;
 }
 
+namespace bg = boost::geometry;
+using BgPoint = bg::model::d2::point_xy<double>;
+using BgPolygon = bg::model::polygon<BgPoint>;
+using BgMulti = bg::model::multi_polygon<BgPolygon>;
+
+// Outer ring first; bg::correct gives each ring the orientation Boost.Geometry expects.
+BgPolygon ToBoost(const std::vector<Ring>& rings) {
+  BgPolygon polygon;
+  for (std::size_t r = 0; r < rings.size(); ++r) {
+    auto& ring = r == 0 ? polygon.outer() : (polygon.inners().emplace_back(), polygon.inners().back());
+    for (const auto& p : rings[r]) ring.push_back(BgPoint(p.x, p.y));
+  }
+  bg::correct(polygon);
+  return polygon;
+}
+
 bool SamePointSet(const Ring& a, const Ring& b) {
   auto covered = [](const Ring& from, const Ring& in) {
     for (const auto& p : from) {
@@ -224,15 +244,24 @@ TEST_F(S58Repair, AreasMatchGdalAndRunClockwise) {
   RecordProperty("differing", static_cast<int>(reported));
 }
 
-// Depth areas that share an edge merge pairwise into the union of their two polygons.
-TEST_F(S58Repair, DepthAreasSharingAnEdgeMergeIntoTheirUnion) {
+// Depth areas that share an edge merge pairwise into the union of GDAL's two polygons.
+TEST_F(S58Repair, DepthAreasSharingAnEdgeMergeIntoTheUnionOfGdalsPolygons) {
+  if (!S57::Test::OgrInfoAvailable()) GTEST_SKIP() << "ogrinfo is not installed";
   std::size_t merged = 0;
   for (const auto& base : BaseCells()) {
     SCOPED_TRACE(base.stem().string());
     LoadedCell loaded = Load(base);
-    if (!loaded.cell) continue;
+    if (!loaded.cell || !loaded.allUpdatesApplied || GdalUpdateFailed(base)) continue;
     Vyk::Test::NotificationRecorder quiet;
     FixCellGeometry(*loaded.cell);
+    std::map<uint32_t, BgPolygon> gdal;
+    for (const auto& feature : S57::Test::ParseOgrInfo(S57::Test::RunOgrInfo(base.string(), true))) {
+      const auto prim = feature.fields.find("PRIM");
+      const auto rcid = feature.fields.find("RCID");
+      if (prim == feature.fields.end() || prim->second != "3" || rcid == feature.fields.end()) continue;
+      if (feature.geometry.rfind("POLYGON ((", 0) != 0) continue;
+      gdal[static_cast<uint32_t>(std::stoul(rcid->second))] = ToBoost(WktRings(feature.geometry));
+    }
     std::map<const S57::EdgeRecord*, std::vector<const S57::CArea*>> users;
     for (const auto& child : loaded.cell->children)
       if (const auto* area = dynamic_cast<const S57::CArea*>(child.get()); area && area->objectClass == 42 && !area->rings.empty())
@@ -240,27 +269,30 @@ TEST_F(S58Repair, DepthAreasSharingAnEdgeMergeIntoTheirUnion) {
     std::set<std::pair<const S57::CArea*, const S57::CArea*>> tried;
     for (const auto& [edge, sharing] : users) {
       if (sharing.size() != 2 || sharing[0] == sharing[1] || !tried.insert({sharing[0], sharing[1]}).second) continue;
+      if (!gdal.count(sharing[0]->recordId) || !gdal.count(sharing[1]->recordId)) continue;
+      // The polygons GDAL cannot assemble (it warns and hands on what it has) are no reference.
+      if (!bg::is_valid(gdal.at(sharing[0]->recordId)) || !bg::is_valid(gdal.at(sharing[1]->recordId))) continue;
       std::vector<std::unique_ptr<S57::CArea>> output;
       if (!MergeAreaGroup({sharing[0], sharing[1]}, output)) continue;
       ASSERT_EQ(output.size(), 1u);
-      // The union's area is the sum of the two (they share only boundary).
-      double expected = 0.0, got = 0.0;
-      for (const S57::CArea* area : {sharing[0], sharing[1]})
-        for (std::size_t r = 0; r < area->rings.size(); ++r) {
-          Ring points;
-          S57::BuildAreaRingPoints(*area, points, r);
-          expected += Cad::RingArea(points);
-        }
+      BgMulti expected;
+      bg::union_(gdal.at(sharing[0]->recordId), gdal.at(sharing[1]->recordId), expected);
+      std::vector<Ring> rings;
       for (std::size_t r = 0; r < output[0]->rings.size(); ++r) {
         Ring points;
-        S57::BuildAreaRingPoints(*output[0], points, r);
-        got += Cad::RingArea(points);
+        ASSERT_TRUE(S57::BuildAreaRingPoints(*output[0], points, r));
+        rings.push_back(points);
       }
-      EXPECT_NEAR(got, expected, 1e-9);
+      const BgPolygon ours = ToBoost(rings);
+      BgMulti difference;
+      bg::sym_difference(ours, expected, difference);
+      EXPECT_NEAR(bg::area(ours), bg::area(expected), 1e-9);
+      EXPECT_LT(bg::area(difference), 1e-9);
       ++merged;
     }
   }
   EXPECT_GT(merged, 0u);
+  RecordProperty("merged", static_cast<int>(merged));
 }
 
 }  // namespace
