@@ -87,7 +87,8 @@ bool GroupEdgesIntoRings(EdgeReferenceList& list, RingList& rings) {
         const double incoming = LeavingDirection(*references[last].edge, current);
         double best = 0.0;
         for (const std::size_t candidate : here) {
-          if (placed[candidate] || ReferenceEnd(references[candidate]) == current) continue;
+          if (placed[candidate] || !HasBothNodes(references[candidate]) || ReferenceEnd(references[candidate]) == current)
+            continue;
           double angle = LeavingDirection(*references[candidate].edge, current) - incoming;
           while (angle < 0.0) angle += 2.0 * std::numbers::pi;
           while (angle >= 2.0 * std::numbers::pi) angle -= 2.0 * std::numbers::pi;

@@ -212,6 +212,15 @@ TEST_F(BowTie, WalkRunningIntoAPlacedReferenceFails) {
   EXPECT_TRUE(rings.empty());
 }
 
+TEST_F(BowTie, CandidateWithoutEndNodeAtAFourWayNodeIsPassedOver) {
+  topology.Edge(12, 1, 0);  // leaves C towards no node
+  auto list = List({1, 2, 3, 4, 12});
+  RingList rings;
+  EXPECT_FALSE(GroupEdgesIntoRings(list, rings));  // R is a dead end
+  ASSERT_EQ(rings.size(), 1u);
+  EXPECT_EQ(Ids(rings[0]), (V{1, 2, 3}));
+}
+
 TEST_F(BowTie, EdgeWithoutEndNodeStopsTheGrouping) {
   topology.Edge(11, 2, 0);
   auto list = List({11, 1, 2, 3});
