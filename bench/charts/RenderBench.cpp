@@ -186,7 +186,6 @@ double DrawFrame(const Scene& scene, CCanvasBase& canvas) {
     renderer.SetDrawingContext(&context);
     renderer.SetClipArea(scene.clip);
     renderer.SetMerge(true);
-    const std::size_t first = next;
     while (next < scene.presentations.size() && scene.presentations[next].displayPriority <= pass)
       renderer.Render(scene.presentations[next++]);
     renderer.Flush();
@@ -194,7 +193,6 @@ double DrawFrame(const Scene& scene, CCanvasBase& canvas) {
       CLabelRenderer labels(renderer, 0.0f);
       for (const auto& presentation : scene.presentations) labels.Render(presentation);
     }
-    (void)first;
   }
   return std::chrono::duration<double>(t1 - t0).count();
 }
