@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "RenderFixture.h"
+#include "SoundingRenderer.h"
 
 namespace Vyk {
 namespace {
@@ -141,6 +142,23 @@ TEST_F(InstructionFixture, DepthContoursAreCutToTheViewClipWhenClipping) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].points, (std::vector<DevicePoint>{{20, 0}, {60, 0}}));
   EXPECT_EQ(lines[1].points, (std::vector<DevicePoint>{{0, 0}, {100, 0}}));
+}
+
+TEST_F(InstructionFixture, SoundingRendererDrawsTheDividedDepthAndHiddenOnesNothing) {
+  struct Recorder : CSoundingRendererBase {
+    std::vector<std::pair<DevicePoint, float>> drawn;
+    void DrawSounding(DevicePoint at, float depth) override { drawn.push_back({at, depth}); }
+  } soundings;
+  auto& point = PointAt(30, 40);
+  Build();
+  renderer.SetSoundingRenderer(&soundings);
+  renderer.SetDepthDivisor(0.3048f);
+  RenderOne(point, CSoundingInstruction{3.048f, 1, true});
+  RenderOne(point, CSoundingInstruction{5.0f, 1, false});
+  ASSERT_EQ(soundings.drawn.size(), 1u);
+  EXPECT_EQ(soundings.drawn[0].first, (DevicePoint{30, 40}));
+  EXPECT_FLOAT_EQ(soundings.drawn[0].second, 10.0f);
+  EXPECT_TRUE(canvas.Calls().empty());
 }
 
 TEST_F(InstructionFixture, InvisibleSegmentsAndComplexLines) {
