@@ -188,9 +188,11 @@ TEST_F(S58Repair, AreasMatchGdalAndRunClockwise) {
     if (!loaded.cell) continue;
     Vyk::Test::NotificationRecorder notes;
     FixCellGeometry(*loaded.cell);
-    std::set<uint32_t> incorrect;
-    for (const auto& text : notes.posted)
+    std::set<uint32_t> incorrect, mended;
+    for (const auto& text : notes.posted) {
       if (text.rfind("TABRIN_AREA_FEATURE_INCORRECT_GEOMETRY ", 0) == 0) incorrect.insert(std::stoul(text.substr(39)));
+      if (text.rfind("TABRIN_AREA_FEATURE_FIXED_GEOMETRY ", 0) == 0) mended.insert(std::stoul(text.substr(35)));
+    }
 
     std::map<uint32_t, const S57::CArea*> areas;
     for (const auto& child : loaded.cell->children)
@@ -235,6 +237,8 @@ TEST_F(S58Repair, AreasMatchGdalAndRunClockwise) {
         // Only the areas GDAL itself cannot assemble may differ, and only mended or reported.
         ++reported;
         EXPECT_TRUE(unassembled.count(name)) << "area " << area.recordId << " differs from GDAL's";
+        EXPECT_TRUE(mended.count(area.recordId) || incorrect.count(area.recordId))
+            << "area " << area.recordId << " differs from GDAL's without being mended or reported";
       }
     }
   }
