@@ -20,10 +20,12 @@ packages=(
   gdal-data  # test oracle: the S-57 catalogues GDAL's S-57 reader types attribute values by
   zlib1g-dev  # ZIP-packed S-57 cells
   libproj-dev  # benchmark reference: PROJ's transformations of the same points
+  libgdal-dev  # benchmark reference: GDAL's XYZ driver writing a grid's points
   proj-data  # test oracle: the NTv2 grids (BETA2007.gsb, ntf_r93.gsb, CHENYX06.gsb ...) the geo2 grids are checked on
   libtiff-dev libgeotiff-dev libpng-dev libjpeg-dev  # raster backgrounds: TIFF with GeoTIFF tags, PNG, JPEG
   libcgal-dev
   libdxflib-dev  # DXF drawings (Platform/cadio)
+  libagg-dev  # Anti-Grain Geometry: the matrix bitmap renderers of FrameImageLib
   librecad-data  # test oracle only (GPL part library): DXF drawings read against ezdxf
   libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-liberation2
   locales  # the de_DE.UTF-8 locale of the tests that numbers in files do not follow the locale

@@ -18,6 +18,7 @@ namespace {
 struct sDisplay {
   int width = 1920, height = 1080;
   double dpiX = 96.0, dpiY = 96.0;
+  int bitsPerPixel = 32;
 };
 std::mutex g_displayGuard;
 sDisplay g_display;
@@ -92,11 +93,152 @@ POINT CDrawContext::Device(POINT p) const {
   auto add = [](int32_t a, int32_t b) {
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
   };
+  if (m_state.mapMode == MM_HIMETRIC) {
+    auto scaled = [](double v) {
+      v = std::clamp(v, double{INT32_MIN}, double{INT32_MAX});
+      return static_cast<int32_t>(v >= 0 ? v + 0.5 : v - 0.5);
+    };
+    const double dx = (double(p.x) - m_state.windowOrg.x) * DpiX() / 2540.0;
+    const double dy = -(double(p.y) - m_state.windowOrg.y) * DpiY() / 2540.0;
+    return {add(scaled(dx), m_state.viewportOrg.x), add(scaled(dy), m_state.viewportOrg.y)};
+  }
+  if (m_state.windowOrg.x != 0 || m_state.windowOrg.y != 0)
+    p = {add(p.x, -m_state.windowOrg.x), add(p.y, -m_state.windowOrg.y)};
   return {add(p.x, m_state.viewportOrg.x), add(p.y, m_state.viewportOrg.y)};
+}
+
+RECT CDrawContext::DeviceRect(const RECT& r) const {
+  const POINT a = Device({r.left, r.top}), b = Device({r.right, r.bottom});
+  return Normalized(a.x, a.y, b.x, b.y);
+}
+
+void CDrawContext::DPtoLP(POINT& p) const {
+  const double x = double(p.x) - m_state.viewportOrg.x, y = double(p.y) - m_state.viewportOrg.y;
+  auto rounded = [](double v) {
+    v = std::clamp(v, double{INT32_MIN}, double{INT32_MAX});
+    return static_cast<int32_t>(v >= 0 ? v + 0.5 : v - 0.5);
+  };
+  if (m_state.mapMode == MM_HIMETRIC)
+    p = {rounded(x * 2540.0 / DpiX() + m_state.windowOrg.x), rounded(-y * 2540.0 / DpiY() + m_state.windowOrg.y)};
+  else
+    p = {rounded(x + m_state.windowOrg.x), rounded(y + m_state.windowOrg.y)};
+}
+
+double CDrawContext::DpiX() const {
+  return m_dpiX > 0 ? m_dpiX : GetDeviceCaps(LOGPIXELSX);
+}
+double CDrawContext::DpiY() const {
+  return m_dpiY > 0 ? m_dpiY : GetDeviceCaps(LOGPIXELSY);
+}
+
+void CDrawContext::DPtoHIMETRIC(SIZE& size) const {
+  auto conv = [](int v, double dpi) {
+    const double r = v * 2540.0 / dpi;
+    return static_cast<int32_t>(std::clamp(r >= 0 ? r + 0.5 : r - 0.5, double{INT32_MIN}, double{INT32_MAX}));
+  };
+  size = {conv(size.cx, DpiX()), conv(size.cy, DpiY())};
+}
+
+void CDrawContext::HIMETRICtoDP(SIZE& size) const {
+  auto conv = [](int v, double dpi) {
+    const double r = v * dpi / 2540.0;
+    return static_cast<int32_t>(std::clamp(r >= 0 ? r + 0.5 : r - 0.5, double{INT32_MIN}, double{INT32_MAX}));
+  };
+  size = {conv(size.cx, DpiX()), conv(size.cy, DpiY())};
+}
+
+int CDrawContext::SetMapMode(int mode) {
+  if (mode != MM_TEXT && mode != MM_HIMETRIC) return 0;
+  return std::exchange(m_state.mapMode, mode);
+}
+
+POINT CDrawContext::SetWindowOrg(int x, int y) { return std::exchange(m_state.windowOrg, POINT{x, y}); }
+
+void CDrawContext::SetResolution(int dpiX, int dpiY) {
+  m_dpiX = dpiX > 0 ? dpiX : 0;
+  m_dpiY = dpiY > 0 ? dpiY : 0;
+}
+
+void CDrawContext::SetBitsPerPixel(int bitsPerPixel) {
+  m_bitsPerPixel = bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32 ? bitsPerPixel : 0;
+}
+
+void CDrawContext::SetDisplayBitsPerPixel(int bitsPerPixel) {
+  if (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32) return;
+  std::lock_guard<std::mutex> lock(g_displayGuard);
+  g_display.bitsPerPixel = bitsPerPixel;
+}
+
+void CDrawContext::SyncIn() const {
+  if (m_bitmap && m_bitmap->BitsPerPixel() != 32) m_bitmap->BitsToImage();
+}
+void CDrawContext::SyncOut() const {
+  if (m_bitmap && m_bitmap->BitsPerPixel() != 32) m_bitmap->ImageToBits();
+}
+
+CBitmap* CDrawContext::SelectBitmap(CBitmap* bitmap) {
+  CBitmap* previous = m_bitmap;
+  SelectImage(bitmap ? bitmap->Image() : nullptr);
+  m_bitmap = bitmap && bitmap->Image() ? bitmap : nullptr;
+  return previous;
+}
+
+bool CDrawContext::FillSolidRect(const RECT& rect, COLORREF colour) {
+  if (!m_image) return false;
+  POINT a = Device({rect.left, rect.top}), b = Device({rect.right, rect.bottom});
+  const RECT area = Intersect(Intersect(m_state.clip, {0, 0, m_image->Width(), m_image->Height()}),
+                              Normalized(a.x, a.y, b.x, b.y));
+  if (area.IsEmpty()) return true;
+  if (m_bitmap && m_bitmap->BitsPerPixel() != 32) {
+    for (int y = area.top; y < area.bottom; ++y)
+      for (int x = area.left; x < area.right; ++x) m_bitmap->SetColour(x, y, colour);
+    return true;
+  }
+  const uint32_t v = 0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+  for (int y = area.top; y < area.bottom; ++y) std::fill(m_image->Row(y) + area.left, m_image->Row(y) + area.right, v);
+  return true;
+}
+
+bool CDrawContext::PlgBlt(const POINT corners[3], const CDrawContext* source, int xs, int ys, int width, int height,
+                          const CBitmap* mask, int xMask, int yMask) {
+  if (!corners || !source || !source->m_image || !m_image || width <= 0 || height <= 0) return false;
+  const POINT p1 = Device(corners[0]), p2 = Device(corners[1]), p3 = Device(corners[2]);
+  // Destination = p1 + u * (p2 - p1) / width + v * (p3 - p1) / height for source offsets (u, v).
+  const double ax = double(p2.x - p1.x) / width, ay = double(p2.y - p1.y) / width;
+  const double bx = double(p3.x - p1.x) / height, by = double(p3.y - p1.y) / height;
+  const double det = ax * by - ay * bx;
+  if (det == 0) return false;
+  source->SyncIn();
+  SyncIn();
+  const CImage snapshot = *source->m_image;  // the source may be this image
+  const POINT so = source->Device({xs, ys});
+  const double p4x = p2.x + p3.x - p1.x, p4y = p2.y + p3.y - p1.y;
+  const int minX = static_cast<int>(std::floor(std::min({double(p1.x), double(p2.x), double(p3.x), p4x})));
+  const int maxX = static_cast<int>(std::ceil(std::max({double(p1.x), double(p2.x), double(p3.x), p4x})));
+  const int minY = static_cast<int>(std::floor(std::min({double(p1.y), double(p2.y), double(p3.y), p4y})));
+  const int maxY = static_cast<int>(std::ceil(std::max({double(p1.y), double(p2.y), double(p3.y), p4y})));
+  const RECT area = Intersect(Intersect(m_state.clip, {0, 0, m_image->Width(), m_image->Height()}),
+                              {minX, minY, maxX, maxY});
+  for (int y = area.top; y < area.bottom; ++y) {
+    uint32_t* row = m_image->Row(y);
+    for (int x = area.left; x < area.right; ++x) {
+      const double dx = x + 0.5 - p1.x, dy = y + 0.5 - p1.y;
+      const double u = (dx * by - dy * bx) / det, v = (ax * dy - ay * dx) / det;
+      if (!(u >= 0 && u < width && v >= 0 && v < height)) continue;
+      const int iu = static_cast<int>(u), iv = static_cast<int>(v);
+      if (mask && mask->GetRaw(xMask + iu, yMask + iv) == 0) continue;
+      const int sx = so.x + iu, sy = so.y + iv;
+      if (sx < 0 || sy < 0 || sx >= snapshot.Width() || sy >= snapshot.Height()) continue;
+      row[x] = snapshot.Row(sy)[sx];
+    }
+  }
+  SyncOut();
+  return true;
 }
 
 CImage* CDrawContext::SelectImage(CImage* image) {
   CImage* previous = m_image;
+  m_bitmap = nullptr;
   m_image = image;
   m_state.clip = image ? RECT{0, 0, image->Width(), image->Height()} : RECT{};
   return previous;
@@ -139,21 +281,21 @@ void CDrawContext::SelectClipRect(const RECT* rect) {
     m_state.clip = whole;
     return;
   }
-  const RECT r = Normalized(rect->left, rect->top, rect->right, rect->bottom);
-  const POINT o = m_state.viewportOrg;
-  m_state.clip = Intersect(whole, {r.left + o.x, r.top + o.y, r.right + o.x, r.bottom + o.y});
+  const POINT a = Device({rect->left, rect->top}), b = Device({rect->right, rect->bottom});
+  m_state.clip = Intersect(whole, Normalized(a.x, a.y, b.x, b.y));
 }
 
 void CDrawContext::IntersectClipRect(const RECT& rect) {
-  const RECT r = Normalized(rect.left, rect.top, rect.right, rect.bottom);
-  const POINT o = m_state.viewportOrg;
-  m_state.clip = Intersect(m_state.clip, {r.left + o.x, r.top + o.y, r.right + o.x, r.bottom + o.y});
+  const POINT a = Device({rect.left, rect.top}), b = Device({rect.right, rect.bottom});
+  m_state.clip = Intersect(m_state.clip, Normalized(a.x, a.y, b.x, b.y));
 }
 
 RECT CDrawContext::GetClipBox() const {
-  const POINT o = m_state.viewportOrg;
   const RECT& c = m_state.clip;
-  return {c.left - o.x, c.top - o.y, c.right - o.x, c.bottom - o.y};
+  POINT a{c.left, c.top}, b{c.right, c.bottom};
+  DPtoLP(a);
+  DPtoLP(b);
+  return {a.x, a.y, b.x, b.y};  // in MM_HIMETRIC the top lies above the bottom, as in GDI
 }
 
 cairo_t* CDrawContext::Begin() const {
@@ -164,12 +306,14 @@ cairo_t* CDrawContext::Begin() const {
   cairo_rectangle(cr, clip.left, clip.top, clip.Width(), clip.Height());
   cairo_clip(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  SyncIn();
   return cr;
 }
 
 void CDrawContext::End(cairo_t* cr) const {
   cairo_destroy(cr);
   cairo_surface_flush(m_image->Surface());
+  SyncOut();
 }
 
 bool CDrawContext::SetBrushSource(cairo_t* cr, const CBrush& brush) const {
@@ -222,6 +366,7 @@ void CDrawContext::CosmeticLine(POINT from, POINT to, bool lastPixel, int& style
   // Steps whose major coordinate lies inside the clip rectangle.
   const RECT clip = Intersect(m_state.clip, {0, 0, m_image->Width(), m_image->Height()});
   if (clip.IsEmpty()) return;
+  SyncIn();
   const int64_t start = xMajor ? a.x : a.y, dir = xMajor ? sx : sy;
   const int64_t lo = xMajor ? clip.left : clip.top, hi = (xMajor ? clip.right : clip.bottom) - 1;
   int64_t first = dir > 0 ? lo - start : start - hi, last = dir > 0 ? hi - start : start - lo;
@@ -236,6 +381,7 @@ void CDrawContext::CosmeticLine(POINT from, POINT to, bool lastPixel, int& style
     if (StyleOn(pattern, step)) m_image->SetPixel(static_cast<int>(x), static_cast<int>(y), ink);
     else if (gaps) m_image->SetPixel(static_cast<int>(x), static_cast<int>(y), gap);
   }
+  SyncOut();
 }
 
 // A pen wider than one pixel: stroked through the pixel centres of the points.
@@ -362,8 +508,8 @@ bool CDrawContext::FillRect(const RECT& rect, const CBrush& brush) {
   cairo_t* cr = Begin();
   if (!cr) return true;
   if (SetBrushSource(cr, brush)) {
-    const POINT p = Device({r.left, r.top});
-    cairo_rectangle(cr, p.x, p.y, r.Width(), r.Height());
+    const RECT d = DeviceRect(r);
+    cairo_rectangle(cr, d.left, d.top, d.Width(), d.Height());
     cairo_fill(cr);
   }
   End(cr);
@@ -397,8 +543,8 @@ bool CDrawContext::Rectangle(int left, int top, int right, int bottom) {
     return true;
   }
   if (cairo_t* cr = Begin()) {
-    const POINT p = Device({r.left, r.top});
-    RingOutline(cr, p.x, p.y, p.x + r.Width(), p.y + r.Height(), m_state.pen.Width());
+    const RECT d = DeviceRect(r);
+    RingOutline(cr, d.left, d.top, d.right, d.bottom, m_state.pen.Width());
     End(cr);
   }
   return true;
@@ -422,8 +568,8 @@ bool CDrawContext::Ellipse(int left, int top, int right, int bottom) {
   if (r.IsEmpty()) return true;
   cairo_t* cr = Begin();
   if (!cr) return true;
-  const POINT p = Device({r.left, r.top});
-  const double cx = p.x + r.Width() / 2.0, cy = p.y + r.Height() / 2.0, rx = r.Width() / 2.0, ry = r.Height() / 2.0;
+  const RECT d = DeviceRect(r);
+  const double cx = d.left + d.Width() / 2.0, cy = d.top + d.Height() / 2.0, rx = d.Width() / 2.0, ry = d.Height() / 2.0;
   if (SetBrushSource(cr, m_state.brush)) {
     EllipsePath(cr, cx, cy, rx, ry);
     cairo_fill(cr);
@@ -440,11 +586,60 @@ bool CDrawContext::Ellipse(int left, int top, int right, int bottom) {
   return true;
 }
 
+namespace {
+// A rectangle with corners rounded by quarter ellipses of ew x eh (GDI's RoundRect).
+void RoundRectPath(cairo_t* cr, double l, double t, double r, double b, double ew, double eh) {
+  const double rx = std::min(ew, r - l) / 2, ry = std::min(eh, b - t) / 2;
+  cairo_new_sub_path(cr);
+  if (rx <= 0 || ry <= 0) {
+    cairo_rectangle(cr, l, t, r - l, b - t);
+    return;
+  }
+  auto corner = [cr](double cx, double cy, double ax, double ay, double from) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, ax, ay);
+    cairo_arc(cr, 0, 0, 1, from, from + std::numbers::pi / 2);
+    cairo_restore(cr);
+  };
+  corner(r - rx, t + ry, rx, ry, -std::numbers::pi / 2);
+  corner(r - rx, b - ry, rx, ry, 0);
+  corner(l + rx, b - ry, rx, ry, std::numbers::pi / 2);
+  corner(l + rx, t + ry, rx, ry, std::numbers::pi);
+  cairo_close_path(cr);
+}
+}  // namespace
+
+bool CDrawContext::RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight) {
+  POINT a = Device({left, top}), b = Device({right, bottom});
+  const RECT r = Normalized(a.x, a.y, b.x, b.y);
+  if (r.IsEmpty()) return true;
+  cairo_t* cr = Begin();
+  if (!cr) return true;
+  const double ew = std::abs(ellipseWidth), eh = std::abs(ellipseHeight);
+  if (SetBrushSource(cr, m_state.brush)) {
+    RoundRectPath(cr, r.left, r.top, r.right, r.bottom, ew, eh);
+    cairo_fill(cr);
+  }
+  if (!m_state.pen.IsNull()) {
+    const double w = m_state.pen.Width();
+    RoundRectPath(cr, r.left, r.top, r.right, r.bottom, ew, eh);
+    if (r.Width() > 2 * w && r.Height() > 2 * w)
+      RoundRectPath(cr, r.left + w, r.top + w, r.right - w, r.bottom - w, std::max(0.0, ew - 2 * w),
+                    std::max(0.0, eh - 2 * w));
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    detail::SetSourceArgb(cr, ArgbOf(m_state.pen.Colour()));
+    cairo_fill(cr);
+  }
+  End(cr);
+  return true;
+}
+
 bool CDrawContext::ArcOrPie(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye, bool pie) {
   const RECT r = Normalized(left, top, right, bottom);
   if (r.IsEmpty()) return true;
-  const POINT o = Device({r.left, r.top});
-  const double cx = o.x + r.Width() / 2.0, cy = o.y + r.Height() / 2.0, rx = r.Width() / 2.0, ry = r.Height() / 2.0;
+  const RECT d = DeviceRect(r);
+  const double cx = d.left + d.Width() / 2.0, cy = d.top + d.Height() / 2.0, rx = d.Width() / 2.0, ry = d.Height() / 2.0;
   // Angles counter-clockwise on the screen (y down), measured on the ellipse squashed to a circle.
   const POINT s = Device({xs, ys}), e = Device({xe, ye});
   const double start = std::atan2(-(s.y - cy) / ry, (s.x - cx) / rx);
@@ -480,12 +675,15 @@ bool CDrawContext::ArcOrPie(int left, int top, int right, int bottom, int xs, in
   End(cr);
   if (pie && !m_state.pen.IsNull()) {
     // The two radii, from the centre pixel to the ends of the arc.
-    const POINT o2 = m_state.viewportOrg;
-    auto end = [&](double angle) {
-      return POINT{static_cast<int32_t>(std::floor(cx + (rx - 0.5) * std::cos(angle))) - o2.x,
-                   static_cast<int32_t>(std::floor(cy - (ry - 0.5) * std::sin(angle))) - o2.y};
+    auto logical = [this](POINT p) {
+      DPtoLP(p);
+      return p;
     };
-    const POINT centre{static_cast<int32_t>(std::floor(cx)) - o2.x, static_cast<int32_t>(std::floor(cy)) - o2.y};
+    auto end = [&](double angle) {
+      return logical(POINT{static_cast<int32_t>(std::floor(cx + (rx - 0.5) * std::cos(angle))),
+                           static_cast<int32_t>(std::floor(cy - (ry - 0.5) * std::sin(angle)))});
+    };
+    const POINT centre = logical(POINT{static_cast<int32_t>(std::floor(cx)), static_cast<int32_t>(std::floor(cy))});
     const POINT spokes[] = {end(start), centre, end(start + sweep)};
     if (m_state.pen.Width() <= 1) {
       int step = 0;
@@ -510,6 +708,10 @@ COLORREF CDrawContext::SetPixel(int x, int y, COLORREF colour) {
   const POINT d = Device({x, y});
   const RECT c = Intersect(m_state.clip, {0, 0, m_image->Width(), m_image->Height()});
   if (d.x < c.left || d.x >= c.right || d.y < c.top || d.y >= c.bottom) return CLR_INVALID;
+  if (m_bitmap && m_bitmap->BitsPerPixel() != 32) {
+    m_bitmap->SetColour(d.x, d.y, colour);
+    return m_bitmap->GetColour(d.x, d.y);
+  }
   m_image->SetPixel(d.x, d.y, Opaque(colour));
   return colour & 0xFFFFFF;
 }
@@ -519,6 +721,7 @@ COLORREF CDrawContext::GetPixel(int x, int y) const {
   const POINT d = Device({x, y});
   const RECT c = Intersect(m_state.clip, {0, 0, m_image->Width(), m_image->Height()});
   if (d.x < c.left || d.x >= c.right || d.y < c.top || d.y >= c.bottom) return CLR_INVALID;
+  if (m_bitmap && m_bitmap->BitsPerPixel() != 32) return m_bitmap->GetColour(d.x, d.y);
   const ARGB s = m_image->GetStraight(d.x, d.y);
   return RGB(RedOf(s), GreenOf(s), BlueOf(s));
 }
@@ -604,9 +807,16 @@ sTextMetrics CDrawContext::GetTextMetrics() const {
 
 bool CDrawContext::BitBlt(int x, int y, int width, int height, const CDrawContext* source, int xs, int ys, uint32_t rop) {
   const bool needsSource = rop != BLACKNESS && rop != WHITENESS && rop != DSTINVERT;
-  if (rop != SRCCOPY && rop != SRCPAINT && rop != SRCAND && rop != SRCINVERT && needsSource) return false;
+  if (rop != SRCCOPY && rop != NOTSRCCOPY && rop != SRCPAINT && rop != SRCAND && rop != SRCINVERT && needsSource)
+    return false;
   if (needsSource && (!source || !source->m_image)) return false;
   if (!m_image) return false;
+  if (needsSource) source->SyncIn();
+  SyncIn();
+  struct sWriteBack {
+    const CDrawContext* dc;
+    ~sWriteBack() { dc->SyncOut(); }
+  } writeBack{this};
   const RECT target = Normalized(x, y, x + width, y + height);
   const POINT d = Device({target.left, target.top});
   const RECT area = Intersect(Intersect(m_state.clip, {0, 0, m_image->Width(), m_image->Height()}),
@@ -636,6 +846,7 @@ bool CDrawContext::BitBlt(int x, int y, int width, int height, const CDrawContex
       uint32_t& t = row[px];
       switch (rop) {
         case SRCCOPY: t = s; break;
+        case NOTSRCCOPY: t = 0xFF000000u | (~s & 0xFFFFFF); break;
         case SRCPAINT: t = 0xFF000000u | ((t | s) & 0xFFFFFF); break;
         case SRCAND: t = 0xFF000000u | ((t & s) & 0xFFFFFF); break;
         case SRCINVERT: t = 0xFF000000u | ((t ^ s) & 0xFFFFFF); break;
@@ -704,9 +915,9 @@ int CDrawContext::GetDeviceCaps(int index) const {
     case VERTRES: return d.height;
     case HORZSIZE: return static_cast<int>(std::lround(d.width * 25.4 / d.dpiX));
     case VERTSIZE: return static_cast<int>(std::lround(d.height * 25.4 / d.dpiY));
-    case LOGPIXELSX: return static_cast<int>(std::lround(d.dpiX));
-    case LOGPIXELSY: return static_cast<int>(std::lround(d.dpiY));
-    case BITSPIXEL: return 32;
+    case LOGPIXELSX: return m_dpiX > 0 ? m_dpiX : static_cast<int>(std::lround(d.dpiX));
+    case LOGPIXELSY: return m_dpiY > 0 ? m_dpiY : static_cast<int>(std::lround(d.dpiY));
+    case BITSPIXEL: return m_bitsPerPixel ? m_bitsPerPixel : d.bitsPerPixel;
     case PLANES: return 1;
     default: return 0;
   }
@@ -715,7 +926,7 @@ int CDrawContext::GetDeviceCaps(int index) const {
 void CDrawContext::SetDisplayCaps(int widthPixels, int heightPixels, double dpiX, double dpiY) {
   if (widthPixels <= 0 || heightPixels <= 0 || !(dpiX > 0) || !(dpiY > 0)) return;
   std::lock_guard<std::mutex> lock(g_displayGuard);
-  g_display = {widthPixels, heightPixels, dpiX, dpiY};
+  g_display = {widthPixels, heightPixels, dpiX, dpiY, g_display.bitsPerPixel};
 }
 
 void CDrawContext::ResetDisplayCaps() {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Bitmap.h"
 #include "Brush.h"
 #include "Font.h"
 #include "GdiTypes.h"
@@ -48,6 +49,43 @@ class CDrawContext {
   // The clip rectangle is reset to the whole image.
   CImage* SelectImage(CImage* image);
   CImage* GetImage() const { return m_image; }
+  // Selects a bitmap (null: none) in place of the selected image or bitmap and returns the
+  // previously selected bitmap (null when an image or nothing was selected). The clip rectangle
+  // is reset to the whole bitmap. Pixel calls on bitmaps of 1, 16 and 24 bits work on the bits.
+  CBitmap* SelectBitmap(CBitmap* bitmap);
+  CBitmap* GetCurrentBitmap() const { return m_bitmap; }
+
+  // Mapping: device = (logical - window origin) scaled by the mode + viewport origin. MM_TEXT
+  // (the default) does not scale; MM_HIMETRIC takes 0.01 mm at the context's resolution, y up.
+  // Shapes map their corners; pen widths, font heights and the sizes of BitBlt, StretchBlt and
+  // AlphaBlend stay in device pixels in either mode.
+  int SetMapMode(int mode);  // returns the previous mode; 0 (and no change) for another mode
+  int GetMapMode() const { return m_state.mapMode; }
+  POINT SetWindowOrg(int x, int y);
+  POINT GetWindowOrg() const { return m_state.windowOrg; }
+  void LPtoDP(POINT& p) const { p = Device(p); }
+  void DPtoLP(POINT& p) const;
+  // Sizes between device pixels and 0.01 mm at the context's resolution, rounded half away
+  // from zero; both answer positive lengths for positive ones, whatever the mapping mode.
+  void DPtoHIMETRIC(SIZE& size) const;
+  void HIMETRICtoDP(SIZE& size) const;
+  // This context's resolution and depth in place of the display's (0 restores the display's).
+  void SetResolution(int dpiX, int dpiY);
+  void SetBitsPerPixel(int bitsPerPixel);
+  // The display's depth, 16, 24 or 32 (the default); other values are ignored.
+  static void SetDisplayBitsPerPixel(int bitsPerPixel);
+
+  // GDI's FillSolidRect: the rectangle in the colour, whatever the brush; false without a target.
+  bool FillSolidRect(const RECT& rect, COLORREF colour);
+  bool FillSolidRect(int x, int y, int cx, int cy, COLORREF colour) { return FillSolidRect({x, y, x + cx, y + cy}, colour); }
+  bool SetPixelV(int x, int y, COLORREF colour) { return SetPixel(x, y, colour) != CLR_INVALID; }
+  // Maps the source rectangle (xs, ys, width, height) onto the parallelogram whose corners for
+  // the rectangle's upper-left, upper-right and lower-left corners are corners[0..2] (logical).
+  // Each destination pixel takes the source pixel under its centre (nearest); with a one-bit
+  // mask (same size as the source rectangle at (xMask, yMask)) only pixels whose mask bit is 1
+  // are copied. False without source or target or for a degenerate parallelogram.
+  bool PlgBlt(const POINT corners[3], const CDrawContext* source, int xs, int ys, int width, int height,
+              const CBitmap* mask, int xMask, int yMask);
 
   // Selected objects and attributes; each setter returns the previous value.
   CPen SelectPen(const CPen& pen);
@@ -93,6 +131,9 @@ class CDrawContext {
   bool Rectangle(int left, int top, int right, int bottom);
   bool FillRect(const RECT& rect, const CBrush& brush);
   bool Ellipse(int left, int top, int right, int bottom);
+  // A rectangle (device corners of the two logical points) with corners rounded by quarters of
+  // an ellipse ew x eh pixels, filled with the brush and outlined inside by the pen.
+  bool RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
   // Counter-clockwise from the radial through (xStart, yStart) to the radial through (xEnd, yEnd);
   // equal radials give the whole ellipse.
   bool Arc(int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
@@ -146,6 +187,8 @@ class CDrawContext {
     POINT viewportOrg{};
     POINT position{};
     RECT clip{};  // device coordinates, within the image
+    int mapMode = MM_TEXT;
+    POINT windowOrg{};
   };
 
   cairo_t* Begin() const;  // a Cairo context clipped to the clip rectangle, or null
@@ -156,8 +199,18 @@ class CDrawContext {
   bool RingOutline(cairo_t* cr, double left, double top, double right, double bottom, double width) const;
   bool ArcOrPie(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye, bool pie);
   POINT Device(POINT p) const;
+  RECT DeviceRect(const RECT& r) const;  // both corners mapped, normalised
+
+  // Bitmaps of 1, 16 and 24 bits: their bits are copied into the drawing image before a
+  // drawing call and back after it.
+  void SyncIn() const;
+  void SyncOut() const;
+  double DpiX() const;
+  double DpiY() const;
 
   CImage* m_image = nullptr;
+  CBitmap* m_bitmap = nullptr;
+  int m_dpiX = 0, m_dpiY = 0, m_bitsPerPixel = 0;
   sState m_state;
   std::vector<sState> m_saved;
 };

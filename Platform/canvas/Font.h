@@ -1,6 +1,8 @@
 // A GDI font: face, height, weight, italic, underline and escapement.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "GdiTypes.h"
@@ -35,5 +37,26 @@ class CFont {
   bool m_underline = false;
   int m_escapement = 0;
 };
+
+// GDI's logical font record, field for field (the face name holds at most 31 characters and
+// its terminating zero).
+struct LOGFONTA {
+  int32_t lfHeight = 0, lfWidth = 0, lfEscapement = 0, lfOrientation = 0, lfWeight = 0;
+  uint8_t lfItalic = 0, lfUnderline = 0, lfStrikeOut = 0, lfCharSet = 0, lfOutPrecision = 0, lfClipPrecision = 0,
+          lfQuality = 0, lfPitchAndFamily = 0;
+  char lfFaceName[32] = {};
+};
+
+// The font a logical font asks for, through Pango and the program's fonts: the face (Arial when
+// none is named), the height in pixels (0 asks for the default 16), weight (0: normal), italic,
+// underline and escapement. The character width is not followed: glyphs keep their own width.
+inline CFont FontFromLogFont(const LOGFONTA& lf) {
+  const std::size_t length = strnlen(lf.lfFaceName, sizeof lf.lfFaceName);
+  std::string face(lf.lfFaceName, length);
+  if (face.empty()) face = "Arial";
+  const int height = lf.lfHeight == 0 ? 16 : lf.lfHeight;
+  return CFont(face, height, lf.lfWeight == 0 ? FW_NORMAL : lf.lfWeight, lf.lfItalic != 0, lf.lfUnderline != 0,
+               lf.lfEscapement);
+}
 
 }  // namespace Vyk::Canvas

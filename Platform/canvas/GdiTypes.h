@@ -50,6 +50,9 @@ constexpr uint8_t BlueOf(ARGB c) { return c & 0xFF; }
 
 // Pen styles.
 enum { PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4, PS_NULL = 5 };
+// A geometric pen's flag and the inside-frame style; CPen draws a geometric pen of width w as a
+// wide pen of width w (round ends and joins, dashes scaled by the width), GDI's defaults.
+enum { PS_INSIDEFRAME = 6, PS_STYLE_MASK = 0x0000000F, PS_GEOMETRIC = 0x00010000 };
 // Hatch styles, shared by GDI hatch brushes and GDI+ hatch brushes (HatchStyleHorizontal ...).
 enum { HS_HORIZONTAL = 0, HS_VERTICAL = 1, HS_FDIAGONAL = 2, HS_BDIAGONAL = 3, HS_CROSS = 4, HS_DIAGCROSS = 5 };
 // Background modes.
@@ -81,7 +84,10 @@ enum : uint32_t {
   DSTINVERT = 0x00550009,
   BLACKNESS = 0x00000042,
   WHITENESS = 0x00FF0062,
+  NOTSRCCOPY = 0x00330008,
 };
+// Mapping modes: MM_TEXT (one unit a pixel, y down) and MM_HIMETRIC (0.01 mm, y up).
+enum { MM_TEXT = 1, MM_HIMETRIC = 3 };
 // Stretch modes of StretchBlt.
 enum { COLORONCOLOR = 3, HALFTONE = 4 };
 // Device capabilities.

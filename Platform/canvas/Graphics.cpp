@@ -451,6 +451,60 @@ void CGraphics::DrawImage(const CImage& image, RectF dst, RectF src, const CImag
   End(cr);
 }
 
+void CGraphics::DrawImage(const CImage& image, const PointF points[3], RectF src, const CImageAttributes* attributes) {
+  if (!points || image.Width() == 0 || image.Height() == 0) return;
+  if (src.Width <= 0 || src.Height <= 0) {
+    m_status = InvalidParameter;
+    return;
+  }
+  // Source (u, v) to destination: p0 + (u - X) / W * (p1 - p0) + (v - Y) / H * (p2 - p0).
+  cairo_matrix_t toDestination;
+  const double xx = (points[1].X - points[0].X) / src.Width, yx = (points[1].Y - points[0].Y) / src.Width;
+  const double xy = (points[2].X - points[0].X) / src.Height, yy = (points[2].Y - points[0].Y) / src.Height;
+  cairo_matrix_init(&toDestination, xx, yx, xy, yy, points[0].X - xx * src.X - xy * src.Y,
+                    points[0].Y - yx * src.X - yy * src.Y);
+  cairo_matrix_t toSource = toDestination;
+  if (cairo_matrix_invert(&toSource) != CAIRO_STATUS_SUCCESS) return;  // a flat parallelogram shows nothing
+  CImage keyed;
+  const CImage* drawn = &image;
+  if (attributes && attributes->Keyed()) {
+    keyed = image;
+    for (int y = 0; y < keyed.Height(); ++y) {
+      uint32_t* row = keyed.Row(y);
+      for (int x = 0; x < keyed.Width(); ++x)
+        if (AlphaOf(row[x]) != 0 && attributes->IsKey(CImage::Unpremultiply(row[x]))) row[x] = 0;
+    }
+    drawn = &keyed;
+  }
+  const double opacity = attributes ? attributes->Opacity() : 1.0;
+  if (!drawn->Surface()) return;
+  cairo_t* cr = Begin();
+  if (!cr) return;
+  Clipped(cr, [&] {
+    const cairo_matrix_t device = CairoMatrix(DeviceMatrix(false));
+    cairo_set_matrix(cr, &device);
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(drawn->Surface());
+    cairo_pattern_set_matrix(p, &toSource);
+    const InterpolationMode mode = m_state.interpolation;
+    cairo_pattern_set_filter(p, mode == InterpolationModeNearestNeighbor ? CAIRO_FILTER_NEAREST
+                                : mode == InterpolationModeBilinear      ? CAIRO_FILTER_BILINEAR
+                                                                         : CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, p);
+    cairo_pattern_destroy(p);
+    cairo_save(cr);
+    cairo_move_to(cr, points[0].X, points[0].Y);
+    cairo_line_to(cr, points[1].X, points[1].Y);
+    cairo_line_to(cr, points[1].X + points[2].X - points[0].X, points[1].Y + points[2].Y - points[0].Y);
+    cairo_line_to(cr, points[2].X, points[2].Y);
+    cairo_close_path(cr);
+    cairo_clip(cr);
+    cairo_paint_with_alpha(cr, opacity);
+    cairo_restore(cr);
+  });
+  End(cr);
+}
+
 void CGraphics::Text(std::string_view text, const CGraphicsFont& font, RectF layoutRect, bool bounded,
                      const CStringFormat* format, const CGraphicsBrush* brush, RectF* measured) {
   if (measured) *measured = {layoutRect.X, layoutRect.Y, 0, 0};

@@ -107,6 +107,9 @@ class CGraphics {
   void DrawImage(const CImage& image, RectF destination);
   // A source rectangle (pixels) into the destination, through the attributes (may be null).
   void DrawImage(const CImage& image, RectF destination, RectF source, const CImageAttributes* attributes);
+  // A source rectangle (pixels) onto the parallelogram whose corners for the rectangle's
+  // upper-left, upper-right and lower-left corners are points[0..2], through the attributes.
+  void DrawImage(const CImage& image, const PointF points[3], RectF source, const CImageAttributes* attributes);
 
   // UTF-8 text at an origin (the format aligns the text on it: near is left or top, centre,
   // far is right or bottom) or in a layout rectangle (aligned in it, lines wrapped to its width,

@@ -13,6 +13,9 @@ class CPen {
  public:
   CPen() = default;  // black, solid, 1 pixel: the default pen of a device context
   CPen(int style, int width, COLORREF colour) : m_style(style), m_width(width < 1 ? 1 : width), m_colour(colour) {}
+  // GDI's ExtCreatePen with a solid brush: the style's geometric flag and end and join bits
+  // are dropped (ends and joins are round).
+  static CPen Geometric(int style, int width, COLORREF colour) { return CPen(style & PS_STYLE_MASK, width, colour); }
 
   int Style() const { return m_style; }
   int Width() const { return m_width; }

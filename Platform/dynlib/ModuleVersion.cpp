@@ -68,9 +68,11 @@ bool DecodeModuleVersion(const void* bytes, std::size_t size, sModuleVersion& ou
   const auto* p = static_cast<const unsigned char*>(bytes);
   if (p == nullptr || size < kModuleVersionRecordSize) return false;
   if (std::memcmp(p, "VYKMVER1", 8) != 0) return false;
-  if (LE::Get<uint32_t>(p + 8) != 1) return false;
+  const uint32_t recordVersion = LE::Get<uint32_t>(p + 8);
+  if (recordVersion != 1 && recordVersion != 2) return false;
   const uint32_t recordSize = LE::Get<uint32_t>(p + 12);
-  if (recordSize < kModuleVersionRecordSize || recordSize > size) return false;
+  const std::size_t least = recordVersion == 2 ? kModuleVersionRecordSize2 : kModuleVersionRecordSize;
+  if (recordSize < least || recordSize > size) return false;
 
   sModuleVersion v;
   for (int i = 0; i < 4; ++i) {
@@ -82,6 +84,16 @@ bool DecodeModuleVersion(const void* bytes, std::size_t size, sModuleVersion& ou
   CopyText(v.productName, sizeof(v.productName), p + 172, 64);
   CopyText(v.companyName, sizeof(v.companyName), p + 236, 64);
   CopyText(v.legalCopyright, sizeof(v.legalCopyright), p + 300, 128);
+  v.recordVersion = recordVersion;
+  if (recordVersion == 2) {
+    CopyText(v.comments, sizeof(v.comments), p + 432, 128);
+    CopyText(v.libraryProduct, sizeof(v.libraryProduct), p + 560, 64);
+    CopyText(v.libraryCompany, sizeof(v.libraryCompany), p + 624, 64);
+    CopyText(v.privateBuild, sizeof(v.privateBuild), p + 688, 64);
+    CopyText(v.specialBuild, sizeof(v.specialBuild), p + 752, 64);
+    CopyText(v.originalFilename, sizeof(v.originalFilename), p + 816, 64);
+    CopyText(v.productGroup, sizeof(v.productGroup), p + 880, 64);
+  }
   out = v;
   return true;
 }
@@ -128,9 +140,10 @@ bool ReadModuleVersionFd(int fd, sModuleVersion& out) {
     if (!ReadAt(fd, names.offset + s.name, name, kNameSize)) return false;
     if (std::memcmp(name, kModuleVersionSection, kNameSize) != 0) continue;
     if (s.offset > fileSize || s.size > fileSize - s.offset || s.size < kModuleVersionRecordSize) return false;
-    unsigned char record[kModuleVersionRecordSize];
-    if (!ReadAt(fd, s.offset, record, sizeof(record))) return false;
-    return DecodeModuleVersion(record, sizeof(record), out);
+    unsigned char record[kModuleVersionRecordSize2];
+    const std::size_t length = s.size < sizeof(record) ? static_cast<std::size_t>(s.size) : sizeof(record);
+    if (!ReadAt(fd, s.offset, record, length)) return false;
+    return DecodeModuleVersion(record, length, out);
   }
   return false;
 }
@@ -163,7 +176,9 @@ bool FindLoaded(const std::string& name, sModuleVersion& out) {
   if (symbol != nullptr && dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr &&
       dladdr(symbol, &info) != 0 && info.dli_fname != nullptr && map->l_name != nullptr &&
       std::strcmp(info.dli_fname, map->l_name) == 0) {
-    ok = DecodeModuleVersion(symbol, kModuleVersionRecordSize, out);
+    // The record's version says how far it reaches.
+    const uint32_t version = LE::Get<uint32_t>(static_cast<const unsigned char*>(symbol) + 8);
+    ok = DecodeModuleVersion(symbol, version == 2 ? kModuleVersionRecordSize2 : kModuleVersionRecordSize, out);
   }
   dlclose(handle);
   return ok;

@@ -27,6 +27,18 @@
 //      428    4  char[4] reserved (zero)
 //
 // Texts are UTF-8, NUL-terminated within their field.
+//
+// Record version 2 (size 944) adds, after the version 1 fields, the values an about box shows:
+//
+//      432  128  char[128] comments
+//      560   64  char[64] library product
+//      624   64  char[64] library company
+//      688   64  char[64] private build
+//      752   64  char[64] special build
+//      816   64  char[64] original file name
+//      880   64  char[64] product group
+//
+// Readers take both versions; a version 1 record leaves these values empty.
 
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +67,7 @@ struct sModuleVersionRecord {
 };
 
 inline constexpr std::size_t kModuleVersionRecordSize = 432;
+inline constexpr std::size_t kModuleVersionRecordSize2 = 944;
 static_assert(sizeof(sModuleVersionRecord) == kModuleVersionRecordSize);
 static_assert(offsetof(sModuleVersionRecord, fileVersion) == 16);
 static_assert(offsetof(sModuleVersionRecord, translation) == 32);
@@ -62,6 +75,21 @@ static_assert(offsetof(sModuleVersionRecord, fileDescription) == 44);
 static_assert(offsetof(sModuleVersionRecord, productName) == 172);
 static_assert(offsetof(sModuleVersionRecord, companyName) == 236);
 static_assert(offsetof(sModuleVersionRecord, legalCopyright) == 300);
+
+// Version 2: the version 1 fields (record version 2, size 944), then the about-box values.
+struct sModuleVersionRecord2 {
+  sModuleVersionRecord base;
+  char comments[128];
+  char libraryProduct[64];
+  char libraryCompany[64];
+  char privateBuild[64];
+  char specialBuild[64];
+  char originalFilename[64];
+  char productGroup[64];
+};
+static_assert(sizeof(sModuleVersionRecord2) == kModuleVersionRecordSize2);
+static_assert(offsetof(sModuleVersionRecord2, comments) == 432);
+static_assert(offsetof(sModuleVersionRecord2, productGroup) == 880);
 
 inline constexpr char kModuleVersionSection[] = ".vyk_version";
 inline constexpr char kModuleVersionSymbol[] = "VykModuleVersion";
@@ -76,7 +104,35 @@ struct sModuleVersion {
   char productName[64] = {};
   char companyName[64] = {};
   char legalCopyright[128] = {};
+  // Record version 2 only; empty for version 1.
+  uint32_t recordVersion = 0;
+  char comments[128] = {};
+  char libraryProduct[64] = {};
+  char libraryCompany[64] = {};
+  char privateBuild[64] = {};
+  char specialBuild[64] = {};
+  char originalFilename[64] = {};
+  char productGroup[64] = {};
 };
+
+// A text value of a decoded record by its Windows version-block name: "FileDescription",
+// "ProductName", "CompanyName", "LegalCopyright", and from version 2 records "Comments",
+// "Library Product", "Library Company", "PrivateBuild", "SpecialBuild", "OriginalFilename",
+// "ProductGroup". Empty for any other name.
+inline std::string ModuleVersionText(const sModuleVersion& v, const std::string& name) {
+  const struct {
+    const char* name;
+    const char* value;
+  } texts[] = {{"FileDescription", v.fileDescription}, {"ProductName", v.productName},
+               {"CompanyName", v.companyName},         {"LegalCopyright", v.legalCopyright},
+               {"Comments", v.comments},               {"Library Product", v.libraryProduct},
+               {"Library Company", v.libraryCompany},  {"PrivateBuild", v.privateBuild},
+               {"SpecialBuild", v.specialBuild},       {"OriginalFilename", v.originalFilename},
+               {"ProductGroup", v.productGroup}};
+  for (const auto& t : texts)
+    if (name == t.name) return t.value;
+  return {};
+}
 
 // Decodes a record from `size` bytes. False when the bytes are not a record of a known version.
 VYK_DYNLIB_API bool DecodeModuleVersion(const void* bytes, std::size_t size, sModuleVersion& out);
@@ -114,6 +170,31 @@ VYK_DYNLIB_API bool FindModuleVersion(const std::string& nameOrPath, sModuleVers
       "VYK",                                                                                       \
       copyright,                                                                                   \
       {0, 0, 0, 0}}
+
+// A version 2 record: the file version's and the product version's four numbers, then the texts.
+#define VYK_MODULE_VERSION2(f0, f1, f2, f3, p0, p1, p2, p3, description, product, company, copyright, comments,     \
+                            libraryProduct, libraryCompany, privateBuild, specialBuild, originalFilename,          \
+                            productGroup)                                                                          \
+  extern "C" __attribute__((visibility("default"), used, section(".vyk_version")))                                 \
+  const ::Vyk::DynLib::sModuleVersionRecord2 VykModuleVersion = {                                                  \
+      {{'V', 'Y', 'K', 'M', 'V', 'E', 'R', '1'},                                                                   \
+       2u,                                                                                                         \
+       static_cast<uint32_t>(::Vyk::DynLib::kModuleVersionRecordSize2),                                            \
+       {(f0), (f1), (f2), (f3)},                                                                                   \
+       {(p0), (p1), (p2), (p3)},                                                                                   \
+       "040904B0",                                                                                                 \
+       description,                                                                                                \
+       product,                                                                                                    \
+       company,                                                                                                    \
+       copyright,                                                                                                  \
+       {0, 0, 0, 0}},                                                                                              \
+      comments,                                                                                                    \
+      libraryProduct,                                                                                              \
+      libraryCompany,                                                                                              \
+      privateBuild,                                                                                                \
+      specialBuild,                                                                                                \
+      originalFilename,                                                                                            \
+      productGroup}
 
 #define VYK_MODULE_VERSION(major, minor, build, revision, description) \
   VYK_MODULE_VERSION_EX(major, minor, build, revision, description, "Melvo", "Copyright (C) VYK")

@@ -22,6 +22,27 @@ bool IUserInterface::ChooseFolder(const sFolderRequest&, std::string& path) {
   return false;
 }
 
+bool IUserInterface::ChooseFont(sFontRequest&) { return false; }
+
+bool CRecordingUserInterface::ChooseFont(sFontRequest& font) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_fontRequests.push_back(font);
+  if (m_fontScript.empty()) return false;
+  font = m_fontScript.front();
+  m_fontScript.pop_front();
+  return true;
+}
+
+void CRecordingUserInterface::ScriptFont(const sFontRequest& font) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_fontScript.push_back(font);
+}
+
+std::vector<sFontRequest> CRecordingUserInterface::FontRequests() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_fontRequests;
+}
+
 int IUserInterface::AskYesNoDontAskAgain(const std::string& text, const std::string& caption) {
   return static_cast<int>(ShowMessage(text, caption, MessageKind::Question, Buttons::YesNo));
 }
@@ -79,6 +100,8 @@ Answer Message(const std::string& text, const std::string& caption, MessageKind 
 bool AskYesNo(const std::string& text, const std::string& caption) {
   return Current().ShowMessage(text, caption, MessageKind::Question, Buttons::YesNo) == Answer::Yes;
 }
+
+bool ChooseFont(sFontRequest& font) { return Current().ChooseFont(font); }
 
 int AskYesNoDontAskAgain(const std::string& text, const std::string& caption) {
   return Current().AskYesNoDontAskAgain(text, caption);
@@ -260,6 +283,8 @@ void CRecordingUserInterface::Clear() {
   m_saveRequests.clear();
   m_folderRequests.clear();
   m_fileScript.clear();
+  m_fontRequests.clear();
+  m_fontScript.clear();
   m_cancelAfter = 0;
 }
 

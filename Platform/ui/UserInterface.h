@@ -55,6 +55,18 @@ struct sSaveFileRequest {
   bool confirmOverwrite = false;
 };
 
+// A request to choose a font, as a font dialog shows it: the face, the height in pixels
+// (negative: the em height, as a logical font gives it), the weight (400 normal, 700 bold) and
+// the effects. The answer comes back in the same record.
+struct sFontRequest {
+  std::string face;
+  int height = 0;
+  int weight = 400;
+  bool italic = false;
+  bool underline = false;
+  bool strikeOut = false;
+};
+
 // A request to choose a folder.
 struct sFolderRequest {
   std::string title;
@@ -79,6 +91,9 @@ class VYK_UI_API IUserInterface {
   // button's answer as its number, with kDontAskAgainBit added when the box was ticked. By
   // default a plain yes/no question, never ticked.
   virtual int AskYesNoDontAskAgain(const std::string& text, const std::string& caption);
+  // Asks for a font starting from the request: true with the chosen font in it, false when the
+  // user cancelled. A sink without a user cancels.
+  virtual bool ChooseFont(sFontRequest& font);
 };
 
 // The answer a sink without a user gives: the button that changes nothing
@@ -100,6 +115,7 @@ VYK_UI_API bool ChooseFilesToOpen(const sOpenFilesRequest& request, std::vector<
 VYK_UI_API bool ChooseFileToSave(const sSaveFileRequest& request, std::string& path);
 VYK_UI_API bool ChooseFolder(const sFolderRequest& request, std::string& path);
 VYK_UI_API int AskYesNoDontAskAgain(const std::string& text, const std::string& caption = "Melvo");
+VYK_UI_API bool ChooseFont(sFontRequest& font);
 
 // The folder file requests start in when they name none (empty: the dialog's own choice). The
 // program never changes its working folder; a caller that wants the requests of a piece of work
@@ -142,6 +158,10 @@ class VYK_UI_API CRecordingUserInterface : public IUserInterface {
   std::vector<sFolderRequest> FolderRequests() const;
   // Recorded as a question (YesNo); answered from the script, ticked as scripted.
   int AskYesNoDontAskAgain(const std::string& text, const std::string& caption) override;
+  // Recorded; answered with the next scripted font, or cancelled when none is scripted.
+  bool ChooseFont(sFontRequest& font) override;
+  void ScriptFont(const sFontRequest& font);
+  std::vector<sFontRequest> FontRequests() const;
 
   void ScriptAnswer(Answer answer);
   // The next question is answered so, with the "Don't ask me again" box ticked or not (a
@@ -170,6 +190,8 @@ class VYK_UI_API CRecordingUserInterface : public IUserInterface {
   std::vector<sSaveFileRequest> m_saveRequests;
   std::vector<sFolderRequest> m_folderRequests;
   std::deque<std::vector<std::string>> m_fileScript;
+  std::vector<sFontRequest> m_fontRequests;
+  std::deque<sFontRequest> m_fontScript;
   std::size_t m_cancelAfter = 0;
 };
 

@@ -54,6 +54,7 @@ float CPenDefinitionList::GetWidth(int index) const {
 namespace {
 
 constexpr double kDegree = 0.017453292519943334;
+constexpr double kPi = 3.1415926535898;
 
 int32_t RoundClamped(double v) {
   if (std::isnan(v)) return 0;
@@ -68,19 +69,43 @@ int32_t RoundClamped(double v) {
 }  // namespace
 
 int COnScreenWorld::DeviceToHimetric(const Vyk::Canvas::CDrawContext* dc, int units, bool vertical) {
-  int dpi = dc ? dc->GetDeviceCaps(vertical ? Vyk::Canvas::LOGPIXELSY : Vyk::Canvas::LOGPIXELSX) : 96;
-  if (dpi <= 0) dpi = 96;
-  const double v = static_cast<double>(units) * 2540.0 / dpi;
-  return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5);
+  Vyk::Canvas::SIZE size{vertical ? 0 : units, vertical ? units : 0};
+  if (dc) {
+    dc->DPtoHIMETRIC(size);
+  } else {
+    const double v = units * 2540.0 / 96.0;
+    return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5);
+  }
+  return vertical ? size.cy : size.cx;
 }
+
+namespace {
+// Saves the context's state and selects the 0.01-mm mode for a conversion, restoring on return.
+struct sHimetricScope {
+  Vyk::Canvas::CDrawContext* dc;
+  int saved = 0;
+  explicit sHimetricScope(Vyk::Canvas::CDrawContext* d) : dc(d) {
+    if (dc) {
+      saved = dc->SaveDC();
+      dc->SetMapMode(Vyk::Canvas::MM_HIMETRIC);
+    }
+  }
+  ~sHimetricScope() {
+    if (dc) dc->RestoreDC(saved);
+  }
+};
+}  // namespace
 
 COnScreenWorld::COnScreenWorld(Vyk::Canvas::CDrawContext* dc, int left, int top, int width, int height)
     : m_dc(dc), m_width(width), m_height(height) {
-  (void)left;
-  (void)top;
-  if (m_dc) m_saved = m_dc->SaveDC();
+  if (m_dc) {
+    m_saved = m_dc->SaveDC();
+    m_dc->SetMapMode(Vyk::Canvas::MM_HIMETRIC);
+  }
   m_widthHM = DeviceToHimetric(dc, width, false);
   m_heightHM = DeviceToHimetric(dc, height, true);
+  const int l = DeviceToHimetric(dc, left, false), t = DeviceToHimetric(dc, top, true);
+  if (m_dc) m_dc->SetWindowOrg(-l, t + m_heightHM);
 }
 
 COnScreenWorld::COnScreenWorld(Vyk::Canvas::CDrawContext* dc, int left, int top, int width, int height, double x,
@@ -102,10 +127,45 @@ COnScreenWorld::~COnScreenWorld() {
   if (m_dc && m_saved) m_dc->RestoreDC(m_saved);
 }
 
-Vyk::Canvas::POINT COnScreenWorld::WorldToScreen(const double& x, const double& y, const double&) const {
-  if (m_mode != 1 || m_scale == 0) return {};
-  const double dx = (x - m_llx) * 100000 / m_scale, dy = (y - m_lly) * 100000 / m_scale;
-  return {RoundClamped(dx * m_cos - dy * m_sin), RoundClamped(dx * m_sin + dy * m_cos)};
+void COnScreenWorld::SetSection(double leftX, double leftY, double rightX, double rightY, double lowZ, double highZ) {
+  m_mode = 2;
+  m_llx = leftX, m_lly = leftY, m_llz = lowZ;
+  m_urx = rightX, m_ury = rightY, m_urz = highZ;
+  const double dx = rightX - leftX, dy = rightY - leftY, length = std::hypot(dx, dy);
+  m_dirX = length > 0 ? dx / length : 0;
+  m_dirY = length > 0 ? dy / length : 0;
+  m_constant = -(m_dirX * leftX + m_dirY * leftY);
+}
+
+void COnScreenWorld::InitSide_scale_based(double x, double y, double fraction, double bearing, double level,
+                                          double levelFraction, double scale, int direction) {
+  m_scale = m_scaleVertical = scale;
+  const double w = m_widthHM * scale / 100000, h = m_heightHM * scale / 100000;
+  m_bearing = direction == 1 ? bearing : bearing + kPi;
+  const double ux = std::sin(m_bearing), uy = std::cos(m_bearing);
+  const double before = direction == 1 ? fraction : 1 - fraction, after = 1 - before;
+  const double low = -(h * levelFraction) - level;
+  SetSection(x - before * w * ux, y - before * w * uy, x + after * w * ux, y + after * w * uy, low, low + h);
+}
+
+void COnScreenWorld::InitSide_size_based(double x, double y, double from, double top, double to, double bottom,
+                                         double bearing, int direction) {
+  m_scale = m_widthHM ? (to - from) * 100000 / m_widthHM : 0;
+  m_scaleVertical = m_heightHM ? (top - bottom) * 100000 / m_heightHM : 0;
+  m_bearing = direction == 1 ? bearing : bearing + kPi;
+  const double ux = std::sin(m_bearing), uy = std::cos(m_bearing);
+  SetSection(x + from * ux, y + from * uy, x + to * ux, y + to * uy, bottom, top);
+}
+
+Vyk::Canvas::POINT COnScreenWorld::WorldToScreen(const double& x, const double& y, const double& z) const {
+  if (m_mode == 1 && m_scale != 0) {
+    const double dx = (x - m_llx) * 100000 / m_scale, dy = (y - m_lly) * 100000 / m_scale;
+    return {RoundClamped(dx * m_cos - dy * m_sin), RoundClamped(dx * m_sin + dy * m_cos)};
+  }
+  if (m_mode == 2 && m_scale != 0 && m_scaleVertical != 0)
+    return {RoundClamped((m_dirX * x + m_dirY * y + m_constant) * 100000 / m_scale),
+            RoundClamped((z - m_llz) * 100000 / m_scaleVertical)};
+  return {};
 }
 
 bool COnScreenWorld::GetDrawProperties(int& scale, double& rotation, double& x, double& y) const {
@@ -120,4 +180,33 @@ bool COnScreenWorld::GetDrawProperties(int& scale, double& rotation, double& x, 
 Vyk::Canvas::POINT COnScreenWorld::GetLLC(double& x, double& y, double& z) const {
   x = m_llx, y = m_lly, z = m_llz;
   return WorldToScreen(x, y, z);
+}
+
+Vyk::Canvas::POINT COnScreenWorld::GetURC(double& x, double& y, double& z) const {
+  x = m_urx, y = m_ury, z = m_urz;
+  return WorldToScreen(x, y, z);
+}
+
+void COnScreenWorld::GetScreenInMeters(Vyk::Canvas::CDrawContext* dc, int width, int height, double scale, double& w,
+                                       double& h) {
+  sHimetricScope scope(dc);
+  w = DeviceToHimetric(dc, width, false) * scale / 100000;
+  h = DeviceToHimetric(dc, height, true) * scale / 100000;
+}
+
+void COnScreenWorld::GetMinAndMaxDepth(Vyk::Canvas::CDrawContext* dc, int height, double level, double levelFraction,
+                                       double scale, double& zMin, double& zMax) {
+  sHimetricScope scope(dc);
+  const double h = DeviceToHimetric(dc, height, true) * scale / 100000;
+  zMin = -(h * levelFraction) - level;
+  zMax = zMin + h;
+}
+
+void COnScreenWorld::GetMinAndMaxHorizontal(Vyk::Canvas::CDrawContext* dc, int width, int direction, double along,
+                                            double fraction, double scale, double& first, double& second) {
+  sHimetricScope scope(dc);
+  const double w = DeviceToHimetric(dc, width, false) * scale / 100000;
+  const double s = along - w * fraction;
+  if (direction != 0) first = s, second = s + w;
+  else first = s + w, second = s;
 }

@@ -58,6 +58,8 @@ int CDTM::ReadCompressedHeader(const char* file, CCompressedHeader* header) {
     m_internalProjection = header->projection;
     m_internalDatum = header->datum;
     m_internalUnit = header->unitFactor;
+    m_internalDatumRecord.ReadBlock(header->datum.data());
+    m_internalProjectionRecord.ReadBlock(header->projection.data());
   }
   return fd;
 }

@@ -1,5 +1,7 @@
 #include "DTM.h"
 
+#include "UserInterface.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -157,13 +159,23 @@ CDTM::~CDTM() {
     m_reported.clear();
   }
   if (IsOpen()) {
+    std::string why;
+    const std::string file = m_file;
     try {
-      Flush();
+      if (!Flush() && m_updated) why = "the grid could not be saved";
     } catch (CMatrixException* e) {
+      why = e->Reason();
       e->Delete();
     }
+    // Nothing is left to retry at destruction: the user is told which file kept its old state.
+    if (!why.empty() && !file.empty()) ReportWriteFailure(file, why);
   }
   Close();
+}
+
+void CDTM::ReportWriteFailure(const std::string& file, const std::string& why) {
+  Vyk::Ui::Message("Failed to write " + file + ": " + why, "Melvo", Vyk::Ui::MessageKind::Error,
+                   Vyk::Ui::Buttons::Ok);
 }
 
 void CDTM::GetSizes(Gridpt& origin, unsigned long& columns, unsigned long& rows, double& cellSizeX,
@@ -266,6 +278,10 @@ void CDTM::Update(const double& x, const double& y, const double& depth, bool* o
   }
   const auto column = static_cast<uint32_t>(std::trunc(x) < 0 ? 0 : x);
   const auto row = static_cast<uint32_t>(std::trunc(y) < 0 ? 0 : y);
+  UpdateCell(column, row, depth, ok, mode);
+}
+
+void CDTM::UpdateCell(uint32_t column, uint32_t row, double depth, bool* ok, CGPM::UPDATEMODE mode) {
   try {
     const unsigned short old = static_cast<const CDTM&>(*this).CellAt(column, row);
     unsigned short code = old;
@@ -280,6 +296,8 @@ void CDTM::Update(const double& x, const double& y, const double& depth, bool* o
     e->Delete();
   }
 }
+
+void CDTM::UpdateByCell(int, int) {}
 
 // ---- changed-cell notification ----
 

@@ -9,9 +9,12 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CompressedHeader.h"
 #include "GeoPoints.h"
+#include "Geodesy.h"
 #include "GridStorage.h"
 #include "GroundModelApi.h"
 
@@ -55,8 +58,28 @@ GROUNDMODEL_API void FormatNumberTrimmed(std::string& out, const char* format, d
 using MatrixCellChangedCB = int (*)(const Gridpt& cell, unsigned short oldCode, unsigned short newCode, int changed,
                                     CGPM::UPDATEMODE mode, void* userData);
 
+class CDTMQuadTree;
+class IVertexExporter;
+class CSharedFile;
+class CTriangleQuadTree;
+
+// How a grid's own coordinates relate to the world.
+enum DTM_PLACEMENT_MODE : int {
+  DTM_PLACEMENT_UNKNOWN = 0,
+  DTM_PLACEMENT_WGS84_LATLON = 1,
+  DTM_PLACEMENT_LOCAL_GRID = 2,
+  DTM_PLACEMENT_LOCAL_LATLON = 3
+};
+
 class GROUNDMODEL_API CDTM : public CDMatrix<unsigned short, ExtraGridInfo> {
  public:
+  enum _INTERPOLATION_MODE : int {
+    INTERPOLATION_FIRST_SET = 0,
+    INTERPOLATION_BILINEAR = 1,
+    INTERPOLATION_DEEPEST = 2,
+    INTERPOLATION_NONE = 3
+  };
+
   CDTM();
   explicit CDTM(const char* file);
   CDTM(const char* file, const Gridpt& origin, unsigned long columns, unsigned long rows, double cellSizeX,
@@ -76,9 +99,68 @@ class GROUNDMODEL_API CDTM : public CDMatrix<unsigned short, ExtraGridInfo> {
   virtual int ReadCompressedHeader(const char* file, CCompressedHeader* header);
   void SetCompressionLevel(int level) { m_level = level; }
 
+  // The polygon fill: 1 point is the point Add, 2 the two-point Add, 3 or more fill the cells
+  // whose centres lie inside with the plane through the first three corners.
+  virtual void Add(const Gridpt* const points, int count, bool* ok, CGPM::UPDATEMODE mode, int showProgress);
   virtual void Add(const Gridpt& from, const Gridpt& to, bool* ok, CGPM::UPDATEMODE mode);
   virtual void Add(const Gridpt& point, bool* ok, CGPM::UPDATEMODE mode);
   virtual void Update(const double& x, const double& y, const double& depth, bool* ok, CGPM::UPDATEMODE mode);
+  // Recomputes one block of a derived grid; a plain grid has nothing to recompute.
+  virtual void UpdateByCell(int blockX, int blockY);
+  // Depths along the line from -> to: two new arrays (the caller frees them with delete[]) of
+  // world distances from `from` and depths; count 0 and null arrays when the line misses.
+  virtual void GetCrossSection(const Gridpt& from, const Gridpt& to, double** const distances,
+                               double** const depths, int* count, _INTERPOLATION_MODE mode) const;
+
+  // ---- queries ----
+  bool GetDepthLocalInterpolated(const double& x, const double& y, double& depth, _INTERPOLATION_MODE mode) const;
+  bool GetDepth(const Gridpt& p, double& depth, _INTERPOLATION_MODE mode) const;
+  bool IsInside(const Gridpt& p) const;
+  bool HasSameSizes(const CDTM& other) const;
+  void GetCorners(Gridpt corners[4]) const;
+  void GetCorners(int blockX, int blockY, Gridpt corners[4]) const;
+
+  // ---- copies ----
+  // A new in-memory grid of the same geometry and coding holding every set cell, written
+  // compressed to file when deleted (null file: a scratch grid); null on any failure.
+  CDTM* CopyInMemory(const char* file);
+  // compressed != 0: SaveCompressed(file, level), its size; else a new plain grid file with the
+  // same cells, written through a temporary file and renamed over file: 1. Throws
+  // CMatrixException when the new grid cannot be made.
+  int64_t Copy(const char* file, int compressed, int level);
+
+  // ---- geodesy ----
+  void SetInternalDatumProjection(DTM_PLACEMENT_MODE mode, DatumSurface& datum, ProjectionX& projection, double unit);
+  void SetExternalDatumProjection(DatumSurface& datum, ProjectionX& projection, double unit);
+  // 1 when the grid's own geodesy fits the project's, asking the user where allowed.
+  int VerifyExternalGeodesy(int silent);
+  int VerifyExternalGeodesy(const char* file, int silent);
+  DTM_PLACEMENT_MODE GetPlacementMode() const { return DTM_PLACEMENT_MODE(m_placementMode); }
+  const DatumSurface& GetInternalDatum() const { return m_internalDatumRecord; }
+  const ProjectionX& GetInternalProjection() const { return m_internalProjectionRecord; }
+  double GetInternalUnit() const { return m_internalUnit; }
+  int HasExternalGeodesy() const { return m_externalSet; }
+  // Text of a placement mode, as reports and messages show it.
+  static std::string PlacementModeText(int mode);
+
+  // ---- exports ----
+  // One line "E N depth" per set cell; false when the file cannot be written (the failure is
+  // shown through the user interface naming the file). A cancel leaves no file.
+  bool Export(const char* file, bool negate, bool centres);
+  int Export(double centreE, double centreN, double innerRadius, double outerRadius, double startBearing,
+             double sweep, double unused, double density, CSharedFile* out, bool negate, bool centres);
+  int Export(Gridpt* const points, double maxPoints, double density, CSharedFile* out, bool negate, bool unused,
+             bool arc);
+  bool ExportTriangles(const char* file, bool negate, bool centres);
+  void ExportTriangles(CTriangleQuadTree* tree, bool negate, bool centres);
+  void GetStats(double& minDepth, double& maxDepth, double& meanDepth, double& percentUsed) const;
+  // The report's token and value pairs, in the order the report shows them.
+  std::vector<std::pair<std::string, std::string>> GetReportTokens();
+
+  // ---- adaptive mesh ----
+  void FillQuadTree(CDTMQuadTree& tree);
+  void RefineNode(CDTMQuadTree& tree, float x, float y, int size);
+  void ExportNode(CDTMQuadTree& tree, IVertexExporter* exporter, float x, float y, int size, int heightFactor);
 
   void GetSizes(Gridpt& origin, unsigned long& columns, unsigned long& rows, double& cellSizeX, double& cellSizeY,
                 double& rotation) const;
@@ -99,6 +181,11 @@ class GROUNDMODEL_API CDTM : public CDMatrix<unsigned short, ExtraGridInfo> {
   void SetVirtualCellSizeY(int n) { m_virtualY = n > 0 ? n : 1; }
   MatrixCellChangedCB GetMatrixCellChangedCB() const { return m_cellChangedCB; }
   void SetMatrixCellChangedCB(MatrixCellChangedCB callback, void* userData);
+  // Reports cell (x, y) to the changed-cell notification, as Update does.
+  void ReportCellChanged(unsigned long x, unsigned long y, unsigned short oldCode, unsigned short newCode, int changed,
+                         CGPM::UPDATEMODE mode) {
+    MatrixCellChanged(x, y, oldCode, newCode, changed, mode);
+  }
 
   void xy2EN(const double& x, const double& y, Gridpt& out) const;
   int xy2ENH(const double& x, const double& y, Gridpt& out) const;
@@ -108,6 +195,14 @@ class GROUNDMODEL_API CDTM : public CDMatrix<unsigned short, ExtraGridInfo> {
   bool GetDepthLocal(const unsigned long& x, const unsigned long& y, double& depth) const;
 
  protected:
+  bool ClipLine(const Gridpt& from, const Gridpt& to, double& x1, double& y1, double& x2, double& y2) const;
+  void GetInternalCrossSection(double x1, double y1, double x2, double y2, double** const distances,
+                               double** const depths, int* count, _INTERPOLATION_MODE mode) const;
+  // Codes depth into cell (column, row) as Update does, for a position known to be inside.
+  void UpdateCell(uint32_t column, uint32_t row, double depth, bool* ok, CGPM::UPDATEMODE mode);
+  // Shows a failed write through the user interface, naming the file.
+  static void ReportWriteFailure(const std::string& file, const std::string& why);
+
   void Create(const char* file, const Gridpt& origin, unsigned long columns, unsigned long rows, double cellSizeX,
               double cellSizeY, double rotation, int compressed);
   void InitMembers();
@@ -128,9 +223,17 @@ class GROUNDMODEL_API CDTM : public CDMatrix<unsigned short, ExtraGridInfo> {
   int m_virtualX = 1;
   int m_virtualY = 1;
   std::map<double, std::set<double>> m_reported;
-  // The grid's own geodesy as a compressed file stores it (kept as its stored blocks).
+  // The grid's own geodesy as a compressed file stores it (kept as its stored blocks, so a
+  // file read and written again keeps them byte for byte) and as records.
+  int m_acceptGeodesy = 0;
   int m_placementMode = 0;
   std::array<uint8_t, 96> m_internalProjection{};
   std::array<uint8_t, 104> m_internalDatum{};
   double m_internalUnit = 1.0;
+  DatumSurface m_internalDatumRecord;
+  ProjectionX m_internalProjectionRecord;
+  int m_externalSet = 0;
+  DatumSurface m_externalDatum;
+  ProjectionX m_externalProjection;
+  double m_externalUnit = 1.0;
 };

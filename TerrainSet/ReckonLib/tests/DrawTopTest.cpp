@@ -33,8 +33,11 @@ Pixels Drawn(const CImage& image, ARGB colour) {
 
 }  // namespace
 
-// At 1:125 a metre is 800 units (one pixel each here). A 48-pixel area is 1270 units of 0.01 mm,
-// 0.79375 m, so centring it on (0.79375, 0.79375) puts the lower-left corner at (0, 0).
+// At 2540 dots per inch one unit of 0.01 mm is one pixel; the transform puts logical (0, 0) at
+// the area's lower-left corner with y upwards, and an area whose top lies 1171 pixels above the
+// image's puts logical (x, y) on pixel (x, 99 - y). At 1:125 a metre is 800 units. A 1270-pixel
+// area is 1270 units, 0.79375 m, so centring it on (0.79375, 0.79375) puts the lower-left corner
+// at (0, 0). The pixels below are worked out in logical units and then turned over.
 // The arc of radius 1/32 m about (0.0625, 0.0625) runs clockwise from north (50, 75) to south
 // (50, 25): step = 2 acos(0.68) = 1.646, n = round(pi / 1.646) = 2, so its chords pass east
 // (75, 50); then a straight element east to (75, 25). GDI leaves out each line's last pixel.
@@ -47,20 +50,21 @@ TEST(CenterlineDrawing, DrawTopDrawsArcChordsAndStraightElements) {
   CImage image(100, 100);
   image.Clear(0xFFFFFFFF);
   CDrawContext dc(&image);
+  dc.SetResolution(2540, 2540);
   const COLORREF blue = RGB(0, 0, 255);
   dc.SetTextColor(blue);
   CPenDefinitionList pens(1);
   pens.Set(0, RGB(255, 0, 0), 0, 1.0f);
   {
-    COnScreenWorld world(&dc, 0, 0, 48, 48, 0.79375, 0.79375, 0, 125);
+    COnScreenWorld world(&dc, 0, -1171, 1270, 1270, 0.79375, 0.79375, 0, 125);
     EXPECT_EQ(world.WorldToScreen(0.0625, 0.09375, 0), (POINT{50, 75}));
     EXPECT_TRUE(line.DrawTop(&dc, world, pens));
   }
   Pixels expected;
   for (int k = 0; k < 25; ++k) {
-    expected.insert({50 + k, 75 - k});  // north to east
-    expected.insert({75 - k, 50 - k});  // east to south
-    expected.insert({50 + k, 25});      // south, then east along the straight element
+    expected.insert({50 + k, 99 - (75 - k)});  // north to east
+    expected.insert({75 - k, 99 - (50 - k)});  // east to south
+    expected.insert({50 + k, 99 - 25});        // south, then east along the straight element
   }
   EXPECT_EQ(Drawn(image, 0xFFFF0000), expected);
   // The context's pen, text colour and background mode are as they were.
@@ -73,22 +77,23 @@ TEST(CenterlineDrawing, SmallRadiiHugeArcsAndTooFewVertices) {
   CImage image(100, 100);
   image.Clear(0xFFFFFFFF);
   CDrawContext dc(&image);
+  dc.SetResolution(2540, 2540);
   CPenDefinitionList pens(1);
   pens.Set(0, RGB(0, 128, 0), 0, 1.0f);
-  COnScreenWorld world(&dc, 0, 0, 48, 48, 0.79375, 0.79375, 0, 125);
+  COnScreenWorld world(&dc, 0, -1171, 1270, 1270, 0.79375, 0.79375, 0, 125);
 
   COldCenterline one;
   one.add(0, 0, 0, 0);
   EXPECT_FALSE(one.DrawTop(&dc, world, pens));
 
-  // A radius of 0.005 m: one straight line, (0, 0) to (8, 0).
+  // A radius of 0.005 m: one straight line, (0, 0) to (8, 0): the bottom row.
   COldCenterline tiny;
   tiny.precision(1);
   tiny.add(0, 0, 0.005, 0);
   tiny.add(0.01, 0, 0.01, 0);
   EXPECT_TRUE(tiny.DrawTop(&dc, world, pens));
   Pixels expected;
-  for (int x = 0; x < 8; ++x) expected.insert({x, 0});
+  for (int x = 0; x < 8; ++x) expected.insert({x, 99});
   EXPECT_EQ(Drawn(image, 0xFF008000), expected);
 
   // A radius of 10^7 m: at most 200 chords, far off the image; it ends.

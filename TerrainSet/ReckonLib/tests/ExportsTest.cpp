@@ -78,8 +78,10 @@ const LibraryCase kLibraries[] = {
      {"CFaultLogLib::FaultLogLib(_MESSAGE_TYPE, char const*, char const*, char const*, unsigned long)",
       "CFaultLogLib::CFaultLogLib(int, int, int)", "CLoggingBase::CheckForBreak(int)"}},
     {"FrameImageLib",
-     {"CPenDefinition::", "CPenDefinitionList::", "COnScreenWorld::", "typeinfo for C", "typeinfo name for C",
-      "vtable for C"},
+     {"CPenDefinition::", "CPenDefinitionList::", "COnScreenWorld::", "CScreenFont::", "CScreenFontList::",
+      "CColorManager::", "CCreateBitmap::", "CDoubleBuffering::", "CTrippleBuffering::", "CSplashDraw::",
+      "CVLPolyline::", "CVLPolygon::", "CVLAxis::", "ShapePen(", "CInitGDIPlus::", "CFrameImageDisplay::",
+      "CMatrixBitmap", "typeinfo for C", "typeinfo name for C", "vtable for C"},
      {"COnScreenWorld::WorldToScreen(double const&, double const&, double const&) const",
       "CPenDefinitionList::GetWidth(int) const"}},
 };

@@ -17,11 +17,7 @@ std::string VersionText(const uint16_t* parts) {
 std::string RecordValue(const DynLib::sModuleVersion& v, const std::string& name) {
   if (name == "FileVersion") return VersionText(v.fileVersion);
   if (name == "ProductVersion") return VersionText(v.productVersion);
-  if (name == "FileDescription") return v.fileDescription;
-  if (name == "ProductName") return v.productName;
-  if (name == "CompanyName") return v.companyName;
-  if (name == "LegalCopyright") return v.legalCopyright;
-  return {};  // "SpecialBuild" and names the record does not carry
+  return DynLib::ModuleVersionText(v, name);  // empty for names the record does not carry
 }
 
 const uint16_t kNoVersion[4] = {0, 0, 0, 0};

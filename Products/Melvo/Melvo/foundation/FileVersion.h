@@ -4,7 +4,8 @@
 //
 // Values are looked up by the names of a Windows version block ("FileVersion",
 // "ProductVersion", "FileDescription", "ProductName", "CompanyName", "LegalCopyright",
-// "SpecialBuild") under a translation such as "040904B0". A preferred translation is the only
+// "SpecialBuild", and from version 2 records "Comments", "Library Product", "Library Company",
+// "PrivateBuild", "OriginalFilename", "ProductGroup") under a translation such as "040904B0". A preferred translation is the only
 // one tried, so a module whose record is in another language gives empty values. Without a
 // preferred translation the record's own are tried in order, and a hit on a later one makes it
 // the only one tried from then on.

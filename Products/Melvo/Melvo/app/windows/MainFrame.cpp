@@ -802,7 +802,6 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
       return event.Enable(doc && !doc->Doc().SurroundingPolygon().empty());
     case kCmdHeightProfile:
       return event.Enable(modelOpen && doc->Doc().ScrollLine().GetVertexCount() >= 1);
-
     case kCmdExportSurroundingPolygon:
       return event.Enable(doc && !doc->Doc().SurroundingPolygon().empty());
     case kCmdCubeCleaning:  // the area is checked when it runs
