@@ -229,6 +229,9 @@ bool HasDropDownArrow(int toolbarId, int commandId) {
   // The side view's point colour mapping (0x501) and its three colours (0x504).
   if (toolbarId == 0x501) return commandId == 33085;
   if (toolbarId == 0x504) return commandId == 33102 || commandId == 33103 || commandId == 33104;
+  // The 3-D view's four colours (0x405) and its point colour coding (0x406).
+  if (toolbarId == 0x405) return commandId == 33107 || commandId == 33108 || commandId == 33111 || commandId == 33112;
+  if (toolbarId == 0x406) return commandId == 33234;
   return false;
 }
 

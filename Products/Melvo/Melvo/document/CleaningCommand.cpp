@@ -78,6 +78,7 @@ CleaningResult ExecuteCleaningCommand(const CleaningProfileList& list, const Cle
     if (!Vyk::Ui::AskYesNo(kTextEntireSurveyQuestion)) return CleaningResult::Declined;
     request.areaKind = kAreaEntireSurvey;
   }
+  if (request.beforeRun && !request.beforeRun(request)) return CleaningResult::Declined;
 
   CMelvoPointBuffer& buffer = request.buffer ? *request.buffer : CMelvoPointBuffer::GetInstance();
   VYK::ZLD2::CZLD& model = buffer.Data().Model();

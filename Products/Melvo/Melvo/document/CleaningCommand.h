@@ -8,6 +8,7 @@
 // Whatever happens in the run, the work file is removed, the cache resumed and the area
 // reader (with its hook and its lock on the point buffer) ended before the command returns.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ struct sCleaningRequest {
   std::vector<CRealPolygon> holes;  // outside the polygon selection: the selection
   std::unique_ptr<CFilterHook> hook;
   int closeDelayMs = 1000;  // the progress display's wait after the run
+  // Called once the area kind is settled (after the entire-survey question), before anything is
+  // logged or run; false ends the command as Declined. It may change `hook`.
+  std::function<bool(sCleaningRequest&)> beforeRun;
 };
 
 enum class CleaningResult {

@@ -40,6 +40,7 @@
 #include "ProgressWindows.h"
 #include "SettingsProvider.h"
 #include "SideViewPane.h"
+#include "View3DPane.h"
 #include "VYKRegistry.h"
 #include "MelvoPointBuffer.h"
 #include "ViewPropertiesWindows.h"
@@ -166,6 +167,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, bool familyMode)
 
 CMainFrame::~CMainFrame() {
   m_sideView.reset();
+  m_view3d.reset();
   m_help.reset();
   if (m_toolbars) m_toolbars->SaveLayout();
   for (CMelvoFrameWnd* pane : m_panes)
@@ -347,6 +349,7 @@ CMelvoToolBar* CMainFrame::Toolbar(int id) const {
 
 void CMainFrame::SetupAfterStart() {
   if (!m_sideView && Document()) m_sideView = std::make_unique<CSideViewPane>(m_panes[3]->View(), *Document());
+  if (!m_view3d && Document()) m_view3d = std::make_unique<CView3DPane>(m_panes[2]->View(), *Document());
   m_plugIns.LoadFolder();
   AddPlugInMenus();
   // The cleaning profiles listed, the menus adjusted and the toolbar layout of the last run restored.
@@ -820,6 +823,7 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     default:
       if (UpdateGridPaneCommand(id, event)) return;
       if (m_sideView && m_sideView->UpdateCommand(event)) return;
+      if (m_view3d && m_view3d->UpdateCommand(event)) return;
       // Commands whose windows are not built yet stay disabled.
       return event.Enable(false);
   }

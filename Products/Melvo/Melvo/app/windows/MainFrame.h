@@ -37,6 +37,7 @@ class CMelvoToolbarFrameWndImpl;
 class CProgressDialog;
 class CProgressDialogWindow;
 class CSideViewPane;
+class CView3DPane;
 
 class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
  public:
@@ -96,6 +97,7 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   wxTextCtrl* AutoMoveEdit() const { return m_autoMove; }
   // The side view in its pane (null until the document stands).
   CSideViewPane* SideView() const { return m_sideView.get(); }
+  CView3DPane* View3D() const { return m_view3d.get(); }
   CCheckComboBox* ImportedFiles() const { return m_importedFiles; }
 
  private:
@@ -168,6 +170,7 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   wxMenu* m_profileMenu = nullptr;
   std::map<int, std::string> m_profileCommands;
   std::unique_ptr<CSideViewPane> m_sideView;
+  std::unique_ptr<CView3DPane> m_view3d;
 };
 
 }  // namespace Vyk
