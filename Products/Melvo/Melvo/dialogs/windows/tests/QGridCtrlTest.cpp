@@ -192,18 +192,27 @@ TEST_F(GridWindow, TypedValuesEditedAndRepaired) {
   grid->SetMaskedCell(2, 2, masked);
   EXPECT_EQ(grid->GetCellInfo(2, 2)->plan.cellClass, ECellClass::MaskedEdit);
 
+  // Keys go to the editor only once it has the focus: under load the focus can come later than
+  // the editor is shown.
+  const auto editing = [&](int row, int col) {
+    if (!grid->IsCellEditControlShown()) return false;
+    wxGridCellEditor* editor = grid->GetCellEditor(row, col);
+    const bool focused = editor && editor->GetControl() && wxWindow::FindFocus() == editor->GetControl();
+    if (editor) editor->DecRef();
+    return focused;
+  };
   CGuiScript script;
   script.Step("edit 1,1", [&] {
     grid->SetFocus();
     grid->SetGridCursor(1, 1);
     grid->EnableCellEditControl();
-  }, [&] { return grid->IsCellEditControlShown(); });
+  }, [&] { return editing(1, 1); });
   script.Key(WXK_END).Key(WXK_BACK).Key(WXK_BACK).Key('5').Key('6').Key(WXK_RETURN,
                                                                          [&] { return !grid->IsCellEditControlShown(); });
   script.Step("edit masked", [&] {
     grid->SetGridCursor(2, 2);
     grid->EnableCellEditControl();
-  }, [&] { return grid->IsCellEditControlShown(); });
+  }, [&] { return editing(2, 2); });
   script.Key('A').Key('7').Key(WXK_RETURN, [&] { return !grid->IsCellEditControlShown(); });
   Run(script);
   EXPECT_TRUE(grid->GetIntValue(1, 1, number, false));
