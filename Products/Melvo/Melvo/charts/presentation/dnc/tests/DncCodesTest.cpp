@@ -94,6 +94,8 @@ struct AbbreviationCase {
   std::vector<std::string> texts;
   int32_t valueType;
 };
+void PrintTo(const AbbreviationCase& c, std::ostream* os) { *os << c.name; }
+
 
 class TextAbbreviationCases : public TextAbbreviations, public ::testing::WithParamInterface<AbbreviationCase> {};
 

@@ -9,6 +9,7 @@
 
 #include "Catalog.h"
 #include "Features.h"
+#include "DncSymbolization.h"
 #include "GeoSymSymbol.h"
 #include "LookupTables.h"
 #include "PresentationLibrary.h"
@@ -70,6 +71,25 @@ std::unique_ptr<S57::CFeature> DncFeature(uint32_t objectClass) {
   auto feature = std::make_unique<Feature>();
   feature->objectClass = objectClass;
   return feature;
+}
+
+}  // namespace Vyk::Test
+
+namespace Vyk::Test {
+
+// A copy of the fixture folder inside target.
+inline std::string CopyDncFixture(const std::filesystem::path& target) {
+  const std::filesystem::path copy = target / "dnc";
+  std::filesystem::copy(DncFixture(), copy, std::filesystem::copy_options::recursive);
+  return copy.string();
+}
+
+// Registry, styles and catalogue reset (with the recording S-52 procedures), the DNC procedure
+// set registered and the library handed to the registry.
+inline void PrepareDncRegistry(const CPresentationLibrary& library) {
+  ResetPresentationState();
+  RegisterDncSymbolization();
+  SymbolizationRegistry::Instance().SetPresentationLibrary(&library);
 }
 
 }  // namespace Vyk::Test

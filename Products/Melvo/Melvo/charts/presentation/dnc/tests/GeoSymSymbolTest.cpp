@@ -169,6 +169,8 @@ struct MalformedCase {
   const char* text;
   const char* detail;  // null: a conversion error
 };
+void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
+
 
 class GeoSymMalformed : public GeoSymSymbolFile, public ::testing::WithParamInterface<MalformedCase> {};
 

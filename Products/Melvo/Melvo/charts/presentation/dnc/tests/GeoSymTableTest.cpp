@@ -108,6 +108,8 @@ struct TableFailure {
   const char* modelDetail;  // a Vyk::File::ModelError with this detail
   const char* runtimeText;  // else a std::runtime_error with this text; else a conversion error
 };
+void PrintTo(const TableFailure& c, std::ostream* os) { *os << c.name; }
+
 
 class GeoSymTableFailures : public GeoSymTableFile, public ::testing::WithParamInterface<TableFailure> {};
 
