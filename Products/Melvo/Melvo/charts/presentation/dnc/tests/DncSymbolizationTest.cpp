@@ -283,6 +283,8 @@ TEST_F(DncLoading, DamagedFixturesEndInErrors) {
   const char damage[] = {'|', ';', '\'', '\\', 'Q', '9', '-', '\n', '\0', '\xff', ','};
   int loads = 0;
   int failures = 0;
+  Vyk::Test::CTempFolder temp("dncdamage");
+  const std::string copy = Vyk::Test::CopyDncFixture(temp.Path());
   for (const char* file : files) {
     const std::string original = Vyk::Test::ReadText(Vyk::Test::DncFixture(file));
     std::vector<std::string> variants;
@@ -294,8 +296,6 @@ TEST_F(DncLoading, DamagedFixturesEndInErrors) {
     }
     for (const std::string& variant : variants) {
       SCOPED_TRACE(std::string(file) + " variant of " + std::to_string(variant.size()) + " bytes");
-      Vyk::Test::CTempFolder temp("dncdamage");
-      const std::string copy = Vyk::Test::CopyDncFixture(temp.Path());
       Vyk::Test::WriteText(copy + "/" + file, variant);
       auto fresh = Vyk::Test::BaseLibrary(true);
       CLookupTables tables;
@@ -315,6 +315,7 @@ TEST_F(DncLoading, DamagedFixturesEndInErrors) {
       (void)DncSymbolizer(&map, {})(light);
       SymbolizationRegistry::Instance().SetPresentationLibrary(library.get());
     }
+    Vyk::Test::WriteText(copy + "/" + file, original);
   }
   EXPECT_GT(failures, 0);
   EXPECT_LT(failures, loads);
