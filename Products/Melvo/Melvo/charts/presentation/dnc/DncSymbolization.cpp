@@ -5,6 +5,8 @@
 #include <map>
 
 #include "DncCodes.h"
+#include "DncErrors.h"
+#include "GeoSymTable.h"
 #include "FileException.h"
 #include "Features.h"
 #include "GeoSymSymbol.h"
@@ -206,6 +208,16 @@ bool LoadDncSymbology(const std::string& folder, CPresentationLibrary& library, 
     ReadGeoSymRules(folder, library, rules, "dnc");
   } catch (const File::Exception& e) {
     NotifyError(TABRIN_DNC_ERROR, e.fileName(), e.what());
+    ok = false;
+  } catch (const DncConversionError& e) {
+    NotifyError(TABRIN_DNC_ERROR, e.fileName(), e.what());
+    ok = false;
+  } catch (const DncTableError& e) {
+    NotifyError(TABRIN_DNC_ERROR, e.fileName(), e.what());
+    ok = false;
+  } catch (const Db::RowDef::index_out_of_range& e) {
+    const std::string which = e.position ? "column " + std::to_string(*e.position) : "column \"" + e.name + "\"";
+    NotifyError(TABRIN_DNC_ERROR, e.fileName.empty() ? current : e.fileName, std::string(e.what()) + ": " + which);
     ok = false;
   } catch (const std::exception& e) {
     NotifyError(TABRIN_DNC_ERROR, current, e.what());

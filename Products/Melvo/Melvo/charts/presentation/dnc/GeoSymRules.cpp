@@ -8,6 +8,7 @@
 
 #include "AttributeExpressionRows.h"
 #include "DncCodes.h"
+#include "DncErrors.h"
 #include "FileException.h"
 #include "GeoSymSymbol.h"
 #include "GeoSymTable.h"
@@ -92,6 +93,17 @@ class CRuleReader {
   }
 
   std::optional<std::pair<GeoSymKey, GeoSymRule>> BuildRule(std::size_t r) {
+    try {
+      return BuildRuleOfRow(r);
+    } catch (Db::RowDef::index_out_of_range& e) {
+      // A column the rule needs is missing: say which table lacks it.
+      if (e.fileName.empty()) e.fileName = m_currentTable;
+      throw;
+    }
+  }
+
+  std::optional<std::pair<GeoSymKey, GeoSymRule>> BuildRuleOfRow(std::size_t r) {
+    m_currentTable = PathOf("dncsym.txt");
     const Db::Table& t = m_symbols;
     const int32_t id = t.Int32(r, "id");
     const std::string fcode = t.Text(r, "fcode");
@@ -167,16 +179,22 @@ class CRuleReader {
       if (const int index = IndexIn(registered, "LIGHTDNC"); index >= 0) procedures.push_back(index);
     }
 
+    m_currentTable = PathOf("attexp.txt");
     std::vector<match::AttributeExpressionRow> expressionRows;
     for (std::size_t e = 0; e < m_expressions.RowCount(); ++e) {
       if (m_expressions.Int32(e, std::size_t{0}) != id) continue;
       expressionRows.push_back({m_expressions.Text(e, "att"), m_expressions.Int32(e, "oper"),
                                 m_expressions.Text(e, "value"), m_expressions.Int32(e, "connector")});
     }
-    std::unique_ptr<match::base> condition = match::BuildCondition(expressionRows, [](const std::string& name) {
-      const int32_t code = DncAttributeCodeFromName(name);
-      return code > 0 ? std::optional<int32_t>(code) : std::nullopt;
-    });
+    std::unique_ptr<match::base> condition;
+    try {
+      condition = match::BuildCondition(expressionRows, [](const std::string& name) {
+        const int32_t code = DncAttributeCodeFromName(name);
+        return code > 0 ? std::optional<int32_t>(code) : std::nullopt;
+      });
+    } catch (const std::runtime_error& e) {
+      throw DncTableError(m_currentTable, e.what());
+    }
 
     GeoSymKey key{geometry, DncFeatureCodeFromText(fcode)};
     return std::make_pair(key, GeoSymRule(m_style, std::move(condition), std::move(presentation), std::move(procedures)));
@@ -255,6 +273,7 @@ class CRuleReader {
   std::string m_folder;
   const CPresentationLibrary& m_library;
   const DisplayStyle* m_style = nullptr;
+  std::string m_currentTable;
   Db::Table m_symbols, m_expressions, m_codes, m_colours, m_textChars, m_textJoins, m_textLocations;
 };
 

@@ -52,6 +52,7 @@ class RowDef {
         : std::out_of_range("db row definition: index out of range"), name(std::move(name_)) {}
     std::optional<std::size_t> position;
     std::string name;
+    std::string fileName;  // the table's file, when the reader of the table knows it
   };
 
   // Appends a column; it starts where the previous one ends.

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "DncCodes.h"
+#include "DncErrors.h"
 #include "DncTestSupport.h"
 #include "FileException.h"
 #include "GeoSymRules.h"
@@ -244,14 +245,30 @@ TEST_F(GeoSymRuleVariants, FailuresEndTheReading) {
 }
 
 TEST_F(GeoSymRuleVariants, AttributeExpressionAndTableFailures) {
-  EXPECT_THROW(ReadGeoSymRules(Folder("attexp.txt", "L,t\nid=I,1\natt=T,3\noper=S,1\nvalue=T,*\nconnector=S,1\n;\n2|ccc|3|NULL|0\n"),
+  const std::string folder =
+      Folder("attexp.txt", "L,t\nid=I,1\natt=T,3\noper=S,1\nvalue=T,*\nconnector=S,1\n;\n2|ccc|3|NULL|0\n");
+  try {
+    ReadGeoSymRules(folder, *library, rules, "dnc");
+    FAIL() << "no exception";
+  } catch (const DncTableError& e) {
+    EXPECT_STREQ(e.what(), "cannot lexicographically compare NULL");
+    EXPECT_EQ(e.fileName(), (std::filesystem::path(folder) / "attexp.txt").string());
+  }
+  // A value that is not a number where the operator compares numbers.
+  EXPECT_THROW(ReadGeoSymRules(Folder("attexp.txt", "L,t\nid=I,1\natt=T,3\noper=S,1\nvalue=T,*\nconnector=S,1\n;\n2|ccc|3|ten|0\n"),
                                *library, rules, "dnc"),
                std::runtime_error);
 }
 
 TEST_F(GeoSymRuleVariants, MissingColumnOrTableOrBlack) {
-  EXPECT_THROW(ReadGeoSymRules(Folder("dncsym.txt", "L,t\nid=I,1\n;\n1\n"), *library, rules, "dnc"),
-               Db::RowDef::index_out_of_range);
+  const std::string folder = Folder("dncsym.txt", "L,t\nid=I,1\n;\n1\n");
+  try {
+    ReadGeoSymRules(folder, *library, rules, "dnc");
+    FAIL() << "no exception";
+  } catch (const Db::RowDef::index_out_of_range& e) {
+    EXPECT_EQ(e.name, "fcode");
+    EXPECT_EQ(e.fileName, (std::filesystem::path(folder) / "dncsym.txt").string());
+  }
   Vyk::Test::CTempFolder other("geosymrules");
   const std::string copy = Vyk::Test::CopyDncFixture(other.Path());
   std::filesystem::remove(copy + "/code.txt");
