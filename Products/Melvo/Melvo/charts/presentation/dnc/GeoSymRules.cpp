@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <filesystem>
 #include <optional>
 
@@ -249,7 +250,7 @@ class CRuleReader {
         if (const auto location = FirstRowWithId(m_textLocations, textLocation)) {
           const int32_t tjust = m_textLocations.Int32(*location, "tjust");
           const double tdist = m_textLocations.Number(*location, "tdist");
-          const double tdir = m_textLocations.Number(*location, "tdir") * M_PI / 180.0;
+          const double tdir = m_textLocations.Number(*location, "tdir") * std::numbers::pi / 180.0;
           const TextJustification j = GeoSymJustification(tjust);
           const int8_t x = OffsetValue(0.7 * tdist * std::sin(tdir));
           const int8_t y = OffsetValue(0.7 * tdist * std::cos(tdir));

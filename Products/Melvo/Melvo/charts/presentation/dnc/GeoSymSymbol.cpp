@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -170,6 +171,7 @@ class CSymbolReader {
     if (name == "SCALEMODE") {
       if (fields.size() < 3) Malformed("malformed SCALEMODE");
       m_scale = Whole<double>(fields[2], "SCALEMODE factor");
+      if (!std::isfinite(m_scale)) throw DncConversionError(m_path, "SCALEMODE factor \"" + fields[2] + "\"");
     } else if (name == "APSATTR") {
       Attribute(fields);
     } else if (name == "FILLCOLR") {
@@ -241,7 +243,7 @@ class CSymbolReader {
         return std::hypot(static_cast<double>(a.first - b.first), static_cast<double>(a.second - b.second));
       };
       const auto angle = [](std::pair<float, float> a, std::pair<float, float> b) {
-        return std::atan2(static_cast<double>(a.second - b.second), static_cast<double>(a.first - b.first)) * 180.0 / M_PI;
+        return std::atan2(static_cast<double>(a.second - b.second), static_cast<double>(a.first - b.first)) * 180.0 / std::numbers::pi;
       };
       element.points = {c,
                         {static_cast<float>(2 * distance(c, p1)), static_cast<float>(2 * distance(c, p2))},

@@ -209,6 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"short elliparc", "ELLIPARC 1 2 3 4 5 6 7 8 9;", "malformed ELLIPARC"},
                       MalformedCase{"circle text", "CIRCLE 1 2 r;", nullptr},
                       MalformedCase{"scale text", "SCALEMODE A half;", nullptr},
+                      MalformedCase{"scale infinite", "SCALEMODE A inf;", nullptr},
                       MalformedCase{"colour text", "EDGECOLR one;", nullptr},
                       MalformedCase{"width text", "EDGEWIDTH wide;", nullptr},
                       MalformedCase{"width beyond 32 bits", "EDGEWIDTH 4294967296;", nullptr}),
