@@ -208,7 +208,10 @@ class CSymbolReader {
       for (std::size_t i = 1; i + 2 < fields.size(); i += 3) {
         int32_t x = 0;
         int32_t y = 0;
-        if (!DncText::WholeInteger(fields[i], x) || !DncText::WholeInteger(fields[i + 1], y)) break;
+        int32_t flag = 0;
+        if (!DncText::WholeInteger(fields[i], x) || !DncText::WholeInteger(fields[i + 1], y) ||
+            !DncText::WholeInteger(fields[i + 2], flag))
+          break;
         element.points.push_back(Point(x, y));
       }
     } else if (name == "LINE" || name == "ARC3PT") {

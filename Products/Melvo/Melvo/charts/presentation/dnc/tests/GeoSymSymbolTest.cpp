@@ -78,6 +78,9 @@ TEST_F(GeoSymSymbolFile, NumberListsEndAtTheFirstNonNumber) {
 TEST_F(GeoSymSymbolFile, PolygonSetReadsTriples) {
   EXPECT_EQ(Read("POLYGONSET 0 0 1 10 0 1 10 10;").elements.at(0).points, (Points{{0, 0}, {10, 0}}));
   EXPECT_EQ(Read("POLYGONSET 0 0 1 x 0 1 10 10 1;").elements.at(0).points, (Points{{0, 0}}));
+  // Every field of a set is a whole integer: the flag too.
+  EXPECT_EQ(Read("POLYGONSET 0 0 1 5 5 v 10 10 1;").elements.at(0).points, (Points{{0, 0}}));
+  EXPECT_EQ(Read("POLYGONSET 0 0 1 5 5x 1;").elements.at(0).points, (Points{{0, 0}}));
 }
 
 TEST_F(GeoSymSymbolFile, ColoursWidthsAndStyles) {
