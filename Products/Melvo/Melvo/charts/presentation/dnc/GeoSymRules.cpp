@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <filesystem>
+#include <map>
 #include <optional>
 
 #include "AttributeExpressionRows.h"
@@ -72,6 +73,14 @@ class CRuleReader {
     Db::Table* tables[] = {&m_symbols, &m_expressions, &m_codes, &m_colours, &m_textChars, &m_textJoins, &m_textLocations};
     for (std::size_t i = 0; i < std::size(names); ++i) Db::ReadTextTable(PathOf(names[i]), *tables[i]);
     m_style = CDisplayStyleList::Instance().FindOrAppend(styleName);
+    // The expression rows of each symbol row id, in table order.
+    try {
+      for (std::size_t e = 0; e < m_expressions.RowCount(); ++e)
+        m_expressionRows[m_expressions.Int32(e, std::size_t{0})].push_back(e);
+    } catch (Db::RowDef::index_out_of_range& e) {
+      e.fileName = PathOf("attexp.txt");
+      throw;
+    }
 
     for (std::size_t r = 0; r < m_symbols.RowCount(); ++r) {
       std::optional<std::pair<GeoSymKey, GeoSymRule>> rule = BuildRule(r);
@@ -182,8 +191,8 @@ class CRuleReader {
 
     m_currentTable = PathOf("attexp.txt");
     std::vector<match::AttributeExpressionRow> expressionRows;
-    for (std::size_t e = 0; e < m_expressions.RowCount(); ++e) {
-      if (m_expressions.Int32(e, std::size_t{0}) != id) continue;
+    const auto rowsOfId = m_expressionRows.find(id);
+    for (const std::size_t e : rowsOfId == m_expressionRows.end() ? std::vector<std::size_t>() : rowsOfId->second) {
       expressionRows.push_back({m_expressions.Text(e, "att"), m_expressions.Int32(e, "oper"),
                                 m_expressions.Text(e, "value"), m_expressions.Int32(e, "connector")});
     }
@@ -275,6 +284,7 @@ class CRuleReader {
   const CPresentationLibrary& m_library;
   const DisplayStyle* m_style = nullptr;
   std::string m_currentTable;
+  std::map<int32_t, std::vector<std::size_t>> m_expressionRows;
   Db::Table m_symbols, m_expressions, m_codes, m_colours, m_textChars, m_textJoins, m_textLocations;
 };
 
