@@ -244,6 +244,14 @@ TEST_F(GeoSymRuleVariants, FailuresEndTheReading) {
   }
 }
 
+TEST_F(GeoSymRuleVariants, SymbolWithoutElementsDrawsNothing) {
+  library->symbols.GetOrInsert("EMPT");
+  ReadGeoSymRules(Folder("dncsym.txt", SymbolTable("1|BC040|2||EMPT||1||||0|1|\n2|BC040|3|||EMPT|1||||0|1|\n")), *library,
+                  rules, "dnc");
+  EXPECT_TRUE(Rules(GeometryLine, kBC040).at(0).presentation.instructions.empty());
+  EXPECT_TRUE(Rules(GeometryArea, kBC040).at(0).presentation.instructions.empty());
+}
+
 TEST_F(GeoSymRuleVariants, AttributeExpressionAndTableFailures) {
   const std::string folder =
       Folder("attexp.txt", "L,t\nid=I,1\natt=T,3\noper=S,1\nvalue=T,*\nconnector=S,1\n;\n2|ccc|3|NULL|0\n");
