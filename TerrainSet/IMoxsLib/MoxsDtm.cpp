@@ -92,6 +92,9 @@ int CMoxsDtm::Create(const char* file, double originE, double originN, double ro
                      double cellSizeY, int columns, int rows, double zMin, double zMax) {
   return Guarded(0, [&] {
     if (!file || !*file || columns <= 0 || rows <= 0) return 0;
+    // A compressed grid file holds an image below 4 GiB (96 header bytes, 2 per cell): a larger
+    // grid could never be written, so it is not made.
+    if (96.0 + 2.0 * double(columns) * double(rows) >= 4294967296.0) return 0;
     Moxs::sDepthCoding coding;
     if (!Moxs::DepthCodingFor(zMin, zMax, coding)) return 0;
     // Held in memory and written compressed at Release; an old file stays until then.

@@ -226,7 +226,7 @@ TEST_F(IMoxsLibTest, SecondCreateFinishesTheFirstGridAndRefusedCreatesKeepIt) {
     int columns;
     double cell, zMin, zMax;
   };
-  for (const sRefused& r : {sRefused{"no columns", 0, 1, 0, 10}, sRefused{"negative columns", -3, 1, 0, 10},
+  for (const sRefused& r : {sRefused{"no columns", 0, 1, 0, 10}, sRefused{"image of 4 GiB", 1 << 30, 1, 0, 10}, sRefused{"negative columns", -3, 1, 0, 10},
                             sRefused{"cell 0", 2, 0, 0, 10}, sRefused{"upside down", 2, 1, 10, 0},
                             sRefused{"infinite", 2, 1, -INFINITY, 10}, sRefused{"not a number", 2, NAN, 0, 10}}) {
     SCOPED_TRACE(r.name);

@@ -117,6 +117,22 @@ TEST_F(MoxExchange, MatrixWriterCreatesTheGridOfItsSourceWithOriginLowerLeft) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+TEST_F(MoxExchange, MatrixWriterCountsThePointsTheGridDidNotStore) {
+  const std::string path = folder.File("dropped.mtr");
+  CGridMoxMatrixWriter writer;
+  writer.SetSource({0, 0, 10, 10, 1.0, -1, 1});
+  ASSERT_TRUE(writer.Open(path, GriddedPointsSettings{}));
+  EXPECT_TRUE(writer.Write(0.5, 0.5, 0.5));
+  EXPECT_TRUE(writer.Write(1.5, 0.5, 7));     // above the range
+  EXPECT_TRUE(writer.Write(-3.5, 0.5, 0.5));  // left of the grid
+  ASSERT_TRUE(writer.Close()) << writer.Error();
+  EXPECT_EQ(writer.Dropped(), 2);
+  EXPECT_NE(writer.Notice().find(path), std::string::npos);
+  EXPECT_NE(writer.Notice().find(" 2 points"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+}
+
 struct sSizeCase {
   std::string name;
   sMatrixSource source;
