@@ -255,17 +255,38 @@ TEST_F(MoxExchange, ImportsMakeOnePseudoLinePerFileAndNameTheFilesTheyCannotRead
   EXPECT_EQ(heights, (std::vector<double>{3, 6, 3, 6}));
 }
 
-TEST_F(MoxExchange, MissingLibraryIsNamedAndNothingIsImported) {
-  const std::string empty = folder.File("nolib");
-  std::filesystem::create_directory(empty);
-  // The program's folder holds the real library; a test cannot take it away, so the factory
-  // check is shown with the registry pointing at a folder whose library lacks it: none here.
-  SetLocation(empty);
-  CMoxsLibLoader loader;
-  EXPECT_TRUE(loader.IsLoaded());  // fell back to the program's folder
-  const sGridCommandResult r = ImportTerrainMatrices(context, {folder.File("missing.mtr")});
-  ASSERT_EQ(r.errors.size(), 1u);
+TEST_F(MoxExchange, AMissingFactoryIsNamedAndNothingIsReadOrWritten) {
+  SetLocation(MELVO_GRID_ONLY_MOXS_DIR);
+  const std::string library = std::string(MELVO_GRID_ONLY_MOXS_DIR) + "/IMoxsLib.so";
+  {
+    CMoxsLibLoader loader;
+    ASSERT_TRUE(loader.IsLoaded());
+    EXPECT_EQ(loader.Module().Path(), library);
+    EXPECT_NE(loader.createGrid, nullptr);
+    EXPECT_EQ(loader.createTriangles, nullptr);
+  }
+  const std::string file = folder.File("points.dpv");
+  const sGridCommandResult in = ImportTriangleFiles(context, {file});
+  ASSERT_EQ(in.errors.size(), 1u);
+  EXPECT_NE(in.errors[0].find(file), std::string::npos);
+  EXPECT_NE(in.errors[0].find(library), std::string::npos);
+  EXPECT_NE(in.errors[0].find("IMoxsTriangles_CreateObject"), std::string::npos);
   EXPECT_EQ(model.GetLineFileCount(), 0);
+  EXPECT_EQ(model.GetSoundingCount(), 0);
+
+  ASSERT_TRUE(model.AddSounding(0, 0, -1, 0));
+  ASSERT_TRUE(model.AddSounding(4, 0, -2, 0));
+  ASSERT_TRUE(model.AddSounding(0, 3, -3, 0));
+  ASSERT_TRUE(model.AddSounding(4, 3, -4, 0));
+  ASSERT_TRUE(model.AddSounding(2, 1.5, -2.5, 0));
+  model.FlushBlocks();
+  Vyk::CMelvoPointBuffer buffer(100);
+  const sGridCommandResult out = ExportTriangles(context, buffer, file, {0, false, 100}, 100);
+  EXPECT_FALSE(out.ok);
+  ASSERT_EQ(out.errors.size(), 1u);
+  EXPECT_NE(out.errors[0].find("IMoxsTriangles_CreateObject"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_TRUE(LogLines(log).empty());
 }
 
 // ---- triangle export ----------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // A stand-in IMoxsLib.so for the exchange tests: it writes no files; every call is appended as
 // one line to the file named by MOX_RECORDING_LOG, numbers with "%.17g". Open succeeds for any
-// name but "missing" ones and yields the points (1, 2, 3) and (4, 5, 6).
+// name but "missing" ones and yields the points (1, 2, 3) and (4, 5, 6). Built a second time
+// with RECORDING_GRID_ONLY: a library without the triangle factory.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -117,6 +118,8 @@ class CRecordingTriangles : public IMoxsTriangles {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) IMoxsDtm* IMoxsDtm_CreateObject() { return new CRecordingDtm; }
+#ifndef RECORDING_GRID_ONLY
 extern "C" __attribute__((visibility("default"))) IMoxsTriangles* IMoxsTriangles_CreateObject() {
   return new CRecordingTriangles;
 }
+#endif
