@@ -15,6 +15,7 @@ struct sGridCommandResult {
   bool stopped = false;   // the user stopped it; targets were left as they were
   int64_t count = 0;      // soundings exported or imported, points or nodes written
   std::vector<std::string> errors;  // each naming its file
+  std::vector<std::string> notices;  // what a finished command left out, each naming its file
 };
 
 // The text of string id with printf arguments.

@@ -19,6 +19,13 @@ class CGridXWriter {
   // Finishes the file; false when writing it failed (Error names the file).
   virtual bool Close() = 0;
   virtual const std::string& Error() const = 0;
+  // A writer that must know, before Open, the lattice-aligned extent of the points, the source's
+  // cell size and the range of the values says so here and is handed them through TakeSource.
+  virtual bool WantsSource() const { return false; }
+  virtual void TakeSource(double left, double bottom, double right, double top, double cellSize, double lowest,
+                          double highest) {}
+  // After Close: what the user should know of a finished file (points left out), or "".
+  virtual std::string Notice() const { return {}; }
 };
 
 // Points as text lines "%.3lf<sep>%.3lf<sep>%.3lf\r\n" in the chosen encoding and separator.

@@ -1,5 +1,6 @@
 #include "GriddedPointsExport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -198,6 +199,35 @@ sGridCommandResult ExportGriddedPoints(const GridCommandContext& context, const 
   report.Line("Exporting point data");
   CGridAsciiWriter textWriter;
   CGridXWriter& out = writer ? *writer : textWriter;
+  if (out.WantsSource()) {
+    // A first walk finds the extent and the range of the values to be written; the extent is
+    // snapped to the source level's cells, so that every point keeps a cell of its own.
+    struct CRange : CGridXWriter {
+      double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+      double lowest = HUGE_VAL, highest = -HUGE_VAL;
+      std::string none;
+      bool Open(const std::string&, const GriddedPointsSettings&) override { return true; }
+      bool Write(double x, double y, double v) override {
+        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+        if (std::isfinite(v)) lowest = std::min(lowest, v), highest = std::max(highest, v);
+        return true;
+      }
+      bool Close() override { return true; }
+      const std::string& Error() const override { return none; }
+    } range;
+    const sCellWalkResult scan = WriteGridPoints(*source, level, polygon, settings, range, nullptr, 0, 0);
+    const double s = source->GetCellSize(level);
+    double ox = 0, oy = 0;
+    source->GetOrigin(ox, oy);
+    if (scan.written == 0 || !(range.lowest <= range.highest)) {
+      range.minX = range.maxX = ox, range.minY = range.maxY = oy, range.lowest = range.highest = 0;
+    }
+    const double left = ox + std::floor((range.minX - ox) / s) * s;
+    const double bottom = oy + std::floor((range.minY - oy) / s) * s;
+    const double right = ox + (std::floor((range.maxX - ox) / s) + 1) * s;
+    const double top = oy + (std::floor((range.maxY - oy) / s) + 1) * s;
+    out.TakeSource(left, bottom, right, top, s, range.lowest, range.highest);
+  }
   if (!out.Open(path, settings)) {
     ShowFailure(result, report, out.Error().empty() ? "'" + path + "' cannot be created." : out.Error());
     return result;
@@ -214,6 +244,10 @@ sGridCommandResult ExportGriddedPoints(const GridCommandContext& context, const 
   if (!out.Close() || !walk.ok) {
     ShowFailure(result, report, out.Error().empty() ? "'" + path + "' cannot be written." : out.Error());
     return result;
+  }
+  if (const std::string notice = out.Notice(); !notice.empty()) {
+    result.notices.push_back(notice);
+    report.Line(notice);
   }
   result.ok = true;
   return result;

@@ -2,7 +2,7 @@
 // The main frame's import and export menu entries end here: RunExport(kind) and RunImport(kind)
 // run the command of that kind, each from its dialogs to its end. The commands' owner (the main
 // frame, or a test) implements them; the terrain matrix and triangle commands (kinds 5 and 6)
-// do nothing until the terrain library exchange is built.
+// go through the terrain set's IMoxsLib (MoxExchange.h).
 //
 //   kind  export                          import
 //   0     ASCII points                    ASCII points

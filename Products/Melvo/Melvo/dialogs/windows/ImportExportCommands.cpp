@@ -18,6 +18,8 @@
 #include "GriddedPointsExport.h"
 #include "LayoutEditorModel.h"
 #include "MelvoOptions.h"
+#include "MelvoPointBuffer.h"
+#include "MoxExchange.h"
 #include "UserInterface.h"
 #include "VYKGrid.h"
 
@@ -182,6 +184,58 @@ void CImportExportCommands::ImportGridFile() {
   CImportGridDialog dialog(m_parent, names);
   if (dialog.ShowModal() != wxID_OK) return;
   m_result = Melvo::Imports::ImportGridFile(m_context, paths.front(), dialog.Settings());
+}
+
+void CImportExportCommands::ShowOutcome() const {
+  std::string text;
+  for (const std::string& line : m_result.errors) text += line + "\n";
+  for (const std::string& line : m_result.notices) text += line + "\n";
+  if (!text.empty()) Ui::Message(text, "Melvo", m_result.errors.empty() ? Ui::MessageKind::Information : Ui::MessageKind::Warning);
+}
+
+void CImportExportCommands::ExportGriddedMatrix() {
+  m_result = {};
+  std::string path;
+  if (!ChooseTarget(kMatrixFilter, "mtr", path)) return;
+  CExportGridAsciiDialog dialog(m_parent, m_context.areas, DefaultCellSize(), true);
+  if (dialog.ShowModal() != wxID_OK) return;
+  Metadata::Pairs metadata;
+  if (!AskMetadata(metadata)) return;
+  CGridMoxMatrixWriter writer;
+  // The writer takes no metadata lines; failures are shown by the export itself.
+  m_result = ExportGriddedPoints(m_context, path, dialog.Settings(), metadata, &writer);
+  if (!m_result.notices.empty()) ShowOutcome();
+}
+
+void CImportExportCommands::ExportTriangles() {
+  m_result = {};
+  std::string path;
+  if (!ChooseTarget(kTriangleFilter, "dpv", path)) return;
+  CExportMoxGridDialog dialog(m_parent, m_context.areas);
+  if (dialog.ShowModal() != wxID_OK) return;
+  TriangleExportSettings settings;
+  settings.area = dialog.Model().area;
+  settings.automatic = dialog.Model().automatic;
+  settings.maximum = dialog.Model().maximum;
+  m_result = Melvo::Imports::ExportTriangles(m_context, CMelvoPointBuffer::GetInstance(), path, settings,
+                                             m_options.ViewMaxPointCount);
+  if (!m_result.notices.empty()) ShowOutcome();
+}
+
+void CImportExportCommands::ImportTerrainMatrix() {
+  m_result = {};
+  std::vector<std::string> files;
+  if (!Ui::ChooseFilesToOpen({"", kMatrixFilter, "mtr", m_options.ExportPath, true}, files)) return;
+  m_result = ImportTerrainMatrices(m_context, files);
+  ShowOutcome();
+}
+
+void CImportExportCommands::ImportTriangles() {
+  m_result = {};
+  std::vector<std::string> files;
+  if (!Ui::ChooseFilesToOpen({"", kTriangleFilter, "dpv", m_options.ExportPath, true}, files)) return;
+  m_result = ImportTriangleFiles(m_context, files);
+  ShowOutcome();
 }
 
 }  // namespace Vyk

@@ -21,6 +21,8 @@ class CImportExportCommands : public Melvo::Imports::IImportExportCommands {
   static constexpr const char* kGridFilter = "Grid files (*.grd)|*.grd||";
   static constexpr const char* kAsciiFilter =
       "ASCII files (*.pts; *.txt)|*.pts;*.txt|Point files (*.pts)|*.pts|Text files (*.txt)|*.txt|All Files (*.*)|*.*||";
+  static constexpr const char* kMatrixFilter = "Mox Matrix files (*.mtr)|*.mtr|All Files (*.*)|*.*||";
+  static constexpr const char* kTriangleFilter = "Mox Triangle files (*.dpv)|*.dpv|All Files (*.*)|*.*||";
   static constexpr const char* kCubeTextFilter =
       "Cube grid point files (*.cpts)|*.cpts|Point files (*.pts)|*.pts|Text files (*.txt)|*.txt|All Files (*.*)|*.*||";
 
@@ -41,6 +43,11 @@ class CImportExportCommands : public Melvo::Imports::IImportExportCommands {
   void ExportGriddedText() override;
   void ImportAsciiPoints() override;
   void ImportGridFile() override;
+  // Kinds 5 and 6: terrain matrices and triangle files through the terrain set's IMoxsLib.
+  void ExportGriddedMatrix() override;
+  void ExportTriangles() override;
+  void ImportTerrainMatrix() override;
+  void ImportTriangles() override;
 
  private:
   // A file to write: the save request until a file is chosen whose overwrite (question 193) the
@@ -49,6 +56,8 @@ class CImportExportCommands : public Melvo::Imports::IImportExportCommands {
   double DefaultCellSize() const;
   // The metadata form when the configuration exists; false when the user cancelled it.
   bool AskMetadata(std::vector<std::pair<std::string, std::string>>& pairs);
+  // Shows what the command could not read or left out (each naming its file).
+  void ShowOutcome() const;
 
   wxWindow* m_parent;
   Melvo::Imports::GridCommandContext& m_context;

@@ -24,6 +24,7 @@
 #include "LittleEndian.h"
 #include "MelvoOptions.h"
 #include "MelvoStrings.h"
+#include "ScopedRegistryFolder.h"
 #include "TempFolder.h"
 #include "UserInterface.h"
 #include "ZLD.h"
@@ -235,6 +236,64 @@ TEST_F(ImportExportCommandsTest, AsciiExportTransformationNeedsItsDatabaseAndThe
   EXPECT_NE(recorder.Messages()[1].text.find("no geodetic configuration"), std::string::npos);
   EXPECT_FALSE(commands.LastResult().ok);
   EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+}  // namespace
+
+namespace {
+
+class TerrainExchangeCommandsTest : public ImportExportCommandsTest {
+ protected:
+  Vyk::Registry::CScopedRegistryFolder registry;  // no "Location": the program's own IMoxsLib
+};
+
+TEST_F(TerrainExchangeCommandsTest, TrianglesAndMatricesGoOutAndComeBackAsSoundings) {
+  CImportExportCommands commands(frame, context, options);
+  commands.SetMetadataPath(folder.File("no-metadata.cfg"));
+  const int64_t surveyed = model.GetSoundingCount();
+
+  // Kind 6 out: the triangle dialog with its defaults (automatic edge length).
+  const std::string triangles = folder.File("survey.dpv");
+  recorder.ScriptFiles({triangles});
+  CGuiScript exporting;
+  ClickOk<CExportMoxGridDialog>(exporting);
+  exporting.Start();
+  RunExport(kKindTriangles, commands);
+  EXPECT_FALSE(exporting.TimedOut()) << exporting.StuckAt();
+  ASSERT_TRUE(commands.LastResult().ok) << (commands.LastResult().errors.empty() ? "" : commands.LastResult().errors[0]);
+  EXPECT_GT(commands.LastResult().count, 0);
+  EXPECT_EQ(recorder.SaveRequests().back().filter, CImportExportCommands::kTriangleFilter);
+
+  // Kind 5 out: the gridded-points dialog in its matrix form, cell size 1.
+  const std::string matrix = folder.File("survey.mtr");
+  recorder.ScriptFiles({matrix});
+  using D = CExportGridAsciiDialog;
+  CGuiScript gridding;
+  gridding.Step("wait", [] {}, [] { return Vyk::Test::FindShownTopLevel<D>() != nullptr; });
+  gridding.Step("cell size 1", [] {
+    static_cast<wxTextCtrl*>(Vyk::Test::FindShownTopLevel<D>()->FindWindow(D::kCellSizeId))->ChangeValue("1.0");
+  });
+  ClickOk<D>(gridding);
+  gridding.Start();
+  RunExport(kKindTerrainMatrix, commands);
+  EXPECT_FALSE(gridding.TimedOut()) << gridding.StuckAt();
+  ASSERT_TRUE(commands.LastResult().ok) << (commands.LastResult().errors.empty() ? "" : commands.LastResult().errors[0]);
+  EXPECT_EQ(commands.LastResult().count, 100);  // the 10 m square in 1 m cells
+  EXPECT_TRUE(std::filesystem::exists(matrix));
+
+  // Both back in, with a file that does not exist named and skipped.
+  const std::string missing = folder.File("missing.dpv");
+  recorder.ScriptFiles({triangles, missing});
+  RunImport(kKindTriangles, commands);
+  EXPECT_EQ(commands.LastResult().count, surveyed);  // points only
+  ASSERT_EQ(commands.LastResult().errors.size(), 1u);
+  EXPECT_NE(commands.LastResult().errors[0].find(missing), std::string::npos);
+  EXPECT_NE(recorder.Messages().back().text.find(missing), std::string::npos);
+  recorder.ScriptFiles({matrix});
+  RunImport(kKindTerrainMatrix, commands);
+  EXPECT_TRUE(commands.LastResult().ok);
+  EXPECT_EQ(commands.LastResult().count, 100);
+  EXPECT_EQ(model.GetSoundingCount(), 2 * surveyed + 100);
 }
 
 }  // namespace
