@@ -319,11 +319,26 @@ void CMelvoDoc::CreateManagers() {
   m_colourScaleManager->SetLevel(kLayerColourScale);
 }
 
+Melvo::Filters::CleaningProfileList& CMelvoDoc::Profiles() {
+  if (!m_profiles)
+    m_profiles = m_profileFolder.empty() ? std::make_unique<Melvo::Filters::CleaningProfileList>()
+                                         : std::make_unique<Melvo::Filters::CleaningProfileList>(m_profileFolder);
+  return *m_profiles;
+}
+
+void CMelvoDoc::ReloadProfiles() {
+  // Listed again when next read (the main window reads them on the message).
+  m_profiles.reset();
+  Post(kMsgProfilesChanged);
+}
+
 void CMelvoDoc::PostStart() {
   if (m_started) return;
   CreateManagers();
   ApplyDredgingLegend();
   m_started = true;
+  // The main window lists the profiles in its menu and selector.
+  ReloadProfiles();
   if (!m_pendingPath.empty()) {
     const std::string path = m_pendingPath;
     m_pendingPath.clear();
@@ -383,6 +398,7 @@ bool CMelvoDoc::RunOpenSequence() {
   Hint(kHintOpened);
   Post(kMsgSurveyClosed);
   Post(kMsgSurveyReady);
+  Post(kMsgSurveyOpened);
   spots.SetCacheFile(SurveyFile("sndcache"));
   m_prompts.UpdateFrameTitle();
   return true;

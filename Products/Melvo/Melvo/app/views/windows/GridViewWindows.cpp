@@ -16,6 +16,7 @@
 #include "FrameDialogWindows.h"
 #include "MelvoDoc.h"
 #include "MelvoPointBuffer.h"
+#include "ProDialogWindows.h"
 #include "SpotSoundingCache.h"
 #include "QuickColourMenu.h"
 #include "SliceHints.h"
@@ -560,6 +561,7 @@ void CZoomGridView::RunViewCommand(int command) {
     return;
   }
   CMelvoDoc* doc = m_host.Document();
+  if (RunProCommand(command, doc)) return;
   if (command != ZoomGridCommand::kExportAnnotations || !doc) return;
   wxFileDialog dialog(this, "Export annotations", wxString(), wxString(), "Text files (*.txt)|*.txt|All files (*.*)|*.*",
                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
@@ -571,6 +573,35 @@ void CZoomGridView::RunViewCommand(int command) {
   if (!ExportAnnotations(dialog.GetPath().utf8_string(), annotations, error))
     wxMessageBox(wxString::FromUTF8(error), wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(), wxOK | wxICON_ERROR,
                  this);
+}
+
+bool CZoomGridView::RunProCommand(int command, CMelvoDoc* doc) {
+  const std::string folder = m_host.Options().LineDataPath;
+  switch (command) {
+    case ZoomGridCommand::kScrollLineToPro:
+      if (doc) ExportScrollLineToPro(this, doc->ScrollLine(), folder);
+      return true;
+    case ZoomGridCommand::kScrollLineFromPro:
+      if (doc) {
+        // The line becomes active whatever the dialog's answer, so the views draw it either way.
+        ImportScrollLineFromPro(this, doc->ScrollLine(), folder);
+        m_host.Hints().SendHint(27);
+        Rebuild();
+      }
+      return true;
+    case ZoomGridCommand::kPolygonToPro:
+      if (doc) RunExportPolyToPro(this, {doc->Polygon(0)}, "Polygon_selection", folder);
+      return true;
+    case ZoomGridCommand::kPolygonFromPro:
+      if (doc) {
+        if (std::optional<sProPolygon> chosen = RunImportProToPoly(this, folder)) {
+          doc->Polygon(0) = std::move(chosen->polygon);
+          Rebuild();
+        }
+      }
+      return true;
+    default: return false;
+  }
 }
 
 void CZoomGridView::AnnounceSize() {
@@ -612,6 +643,8 @@ void CZoomGridView::OnMouse(wxMouseEvent& event) {
       DrawPolygonWithTracker(x, y);
     } else if (mode == kModeDrawScrollLine) {
       DrawScrollLineWithTracker(x, y);
+    } else if (mode == kModeGenericPolygon) {
+      DrawGenericLineWithTracker(x, y);
     } else if (mode == kModeSelectValidation) {
       SelectValidationAt(x, y);
     } else if (mode == kModeRemoveSpot) {
@@ -758,6 +791,20 @@ void CZoomGridView::DrawScrollLineWithTracker(int x, int y) {
   line.active = true;
   m_host.Hints().SendHint(27);
   Rebuild();
+}
+
+void CZoomGridView::DrawGenericLineWithTracker(int x, int y) {
+  CMelvoDoc* doc = m_host.Document();
+  std::vector<std::pair<int, int>> screen;
+  if (!doc || !TrackFigure(x, y, false, 0x00F0F0FF, screen)) return;
+  CRealPolygon line;
+  for (const auto& [px, py] : screen) {
+    double e = 0, n = 0;
+    m_picture.ClientToWorld(px, py, e, n);
+    line.AddPoint(e, n);
+  }
+  // The main window adds it to the lines list when it takes the message.
+  m_host.PostMainMessage(Melvo::CLinesList::kMsgNew2dLine, 0, doc->Lines().Park(std::move(line)));
 }
 
 void CZoomGridView::ShowTooLarge(const std::string& text) {
