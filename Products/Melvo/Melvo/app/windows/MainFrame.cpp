@@ -488,7 +488,8 @@ void CMainFrame::HandleMessage(uint32_t message, int64_t wParam, int64_t lParam)
       break;
     default:
       // 2672 and 2674 are for the toolbars' owners.
-      HandleFrameLinesMessage(*this, message, lParam);
+      if (HandleFrameLinesMessage(*this, message, lParam)) break;
+      if (m_sideView) m_sideView->OnMessage(message);
       break;
   }
 }
