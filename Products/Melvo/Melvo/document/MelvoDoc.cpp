@@ -170,6 +170,11 @@ std::string CMelvoDoc::ResolveDataPath(const std::string& name) {
   return (fs::path(DataDirectory()) / path).lexically_normal().string();
 }
 
+std::string CMelvoDoc::DredgingLegendPath(const std::string& colourMap) {
+  if (colourMap.empty()) return {};
+  return JoinPath(GetFolder(ResolveDataPath(colourMap), true), "legend_dredging.xml");
+}
+
 bool CMelvoDoc::FileFound(const std::string& name) const { return Exists(ResolveDataPath(name)); }
 
 std::string CMelvoDoc::GetCurrentUserText() {
@@ -826,7 +831,7 @@ void CMelvoDoc::ApplyDredgingLegend() {
 
   // The legend file beside the colour map: the look it already has, else that of a new legend.
   // A legend that cannot be written is logged; the bar then takes the look of a new legend.
-  const std::string legendPath = JoinPath(GetFolder(path, true), "legend_dredging.xml");
+  const std::string legendPath = DredgingLegendPath(colourMap);
   Vyk::Color::CColorLegend legend;
   Vyk::Color::CColorLegendFile legendFile(legend);
   if (FileFound(legendPath) && !legendFile.Load(legendPath)) legend = Vyk::Color::CColorLegend();

@@ -222,6 +222,9 @@ class CMelvoDoc {
   std::string OverlayFolder(const std::string& kind) const;
   // A name from a survey file: relative names are taken from the shared data folder.
   static std::string ResolveDataPath(const std::string& name);
+  // Where the dredging legend of a colour map is written: "legend_dredging.xml" beside the map
+  // (a bare map name is in the data folder). Empty without a map name.
+  static std::string DredgingLegendPath(const std::string& colourMap);
   // "computer - user".
   static std::string GetCurrentUserText();
   // Replaces the current user's text (tests); empty restores the system's.
