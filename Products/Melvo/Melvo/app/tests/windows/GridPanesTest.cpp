@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "DlgEditSpotsounding.h"
@@ -61,6 +62,14 @@ TEST_F(GridPanes, ViewsInTheirPanesFollowTheSurveyAndEnableTheirCommands) {
   // (hint 18 enables its wheel).
   EXPECT_TRUE(overview->Controller().HasSelection());
   EXPECT_TRUE(zoom->Controller().IsWheelZoomEnabled());
+  // Both views draw up to level 15 as their picture and never show the viewing groups 31010 and
+  // 21030.
+  for (Views::CGridViewPicture* picture : {&overview->Picture(), &zoom->Picture()}) {
+    EXPECT_EQ(picture->Canvas().GetCachedLevelLimit(), 15);
+    EXPECT_EQ(picture->Canvas().GetOverlayLevelLimit(), 15);
+    EXPECT_EQ(picture->Control().ExcludedDisplayItems(), (std::set<uint32_t>{21030, 31010}));
+    EXPECT_FALSE(picture->Viewport().MarinerSettings().IsGroupVisible(31010));
+  }
   // The zoom view's size reached the overview (it was laid out before the document existed).
   EXPECT_EQ(overview->Controller().ZoomViewWidth(), zoom->GetClientSize().x);
   EXPECT_EQ(overview->Controller().ZoomViewHeight(), zoom->GetClientSize().y);
