@@ -807,6 +807,41 @@ void CMelvoDoc::ApplyWdxSet(const DisplayManagers::CCadData& set) {
   StoreWdxOverlays();
 }
 
+void CMelvoDoc::StoreDisplaySettings(CMelvoOptions& options) const {
+  options.GeoTiffSettings = m_geoTiffSettings;
+  options.GeoTiffSettings.SetChanged(false);
+  options.ProCadData = m_proSet;
+  options.ProCadData.TakeChanged();
+  options.WdxCadData = m_wdxSet;
+  options.WdxCadData.TakeChanged();
+  const auto entry = m_colourScaleSettings.entries.find(0);
+  if (entry == m_colourScaleSettings.entries.end()) return;
+  for (int kind = 0; kind < CMelvoOptions::kLevelRangeCount; ++kind) {
+    const auto range = entry->second.ranges.find(kind);
+    if (range == entry->second.ranges.end()) continue;
+    options.LevelRanges[static_cast<std::size_t>(kind)] = {range->second.minimum, range->second.maximum,
+                                                           range->second.reverse};
+  }
+}
+
+bool CMelvoDoc::RestoreDisplaySettings(CMelvoOptions& options) {
+  bool changed = false;
+  if (options.GeoTiffSettings.IsChanged()) {
+    options.GeoTiffSettings.SetChanged(false);
+    ApplyGeoTiffSettings(options.GeoTiffSettings);
+    changed = true;
+  }
+  if (options.ProCadData.TakeChanged()) {
+    ApplyProSet(options.ProCadData);
+    changed = true;
+  }
+  if (options.WdxCadData.TakeChanged()) {
+    ApplyWdxSet(options.WdxCadData);
+    changed = true;
+  }
+  return changed;
+}
+
 // --- options ------------------------------------------------------------------------------------------------------
 
 void CMelvoDoc::ApplyOptions() {

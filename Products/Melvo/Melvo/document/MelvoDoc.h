@@ -211,6 +211,13 @@ class CMelvoDoc {
   void ApplyGeoTiffSettings(const DisplayManagers::CGeoTiffSettings& settings);
   void ApplyProSet(const DisplayManagers::CCadData& set);
   void ApplyWdxSet(const DisplayManagers::CCadData& set);
+  // Hint 36's side of the views: the overlay references (GeoTIFF settings, Pro and Wdx sets) and
+  // the dredging ranges of the colour scale (the value kinds present) go into the options, their
+  // changed marks cleared, for the view properties to edit.
+  void StoreDisplaySettings(CMelvoOptions& options) const;
+  // Hint 37's: the overlay sets the properties changed (marked so) come back and are stored;
+  // true when any did. The ranges come back through ApplyOptions.
+  bool RestoreDisplaySettings(CMelvoOptions& options);
 
   // --- names ------------------------------------------------------------------------------------------------
   // The survey's path with another extension ("zlg", "zlc", "zls", "sndcache").

@@ -285,11 +285,17 @@ void CZoomGridView::OnHint(int hint, const CHintObject* object) {
 void CZoomGridView::HandleHint(int hint, const CHintObject* object) {
   switch (hint) {
     case 36:
-      // The grid's display settings go into the options (the view properties edit them there).
+      // The grid's display settings, the overlay references and the dredging ranges go into the
+      // options (the view properties edit them there).
       if (CGridManager* grid = m_host.GridManager()) m_host.Options().SoundingGrid1.settings = grid->Settings();
+      if (CMelvoDoc* doc = m_host.Document()) doc->StoreDisplaySettings(m_host.Options());
       break;
     case 37:
-      // ... and come back from them once applied; the grid layer is drawn again.
+      // ... and come back from them once applied: the overlay sets changed there are stored; the
+      // layers are drawn again.
+      if (CMelvoDoc* doc = m_host.Document()) {
+        if (doc->RestoreDisplaySettings(m_host.Options())) m_layersValid = false;
+      }
       if (CGridManager* grid = m_host.GridManager()) {
         grid->Settings() = m_host.Options().SoundingGrid1.settings;
         m_host.Hints().SendHint(2);
