@@ -356,12 +356,44 @@ TEST_F(GridPanes, LinesDialogFollowsTheDocumentAndTakesNewLines) {
   Vyk::Test::Settle(100);
   EXPECT_EQ(list->GetItemCount(), 4);
 
+  // A line drawn in the zoom view's generic mode arrives the same way, and shows the hidden
+  // dialog again.
+  dialog->Hide();
+  auto* zoom = dynamic_cast<Views::CZoomGridView*>(frame->PaneFrame(1)->View());
+  ASSERT_NE(zoom, nullptr);
+  frame->RunCommand(Views::ZoomGridCommand::kGenericPolygon);
+  ASSERT_EQ(zoom->Controller().MouseMode(), Views::kModeGenericPolygon);
+  Vyk::Test::CGuiScript script;
+  script.MoveTo(zoom, 40, 40)
+      .MoveTo(zoom, 140, 50)
+      .LeftDown()
+      .LeftUp()
+      .MoveTo(zoom, 90, 120)
+      .LeftDown()
+      .LeftUp()
+      .RightClick([zoom] { return !zoom->HasCapture(); })
+      .Step("done", [] {});
+  script.Start();
+  wxMouseEvent down(wxEVT_LEFT_DOWN);
+  down.SetPosition(wxPoint(40, 40));
+  zoom->GetEventHandler()->ProcessEvent(down);
+  ASSERT_TRUE(Vyk::Test::WaitFor([&script] { return script.Finished() || script.TimedOut(); }, 20000));
+  ASSERT_FALSE(script.TimedOut()) << script.StuckAt();
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return list->GetItemCount() == 5; }, 3000));
+  EXPECT_TRUE(dialog->IsShown());
+  EXPECT_EQ(list->GetItemText(4, 0), "New 2d line");
+  EXPECT_EQ(list->GetItemText(4, 1), "3");
+  double e = 0, n = 0;
+  zoom->Picture().ClientToWorld(140, 50, e, n);
+  EXPECT_NEAR(doc.Lines().Line(4).polygon[1].x, e, 1e-6);
+  EXPECT_NEAR(doc.Lines().Line(4).polygon[1].y, n, 1e-6);
+
   // Closed, the dialog is gone; the lines stay with the document for the next one.
   dialog->Close();
   ASSERT_TRUE(Vyk::Test::WaitFor([] { return FrameLinesDialog() == nullptr; }, 3000));
   frame->RunCommand(kCmdManageLines);
   ASSERT_NE(FrameLinesDialog(), nullptr);
-  EXPECT_EQ(FrameLinesDialog()->List()->GetItemCount(), 4);
+  EXPECT_EQ(FrameLinesDialog()->List()->GetItemCount(), 5);
 }
 
 }  // namespace
