@@ -38,7 +38,11 @@ bool HandleFrameLinesMessage(CMainFrame& frame, uint32_t message, int64_t lParam
     case Melvo::CLinesList::kMsgScrollLineChanged:
     case Melvo::CLinesList::kMsgSelectionChanged:
     case Melvo::CLinesList::kMsgProfileChanged:
-      if (g_dialog) g_dialog->OnMainWindowMessage(static_cast<int>(message));
+      // The list mirrors the document whether or not the dialog shows it.
+      if (g_dialog)
+        g_dialog->OnMainWindowMessage(static_cast<int>(message));
+      else if (CMelvoDocument* document = frame.Document())
+        document->Doc().Lines().Refresh(static_cast<int>(message));
       return true;
     case Melvo::CLinesList::kMsgNew3dLine:
     case Melvo::CLinesList::kMsgNew2dLine: {

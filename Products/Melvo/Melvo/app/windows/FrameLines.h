@@ -15,8 +15,9 @@ class CLinesDialog;
 CLinesDialog* ShowFrameLinesDialog(CMainFrame& frame);
 // The open lines dialog, if any.
 CLinesDialog* FrameLinesDialog();
-// Messages 2685 to 2689; false for other messages. 2685 to 2687 reach the open dialog; 2688 and
-// 2689 open it and add the parked line their long parameter names.
+// Messages 2685 to 2689; false for other messages. 2685 to 2687 refresh the document's lines
+// list (through the open dialog, which then shows it again); 2688 and 2689 open the dialog and
+// add the parked line their long parameter names.
 bool HandleFrameLinesMessage(CMainFrame& frame, uint32_t message, int64_t lParam);
 // 33343's state: enabled while the terrain model is open, checked while the dialog is shown.
 void UpdateFrameLinesCommand(CMainFrame& frame, wxUpdateUIEvent& event);

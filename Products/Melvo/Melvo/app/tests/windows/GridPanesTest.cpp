@@ -301,6 +301,8 @@ TEST_F(GridPanes, SelectionPolygonAndScrollLineToAndFromPro) {
   ASSERT_TRUE(Vyk::Test::WaitFor([&] { return importing.Finished() || importing.TimedOut(); }, 5000));
   ASSERT_EQ(polygon.GetCount(), 3u);
   EXPECT_EQ(polygon[2].y, 2170.0);
+  // The lines list hears of it (2686) and mirrors it.
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return doc.Lines().Line(1).polygon.GetCount() == 3u; }, 3000));
 
   CScrollLine& line = doc.ScrollLine();
   line.Clear();

@@ -602,6 +602,8 @@ bool CZoomGridView::RunProCommand(int command, CMelvoDoc* doc) {
       if (doc) {
         if (std::optional<sProPolygon> chosen = RunImportProToPoly(this, folder)) {
           doc->Polygon(0) = std::move(chosen->polygon);
+          // The lines dialog shows the new selection polygon.
+          m_host.PostMainMessage(kMessageLinesRefresh, 0, 0);
           Rebuild();
         }
       }
@@ -776,6 +778,7 @@ void CZoomGridView::DrawPolygonWithTracker(int x, int y) {
     m_picture.ClientToWorld(px, py, e, n);
     polygon.AddPoint(e, n);
   }
+  m_host.PostMainMessage(kMessageLinesRefresh, 0, 0);
   Rebuild();
 }
 
