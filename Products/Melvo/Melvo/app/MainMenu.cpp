@@ -41,7 +41,7 @@ const std::vector<sMenuEntry>& MainMenuTable() {
       {1, E::kSeparator},
       {1, E::kItem, kCmdViewProperties, "View properties..."},
       {0, E::kPopup, 0, "&Tools"},
-      {1, E::kItem, kCmdManageLines, "Manage &lines..."},
+      {1, E::kCheck, kCmdManageLines, "Manage &lines..."},
       {1, E::kItem, kCmdHeightProfile, "Show &height profile..."},
       {1, E::kSeparator},
       {1, E::kItem, kCmdSurroundingPolygon, "Calculate surrounding polygon..."},

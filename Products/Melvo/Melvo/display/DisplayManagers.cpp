@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Canvas.h"
 #include "Viewport.h"
 
 namespace Vyk::DisplayManagers {
@@ -15,7 +16,29 @@ CManagerControl::~CManagerControl() {
 
 CViewport* CManagerControl::CreateViewport(CCanvas* canvas) {
   m_viewports.push_back(std::unique_ptr<CViewport>(new CViewport(canvas, this)));
-  return m_viewports.back().get();
+  CViewport* viewport = m_viewports.back().get();
+  if (canvas && m_cachedMask >= 0) {
+    canvas->SetCachedLevelLimit(m_cachedMask);
+    canvas->SetOverlayLevelLimit(m_overlayMask);
+  }
+  for (uint32_t item : m_excluded) viewport->MarinerSettings().HideGroup(item);
+  return viewport;
+}
+
+void CManagerControl::SetOptionMasks(int cachedLevels, int overlayLevels) {
+  m_cachedMask = std::clamp(cachedLevels, 0, 19);
+  // The overlay band starts where the cached one ends.
+  m_overlayMask = std::clamp(overlayLevels, m_cachedMask, 19);
+  for (auto& viewport : m_viewports)
+    if (CCanvas* canvas = viewport->GetCanvas()) {
+      canvas->SetCachedLevelLimit(m_cachedMask);
+      canvas->SetOverlayLevelLimit(m_overlayMask);
+    }
+}
+
+void CManagerControl::ExcludeDisplayItem(uint32_t item) {
+  m_excluded.insert(item);
+  for (auto& viewport : m_viewports) viewport->MarinerSettings().HideGroup(item);
 }
 
 void CManagerControl::AddManager(CBaseManager* manager) {

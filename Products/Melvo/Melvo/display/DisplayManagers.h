@@ -76,7 +76,17 @@ class CManagerControl {
   CManagerControl& operator=(const CManagerControl&) = delete;
 
   // A new viewport over the canvas (not owned, must outlive the control), owned by the control.
+  // It takes the control's option masks and excluded display items.
   CViewport* CreateViewport(CCanvas* canvas);
+
+  // The two option masks of the drawing set: the level up to which the managers draw into the
+  // cached background and the one up to which they draw into the overlay band (0 to 19; the
+  // levels above are drawn on every paint). Given to the canvas of every viewport.
+  void SetOptionMasks(int cachedLevels, int overlayLevels);
+  // A display item (a chart viewing group) the control's views never show: hidden in the
+  // mariner settings of every viewport, present and to come.
+  void ExcludeDisplayItem(uint32_t item);
+  const std::set<uint32_t>& ExcludedDisplayItems() const { return m_excluded; }
   const std::vector<std::unique_ptr<CViewport>>& Viewports() const { return m_viewports; }
 
   // Appends the manager (once; null is ignored), makes it visible and introduces it to every
@@ -109,6 +119,9 @@ class CManagerControl {
   std::vector<std::unique_ptr<CViewport>> m_viewports;
   std::vector<CBaseManager*> m_managers;
   std::set<CBaseManager*> m_visible;
+  // Option masks; negative: the canvas keeps its own.
+  int m_cachedMask = -1, m_overlayMask = -1;
+  std::set<uint32_t> m_excluded;
 };
 
 }  // namespace Vyk::DisplayManagers

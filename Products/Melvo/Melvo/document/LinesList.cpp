@@ -103,4 +103,24 @@ bool CLinesList::UseAsProfile(int index) {
   return true;
 }
 
+int64_t CLinesList::Park(CRealPolygon polygon) {
+  const std::lock_guard<std::mutex> hold(m_parkedLock);
+  const int64_t ticket = m_nextTicket++;
+  m_parked.emplace(ticket, std::move(polygon));
+  return ticket;
+}
+
+int CLinesList::AddParked(int message, int64_t ticket) {
+  if (message != kMsgNew3dLine && message != kMsgNew2dLine) return -1;
+  CRealPolygon polygon;
+  {
+    const std::lock_guard<std::mutex> hold(m_parkedLock);
+    const auto it = m_parked.find(ticket);
+    if (it == m_parked.end()) return -1;
+    polygon = std::move(it->second);
+    m_parked.erase(it);
+  }
+  return Add(message == kMsgNew3dLine ? "New 3d line" : "New 2d line", std::move(polygon));
+}
+
 }  // namespace Vyk::Melvo

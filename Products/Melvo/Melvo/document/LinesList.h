@@ -5,6 +5,9 @@
 // selection polygon or the profile line, which reaches the views as hint 41 and the main window
 // as its messages 2686 and 2687.
 
+#include <cstdint>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,10 @@ class CLinesList {
   static constexpr int kMsgScrollLineChanged = 2685;
   static constexpr int kMsgSelectionChanged = 2686;
   static constexpr int kMsgProfileChanged = 2687;
+  // A line finished in the 3-D view (2688) or a 2-D view (2689): its long parameter is the
+  // ticket of a parked line, added under "New 3d line" or "New 2d line".
+  static constexpr int kMsgNew3dLine = 2688;
+  static constexpr int kMsgNew2dLine = 2689;
 
   struct sLine {
     std::string name;
@@ -70,6 +77,13 @@ class CLinesList {
   // 1141: message 2687 and hint 41 kind 2.
   bool UseAsProfile(int index);
 
+  // A finished line waits here until the main window takes its message: the ticket goes with
+  // the message, so the message never carries the line itself. Any thread may park.
+  int64_t Park(CRealPolygon polygon);
+  // The parked line of a 2688 or 2689 message appended as a user line ("New 3d line" or "New 2d
+  // line"); its index, or -1 for another message or a ticket unknown or already taken.
+  int AddParked(int message, int64_t ticket);
+
  private:
   CScrollLine& m_scrollLine;
   const CRealPolygon& m_selection;
@@ -77,6 +91,9 @@ class CLinesList {
   IUpdateHints& m_hints;
   IMainWindowMessages& m_messages;
   std::vector<sLine> m_lines;
+  std::mutex m_parkedLock;
+  std::map<int64_t, CRealPolygon> m_parked;
+  int64_t m_nextTicket = 1;
 };
 
 }  // namespace Vyk::Melvo

@@ -170,6 +170,11 @@ std::string CMelvoDoc::ResolveDataPath(const std::string& name) {
   return (fs::path(DataDirectory()) / path).lexically_normal().string();
 }
 
+std::string CMelvoDoc::DredgingLegendPath(const std::string& colourMap) {
+  if (colourMap.empty()) return {};
+  return JoinPath(GetFolder(ResolveDataPath(colourMap), true), "legend_dredging.xml");
+}
+
 bool CMelvoDoc::FileFound(const std::string& name) const { return Exists(ResolveDataPath(name)); }
 
 std::string CMelvoDoc::GetCurrentUserText() {
@@ -319,11 +324,26 @@ void CMelvoDoc::CreateManagers() {
   m_colourScaleManager->SetLevel(kLayerColourScale);
 }
 
+Melvo::Filters::CleaningProfileList& CMelvoDoc::Profiles() {
+  if (!m_profiles)
+    m_profiles = m_profileFolder.empty() ? std::make_unique<Melvo::Filters::CleaningProfileList>()
+                                         : std::make_unique<Melvo::Filters::CleaningProfileList>(m_profileFolder);
+  return *m_profiles;
+}
+
+void CMelvoDoc::ReloadProfiles() {
+  // Listed again when next read (the main window reads them on the message).
+  m_profiles.reset();
+  Post(kMsgProfilesChanged);
+}
+
 void CMelvoDoc::PostStart() {
   if (m_started) return;
   CreateManagers();
   ApplyDredgingLegend();
   m_started = true;
+  // The main window lists the profiles in its menu and selector.
+  ReloadProfiles();
   if (!m_pendingPath.empty()) {
     const std::string path = m_pendingPath;
     m_pendingPath.clear();
@@ -383,6 +403,7 @@ bool CMelvoDoc::RunOpenSequence() {
   Hint(kHintOpened);
   Post(kMsgSurveyClosed);
   Post(kMsgSurveyReady);
+  Post(kMsgSurveyOpened);
   spots.SetCacheFile(SurveyFile("sndcache"));
   m_prompts.UpdateFrameTitle();
   return true;
@@ -786,6 +807,41 @@ void CMelvoDoc::ApplyWdxSet(const DisplayManagers::CCadData& set) {
   StoreWdxOverlays();
 }
 
+void CMelvoDoc::StoreDisplaySettings(CMelvoOptions& options) const {
+  options.GeoTiffSettings = m_geoTiffSettings;
+  options.GeoTiffSettings.SetChanged(false);
+  options.ProCadData = m_proSet;
+  options.ProCadData.TakeChanged();
+  options.WdxCadData = m_wdxSet;
+  options.WdxCadData.TakeChanged();
+  const auto entry = m_colourScaleSettings.entries.find(0);
+  if (entry == m_colourScaleSettings.entries.end()) return;
+  for (int kind = 0; kind < CMelvoOptions::kLevelRangeCount; ++kind) {
+    const auto range = entry->second.ranges.find(kind);
+    if (range == entry->second.ranges.end()) continue;
+    options.LevelRanges[static_cast<std::size_t>(kind)] = {range->second.minimum, range->second.maximum,
+                                                           range->second.reverse};
+  }
+}
+
+bool CMelvoDoc::RestoreDisplaySettings(CMelvoOptions& options) {
+  bool changed = false;
+  if (options.GeoTiffSettings.IsChanged()) {
+    options.GeoTiffSettings.SetChanged(false);
+    ApplyGeoTiffSettings(options.GeoTiffSettings);
+    changed = true;
+  }
+  if (options.ProCadData.TakeChanged()) {
+    ApplyProSet(options.ProCadData);
+    changed = true;
+  }
+  if (options.WdxCadData.TakeChanged()) {
+    ApplyWdxSet(options.WdxCadData);
+    changed = true;
+  }
+  return changed;
+}
+
 // --- options ------------------------------------------------------------------------------------------------------
 
 void CMelvoDoc::ApplyOptions() {
@@ -810,7 +866,7 @@ void CMelvoDoc::ApplyDredgingLegend() {
 
   // The legend file beside the colour map: the look it already has, else that of a new legend.
   // A legend that cannot be written is logged; the bar then takes the look of a new legend.
-  const std::string legendPath = JoinPath(GetFolder(path, true), "legend_dredging.xml");
+  const std::string legendPath = DredgingLegendPath(colourMap);
   Vyk::Color::CColorLegend legend;
   Vyk::Color::CColorLegendFile legendFile(legend);
   if (FileFound(legendPath) && !legendFile.Load(legendPath)) legend = Vyk::Color::CColorLegend();

@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "ChartManagers.h"
+#include "CleaningProfileList.h"
 #include "DocumentPrompts.h"
 #include "GridManager.h"
 #include "LineSelection.h"
+#include "LinesList.h"
 #include "Overlays.h"
 #include "Primitives.h"
 #include "RealPolygon.h"
@@ -69,6 +71,8 @@ class CMelvoDoc {
   enum Message : uint32_t {
     kMsgSurveyClosed = 2675,  // a survey was closed, created or opened: the frame resets
     kMsgSurveyReady = 2676,   // a survey was created or opened
+    kMsgProfilesChanged = 2670,  // the cleaning profiles were listed again: the frame's menu follows
+    kMsgSurveyOpened = 2671,     // after a survey was opened: the frame adjusts its menus
   };
   // Layer numbers of the display managers.
   static constexpr int kLayerGeoTiff = 10, kLayerGrid = 11, kLayerWdx = 12, kLayerPro = 13, kLayerSounding = 18,
@@ -207,6 +211,13 @@ class CMelvoDoc {
   void ApplyGeoTiffSettings(const DisplayManagers::CGeoTiffSettings& settings);
   void ApplyProSet(const DisplayManagers::CCadData& set);
   void ApplyWdxSet(const DisplayManagers::CCadData& set);
+  // Hint 36's side of the views: the overlay references (GeoTIFF settings, Pro and Wdx sets) and
+  // the dredging ranges of the colour scale (the value kinds present) go into the options, their
+  // changed marks cleared, for the view properties to edit.
+  void StoreDisplaySettings(CMelvoOptions& options) const;
+  // Hint 37's: the overlay sets the properties changed (marked so) come back and are stored;
+  // true when any did. The ranges come back through ApplyOptions.
+  bool RestoreDisplaySettings(CMelvoOptions& options);
 
   // --- names ------------------------------------------------------------------------------------------------
   // The survey's path with another extension ("zlg", "zlc", "zls", "sndcache").
@@ -218,6 +229,9 @@ class CMelvoDoc {
   std::string OverlayFolder(const std::string& kind) const;
   // A name from a survey file: relative names are taken from the shared data folder.
   static std::string ResolveDataPath(const std::string& name);
+  // Where the dredging legend of a colour map is written: "legend_dredging.xml" beside the map
+  // (a bare map name is in the data folder). Empty without a map name.
+  static std::string DredgingLegendPath(const std::string& colourMap);
   // "computer - user".
   static std::string GetCurrentUserText();
   // Replaces the current user's text (tests); empty restores the system's.
@@ -232,6 +246,16 @@ class CMelvoDoc {
   CLineSelection& LineSelection() { return m_lineSelection; }
   std::vector<sValidationEntry>& ValidationList() { return m_validation; }
   CRealPolygon& Polygon(int i) { return m_polygons[i & 1]; }
+  // The lines the surveyor keeps: the scroll line, the selection polygon (0) and the profile
+  // line (polygon 1) mirrored, then the user's own lines.
+  Melvo::CLinesList& Lines() { return m_lines; }
+  // The cleaning profiles (stored files, then the built-ins), listed on first use.
+  Melvo::Filters::CleaningProfileList& Profiles();
+  // The profiles are listed again from the profile folder when next read, and the main window
+  // is told (2670): at start and after the profile dialogs created, renamed or deleted some.
+  void ReloadProfiles();
+  // The folder the profiles are listed from (empty: the user's profile folder); tests.
+  void SetProfileFolder(std::string folder) { m_profileFolder = std::move(folder); }
   DisplayManagers::CManagerControl& ManagerControl() { return m_managerControl; }
   DisplayManagers::CGridManager& GridManager() { return m_gridManager; }
   DisplayManagers::CGeoTiffManager& GeoTiffManager() { return m_geoTiffManager; }
@@ -281,6 +305,9 @@ class CMelvoDoc {
   CLineSelection m_lineSelection;
   CSurveyReferences m_references;
   CRealPolygon m_polygons[2];
+  Melvo::CLinesList m_lines{m_scrollLine, m_polygons[0], m_polygons[1], m_hints, m_messages};
+  std::unique_ptr<Melvo::Filters::CleaningProfileList> m_profiles;
+  std::string m_profileFolder;
   DisplayManagers::CManagerControl m_managerControl;
   DisplayManagers::CGridManager m_gridManager;
   DisplayManagers::CGeoTiffManager m_geoTiffManager;

@@ -11,6 +11,11 @@ using namespace DisplayManagers;
 
 CGridViewPicture::CGridViewPicture() {
   m_canvas.SetBackgroundColour(0, 0, 0);
+  // The grid views draw the layers up to 15 (backgrounds, grid, CAD overlays) as their picture
+  // and the spot soundings and the colour scale over it; the chart's viewing groups 31010 and
+  // 21030 are never shown in them.
+  m_control.SetOptionMasks(kOptionMask, kOptionMask);
+  for (uint32_t item : kExcludedDisplayItems) m_control.ExcludeDisplayItem(item);
   m_viewport = m_control.CreateViewport(&m_canvas);
 }
 

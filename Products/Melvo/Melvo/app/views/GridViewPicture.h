@@ -18,6 +18,10 @@ namespace Vyk::Views {
 
 class CGridViewPicture {
  public:
+  // Both option masks of the views' drawing set, and the display items they exclude.
+  static constexpr int kOptionMask = 15;
+  static constexpr uint32_t kExcludedDisplayItems[2] = {31010, 21030};
+
   CGridViewPicture();
   CGridViewPicture(const CGridViewPicture&) = delete;
   CGridViewPicture& operator=(const CGridViewPicture&) = delete;

@@ -4,7 +4,7 @@ namespace Vyk {
 
 CMelvoSideView::CMelvoSideView(CMelvoPointBuffer& buffer, CMelvoOptions& options, IUpdateHints& hints,
                                ISideViewSite& site, CSpotSoundingCache& spots, IBaseViewWindow* window)
-    : CGraphView(window), m_controller(*this, buffer, options, hints, site, spots, this) {
+    : CGraphView(window), m_controller(*this, buffer, options, hints, site, spots, this), m_options(options) {
   SetEqualUnits(true);
 }
 
@@ -63,7 +63,7 @@ void CMelvoSideView::DrawOverlay(Canvas::CDrawContext& dc) {
   CGraphView::DrawOverlay(dc);
   if (m_controller.ColourScale().Mode() != 3) return;
   if (!m_legendRead) {
-    m_legend.Load(m_legendPath);
+    m_legend.Load(m_legendPath.empty() ? CSideViewLegend::PathFor(m_options.ColorMapFileName) : m_legendPath);
     m_legendRead = true;
   }
   const Canvas::RECT& client = ClientRect();

@@ -26,8 +26,9 @@ class CMelvoSideView : public CGraphView {
   void OnMouseWheel(bool forward);
   // The cursor resource of the current tool (0: the arrow).
   int CursorResource() const;
-  // The TPU legend drawn over the graph in TPU colouring; read from the data folder when first
-  // needed and again after the colour maps or options change (hints 8 and 37).
+  // The TPU legend drawn over the graph in TPU colouring; read where the document writes it for
+  // the options' colour map (CSideViewLegend::PathFor) when first needed and again after the
+  // colour maps or options change (hints 8 and 37). A path set here is read instead.
   CSideViewLegend& TpuLegend() { return m_legend; }
   void SetLegendPath(const std::string& path);
 
@@ -37,7 +38,8 @@ class CMelvoSideView : public CGraphView {
  private:
   CSideViewController m_controller;
   CSideViewLegend m_legend;
-  std::string m_legendPath = CSideViewLegend::DefaultPath();
+  CMelvoOptions& m_options;
+  std::string m_legendPath;
   bool m_legendRead = false;
 };
 

@@ -1,16 +1,25 @@
 #include "SideViewLegend.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "ColorLegendFile.h"
 #include "ColorScaleLabel.h"
 #include "ColorValueMapping.h"
 #include "DataFolders.h"
+#include "MelvoDoc.h"
 #include "PathHelpers.h"
 
 namespace Vyk {
 
 std::string CSideViewLegend::DefaultPath() { return JoinPath(DataDirectory(), kFileName); }
+
+std::string CSideViewLegend::PathFor(const std::string& colourMap) {
+  const std::string written = CMelvoDoc::DredgingLegendPath(colourMap);
+  std::error_code error;
+  return !written.empty() && std::filesystem::is_regular_file(written, error) ? written : DefaultPath();
+}
 
 bool CSideViewLegend::Load(const std::string& path) {
   Color::CColorLegend legend;

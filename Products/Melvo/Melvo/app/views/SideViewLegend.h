@@ -1,7 +1,8 @@
 #pragma once
 // The TPU legend of the side view: in TPU colouring the colour bar of the TPU colour map is drawn
 // over the graph at the right edge, 12 pixels from the top, in the look of the legend file
-// "legend_dredging.xml" of the program's data folder. Nothing is drawn when that file cannot be
+// "legend_dredging.xml" the document writes beside the colour map (else the one of the program's
+// data folder). Nothing is drawn when that file cannot be
 // read or the view is smaller than 300 x 300 pixels; the bar is never taller than the view less
 // 30 pixels.
 //
@@ -29,6 +30,9 @@ class CSideViewLegend {
 
   // The legend file "legend_dredging.xml" of the data folder.
   static std::string DefaultPath();
+  // The legend the document wrote for the colour map (beside the map) when it is there, else
+  // the data folder's.
+  static std::string PathFor(const std::string& colourMap);
 
   // Reads the legend file; false (nothing drawn until a later load succeeds) when it cannot be
   // read.

@@ -22,12 +22,12 @@ constexpr std::array<std::pair<int, int>, 5> kOpacities = {
     {{C::kOpacity0, 0}, {C::kOpacity25, 25}, {C::kOpacity50, 50}, {C::kOpacity75, 75}, {C::kOpacity100, 100}}};
 
 // Commands handed to the view as they are.
-constexpr std::array<int, 18> kViewCommands = {
+constexpr std::array<int, 20> kViewCommands = {
     C::kExportAnnotations, C::kUndoSpot,           C::kRedoSpot,          C::kProperties,
     C::kOpacityMenu,       C::kPropertyMenu,       C::kRenderMenu,        C::kSourceMenu,
     C::kBackColour,        C::kSelectionBoxColour, C::kPhase1Colour,      C::kPhase2Colour,
     C::kScrollLineColour,  C::kValidationBoxColour, C::kValidationViewedColour, C::kValidationEditedColour,
-    C::kScrollLineToPro,   C::kPolygonToPro};
+    C::kScrollLineToPro,   C::kScrollLineFromPro,  C::kPolygonToPro,      C::kPolygonFromPro};
 
 bool IsOneClickMode(int mode) { return mode >= kModeAddAnnotation && mode <= kModeDeleteAnnotation; }
 
@@ -41,11 +41,6 @@ bool IsViewCommand(int command) {
   for (int id : kViewCommands)
     if (id == command) return true;
   return false;
-}
-
-bool IsProCommand(int command) {
-  return command == C::kScrollLineToPro || command == C::kScrollLineFromPro || command == C::kPolygonToPro ||
-         command == C::kPolygonFromPro;
 }
 
 }  // namespace
@@ -64,7 +59,7 @@ int CZoomGridController::ModeOf(int command) {
 }
 
 bool CZoomGridController::IsCommand(int command) {
-  return ModeOf(command) >= 0 || OpacityOf(command) >= 0 || IsViewCommand(command) || IsProCommand(command) ||
+  return ModeOf(command) >= 0 || OpacityOf(command) >= 0 || IsViewCommand(command) ||
          (command >= C::kPropertyFirst && command <= C::kPropertyLast) ||
          (command >= C::kRenderFirst && command <= C::kRenderLast) ||
          (command >= C::kSourceGridFirst && command <= C::kSourceGridLast) || command == C::kSourceAllSoundings ||
@@ -101,9 +96,6 @@ sCommandState CZoomGridController::StateOf(int command) const {
   } else if (command == C::kRandomValidationSquare) {
     // r mod n has no entry to take from an empty list.
     state.enabled = m_site.ValidationEntryCount() > 0;
-  } else if (IsProCommand(command)) {
-    // The PRO import and export dialogs are not part of the program yet.
-    state.enabled = false;
   } else if (command == C::kUndoSpot) {
     state.enabled = m_undoCount > 0;
   } else if (command == C::kRedoSpot) {

@@ -20,6 +20,7 @@
 #include "FrameDialogs.h"
 #include "CleaningProfileList.h"
 #include "FrameEvents.h"
+#include "FrameLines.h"
 #include "FrameHints.h"
 #include "FrameMessages.h"
 #include "ChartDatumPositionConversion.h"
@@ -352,8 +353,8 @@ void CMainFrame::SetupAfterStart() {
   if (!m_view3d && Document()) m_view3d = std::make_unique<CView3DPane>(m_panes[2]->View(), *Document());
   m_plugIns.LoadFolder();
   AddPlugInMenus();
-  // The cleaning profiles listed, the menus adjusted and the toolbar layout of the last run restored.
-  Post(kMsgRebuildProfiles, 0, 0);
+  // The menus adjusted and the toolbar layout of the last run restored (the document lists the
+  // cleaning profiles when it starts).
   Post(kMsgSurveyOpened, 0, 0);
 }
 
@@ -489,8 +490,9 @@ void CMainFrame::HandleMessage(uint32_t message, int64_t wParam, int64_t lParam)
       HandleMessage(kMsgCustomizeToolbar, 0, lParam);
       break;
     default:
-      // 2672 and 2674 are for the toolbars' owners; the lines dialog's messages (2685 to 2689)
-      // have no window to go to until it is built.
+      // 2672 and 2674 are for the toolbars' owners.
+      if (HandleFrameLinesMessage(*this, message, lParam)) break;
+      if (m_sideView) m_sideView->OnMessage(message);
       break;
   }
 }
@@ -568,11 +570,11 @@ void CMainFrame::OnSurveyOpened(int64_t word) {
 }
 
 void CMainFrame::OnRebuildProfiles() {
-  // The profiles the user can choose: the stored profile files, then the built-ins.
-  const Melvo::Filters::CleaningProfileList profiles;
+  // The document's profiles: the stored profile files, then the built-ins.
   std::vector<std::string> names;
-  for (const auto& entry : profiles.Entries())
-    if (names.size() < 999) names.push_back(entry.name);
+  if (CMelvoDocument* doc = Document())
+    for (const auto& entry : doc->Doc().Profiles().Entries())
+      if (names.size() < 999) names.push_back(entry.name);
   m_profileCommands.clear();
   if (m_profileMenu) {
     while (m_profileMenu->GetMenuItemCount() > 0) m_profileMenu->Destroy(m_profileMenu->FindItemByPosition(0));
@@ -707,6 +709,9 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case kCmdExportSurroundingPolygon:
       ExportSurroundingPolygonToPro(*this);
       return;
+    case kCmdManageLines:
+      ShowFrameLinesDialog(*this);
+      return;
     case kCmdImportPoints:
     case kCmdExportPoints:
     case kCmdImportGrid:
@@ -804,6 +809,8 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
       return event.Enable(modelOpen && doc->Doc().ScrollLine().GetVertexCount() >= 1);
     case kCmdExportSurroundingPolygon:
       return event.Enable(doc && !doc->Doc().SurroundingPolygon().empty());
+    case kCmdManageLines:
+      return UpdateFrameLinesCommand(*this, event);
     case kCmdCubeCleaning:  // the area is checked when it runs
       return event.Enable(modelOpen);
     case kCmdGeodeticSettings:

@@ -71,13 +71,23 @@ class CDocumentSite : public ISideViewSite {
     }
     wxWindow* owner = wxView && wxView->GetPanel() ? wxGetTopLevelParent(wxView->GetPanel()) : nullptr;
     auto* dialog = new CSliceViewInfoDialog(owner);
-    // Closed by the user: it goes, and the command shows it closed.
-    dialog->Bind(wxEVT_CLOSE_WINDOW, [dialog](wxCloseEvent&) { dialog->Destroy(); });
+    // Closed by the user: the view hears of it (2678) and destroys it, so the command shows it
+    // closed. Without a main window it goes at once.
+    dialog->Bind(wxEVT_CLOSE_WINDOW, [dialog](wxCloseEvent&) {
+      if (CMainFrame* frame = CMainFrame::Instance())
+        frame->Post(CSideViewPane::kMsgCloseExtendedInformation, 0, 0);
+      else
+        dialog->Destroy();
+    });
     m_info = dialog;
     dialog->Show();
     return true;
   }
   bool IsExtendedInformationOpen() const override { return m_info != nullptr; }
+  void CloseExtendedInformation() {
+    if (m_info) m_info->Destroy();
+    m_info = nullptr;
+  }
   void ShowSliceInfo(const OptionPages::sSliceInfo& info) override {
     if (m_info) m_info->SetInfo(info);
   }
@@ -172,6 +182,12 @@ bool CSideViewPane::UpdateCommand(wxUpdateUIEvent& event) {
   if (!m_wxView || !m_wxView->UpdateCommand(CommandOf(event.GetId()), enabled, checked)) return false;
   event.Enable(enabled);
   if (event.IsCheckable()) event.Check(checked);
+  return true;
+}
+
+bool CSideViewPane::OnMessage(uint32_t message) {
+  if (message != kMsgCloseExtendedInformation) return false;
+  static_cast<CDocumentSite&>(*m_site).CloseExtendedInformation();
   return true;
 }
 

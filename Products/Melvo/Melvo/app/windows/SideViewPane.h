@@ -3,6 +3,7 @@
 // survey document (its hints arrive there), its panel filling the pane's view area, and what
 // the view needs of the document and the frame.
 
+#include <cstdint>
 #include <memory>
 
 class wxUpdateUIEvent;
@@ -30,6 +31,10 @@ class CSideViewPane {
   // The state of one of the side view's commands (the event's id is the toolkit's); false when
   // the command is not the side view's.
   bool UpdateCommand(wxUpdateUIEvent& event);
+  // The side view's messages from the main window: 2678 closes the extended-information dialog
+  // (its close box sends it). False for other messages.
+  static constexpr uint32_t kMsgCloseExtendedInformation = 2678;
+  bool OnMessage(uint32_t message);
   CMelvoSideView& View() { return *m_view; }
   Controls::CBaseViewPanel* Panel() const { return m_panel; }
   Controls::CMelvoSideWxView* WxView() const { return m_wxView; }

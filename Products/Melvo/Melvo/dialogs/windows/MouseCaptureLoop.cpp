@@ -14,7 +14,6 @@ void RunMouseCaptureLoop(wxWindow* window, const std::function<bool(sCaptureEven
   // Answers whether the event goes on to the window's own handling.
   auto feed = [&](sCaptureEvent event) {
     if (ended) return true;
-    event.dispatch = true;
     if (!handle(event)) {
       ended = true;
       if (loop.IsRunning()) loop.Exit();
@@ -27,6 +26,9 @@ void RunMouseCaptureLoop(wxWindow* window, const std::function<bool(sCaptureEven
       e.kind = kind;
       e.x = event.GetX();
       e.y = event.GetY();
+      // The mouse stays with the tool unless it says otherwise: the window's own handlers would
+      // start their tools again inside this one.
+      e.dispatch = false;
       if (feed(e)) event.Skip();
     };
   };

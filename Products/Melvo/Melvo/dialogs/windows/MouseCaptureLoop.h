@@ -29,7 +29,9 @@ struct sCaptureEvent {
   EKind kind = EKind::MouseMove;
   int x = 0, y = 0;  // client coordinates of the window
   int key = 0;       // KeyDown: the toolkit's key code (WXK_RETURN 13, WXK_ESCAPE 27, letters upper case)
-  // Set by the handler: whether the window's own handling gets the event too (true when left).
+  // Set by the handler: whether the window's own handling gets the event too. Mouse events stay
+  // with the handler unless it sets this; keys, a lost capture and closing go on unless it
+  // clears it.
   bool dispatch = true;
 };
 

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "Canvas.h"
 #include "ChartDatumTransform.h"
+#include "DrawContext.h"
+#include "Image.h"
+#include "Viewport.h"
 #include "tests/DegreeGridHeader.h"
 #include "GridManager.h"
 #include "Overlays.h"
@@ -26,6 +33,52 @@ TEST(ManagerControl, DrawsInTheOrderOfAddingOnce) {
   control.RemoveManager(&tiff);
   EXPECT_FALSE(control.IsVisible(&tiff));
   EXPECT_EQ(control.Managers()[1], &sounding);
+}
+
+// Records the levels it is asked to draw.
+class CLevelRecorder : public CBaseManager {
+ public:
+  void Draw(CViewport&, int level) override { levels.push_back(level); }
+  std::vector<int> levels;
+};
+
+// The option masks decide which levels a paint redraws without a change (those above the
+// overlay mask); the excluded display items are hidden in every viewport, present and to come.
+TEST(ManagerControl, OptionMasksAndExcludedItemsReachEveryViewport) {
+  CManagerControl control;
+  CLevelRecorder recorder;
+  control.AddManager(&recorder);
+  CGdiplusCanvas first, second;
+  CViewport* before = control.CreateViewport(&first);
+  control.SetOptionMasks(15, 15);
+  control.ExcludeDisplayItem(31010);
+  control.ExcludeDisplayItem(21030);
+  CViewport* after = control.CreateViewport(&second);
+  Vyk::Canvas::CImage image(8, 8);
+  Vyk::Canvas::CDrawContext dc(&image);
+  for (CViewport* viewport : {before, after}) {
+    SCOPED_TRACE(viewport == before ? "made before" : "made after");
+    EXPECT_EQ(viewport->GetCanvas()->GetCachedLevelLimit(), 15);
+    EXPECT_EQ(viewport->GetCanvas()->GetOverlayLevelLimit(), 15);
+    EXPECT_FALSE(viewport->MarinerSettings().IsGroupVisible(31010));
+    EXPECT_FALSE(viewport->MarinerSettings().IsGroupVisible(21030));
+    EXPECT_TRUE(viewport->MarinerSettings().IsGroupVisible(31020));
+    ASSERT_TRUE(viewport->SetDeviceRect(0, 0, 8, 8));
+    viewport->Draw(&dc, true);
+    recorder.levels.clear();
+    // Unchanged: only the levels above the masks are drawn again.
+    viewport->Draw(&dc, false);
+    EXPECT_EQ(recorder.levels, (std::vector<int>{15, 16, 17, 18, 19}));
+  }
+  // An overlay mask below the cached one would draw the levels between twice: it starts there.
+  control.SetOptionMasks(12, 4);
+  EXPECT_EQ(first.GetOverlayLevelLimit(), 12);
+  recorder.levels.clear();
+  before->Draw(&dc, true);
+  std::vector<int> sorted = recorder.levels;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+  EXPECT_EQ(sorted.size(), 20u);
 }
 
 TEST(Managers, Levels) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "LinesList.h"
+
+#include <thread>
 #include "MainWindowMessages.h"
 #include "ScrollLine.h"
 #include "UpdateHints.h"
@@ -150,6 +152,44 @@ TEST_F(LinesList, PolygonAndProfileUses) {
     EXPECT_EQ(XY(hints.LineSets()[0].polygon), XY(list.Line(3).polygon));
     EXPECT_EQ(XY(hints.LineSets()[1].polygon), XY(list.Line(c.allowedFixed).polygon));
   }
+}
+
+// Lines finished in the views wait under a ticket until the main window takes the message; each
+// is added once, under the name of the view kind, and a stale or foreign message adds nothing.
+TEST_F(LinesList, ParkedLinesAreAddedOnceUnderTheirViewsName) {
+  int64_t fromWorker = 0;
+  std::thread worker([&] { fromWorker = list.Park(Poly({{1, 1}, {2, 2}})); });
+  worker.join();
+  const int64_t fromView = list.Park(Poly({{3, 3}, {4, 4}, {5, 5}}));
+  EXPECT_NE(fromWorker, fromView);
+
+  struct sCase {
+    const char* what;
+    int message;
+    int64_t ticket;
+    int index;  // -1: nothing added
+    const char* name;
+  };
+  const sCase cases[] = {
+      {"3-D line", CLinesList::kMsgNew3dLine, fromWorker, 4, "New 3d line"},
+      {"taken already", CLinesList::kMsgNew3dLine, fromWorker, -1, ""},
+      {"not a new-line message", CLinesList::kMsgSelectionChanged, fromView, -1, ""},
+      {"unknown ticket", CLinesList::kMsgNew2dLine, fromView + 100, -1, ""},
+      {"2-D line", CLinesList::kMsgNew2dLine, fromView, 5, "New 2d line"},
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int count = list.GetCount();
+    EXPECT_EQ(list.AddParked(c.message, c.ticket), c.index);
+    if (c.index < 0) {
+      EXPECT_EQ(list.GetCount(), count);
+      continue;
+    }
+    EXPECT_EQ(list.Line(c.index).name, c.name);
+    EXPECT_TRUE(list.IsUserLine(c.index));
+  }
+  EXPECT_EQ(XY(list.Line(4).polygon), (std::vector<std::pair<double, double>>{{1, 1}, {2, 2}}));
+  EXPECT_EQ(list.SegmentsText(5), "3");
 }
 
 }  // namespace

@@ -181,6 +181,41 @@ TEST_F(MelvoDocOverlaysTest, ApplyOptionsAndTheDredgingLegend) {
   EXPECT_EQ(doc->ColourScaleManager()->Legend(), shaped);
 }
 
+// Hint 36 hands the view properties the document's overlay references and dredging ranges; at
+// hint 37 only the sets the properties changed come back and are stored.
+TEST_F(MelvoDocOverlaysTest, DisplaySettingsGoToTheOptionsAndChangedSetsComeBack) {
+  const std::string a = MakeSurvey("a.zld", 2, 2);
+  ASSERT_TRUE(doc->OnOpenDocument(a));
+  DisplayManagers::CCadData pro;
+  pro.Add("/data/quay.dxf", Drawing(1));
+  doc->ApplyProSet(pro);
+  doc->ColourScale().entries[0].ranges[3] = {-12.5, -2.0, true};
+  options.LevelRanges[3] = {};
+
+  doc->StoreDisplaySettings(options);
+  EXPECT_EQ(options.ProCadData.Count(), 1u);
+  EXPECT_FALSE(options.ProCadData.IsChanged());
+  EXPECT_EQ(options.WdxCadData.Count(), 0u);
+  EXPECT_EQ(options.LevelRanges[3], (sLevelRange{-12.5, -2.0, true}));
+  // Nothing changed: nothing is stored again.
+  const std::vector<std::string> stored = doc->References().proFiles;
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_FALSE(doc->RestoreDisplaySettings(options));
+
+  // The properties added a Wdx drawing and marked the set: it comes back and is stored; the Pro
+  // set, unmarked, is left alone.
+  options.WdxCadData.Add("/data/wrecks.dxf", Drawing(7));
+  options.WdxCadData.MarkChanged();
+  options.ProCadData = DisplayManagers::CCadData();
+  EXPECT_TRUE(doc->RestoreDisplaySettings(options));
+  EXPECT_EQ(doc->WdxSet().Count(), 1u);
+  EXPECT_EQ(doc->References().wdxFiles.size(), 1u);
+  EXPECT_EQ(doc->ProSet().Count(), 1u);
+  EXPECT_EQ(doc->References().proFiles, stored);
+  EXPECT_FALSE(options.WdxCadData.IsChanged());
+  EXPECT_FALSE(doc->RestoreDisplaySettings(options));
+}
+
 TEST_F(MelvoDocOverlaysTest, PointLoadRequestsNeedSoundings) {
   EXPECT_FALSE(doc->RequestPointLoad(DocumentTest::Rectangle(0, 0, 1, 1), 10, 0, 0));
   EXPECT_FALSE(doc->RequestTriangulation());

@@ -47,12 +47,12 @@ TEST_F(MelvoDocTest, OpenBeforeStartRunsAfterItAndReopenClosesFirst) {
   // A new zoom grid was made with the cell size the user accepted (the options' 10 m).
   EXPECT_EQ(prompts.offeredCellSizes, std::vector<double>{10.0});
   EXPECT_EQ(doc->ZoomGrid().GetBaseCellSize(), 10.0);
-  // The sequence: path and title first, hint 1, 2675 and 2676, the frame title last.
+  // The sequence: path and title first, hint 1, 2675, 2676 and 2671, the frame title last.
   EXPECT_EQ(prompts.log.front(), "path:" + path);
   EXPECT_EQ(prompts.log[1], "title:a.zld");
   EXPECT_EQ(prompts.log.back(), "frame title");
   EXPECT_EQ(hints.Hints().back(), CMelvoDoc::kHintOpened);
-  EXPECT_EQ(Tail(Posted(), 2), (std::vector<uint32_t>{2675, 2676}));
+  EXPECT_EQ(Tail(Posted(), 3), (std::vector<uint32_t>{2675, 2676, 2671}));
   EXPECT_TRUE(ui.Messages().empty()) << ui.Messages()[0].text;
 
   ClearRecords();
@@ -61,7 +61,7 @@ TEST_F(MelvoDocTest, OpenBeforeStartRunsAfterItAndReopenClosesFirst) {
   // Closed first (2685 from the scroll line, 2675, hints 36 and 12), then opened again without
   // a new grid.
   EXPECT_EQ(Hints(), (std::vector<int>{36, 12, 1}));
-  EXPECT_EQ(Posted(), (std::vector<uint32_t>{2685, 2675, 2675, 2676}));
+  EXPECT_EQ(Posted(), (std::vector<uint32_t>{2685, 2675, 2675, 2676, 2671}));
   EXPECT_EQ(prompts.offeredCellSizes.size(), 1u);
 }
 
@@ -121,6 +121,35 @@ TEST_F(MelvoDocTest, ManagersInDrawOrderWithTheirLayers) {
   auto& registry = CChartDatumTransformRegistry::Instance();
   EXPECT_EQ(doc->GeoTiffManager().FromGeographic(), registry.Get(0));
   EXPECT_EQ(doc->GeoTiffManager().ToGeographic(), registry.Get(3));
+}
+
+// The document keeps the cleaning profiles: listed when first read, listed again from the folder
+// after a reload, which the main window hears of (2670) as it does at start.
+TEST_F(MelvoDocTest, CleaningProfilesListedAtStartAndAfterAReload) {
+  const fs::path profiles = File("profiles");
+  fs::create_directories(profiles);
+  Vyk::Test::WriteBytes((profiles / "Harbour.ryx").string(), {});
+  doc->SetProfileFolder(profiles.string() + "/");
+  doc->PostStart();
+  EXPECT_EQ(Posted().front(), 2670u);
+  const auto names = [this] {
+    std::vector<std::string> out;
+    for (const auto& entry : doc->Profiles().Entries()) out.push_back(entry.name);
+    return out;
+  };
+  ASSERT_GT(names().size(), 1u);
+  EXPECT_EQ(names().front(), "Harbour");
+  EXPECT_TRUE(doc->Profiles().Entries().back().isBuiltIn);
+  const size_t builtIns = names().size() - 1;
+
+  // A profile file made behind the list's back shows only after a reload.
+  Vyk::Test::WriteBytes((profiles / "Approach.ryx").string(), {});
+  EXPECT_EQ(names().size(), builtIns + 1);
+  ClearRecords();
+  doc->ReloadProfiles();
+  EXPECT_EQ(Posted(), std::vector<uint32_t>{2670});
+  EXPECT_EQ(names().size(), builtIns + 2);
+  EXPECT_TRUE(doc->Profiles().Find("Approach") != nullptr);
 }
 
 TEST_F(MelvoDocTest, MissingChartFolderIsReportedAtStart) {
@@ -288,7 +317,7 @@ TEST_F(MelvoDocTest, IncompatibleGridsAndLeftoverWorkFilesAreRebuilt) {
     EXPECT_EQ(prompts.progressWindow.lines.front(), CMelvoDoc::kTextRebuildingGrid);
     EXPECT_TRUE(Contains(prompts.progressWindow.lines, CMelvoDoc::kTextUpdatingCountGrid));
     EXPECT_EQ(Hints().back(), 1);
-    EXPECT_EQ(Tail(Posted(), 2), (std::vector<uint32_t>{2675, 2676}));
+    EXPECT_EQ(Tail(Posted(), 3), (std::vector<uint32_t>{2675, 2676, 2671}));
     EXPECT_TRUE(prompts.offeredCellSizes.empty());  // rebuilt without the question
     doc->CloseSurvey();
   }
@@ -406,6 +435,7 @@ TEST_F(MelvoDocTest, FarSoundingsLeaveTheSurveyOpenAndAreCounted) {
 
 TEST_F(MelvoDocTest, NewSurveys) {
   Start();
+  ClearRecords();  // the start's own message (2670)
   options.GridPath = File("surveys");
   // TPE survey.
   prompts.newSurveys.push_back({File("tpe.zld"), false, "Quality"});
@@ -417,7 +447,7 @@ TEST_F(MelvoDocTest, NewSurveys) {
   EXPECT_EQ(prompts.log.front(), "new:" + File("surveys"));
   EXPECT_EQ(options.GridPath, m_folder.Path().string());
   EXPECT_EQ(Posted().front(), 2685u);
-  EXPECT_EQ(Tail(Posted(), 2), (std::vector<uint32_t>{2675, 2676}));
+  EXPECT_EQ(Tail(Posted(), 3), (std::vector<uint32_t>{2675, 2676, 2671}));
   // The new survey got the current user silently.
   EXPECT_TRUE(ui.Messages().empty());
   EXPECT_EQ(doc->References().lastUser, std::vector<std::string>{kUser});

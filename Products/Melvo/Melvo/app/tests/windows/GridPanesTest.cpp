@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
@@ -11,10 +12,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "DlgEditSpotsounding.h"
 #include "DocumentDialogs.h"
+#include "FrameLines.h"
+#include "LinesDialog.h"
+#include "ProDialogWindows.h"
 #include "GridViewWindows.h"
 #include "MainFrame.h"
 #include "MainMenu.h"
@@ -57,6 +62,14 @@ TEST_F(GridPanes, ViewsInTheirPanesFollowTheSurveyAndEnableTheirCommands) {
   // (hint 18 enables its wheel).
   EXPECT_TRUE(overview->Controller().HasSelection());
   EXPECT_TRUE(zoom->Controller().IsWheelZoomEnabled());
+  // Both views draw up to level 15 as their picture and never show the viewing groups 31010 and
+  // 21030.
+  for (Views::CGridViewPicture* picture : {&overview->Picture(), &zoom->Picture()}) {
+    EXPECT_EQ(picture->Canvas().GetCachedLevelLimit(), 15);
+    EXPECT_EQ(picture->Canvas().GetOverlayLevelLimit(), 15);
+    EXPECT_EQ(picture->Control().ExcludedDisplayItems(), (std::set<uint32_t>{21030, 31010}));
+    EXPECT_FALSE(picture->Viewport().MarinerSettings().IsGroupVisible(31010));
+  }
   // The zoom view's size reached the overview (it was laid out before the document existed).
   EXPECT_EQ(overview->Controller().ZoomViewWidth(), zoom->GetClientSize().x);
   EXPECT_EQ(overview->Controller().ZoomViewHeight(), zoom->GetClientSize().y);
@@ -226,6 +239,163 @@ TEST_F(GridPanes, AnnotationsAddedEditedAndDeletedOnTheGrid) {
   frame->RunCommand(Views::ZoomGridCommand::kDeleteAnnotation);
   wxTEST_DIALOG(click(ix, iy), wxExpectModal<wxMessageDialog>(wxYES));
   EXPECT_TRUE(annotations.empty());
+}
+
+// Presses OK on the shown dialog of type D once `prepare` has set it up, inside its modal loop.
+template <class D>
+void AnswerWithOk(Vyk::Test::CGuiScript& script, std::function<void(D&)> prepare) {
+  script.Step("wait", [] {}, [] { return Vyk::Test::FindShownTopLevel<D>() != nullptr; });
+  script.Step("answer", [prepare] {
+    D* dialog = Vyk::Test::FindShownTopLevel<D>();
+    prepare(*dialog);
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    ok.SetEventObject(dialog->FindWindow(wxID_OK));
+    dialog->GetEventHandler()->ProcessEvent(ok);
+  });
+  script.Start();
+}
+
+// The zoom view's PRO commands: the selection polygon goes out as "Polygon_selection" and comes
+// back from the project chosen; the scroll line comes from it too, active.
+TEST_F(GridPanes, SelectionPolygonAndScrollLineToAndFromPro) {
+  CMainFrame* frame = Start(200);
+  ASSERT_NE(frame, nullptr);
+  CMelvoDoc& doc = frame->Document()->Doc();
+  for (const int command : {Views::ZoomGridCommand::kScrollLineToPro, Views::ZoomGridCommand::kScrollLineFromPro,
+                            Views::ZoomGridCommand::kPolygonToPro, Views::ZoomGridCommand::kPolygonFromPro})
+    EXPECT_TRUE(frame->IsCommandEnabled(command)) << command;
+  CRealPolygon& polygon = doc.Polygon(0);
+  polygon.RemoveAll();
+  polygon.AddPoint(1010, 2010);
+  polygon.AddPoint(1150, 2020);
+  polygon.AddPoint(1080, 2170);
+  const std::string project = folder.File("lines.pro");
+
+  using E = CExportPolyToProDialog;
+  Vyk::Test::CGuiScript exporting;
+  std::string offeredName;
+  AnswerWithOk<E>(exporting, [&](E& dialog) {
+    offeredName = static_cast<wxTextCtrl*>(dialog.FindWindow(E::kNameId))->GetValue().utf8_string();
+    static_cast<wxTextCtrl*>(dialog.FindWindow(E::kFileId))->ChangeValue(wxString::FromUTF8(project));
+  });
+  frame->RunCommand(Views::ZoomGridCommand::kPolygonToPro);
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return exporting.Finished() || exporting.TimedOut(); }, 5000));
+  ASSERT_FALSE(exporting.TimedOut()) << exporting.StuckAt();
+  EXPECT_EQ(offeredName, "Polygon_selection");
+  Melvo::Imports::CImportProToPolyModel written;
+  std::string message;
+  ASSERT_TRUE(written.Load(project, message)) << message;
+  ASSERT_EQ(written.Elements().size(), 1u);
+  EXPECT_EQ(written.Elements()[0].name, "Polygon_selection");
+  ASSERT_EQ(written.Elements()[0].points.GetCount(), 3u);
+  EXPECT_EQ(written.Elements()[0].points[1].x, 1150.0);
+
+  // Back from the project: first into the emptied selection polygon, then into the scroll line.
+  polygon.RemoveAll();
+  using I = CImportProToPolyDialog;
+  const auto chooseFirst = [](I& dialog) { dialog.List()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED); };
+  Vyk::Test::CGuiScript importing;
+  AnswerWithOk<I>(importing, chooseFirst);
+  ui.ScriptFiles({project});
+  frame->RunCommand(Views::ZoomGridCommand::kPolygonFromPro);
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return importing.Finished() || importing.TimedOut(); }, 5000));
+  ASSERT_EQ(polygon.GetCount(), 3u);
+  EXPECT_EQ(polygon[2].y, 2170.0);
+  // The lines list hears of it (2686) and mirrors it.
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return doc.Lines().Line(1).polygon.GetCount() == 3u; }, 3000));
+
+  CScrollLine& line = doc.ScrollLine();
+  line.Clear();
+  line.active = false;
+  Vyk::Test::CGuiScript scrollLine;
+  AnswerWithOk<I>(scrollLine, chooseFirst);
+  ui.ScriptFiles({project});
+  frame->RunCommand(Views::ZoomGridCommand::kScrollLineFromPro);
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return scrollLine.Finished() || scrollLine.TimedOut(); }, 5000));
+  ASSERT_EQ(line.GetVertexCount(), 3);
+  EXPECT_EQ(line.Vertex(0).X(), 1010.0);
+  EXPECT_TRUE(line.active);
+  // A cancelled file request changes nothing.
+  ui.ScriptFiles({});
+  frame->RunCommand(Views::ZoomGridCommand::kPolygonFromPro);
+  EXPECT_EQ(polygon.GetCount(), 3u);
+}
+
+// "Manage lines": the dialog opens once and shows the document's lines; the scroll line's
+// change reaches it, and a line drawn in a view arrives under "New 2d line", selected.
+TEST_F(GridPanes, LinesDialogFollowsTheDocumentAndTakesNewLines) {
+  CMainFrame* frame = Start(200);
+  ASSERT_NE(frame, nullptr);
+  CMelvoDoc& doc = frame->Document()->Doc();
+  ASSERT_TRUE(frame->IsCommandEnabled(kCmdManageLines));
+  EXPECT_EQ(FrameLinesDialog(), nullptr);
+  frame->RunCommand(kCmdManageLines);
+  CLinesDialog* dialog = FrameLinesDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->IsShown());
+  frame->RunCommand(kCmdManageLines);
+  EXPECT_EQ(FrameLinesDialog(), dialog);
+  wxListCtrl* list = dialog->List();
+  ASSERT_EQ(list->GetItemCount(), 3);
+  EXPECT_EQ(list->GetItemText(0, 1), "0");
+
+  // The scroll line posts 2685 itself.
+  doc.ScrollLine().AppendGridPoint(1000, 2000);
+  doc.ScrollLine().AppendGridPoint(1100, 2100);
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return list->GetItemText(0, 1) == "2"; }, 3000));
+
+  CRealPolygon drawn;
+  drawn.AddPoint(1000, 2000);
+  drawn.AddPoint(1050, 2050);
+  drawn.AddPoint(1100, 2000);
+  frame->Post(Melvo::CLinesList::kMsgNew2dLine, 0, doc.Lines().Park(drawn));
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return list->GetItemCount() == 4; }, 3000));
+  EXPECT_EQ(list->GetItemText(3, 0), "New 2d line");
+  EXPECT_EQ(list->GetItemText(3, 1), "3");
+  EXPECT_EQ(dialog->GetSelected(), 3);
+  // A stale ticket adds nothing.
+  frame->Post(Melvo::CLinesList::kMsgNew2dLine, 0, 12345);
+  Vyk::Test::Settle(100);
+  EXPECT_EQ(list->GetItemCount(), 4);
+
+  // A line drawn in the zoom view's generic mode arrives the same way, and shows the hidden
+  // dialog again.
+  dialog->Hide();
+  auto* zoom = dynamic_cast<Views::CZoomGridView*>(frame->PaneFrame(1)->View());
+  ASSERT_NE(zoom, nullptr);
+  frame->RunCommand(Views::ZoomGridCommand::kGenericPolygon);
+  ASSERT_EQ(zoom->Controller().MouseMode(), Views::kModeGenericPolygon);
+  Vyk::Test::CGuiScript script;
+  script.MoveTo(zoom, 40, 40)
+      .MoveTo(zoom, 140, 50)
+      .LeftDown()
+      .LeftUp()
+      .MoveTo(zoom, 90, 120)
+      .LeftDown()
+      .LeftUp()
+      .RightClick([zoom] { return !zoom->HasCapture(); })
+      .Step("done", [] {});
+  script.Start();
+  wxMouseEvent down(wxEVT_LEFT_DOWN);
+  down.SetPosition(wxPoint(40, 40));
+  zoom->GetEventHandler()->ProcessEvent(down);
+  ASSERT_TRUE(Vyk::Test::WaitFor([&script] { return script.Finished() || script.TimedOut(); }, 20000));
+  ASSERT_FALSE(script.TimedOut()) << script.StuckAt();
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return list->GetItemCount() == 5; }, 3000));
+  EXPECT_TRUE(dialog->IsShown());
+  EXPECT_EQ(list->GetItemText(4, 0), "New 2d line");
+  EXPECT_EQ(list->GetItemText(4, 1), "3");
+  double e = 0, n = 0;
+  zoom->Picture().ClientToWorld(140, 50, e, n);
+  EXPECT_NEAR(doc.Lines().Line(4).polygon[1].x, e, 1e-6);
+  EXPECT_NEAR(doc.Lines().Line(4).polygon[1].y, n, 1e-6);
+
+  // Closed, the dialog is gone; the lines stay with the document for the next one.
+  dialog->Close();
+  ASSERT_TRUE(Vyk::Test::WaitFor([] { return FrameLinesDialog() == nullptr; }, 3000));
+  frame->RunCommand(kCmdManageLines);
+  ASSERT_NE(FrameLinesDialog(), nullptr);
+  EXPECT_EQ(FrameLinesDialog()->List()->GetItemCount(), 5);
 }
 
 }  // namespace

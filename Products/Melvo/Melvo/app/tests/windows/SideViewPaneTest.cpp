@@ -143,6 +143,19 @@ TEST_F(SideViewPane, DropDownsAndDialogsOfTheSideView) {
   frame->RunCommand(SideViewCommand::kExtendedInformation);
   EXPECT_TRUE(Vyk::Test::WaitFor([] { return Vyk::Test::FindShownTopLevel<CSliceViewInfoDialog>() == nullptr; }, 3000));
   EXPECT_FALSE(frame->SideView()->View().Controller().StateOf(SideViewCommand::kExtendedInformation).checked);
+  // Its close box: the view hears of it (2678) and the command shows it closed; 2678 from
+  // elsewhere closes an open one too.
+  frame->RunCommand(SideViewCommand::kExtendedInformation);
+  ASSERT_TRUE(Vyk::Test::WaitFor([] { return Vyk::Test::FindShownTopLevel<CSliceViewInfoDialog>() != nullptr; }, 3000));
+  Vyk::Test::FindShownTopLevel<CSliceViewInfoDialog>()->Close();
+  EXPECT_TRUE(Vyk::Test::WaitFor([] { return Vyk::Test::FindShownTopLevel<CSliceViewInfoDialog>() == nullptr; }, 3000));
+  EXPECT_FALSE(frame->SideView()->View().Controller().StateOf(SideViewCommand::kExtendedInformation).checked);
+  frame->RunCommand(SideViewCommand::kExtendedInformation);
+  ASSERT_TRUE(frame->SideView()->View().Controller().StateOf(SideViewCommand::kExtendedInformation).checked);
+  frame->Post(CSideViewPane::kMsgCloseExtendedInformation, 0, 0);
+  EXPECT_TRUE(Vyk::Test::WaitFor(
+      [frame] { return !frame->SideView()->View().Controller().StateOf(SideViewCommand::kExtendedInformation).checked; },
+      3000));
   // Properties: the view properties dialog.
   frame->RunCommand(SideViewCommand::kProperties);
   ASSERT_TRUE(frame->ViewProperties());

@@ -10,6 +10,8 @@
 #include "ColorLegendFile.h"
 #include "DrawContext.h"
 #include "Image.h"
+#include "MelvoDoc.h"
+#include "ScopedEnvironment.h"
 #include "SideViewLegend.h"
 #include "TempFolder.h"
 
@@ -90,6 +92,35 @@ TEST(SideViewLegend, PaintsTheMapsBarOverTheGraphAndNothingWithoutItsFile) {
   EXPECT_EQ(image.GetPixel(379, 200), 0xFFFFFFFFu);  // left of the bar
   EXPECT_EQ(image.GetPixel(390, 11), 0xFFFFFFFFu);   // above it
   EXPECT_EQ(image.GetPixel(390, 383), 0xFFFFFFFFu);  // below it
+}
+
+// The side view reads the legend the document writes for the options' colour map (beside the
+// map); only when there is none there does it take the data folder's.
+TEST(SideViewLegendPath, FollowsTheLegendTheDocumentWritesBesideTheColourMap) {
+  Vyk::Test::CTempFolder data{"sideviewlegend-data"}, maps{"sideviewlegend-maps"}, bare{"sideviewlegend-bare"};
+  Vyk::Test::CScopedEnvironment environment;
+  environment.Set("VYK_DATA_DIR", data.Path().c_str());
+  const std::string dataLegend = data.File(CSideViewLegend::kFileName);
+  ASSERT_EQ(CSideViewLegend::DefaultPath(), dataLegend);
+  const std::string besideMap = WriteLegend(maps);
+  struct sCase {
+    const char* name;
+    std::string colourMap;
+    std::string expected;
+  };
+  const sCase cases[] = {
+      {"no colour map", "", dataLegend},
+      {"legend beside the map", maps.File("depth.clr"), besideMap},
+      {"map without a legend beside it", bare.File("depth.clr"), dataLegend},
+      {"map named in the data folder", "depth.clr", dataLegend},
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CSideViewLegend::PathFor(c.colourMap), c.expected);
+  }
+  // Where the document writes it is where the side view looks.
+  EXPECT_EQ(CMelvoDoc::DredgingLegendPath(maps.File("depth.clr")), besideMap);
+  EXPECT_EQ(CMelvoDoc::DredgingLegendPath("depth.clr"), dataLegend);
 }
 
 }  // namespace

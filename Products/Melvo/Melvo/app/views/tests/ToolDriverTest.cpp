@@ -2,6 +2,7 @@
 // in its own event loop, the result read back.
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
@@ -88,6 +89,37 @@ TEST_F(ToolDriver, ZoomBoxDraggedWithSquareAspectIsSquare) {
   EXPECT_EQ(tool.GetResultRect(), (sDeviceRect{100, 100, 140, 140}));
   EXPECT_EQ(tool.GetEndCorner(), view.DeviceToWorld({140, 140}));
   EXPECT_FALSE(panel->HasCapture());
+}
+
+// While a tool runs, the mouse is the tool's: the window's own handlers (which would start a tool
+// again inside the running one) hear nothing of it; keys other than Escape still reach them.
+TEST_F(ToolDriver, MouseStaysWithTheRunningToolKeysGoOn) {
+  int ownMouse = 0, ownKeys = 0;
+  const auto countMouse = [&ownMouse](wxMouseEvent& event) {
+    ++ownMouse;
+    event.Skip();
+  };
+  for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MOTION}) panel->Bind(type, countMouse);
+  panel->Bind(wxEVT_KEY_DOWN, [&ownKeys](wxKeyEvent& event) {
+    ++ownKeys;
+    event.Skip();
+  });
+  CZoomBoxTool tool(&view, window.get(), &formatter);
+  bool started = false;
+  CGuiScript script;
+  script.MoveTo(panel, 100, 100)
+      .Step("the tool runs", [&] { ownMouse = 0; }, [&] { return started; })
+      .LeftDown()
+      .MoveTo(panel, 180, 160, [&] { return tool.GetCurrentPoint() == sDevicePoint{180, 160}; })
+      .Key('A')
+      .LeftUp([&] { return !tool.IsRunning(); });
+  Start(script);
+  wxTheApp->CallAfter([&started] { started = true; });
+  const bool accepted = Vyk::Views::RunZoomBox(tool, *window, 100, 100);
+  Finish(script);
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(ownMouse, 0);
+  EXPECT_EQ(ownKeys, 1);
 }
 
 TEST_F(ToolDriver, ZoomBoxEscapeCancels) {

@@ -170,10 +170,16 @@ TEST_F(ZoomGridController, EnabledStatesFollowTheSurveyAndTheHistories) {
   EXPECT_FALSE(controller.Execute(C::kPrepareValidation));
   site.gridOpen = true;
   EXPECT_TRUE(controller.StateOf(C::kPrepareValidation).enabled);
+  // The PRO exchange has no condition of its own (its dialogs ask for the file) and its work is
+  // the view's.
   for (const int pro : {C::kScrollLineToPro, C::kScrollLineFromPro, C::kPolygonToPro, C::kPolygonFromPro}) {
-    EXPECT_FALSE(controller.StateOf(pro).enabled) << pro;
-    EXPECT_FALSE(controller.Execute(pro)) << pro;
+    SCOPED_TRACE(pro);
+    site.calls.clear();
+    EXPECT_TRUE(controller.StateOf(pro).enabled);
+    EXPECT_TRUE(controller.Execute(pro));
+    EXPECT_EQ(site.calls, std::vector<std::string>{"view " + std::to_string(pro)});
   }
+  site.calls.clear();
   EXPECT_FALSE(controller.StateOf(C::kUndoSpot).enabled);
   EXPECT_FALSE(controller.StateOf(C::kRedoSpot).enabled);
   controller.SetSpotHistorySizes(1, 0);

@@ -16,6 +16,7 @@
 #include "FrameDialogWindows.h"
 #include "MelvoDoc.h"
 #include "MelvoPointBuffer.h"
+#include "ProDialogWindows.h"
 #include "SpotSoundingCache.h"
 #include "QuickColourMenu.h"
 #include "SliceHints.h"
@@ -284,11 +285,17 @@ void CZoomGridView::OnHint(int hint, const CHintObject* object) {
 void CZoomGridView::HandleHint(int hint, const CHintObject* object) {
   switch (hint) {
     case 36:
-      // The grid's display settings go into the options (the view properties edit them there).
+      // The grid's display settings, the overlay references and the dredging ranges go into the
+      // options (the view properties edit them there).
       if (CGridManager* grid = m_host.GridManager()) m_host.Options().SoundingGrid1.settings = grid->Settings();
+      if (CMelvoDoc* doc = m_host.Document()) doc->StoreDisplaySettings(m_host.Options());
       break;
     case 37:
-      // ... and come back from them once applied; the grid layer is drawn again.
+      // ... and come back from them once applied: the overlay sets changed there are stored; the
+      // layers are drawn again.
+      if (CMelvoDoc* doc = m_host.Document()) {
+        if (doc->RestoreDisplaySettings(m_host.Options())) m_layersValid = false;
+      }
       if (CGridManager* grid = m_host.GridManager()) {
         grid->Settings() = m_host.Options().SoundingGrid1.settings;
         m_host.Hints().SendHint(2);
@@ -560,6 +567,7 @@ void CZoomGridView::RunViewCommand(int command) {
     return;
   }
   CMelvoDoc* doc = m_host.Document();
+  if (RunProCommand(command, doc)) return;
   if (command != ZoomGridCommand::kExportAnnotations || !doc) return;
   wxFileDialog dialog(this, "Export annotations", wxString(), wxString(), "Text files (*.txt)|*.txt|All files (*.*)|*.*",
                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
@@ -571,6 +579,37 @@ void CZoomGridView::RunViewCommand(int command) {
   if (!ExportAnnotations(dialog.GetPath().utf8_string(), annotations, error))
     wxMessageBox(wxString::FromUTF8(error), wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(), wxOK | wxICON_ERROR,
                  this);
+}
+
+bool CZoomGridView::RunProCommand(int command, CMelvoDoc* doc) {
+  const std::string folder = m_host.Options().LineDataPath;
+  switch (command) {
+    case ZoomGridCommand::kScrollLineToPro:
+      if (doc) ExportScrollLineToPro(this, doc->ScrollLine(), folder);
+      return true;
+    case ZoomGridCommand::kScrollLineFromPro:
+      if (doc) {
+        // The line becomes active whatever the dialog's answer, so the views draw it either way.
+        ImportScrollLineFromPro(this, doc->ScrollLine(), folder);
+        m_host.Hints().SendHint(27);
+        Rebuild();
+      }
+      return true;
+    case ZoomGridCommand::kPolygonToPro:
+      if (doc) RunExportPolyToPro(this, {doc->Polygon(0)}, "Polygon_selection", folder);
+      return true;
+    case ZoomGridCommand::kPolygonFromPro:
+      if (doc) {
+        if (std::optional<sProPolygon> chosen = RunImportProToPoly(this, folder)) {
+          doc->Polygon(0) = std::move(chosen->polygon);
+          // The lines dialog shows the new selection polygon.
+          m_host.PostMainMessage(kMessageLinesRefresh, 0, 0);
+          Rebuild();
+        }
+      }
+      return true;
+    default: return false;
+  }
 }
 
 void CZoomGridView::AnnounceSize() {
@@ -612,6 +651,8 @@ void CZoomGridView::OnMouse(wxMouseEvent& event) {
       DrawPolygonWithTracker(x, y);
     } else if (mode == kModeDrawScrollLine) {
       DrawScrollLineWithTracker(x, y);
+    } else if (mode == kModeGenericPolygon) {
+      DrawGenericLineWithTracker(x, y);
     } else if (mode == kModeSelectValidation) {
       SelectValidationAt(x, y);
     } else if (mode == kModeRemoveSpot) {
@@ -737,6 +778,7 @@ void CZoomGridView::DrawPolygonWithTracker(int x, int y) {
     m_picture.ClientToWorld(px, py, e, n);
     polygon.AddPoint(e, n);
   }
+  m_host.PostMainMessage(kMessageLinesRefresh, 0, 0);
   Rebuild();
 }
 
@@ -758,6 +800,20 @@ void CZoomGridView::DrawScrollLineWithTracker(int x, int y) {
   line.active = true;
   m_host.Hints().SendHint(27);
   Rebuild();
+}
+
+void CZoomGridView::DrawGenericLineWithTracker(int x, int y) {
+  CMelvoDoc* doc = m_host.Document();
+  std::vector<std::pair<int, int>> screen;
+  if (!doc || !TrackFigure(x, y, false, 0x00F0F0FF, screen)) return;
+  CRealPolygon line;
+  for (const auto& [px, py] : screen) {
+    double e = 0, n = 0;
+    m_picture.ClientToWorld(px, py, e, n);
+    line.AddPoint(e, n);
+  }
+  // The main window adds it to the lines list when it takes the message.
+  m_host.PostMainMessage(Melvo::CLinesList::kMsgNew2dLine, 0, doc->Lines().Park(std::move(line)));
 }
 
 void CZoomGridView::ShowTooLarge(const std::string& text) {

@@ -173,6 +173,9 @@ class CZoomGridView : public CGridViewWindow, private IZoomGridViewSite, private
   void Redraw() override;
   void ResizeManagers(int width, int height) override;
   void RunViewCommand(int command) override;
+  // The scroll line and the selection polygon to and from a Terramodel project; false for other
+  // commands.
+  bool RunProCommand(int command, CMelvoDoc* doc);
 
   // IZoomGridData, over the host's document
   void ShowTooLarge(const std::string& text) override;
@@ -203,6 +206,8 @@ class CZoomGridView : public CGridViewWindow, private IZoomGridViewSite, private
   bool TrackFigure(int x, int y, bool closed, uint32_t colour, std::vector<std::pair<int, int>>& figure);
   void DrawPolygonWithTracker(int x, int y);
   void DrawScrollLineWithTracker(int x, int y);
+  // Mode 11: a polyline that goes to the document's lines list through the main window (2689).
+  void DrawGenericLineWithTracker(int x, int y);
 
   CZoomGridController m_controller;
   std::unique_ptr<CSpotSoundingEditor> m_spots;
