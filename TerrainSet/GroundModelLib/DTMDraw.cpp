@@ -378,10 +378,21 @@ void CDTM::DrawBathimetric(CDrawContext* dc, double rotation, long scale, const 
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   const int oldMode = dc->SetBkMode(Vyk::Canvas::TRANSPARENT);
   const int e = int(std::trunc((m_rotation - rotation) * 10.0 - 0.5));
-  const CFont oldFont = dc->SelectFont(CFont("Times New Roman", dc->IsPrinting() ? 200 : 300, 400, false, false, e));
+  // Heights and extents are logical units (0.01 mm); fonts and text extents of the canvas are
+  // device pixels.
+  const bool himetric = dc->GetMapMode() == Vyk::Canvas::MM_HIMETRIC;
+  Vyk::Canvas::SIZE height{0, dc->IsPrinting() ? 200 : 300};
+  if (himetric) dc->HIMETRICtoDP(height);
+  auto extent = [dc, himetric](const std::string& text) {
+    Vyk::Canvas::SIZE size = dc->GetTextExtent(text);
+    if (himetric) dc->DPtoHIMETRIC(size);
+    return size;
+  };
+  const CFont oldFont =
+      dc->SelectFont(CFont("Times New Roman", std::max(1, int(height.cy)), 400, false, false, e));
   const unsigned oldAlign = dc->SetTextAlign(Vyk::Canvas::TA_BASELINE | Vyk::Canvas::TA_LEFT);
   const double f = double(scale) / 100000.0;
-  const double stepYd = std::ceil(dc->GetTextExtent("999.00").cy * f / m_cellSizeY);
+  const double stepYd = std::ceil(extent("999.00").cy * f / m_cellSizeY);
   const unsigned long stepY = stepYd >= 1.0 && stepYd < 4294967295.0 ? static_cast<unsigned long>(stepYd) : 1ul;
   const auto& self = static_cast<const CDTM&>(*this);
   for (unsigned long y = r0; y < r1; y += stepY) {
@@ -401,7 +412,7 @@ void CDTM::DrawBathimetric(CDrawContext* dc, double rotation, long scale, const 
         if (ch == ',') ch = '.';
       const POINT at = ScreenPosition(double(x), double(y), rotation, scale, origin);
       dc->TextOut(at.x, at.y, label);
-      const double w = std::ceil(dc->GetTextExtent("9" + label).cx * f / m_cellSizeX);
+      const double w = std::ceil(extent("9" + label).cx * f / m_cellSizeX);
       x += w >= 1.0 && w < 4294967295.0 ? static_cast<unsigned long>(w) : 1ul;
     }
   }
