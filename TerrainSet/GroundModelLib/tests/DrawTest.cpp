@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -12,6 +16,7 @@
 #include "DrawContext.h"
 #include "GuideStepLib.h"
 #include "MatrixBitmap.h"
+#include "TempFolder.h"
 
 using Vyk::Canvas::CBitmap;
 using Vyk::Canvas::CDrawContext;
@@ -378,4 +383,48 @@ TEST(DrawView, OutlineThroughTheFourCorners) {
   EXPECT_EQ(target.At(a.x, (a.y + c.y) / 2), kRed);
   EXPECT_EQ(target.At((a.x + c.x) / 2, c.y), kRed);
   EXPECT_EQ(target.At((a.x + c.x) / 2, (a.y + c.y) / 2), sTarget::kBackground) << "the null brush leaves it hollow";
+}
+
+// ---- texture export ----
+
+namespace {
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+}  // namespace
+
+TEST(TextureExport, RaxNamesTheBmpThatGdalReadsWithTheImagePixels) {
+  CListPalette palette{{0.0, kRed}, {4.0, kBlue}};
+  auto grid = Grid(3, 2, 1.0);
+  grid->SetPalette(&palette);
+  const int codes[2][3] = {{16, 24, 20}, {24, 16, 16}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) SetCode(*grid, x, y, codes[y][x]);
+  Vyk::Test::CTempFolder folder;
+  // Not drawn yet: no image, no texture line.
+  ASSERT_TRUE(grid->ExportTriangles(folder.File("plain.rax").c_str(), false, true));
+  EXPECT_NE(ReadAll(folder.File("plain.rax")).rfind("Texture=", 0), 0u);
+  ASSERT_TRUE(grid->BitmapOK(false));
+  const std::string rax = folder.File("model.RAX");
+  ASSERT_TRUE(grid->ExportTriangles(rax.c_str(), false, true));
+  const std::string text = ReadAll(rax);
+  ASSERT_EQ(text.rfind("Texture=model.bmp\n", 0), 0u) << text.substr(0, 60);
+  const std::string bmp = folder.File("model.bmp");
+  ASSERT_TRUE(std::filesystem::exists(bmp));
+  if (std::system("gdalinfo --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "gdal-bin is not installed";
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      SCOPED_TRACE(::testing::Message() << x << "," << y);
+      const std::string out = folder.File("pixel.txt");
+      // GDAL counts rows from the top of the picture; the image's row 0 is its first row.
+      const std::string command = "gdallocationinfo -valonly '" + bmp + "' " + std::to_string(x) + " " +
+                                  std::to_string(y) + " > '" + out + "' 2>&1";
+      ASSERT_EQ(std::system(command.c_str()), 0) << ReadAll(out);
+      const COLORREF c = grid->GetMatrixBitmap()->GetPixel(x, y);
+      const std::string expected = std::to_string(Vyk::Canvas::GetRValue(c)) + "\n" +
+                                   std::to_string(Vyk::Canvas::GetGValue(c)) + "\n" +
+                                   std::to_string(Vyk::Canvas::GetBValue(c)) + "\n";
+      EXPECT_EQ(ReadAll(out).substr(0, expected.size()), expected);
+    }
 }
