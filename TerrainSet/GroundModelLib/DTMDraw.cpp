@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DTM.h"
 #include "GuideStepLib.h"
@@ -174,7 +175,18 @@ bool CDTM::CreateCompatibleBitmap(bool progress) {
   }
   const bool shade = dx != 0 || dy != 0;
   const bool colsDown = m_lighting == LIGHTING_WEST, rowsDown = m_lighting == LIGHTING_SOUTH;
-  const auto& self = static_cast<const CDTM&>(*this);
+  // Whole columns of codes, copied from the blocks (a block keeps each of its columns in one
+  // run): the cell, and for east and west lighting the neighbouring column.
+  const auto& blocks = static_cast<const CMatrix<CMatrix<unsigned short>>&>(m_blocks);
+  auto copyColumn = [&](int x, std::vector<unsigned short>& column) {
+    const uint32_t bx = uint32_t(x) / h.blockWidth, i = uint32_t(x) % h.blockWidth;
+    for (uint32_t by = 0; by < h.blocksDown; ++by) {
+      auto& block = const_cast<CMatrix<unsigned short>&>(blocks(bx, by));
+      const uint32_t height = block.Second();
+      std::copy_n(block.Data() + uint64_t(i) * height, height, column.begin() + std::ptrdiff_t(by) * h.blockHeight);
+    }
+  };
+  std::vector<unsigned short> column(static_cast<size_t>(rows)), neighbour(static_cast<size_t>(rows));
   int steps = 0;
   for (int i = 0; i < columns; ++i) {
     if (dlg) {
@@ -185,21 +197,26 @@ bool CDTM::CreateCompatibleBitmap(bool progress) {
       }
     }
     const int x = colsDown ? columns - 1 - i : i;
+    copyColumn(x, column);
+    const bool sideways = dx != 0 && x + dx >= 0 && x + dx < columns;
+    if (sideways) copyColumn(x + dx, neighbour);
     for (int j = 0; j < rows; ++j) {
       const int y = rowsDown ? rows - 1 - j : j;
-      const unsigned short v = self.CellAt(uint32_t(x), uint32_t(y));
+      const unsigned short v = column[size_t(y)];
       if (v == 0) continue;
       bool t = false;
       COLORREF colour = COLORREF(GetColorWithDepth(v, &t));
       if (t) continue;
       if (shade) {
-        const int nx = x + dx, ny = y + dy;
-        if (nx >= 0 && nx < columns && ny >= 0 && ny < rows) {
-          const unsigned short n = self.CellAt(uint32_t(nx), uint32_t(ny));
-          if (n != 0 && int(v) - int(n) > 0) {
-            const double k = std::clamp((int(v) - int(n)) / s, 0.0, 0.8);
-            colour = Darken(colour, k);
-          }
+        unsigned short n = 0;
+        if (dy != 0) {
+          if (y + dy >= 0 && y + dy < rows) n = column[size_t(y + dy)];
+        } else if (sideways) {
+          n = neighbour[size_t(y)];
+        }
+        if (n != 0 && int(v) - int(n) > 0) {
+          const double k = std::clamp((int(v) - int(n)) / s, 0.0, 0.8);
+          colour = Darken(colour, k);
         }
       }
       bitmap->SetPixel(x, y, colour, false);
