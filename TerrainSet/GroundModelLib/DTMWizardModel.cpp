@@ -47,19 +47,6 @@ std::string Format(const char* format, double value) {
   return s;
 }
 
-std::string HtmlEscaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 }  // namespace
 
 void CorrectedRange(double fileMin, double fileMax, double factor, double offset, double& outMin, double& outMax) {
@@ -379,8 +366,8 @@ std::vector<std::pair<std::string, std::string>> CDTMdiffCalc::ReportTokens() co
   std::vector<std::pair<std::string, std::string>> t;
   t.emplace_back("MoxVABOVE", Format("%.2f", volumeAbove));
   t.emplace_back("MoxVBELOW", Format("%.2f", volumeBelow));
-  t.emplace_back("MoxFREF", HtmlEscaped(referencePath));
-  t.emplace_back("MoxFSEC", HtmlEscaped(secondaryPath));
+  t.emplace_back("MoxFREF", referencePath);
+  t.emplace_back("MoxFSEC", secondaryPath);
   t.emplace_back("MoxNOCX", std::to_string(int(columns)));
   t.emplace_back("MoxNOCY", std::to_string(int(rows)));
   t.emplace_back("MoxSIZEX", Format("%.2f", cellSizeX));

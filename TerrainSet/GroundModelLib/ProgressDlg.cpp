@@ -156,11 +156,19 @@ void CProgressDlg::PumpMessages(bool changed) {
   if (!Vyk::Ui::Current().ReportProgress(state)) outer->m_cancelled = 1;
 }
 
+namespace {
+void (*g_closeApplication)() = nullptr;
+}
+
+void CProgressDlg::SetCloseApplication(void (*handler)()) { g_closeApplication = handler; }
+
 void CProgressDlg::OnCancel() {
   const auto answer = Vyk::Ui::Message("Exit the current program?", GetCaption(), Vyk::Ui::MessageKind::Question,
                                        Vyk::Ui::Buttons::YesNoCancel);
-  if (answer == Vyk::Ui::Answer::Yes) std::_Exit(0);
-  if (answer == Vyk::Ui::Answer::No) {
+  // Yes never ends the process here: a grid being written would be lost. The work stops at its
+  // next check and the application closes the normal way, flushing what it holds.
+  if (answer == Vyk::Ui::Answer::Yes || answer == Vyk::Ui::Answer::No) {
     if (CProgressDlg* outer = Outer()) outer->m_cancelled = 1;
   }
+  if (answer == Vyk::Ui::Answer::Yes && g_closeApplication) g_closeApplication();
 }

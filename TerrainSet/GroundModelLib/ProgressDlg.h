@@ -30,9 +30,12 @@ class GROUNDMODEL_API CProgressDlg {
   // Whether the user asked to stop since the last call (the flag is cleared by the call that
   // returns it).
   int CheckCancelButton();
-  // The Cancel button: asks "Exit the current program?"; Yes ends the process with exit code 0,
-  // No stops the work, Cancel goes on.
+  // The Cancel button: asks "Exit the current program?"; Yes stops the work and asks the
+  // application to close normally (the close handler), No stops the work, Cancel goes on.
   void OnCancel();
+  // How the application is asked to close (the window library installs one); none: only the
+  // work stops.
+  static void SetCloseApplication(void (*handler)());
   virtual int DestroyWindow();
 
   int GetLevel() const { return m_level; }

@@ -109,18 +109,27 @@ TEST(Progress, CancelQuestionNoStopsTheWorkCancelGoesOn) {
   EXPECT_EQ(sink.Messages()[0].buttons, Vyk::Ui::Buttons::YesNoCancel);
 }
 
-TEST(ProgressDeathTest, YesEndsTheProcessWithExitCodeZero) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        Vyk::Ui::CRecordingUserInterface sink;
-        Vyk::Ui::CScopedUserInterface scope(sink);
-        CProgressDlg dlg(6);
-        dlg.Create();
-        sink.ScriptAnswer(Vyk::Ui::Answer::Yes);
-        dlg.OnCancel();
-      },
-      ::testing::ExitedWithCode(0), "");
+// Yes does not end the process mid-write: the work stops at its next check (so grids are
+// flushed as it unwinds) and the application is asked to close the normal way.
+int g_closeRequests = 0;
+void CountClose() { ++g_closeRequests; }
+
+TEST(Progress, YesStopsTheWorkAndAsksTheApplicationToClose) {
+  Vyk::Ui::CRecordingUserInterface sink;
+  Vyk::Ui::CScopedUserInterface scope(sink);
+  for (bool handler : {false, true}) {
+    SCOPED_TRACE(handler ? "with a close handler" : "without one");
+    g_closeRequests = 0;
+    CProgressDlg::SetCloseApplication(handler ? &CountClose : nullptr);
+    CProgressDlg dlg(6);
+    dlg.Create();
+    sink.ScriptAnswer(Vyk::Ui::Answer::Yes);
+    dlg.OnCancel();
+    EXPECT_EQ(g_closeRequests, handler ? 1 : 0);
+    EXPECT_EQ(dlg.CheckCancelButton(), 1);
+    EXPECT_EQ(dlg.CheckCancelButton(), 0);
+  }
+  CProgressDlg::SetCloseApplication(nullptr);
 }
 
 }  // namespace

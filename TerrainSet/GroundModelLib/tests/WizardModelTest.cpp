@@ -329,7 +329,7 @@ TEST(DiffPage, FinishCodesTheWholeRangeAndHandsOverAGrid) {
   EXPECT_EQ(tokens[8].second, "100.00");
 }
 
-TEST(DiffPage, PolygonRowsFallbackTextAndEscapedPaths) {
+TEST(DiffPage, PolygonRowsFallbackTextAndPaths) {
   CDTMdiffCalc page;
   page.polygon = {Gridpt(1, 2, 0), Gridpt(3.456, 4, 0), Gridpt(1, 2, 0)};
   page.volumeAbove = 1.5;
@@ -354,7 +354,7 @@ TEST(DiffPage, PolygonRowsFallbackTextAndEscapedPaths) {
   EXPECT_EQ(page.FallbackText(),
             "Volumes inside polygon:\nabove reference     1.500 m\xC2\xB3, below reference     0.250 m\xC2\xB3");
   const auto tokens = page.ReportTokens();
-  EXPECT_EQ(tokens[2].second, "a&lt;b&gt;&amp;&quot;c&quot;.mtr");
+  EXPECT_EQ(tokens[2].second, "a<b>&\"c\".mtr") << "the report dialog escapes the texts";
   EXPECT_EQ(tokens.back().first, "MoxPOLY");
   page.polygon.clear();
   EXPECT_EQ(page.FallbackText().rfind("Volumes over entire area:\n", 0), 0u);
