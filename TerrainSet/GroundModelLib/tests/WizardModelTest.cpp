@@ -174,12 +174,14 @@ TEST(SizePage, CopyFromExisting) {
 TEST(Prescan, CorrectedRangeKeepsTheSmallerFirst) {
   const struct {
     const char* name;
-    double factor, offset, min, max;
-  } cases[] = {{"plain", 1, 0, -100, 100}, {"factor -1 swaps", -1, 0, -100, 100}, {"factor -2, offset 10", -2, 10, -190, 10}};
+    double fileMin, fileMax, factor, offset, min, max;
+  } cases[] = {{"plain", -100, 100, 1, 0, -100, 100},
+               {"factor -1 swaps", -100, 50, -1, 0, -50, 100},
+               {"factor -2, offset 10 on 0..100", 0, 100, -2, 10, -190, 10}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     double mn = 0, mx = 0;
-    CorrectedRange(c.name[0] == 'f' && c.factor == -2 ? 0 : -100, 100, c.factor, c.offset, mn, mx);
+    CorrectedRange(c.fileMin, c.fileMax, c.factor, c.offset, mn, mx);
     EXPECT_DOUBLE_EQ(mn, c.min);
     EXPECT_DOUBLE_EQ(mx, c.max);
   }
