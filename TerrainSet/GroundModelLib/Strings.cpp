@@ -15,9 +15,13 @@ constexpr SEntry kStrings[] = {
     {1, "The two DTMs do not have the same size"},
     {3, "Adding file contents to DTM"},
     {4, "Prescanning file"},
+    {5, "Preparing DTM"},
     {6, "Exporting matrix data."},
     {7, "Exporting matrix data"},
     {8, "Please wait"},
+    {9, "Overwrite with Latest Value"},
+    {10, "Store Minimum Depth"},
+    {11, "Store Maximum Depth"},
     {12, "Current file: <FILE>\n\nDTM coordinate mode: 'Unknown'\nUpdate matrix with same Geodesy as current project "
          "?\nPress 'Yes' , to assume same and update matrix.\nPress 'No' , to assume same, but DONT update "
          "matrix.\nPress 'Cancel' , to abort loading the matrix."},

@@ -11,8 +11,9 @@ namespace {
 TEST(Strings, KnownIdsAndTheIllegalOne) {
   EXPECT_EQ(GetDTMString(1), "The two DTMs do not have the same size");
   EXPECT_EQ(GetDTMString(8), "Please wait");
+  EXPECT_EQ(GetDTMString(5), "Preparing DTM");
   EXPECT_EQ(GetDTMString(3036), "Exporting triangles to quadtree");
-  for (int id : {0, 2, 5, 23, 3030, -1, 99999}) {
+  for (int id : {0, 2, 4000, 23, 3030, -1, 99999}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(GetDTMString(id), "Illegal string ID");
   }
