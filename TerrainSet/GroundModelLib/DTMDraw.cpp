@@ -11,7 +11,9 @@
 
 #include "DTM.h"
 #include "GuideStepLib.h"
+#include "CrossSection.h"
 #include "ProgressDlg.h"
+#include "QuadTree.h"
 
 using Vyk::Canvas::CBrush;
 using Vyk::Canvas::CDrawContext;
@@ -448,4 +450,31 @@ void CDTM::DrawOutline(CDrawContext* dc, double rotation, long scale, const Grid
   const CBrush old = dc->SelectBrush(CBrush::NullBrush());
   dc->Polygon(corners);
   dc->SelectBrush(old);
+}
+
+// ---- cross sections and mesh outlines ----
+
+void CCrossSection::Draw(CDrawContext* dc) const {
+  if (!dc || !m_points || m_count <= 0) return;
+  std::vector<POINT> points(static_cast<size_t>(m_count));
+  for (int i = 0; i < m_count; ++i)
+    points[size_t(i)] = POINT{TruncToInt(double(m_points[i].x)), TruncToInt(double(m_points[i].y))};
+  dc->Polyline(points);
+}
+
+CTriangleDisplayExporter::~CTriangleDisplayExporter() = default;
+
+void CTriangleDisplayExporter::ExportTriangle(const CTriangleExporterVertex vertices[3]) {
+  if (!m_dc) return;
+  const double p = double(m_scale) / 100000.0, a = m_angle * kViewPi / 180.0;
+  const double c = std::cos(a), s = std::sin(a);
+  POINT corners[4];
+  for (int i = 0; i < 3; ++i) {
+    const double dx = (vertices[i].x - m_origin.x) / p, dy = (vertices[i].y - m_origin.y) / p;
+    corners[i] = POINT{TruncToInt(dx * c - dy * s), TruncToInt(dx * s + dy * c)};
+  }
+  corners[3] = corners[0];
+  const CBrush old = m_dc->SelectBrush(CBrush::NullBrush());
+  m_dc->Polygon(corners);
+  m_dc->SelectBrush(old);
 }

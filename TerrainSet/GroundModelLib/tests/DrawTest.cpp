@@ -12,7 +12,9 @@
 
 #include "Bitmap.h"
 #include "DTM.h"
+#include "CrossSection.h"
 #include "DTMdiff.h"
+#include "QuadTree.h"
 #include "DrawContext.h"
 #include "GuideStepLib.h"
 #include "MatrixBitmap.h"
@@ -427,4 +429,57 @@ TEST(TextureExport, RaxNamesTheBmpThatGdalReadsWithTheImagePixels) {
                                    std::to_string(Vyk::Canvas::GetBValue(c)) + "\n";
       EXPECT_EQ(ReadAll(out).substr(0, expected.size()), expected);
     }
+}
+
+// ---- cross sections and mesh outlines ----
+
+// A fan of two triangles at 1:1000 (1 m is 100 units, ten pixels): outlines in the current pen,
+// hollow inside.
+TEST(MeshOutline, FanTrianglesDrawnHollowWhereTheViewPutsThem) {
+  sTarget target(200, 200, 200);
+  target.dc.SelectPen(Vyk::Canvas::CPen(Vyk::Canvas::PS_SOLID, 1, kRed));
+  CTriangleDisplayExporter exporter(&target.dc, 0.0, 1000, Gridpt(0, 0, 0));
+  exporter.BeginList(IVertexExporter::EXPORT_FAN);
+  exporter.AddVertex(2, 2, 0, 0, 0);
+  exporter.AddVertex(12, 2, 0, 0, 0);
+  exporter.AddVertex(12, 12, 0, 0, 0);
+  exporter.AddVertex(2, 12, 0, 0, 0);
+  exporter.EndList();
+  EXPECT_EQ(exporter.TrianglesExported(), 2);
+  // World (x, y) m is device (10 x, 200 - 10 y).
+  EXPECT_EQ(target.At(70, 180), kRed) << "bottom edge";
+  EXPECT_EQ(target.At(120, 130), kRed) << "right edge";
+  EXPECT_EQ(target.At(70, 130), kRed) << "the shared diagonal";
+  EXPECT_EQ(target.At(90, 160), sTarget::kBackground) << "inside";
+  // A quarter turn: (dx, dy) goes to (-dy, dx), so world (0, -10), (10, -10), (10, -2) m land on
+  // device (100, 200), (100, 100), (20, 100).
+  sTarget turned(200, 200, 200);
+  turned.dc.SelectPen(Vyk::Canvas::CPen(Vyk::Canvas::PS_SOLID, 1, kBlue));
+  CTriangleDisplayExporter quarter(&turned.dc, 90.0, 1000, Gridpt(0, 0, 0));
+  quarter.BeginList(IVertexExporter::EXPORT_FAN);
+  quarter.AddVertex(0, -10, 0, 0, 0);
+  quarter.AddVertex(10, -10, 0, 0, 0);
+  quarter.AddVertex(10, -2, 0, 0, 0);
+  quarter.EndList();
+  EXPECT_EQ(turned.At(100, 150), kBlue);
+  EXPECT_EQ(turned.At(60, 100), kBlue);
+  EXPECT_EQ(turned.At(80, 120), sTarget::kBackground);
+}
+
+TEST(CrossSectionDraw, PolylineThroughTheFilledPoints) {
+  auto grid = Grid(6, 6, 1.0);
+  for (int x = 0; x < 6; ++x)
+    for (int y = 0; y < 6; ++y) SetCode(*grid, x, y, 20);
+  CCrossSection section;
+  Gridpt from(0.5, 0.5, 0), to(4.5, 4.5, 0);
+  section.Initialize(grid.get(), from, to, CDTM::INTERPOLATION_FIRST_SET);
+  ASSERT_GE(section.GetNrOfElements(), 2);
+  const int n = section.GetNrOfElements();
+  for (int i = 0; i < n; ++i) section.GetPointArray()[i] = CPoint{100 + 1000 * i / (n - 1), 1000};
+  sTarget target(200, 200, 200);
+  target.dc.SelectPen(Vyk::Canvas::CPen(Vyk::Canvas::PS_SOLID, 1, kBlue));
+  section.Draw(&target.dc);
+  EXPECT_EQ(target.At(10, 100), kBlue);
+  EXPECT_EQ(target.At(50, 100), kBlue);
+  EXPECT_EQ(target.At(50, 110), sTarget::kBackground);
 }
