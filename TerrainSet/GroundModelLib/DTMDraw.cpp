@@ -205,10 +205,9 @@ bool CDTM::CreateCompatibleBitmap(bool progress) {
     for (int j = 0; j < rows; ++j) {
       const int y = rowsDown ? rows - 1 - j : j;
       const unsigned short v = column[size_t(y)];
-      if (v == 0) continue;
-      bool t = false;
-      COLORREF colour = COLORREF(GetColorWithDepth(v, &t));
-      if (t) continue;
+      // Empty cells and codes beyond the limit codes stay as filled (transparent).
+      if (v == 0 || v < m_lowLimit || v > m_highLimit || v >= m_colorTable.size()) continue;
+      COLORREF colour = m_colorTable[v];
       if (shade) {
         unsigned short n = 0;
         if (dy != 0) {

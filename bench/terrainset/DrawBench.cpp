@@ -3,7 +3,7 @@
 // 1-m grid of about 4000 x 2000 cells. Each is timed beside a plain reference in the same run;
 // "ratio" is our time over the reference's.
 // - BM_BuildImageNorthLight: CDTM's image build with north lighting against a plain walk of the
-//   blocks (GetCellNext) writing colour-table entries into a flat array.
+//   blocks (GetCellNext) writing colour-table entries into a new flat array.
 // - BM_DrawRotated: Draw of the whole grid into 1920 x 1080 pixels at a view rotation of 30
 //   degrees against Cairo painting the same image through the same matrix (nearest pixel).
 
@@ -84,8 +84,9 @@ void BM_BuildImageNorthLight(benchmark::State& state) {
     const auto t1 = Clock::now();
     const auto& table = g.GetColorTable();
     const uint32_t columns = g.Header().columns;
-    std::vector<uint32_t> image(size_t(columns) * g.Header().rows);
+    // Both sides make a new image: the reference's allocation is timed with it.
     const auto t2 = Clock::now();
+    std::vector<uint32_t> image(size_t(columns) * g.Header().rows);
     int bx = 0, by = 0, w = 0, h = 0;
     unsigned short* cells = nullptr;
     int* modified = nullptr;
