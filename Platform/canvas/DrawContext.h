@@ -168,6 +168,9 @@ class CDrawContext {
   // HORZRES, VERTRES, HORZSIZE, VERTSIZE, LOGPIXELSX, LOGPIXELSY, BITSPIXEL, PLANES of the
   // display (every memory device context answers for the display, as GDI's do); 0 otherwise.
   int GetDeviceCaps(int index) const;
+  // A context that prints: drawing code may choose polygons over bitmaps on it.
+  void SetPrinting(bool printing) { m_printing = printing; }
+  bool IsPrinting() const { return m_printing; }
   // The display that device contexts describe: by default 1920 x 1080 pixels at 96 dpi. The
   // application sets the real display's once it knows it.
   static void SetDisplayCaps(int widthPixels, int heightPixels, double dpiX, double dpiY);
@@ -211,6 +214,7 @@ class CDrawContext {
   CImage* m_image = nullptr;
   CBitmap* m_bitmap = nullptr;
   int m_dpiX = 0, m_dpiY = 0, m_bitsPerPixel = 0;
+  bool m_printing = false;
   sState m_state;
   std::vector<sState> m_saved;
 };

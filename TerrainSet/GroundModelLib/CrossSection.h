@@ -39,6 +39,8 @@ class GROUNDMODEL_API CCrossSection {
   double* GetDepths() const { return m_depths; }
   double GetMaxDepth() const { return m_maxDepth; }
   CPoint* GetPointArray() const { return m_points; }
+  // A polyline through the first count screen points (logical units of dc).
+  void Draw(Vyk::Canvas::CDrawContext* dc) const;
 
  private:
   int m_count = 0;

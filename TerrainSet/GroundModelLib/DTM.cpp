@@ -289,6 +289,7 @@ void CDTM::UpdateCell(uint32_t column, uint32_t row, double depth, bool* ok, CGP
     if (changed) {
       m_updated = true;
       CellAt(column, row) = code;
+      UpdateBitmap(column, row, code);
     }
     MatrixCellChanged(column, row, old, code, changed ? 1 : 0, mode);
   } catch (CMatrixException* e) {
@@ -297,7 +298,7 @@ void CDTM::UpdateCell(uint32_t column, uint32_t row, double depth, bool* ok, CGP
   }
 }
 
-void CDTM::UpdateByCell(int, int) {}
+void CDTM::UpdateByCell(int blockX, int blockY) { UpdateBitmapBlock(blockX, blockY); }
 
 // ---- changed-cell notification ----
 

@@ -17,6 +17,9 @@
 #include "Geodesy.h"
 #include "GridStorage.h"
 #include "GroundModelApi.h"
+#include "MatrixBitmap.h"
+
+class CDepthPaletteBase;
 
 namespace CGPM {
 enum UPDATEMODE : int { UPD_OVERWRITE = 0, UPD_MINIMUM = 1, UPD_MAXIMUM = 2, UPD_AVERAGE = 3 };
@@ -73,6 +76,14 @@ enum DTM_PLACEMENT_MODE : int {
 
 class GROUNDMODEL_API CDTM : public CDMatrix<unsigned short, ExtraGridInfo> {
  public:
+  // The neighbour each cell is compared with for hill shading (the grid's own axes).
+  enum _LIGHTING : int {
+    LIGHTING_NONE = 0,
+    LIGHTING_NORTH = 1,
+    LIGHTING_SOUTH = 2,
+    LIGHTING_EAST = 3,
+    LIGHTING_WEST = 4
+  };
   enum _INTERPOLATION_MODE : int {
     INTERPOLATION_FIRST_SET = 0,
     INTERPOLATION_BILINEAR = 1,
@@ -187,6 +198,46 @@ class GROUNDMODEL_API CDTM : public CDMatrix<unsigned short, ExtraGridInfo> {
     MatrixCellChanged(x, y, oldCode, newCode, changed, mode);
   }
 
+  // ---- drawing (DTMDraw.cpp) ----
+  // Views: dc in 0.01-mm logical units with y up, the view rotation in degrees, the map scale
+  // denominator and the world point at the logical origin.
+  // The palette is not owned; setting it marks the image for a rebuild.
+  void SetPalette(CDepthPaletteBase* palette);
+  CDepthPaletteBase* GetPalette() const { return m_palette; }
+  bool SetMask(bool mask);
+  bool GetMask() const { return m_mask; }
+  void SetNoColor(unsigned long colour) { m_noColor = Vyk::Canvas::COLORREF(colour); }
+  unsigned long GetNoColor() const { return m_noColor; }
+  void SetRenderer(MATRIX_BITMAP_TYPE kind);
+  MATRIX_BITMAP_TYPE GetRenderer() const { return m_rendererKind; }
+  void SetLighting(_LIGHTING lighting);
+  _LIGHTING GetLighting() const { return m_lighting; }
+  void RebuildBitmap();
+  bool BitmapOK(bool progress);
+  bool SetTideCorrection(bool on);
+  bool GetTideCorrection() const { return m_tideCorrection; }
+  double SetTideValue(double value);
+  double GetTideValue() const { return m_tideValue; }
+  void Draw(Vyk::Canvas::CDrawContext* dc, double rotation, long scale, const Gridpt& origin, bool progress);
+  void DrawPolygon(Vyk::Canvas::CDrawContext* dc, double rotation, long scale, const Gridpt& origin, bool progress);
+  void DrawBathimetric(Vyk::Canvas::CDrawContext* dc, double rotation, long scale, const Gridpt& origin,
+                       bool coloured, bool progress);
+  void DrawOutline(Vyk::Canvas::CDrawContext* dc, double rotation, long scale, const Gridpt& origin);
+  bool IsOnScreen(Vyk::Canvas::CDrawContext* dc, double rotation, long scale, const Gridpt& origin);
+  // The inclusive range of columns x0..x1 and rows y0..y1 whose cells meet dc's clip box.
+  bool GetVisibleRect(Vyk::Canvas::CDrawContext* dc, unsigned long& x0, unsigned long& x1, unsigned long& y0,
+                      unsigned long& y1, double angle, int scale, const Gridpt& origin) const;
+  // Logical position (0.01 mm) to world E, N.
+  void HI2EN(const Vyk::Canvas::POINT& screen, Gridpt& world, double angle, int scale, const Gridpt& origin) const;
+  // Logical position of grid point (x, y) for the view (cell corners for whole numbers).
+  Vyk::Canvas::POINT ScreenPosition(double x, double y, double rotation, long scale, const Gridpt& origin) const;
+  // The image (null until built) and the colour table, for exports and checks.
+  CMatrixBitmap* GetMatrixBitmap() const { return m_bitmap.get(); }
+  const std::vector<Vyk::Canvas::COLORREF>& GetColorTable() const { return m_colorTable; }
+  unsigned short GetLowLimitCode() const { return m_lowLimit; }
+  unsigned short GetHighLimitCode() const { return m_highLimit; }
+  unsigned long GetColorWithDepth(unsigned short code, bool* transparent) const;
+
   void xy2EN(const double& x, const double& y, Gridpt& out) const;
   int xy2ENH(const double& x, const double& y, Gridpt& out) const;
   void EN2xy(const double& E, const double& N, double& x, double& y) const;
@@ -209,6 +260,24 @@ class GROUNDMODEL_API CDTM : public CDMatrix<unsigned short, ExtraGridInfo> {
   void TakePlacementFromHeader();
   void MatrixCellChanged(unsigned long x, unsigned long y, unsigned short oldCode, unsigned short newCode,
                          int changed, CGPM::UPDATEMODE mode);
+  void ReCreateColorTable(bool locked);
+  bool CreateCompatibleBitmap(bool progress);
+  void UpdateBitmap(unsigned long x, unsigned long y, unsigned short& code);
+  // Writes the pixels of one 64 x 64 block from the cells' codes (no shading).
+  void UpdateBitmapBlock(int blockX, int blockY);
+
+  CDepthPaletteBase* m_palette = nullptr;
+  _LIGHTING m_lighting = LIGHTING_NONE;
+  bool m_tideCorrection = false;
+  double m_tideValue = 0;
+  bool m_mask = true;
+  MATRIX_BITMAP_TYPE m_rendererKind = MATRIX_BITMAP_AGG3;
+  bool m_rebuild = true;
+  Vyk::Canvas::COLORREF m_noColor = 0xFFFFFF;  // the window colour of the light theme
+  std::vector<Vyk::Canvas::COLORREF> m_colorTable = std::vector<Vyk::Canvas::COLORREF>(65536, 0);
+  unsigned short m_lowLimit = 0;
+  unsigned short m_highLimit = 0;
+  std::unique_ptr<CMatrixBitmap> m_bitmap;
 
   CGridPointManager<unsigned short> m_coder;
   Gridpt m_origin;

@@ -276,6 +276,7 @@ void CDTMdiff::UpdateByCell(int blockX, int blockY) {
         code = 0;
       CellAt(x, y) = code;
     }
+  UpdateBitmapBlock(blockX, blockY);
 }
 
 void CDTMdiff::GetCrossSection(const Gridpt& from, const Gridpt& to, double** const distances, double** const depths,

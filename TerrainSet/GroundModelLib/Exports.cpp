@@ -237,8 +237,17 @@ bool CDTM::ExportTriangles(const char* file, bool negate, bool centres) {
     ReportWriteFailure(name, out.Why());
     return false;
   }
-  // No image of the grid is built without the drawing side, so no "Texture=" line: the triangle
-  // lines still carry their texture coordinates.
+  // The drawn image goes beside the file as a BMP and is named on the first line; a grid never
+  // drawn has no image and no "Texture=" line, though its triangles still carry coordinates.
+  if (texture) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_bitmap) {
+      const std::string bmp = name.substr(0, name.size() - 4) + ".bmp";
+      m_bitmap->ExportBitmap(bmp.c_str());
+      const size_t cut = bmp.find_last_of("/\\");
+      out.Buffer() += "Texture=" + (cut == std::string::npos || cut == 0 ? bmp : bmp.substr(cut + 1)) + "\n";
+    }
+  }
   CProgressDlg progress(7);
   progress.Create();
   int steps = 0;

@@ -6,6 +6,15 @@
 #include "Strings.h"
 #include "UserInterface.h"
 
+namespace {
+void (*g_closeApplication)() = nullptr;
+ProgressViewFactory g_viewFactory = nullptr;
+}  // namespace
+
+IProgressView::~IProgressView() = default;
+
+void CProgressDlg::SetViewFactory(ProgressViewFactory factory) { g_viewFactory = factory; }
+
 int CProgressDlg::m_Level = 0;
 CProgressDlg* CProgressDlg::m_this = nullptr;
 
@@ -38,9 +47,13 @@ CProgressDlg::~CProgressDlg() {
 
 std::string CProgressDlg::GetCaption() const { return GetDTMString(int(m_captionId)); }
 
-int CProgressDlg::Create(void*) {
+int CProgressDlg::Create(void* parent) {
   if (m_level == 0) {
     if (m_window) return 1;
+    if (g_viewFactory) {
+      m_view = g_viewFactory(*this, parent);
+      if (!m_view) return 0;
+    }
     m_window = true;
     m_ownerDisabled = true;
     m_this = this;
@@ -66,6 +79,8 @@ int CProgressDlg::Create(void*) {
 int CProgressDlg::DestroyWindow() {
   if (m_Level != 1) return 1;
   ReEnableParent();
+  delete m_view;  // the view enables its owner again
+  m_view = nullptr;
   m_window = false;
   if (m_this == this) m_this = nullptr;
   return 1;
@@ -145,6 +160,16 @@ void CProgressDlg::PumpMessages(bool changed) {
   CProgressDlg* outer = Outer();
   if (!outer || !outer->m_window) return;
   const auto now = std::chrono::steady_clock::now();
+  if (outer->m_view) {
+    // A changed label is shown at once; input and painting get through at most once a second.
+    const bool due = now - outer->m_lastPump >= std::chrono::seconds(1);
+    if (changed || due) outer->m_view->Update(*outer);
+    if (due) {
+      outer->m_lastPump = now;
+      outer->m_view->Pump();
+    }
+    return;
+  }
   if (!changed && now - outer->m_lastPump < std::chrono::seconds(1)) return;
   outer->m_lastPump = now;
   Vyk::Ui::ProgressState state;
@@ -156,11 +181,16 @@ void CProgressDlg::PumpMessages(bool changed) {
   if (!Vyk::Ui::Current().ReportProgress(state)) outer->m_cancelled = 1;
 }
 
+
+void CProgressDlg::SetCloseApplication(void (*handler)()) { g_closeApplication = handler; }
+
 void CProgressDlg::OnCancel() {
   const auto answer = Vyk::Ui::Message("Exit the current program?", GetCaption(), Vyk::Ui::MessageKind::Question,
                                        Vyk::Ui::Buttons::YesNoCancel);
-  if (answer == Vyk::Ui::Answer::Yes) std::_Exit(0);
-  if (answer == Vyk::Ui::Answer::No) {
+  // Yes never ends the process here: a grid being written would be lost. The work stops at its
+  // next check and the application closes the normal way, flushing what it holds.
+  if (answer == Vyk::Ui::Answer::Yes || answer == Vyk::Ui::Answer::No) {
     if (CProgressDlg* outer = Outer()) outer->m_cancelled = 1;
   }
+  if (answer == Vyk::Ui::Answer::Yes && g_closeApplication) g_closeApplication();
 }

@@ -10,6 +10,19 @@
 
 #include "GroundModelApi.h"
 
+class CProgressDlg;
+
+// A window showing an outer progress dialog (the window library makes them). Update is called
+// when the shown state changed; Pump lets the window's input and painting through.
+class GROUNDMODEL_API IProgressView {
+ public:
+  virtual ~IProgressView();
+  virtual void Update(const CProgressDlg& dialog) = 0;
+  virtual void Pump() = 0;
+};
+// Makes the view of an outer dialog given its parent window; null when none can be made.
+using ProgressViewFactory = IProgressView* (*)(CProgressDlg& dialog, void* parent);
+
 class GROUNDMODEL_API CProgressDlg {
  public:
   // captionId: the string id of the caption; 0 gives 8 ("Please wait").
@@ -30,9 +43,21 @@ class GROUNDMODEL_API CProgressDlg {
   // Whether the user asked to stop since the last call (the flag is cleared by the call that
   // returns it).
   int CheckCancelButton();
-  // The Cancel button: asks "Exit the current program?"; Yes ends the process with exit code 0,
-  // No stops the work, Cancel goes on.
+  // The Cancel button: asks "Exit the current program?"; Yes stops the work and asks the
+  // application to close normally (the close handler), No stops the work, Cancel goes on.
   void OnCancel();
+  // How the application is asked to close (the window library installs one); none: only the
+  // work stops.
+  static void SetCloseApplication(void (*handler)());
+  // Windows for outer dialogs; without a factory the progress goes to the user-interface sink.
+  static void SetViewFactory(ProgressViewFactory factory);
+  int GetLower() const { return m_lower; }
+  int GetUpper() const { return m_upper; }
+  int GetOwnPos() const { return m_pos; }
+  int GetSecondLower() const { return m_secondLower; }
+  int GetSecondUpper() const { return m_secondUpper; }
+  const std::string& GetSecondCaption() const { return m_secondCaption; }
+  IProgressView* GetView() const { return m_view; }
   virtual int DestroyWindow();
 
   int GetLevel() const { return m_level; }
@@ -64,6 +89,7 @@ class GROUNDMODEL_API CProgressDlg {
   int m_pos = 0;
   int m_cancelled = 0;
   bool m_window = false;
+  IProgressView* m_view = nullptr;
   bool m_ownerDisabled = false;
   std::chrono::steady_clock::time_point m_lastPump{};
   std::string m_percentText = " 0 %";

@@ -97,3 +97,19 @@ class GROUNDMODEL_API CTriangleFileExporter : public CTriangleExporter {
   std::FILE* m_file;
   int m_texture;
 };
+
+// Draws each triangle's outline on a draw context with its current pen (hollow), through the
+// view's rotation, scale and origin.
+class GROUNDMODEL_API CTriangleDisplayExporter : public CTriangleExporter {
+ public:
+  CTriangleDisplayExporter(Vyk::Canvas::CDrawContext* dc, double angle, long scale, const Gridpt& origin)
+      : m_dc(dc), m_angle(angle), m_scale(scale), m_origin(origin) {}
+  ~CTriangleDisplayExporter() override;
+  void ExportTriangle(const CTriangleExporterVertex vertices[3]) override;
+
+ private:
+  Vyk::Canvas::CDrawContext* m_dc;
+  double m_angle;
+  long m_scale;
+  Gridpt m_origin;
+};

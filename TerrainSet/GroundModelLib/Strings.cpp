@@ -15,9 +15,13 @@ constexpr SEntry kStrings[] = {
     {1, "The two DTMs do not have the same size"},
     {3, "Adding file contents to DTM"},
     {4, "Prescanning file"},
+    {5, "Preparing DTM"},
     {6, "Exporting matrix data."},
     {7, "Exporting matrix data"},
     {8, "Please wait"},
+    {9, "Overwrite with Latest Value"},
+    {10, "Store Minimum Depth"},
+    {11, "Store Maximum Depth"},
     {12, "Current file: <FILE>\n\nDTM coordinate mode: 'Unknown'\nUpdate matrix with same Geodesy as current project "
          "?\nPress 'Yes' , to assume same and update matrix.\nPress 'No' , to assume same, but DONT update "
          "matrix.\nPress 'Cancel' , to abort loading the matrix."},
@@ -39,7 +43,9 @@ constexpr SEntry kStrings[] = {
     {3009, "Failed to create matrix"},
     {3010, "Failed to determine differences due to: "},
     {3011, "Select a survey DTM"},
+    {3012, "Select a reference DTM"},
     {3013, "Volumes inside polygon:\n"},
+    {3014, "Volumes over entire area:\n"},
     {3015, "above reference %9.3f m%c, below reference %9.3f m%c"},
     {3016, "All matrixes (mtr/Theo/Surv/UDF/Geo)|*.mtr;*.mtrTheo;*.mtrSurv;*.mtrUDF;*.mtg|DTM (*.mtr)|*.mtr|DTM "
            "Theoretical (*.mtrTheo)|*.mtrTheo|DTM Survey (*.mtrSurv)|*.mtrSurv|DTM Differential (*.mtrDif)|*.mtrDif|DTM "
@@ -48,6 +54,10 @@ constexpr SEntry kStrings[] = {
     {3018, "Failed to open DTM"},
     {3019, "No valid file set"},
     {3021, "No palettes found in this database."},
+    {3023, "Easting"},
+    {3024, "Northing"},
+    {3025, "Point"},
+    {3026, "Bounding Polygon"},
     {3027, "Volumetric Report"},
     {3028, "Matrix Report"},
     {3029, "Create differential DTM"},

@@ -11,8 +11,9 @@ namespace {
 TEST(Strings, KnownIdsAndTheIllegalOne) {
   EXPECT_EQ(GetDTMString(1), "The two DTMs do not have the same size");
   EXPECT_EQ(GetDTMString(8), "Please wait");
+  EXPECT_EQ(GetDTMString(5), "Preparing DTM");
   EXPECT_EQ(GetDTMString(3036), "Exporting triangles to quadtree");
-  for (int id : {0, 2, 5, 23, 3030, -1, 99999}) {
+  for (int id : {0, 2, 4000, 23, 3030, -1, 99999}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(GetDTMString(id), "Illegal string ID");
   }
@@ -109,18 +110,27 @@ TEST(Progress, CancelQuestionNoStopsTheWorkCancelGoesOn) {
   EXPECT_EQ(sink.Messages()[0].buttons, Vyk::Ui::Buttons::YesNoCancel);
 }
 
-TEST(ProgressDeathTest, YesEndsTheProcessWithExitCodeZero) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        Vyk::Ui::CRecordingUserInterface sink;
-        Vyk::Ui::CScopedUserInterface scope(sink);
-        CProgressDlg dlg(6);
-        dlg.Create();
-        sink.ScriptAnswer(Vyk::Ui::Answer::Yes);
-        dlg.OnCancel();
-      },
-      ::testing::ExitedWithCode(0), "");
+// Yes does not end the process mid-write: the work stops at its next check (so grids are
+// flushed as it unwinds) and the application is asked to close the normal way.
+int g_closeRequests = 0;
+void CountClose() { ++g_closeRequests; }
+
+TEST(Progress, YesStopsTheWorkAndAsksTheApplicationToClose) {
+  Vyk::Ui::CRecordingUserInterface sink;
+  Vyk::Ui::CScopedUserInterface scope(sink);
+  for (bool handler : {false, true}) {
+    SCOPED_TRACE(handler ? "with a close handler" : "without one");
+    g_closeRequests = 0;
+    CProgressDlg::SetCloseApplication(handler ? &CountClose : nullptr);
+    CProgressDlg dlg(6);
+    dlg.Create();
+    sink.ScriptAnswer(Vyk::Ui::Answer::Yes);
+    dlg.OnCancel();
+    EXPECT_EQ(g_closeRequests, handler ? 1 : 0);
+    EXPECT_EQ(dlg.CheckCancelButton(), 1);
+    EXPECT_EQ(dlg.CheckCancelButton(), 0);
+  }
+  CProgressDlg::SetCloseApplication(nullptr);
 }
 
 }  // namespace
