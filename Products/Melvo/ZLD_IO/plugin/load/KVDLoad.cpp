@@ -148,11 +148,11 @@ class CBodyDecoder {
   };
 
   // Records of at most this many body bytes, or this many records, form a batch.
-  static constexpr std::size_t kBatchBytes = std::size_t{2} << 20;
+  static constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
   static constexpr std::size_t kBatchRecords = 512;
 
   CBodyDecoder(GenBin2::IFileFormat* format, unsigned workers) : m_format(format) {
-    const std::size_t batches = workers == 0 ? 1 : 2 * std::size_t{workers} + 2;
+    const std::size_t batches = workers == 0 ? 1 : std::size_t{workers} + 4;
     m_batches.resize(batches);
     for (unsigned i = 0; i < workers; ++i) m_threads.emplace_back([this] { Work(); });
   }
