@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -124,7 +125,8 @@ CRawFootPrintCollection& RawOf(CPing& ping) { return ping.RawFootprints(); }
 // out. The caller decides where every record goes as it reads (a ping's slot is known from its
 // place in the stream); what depends on decoded contents (a TPU or raw record finding its ping,
 // the beam IDs of a transducer) is done on the caller's thread, batch after batch in file order,
-// so the model is the same as a load on one thread, dropped records and errors included.
+// so the model and the dropped records are those of a load on one thread, and a record that
+// cannot be decoded fails the load with its own error.
 class CBodyDecoder {
  public:
   enum class eKind : uint8_t { kPing, kTpu, kRaw };
@@ -154,7 +156,11 @@ class CBodyDecoder {
   CBodyDecoder(GenBin2::IFileFormat* format, unsigned workers) : m_format(format) {
     const std::size_t batches = workers == 0 ? 1 : std::size_t{workers} + 4;
     m_batches.resize(batches);
-    for (unsigned i = 0; i < workers; ++i) m_threads.emplace_back([this] { Work(); });
+    // A thread that cannot be started leaves the work to those that could, or to the caller.
+    try {
+      for (unsigned i = 0; i < workers; ++i) m_threads.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+    }
   }
   ~CBodyDecoder() {
     {
