@@ -93,9 +93,9 @@ std::size_t SplineDespikeDriver::RowEnd(const std::vector<CRealRectPosUp>& parts
   return end;
 }
 
-std::size_t SplineDespikeDriver::PassEnd(const std::vector<CRealRectPosUp>& parts, std::size_t first, int rows) {
+std::size_t SplineDespikeDriver::PassEnd(const std::vector<CRealRectPosUp>& parts, std::size_t first) {
   std::size_t end = RowEnd(parts, first);
-  for (int row = 1; row < rows && end < parts.size() && parts[end].y2 >= parts[end - 1].y1; ++row)
+  for (int row = 1; row < kRowsPerPass && end < parts.size() && parts[end].y2 >= parts[end - 1].y1; ++row)
     end = RowEnd(parts, end);
   return end;
 }
@@ -207,12 +207,11 @@ bool SplineDespikeDriver::Run(IProgress& progress) {
     return false;  // the threads already started were stopped and joined by the queue
   }
 
-  // The partitions of one pass over the model go out in four times as many sets as the queue
-  // has items: each worker has work for a while, and the last sets of a run, which end it, are
-  // small. The next pass is read ahead while every worker is busy (the producer would only
-  // wait), so a worker that finishes gets its next set at once instead of waiting for the read.
-  // Partitions do not overlap, so reading a pass before the results of the one before are
-  // written changes nothing.
+  // The partitions of one pass over the model go out in as many sets as the queue has items,
+  // so every worker has work for as long as the next pass takes to read. The next pass is read
+  // ahead while every worker is busy (the producer would only wait), so a worker that finishes
+  // gets its next set at once instead of waiting for the read. Partitions do not overlap, so
+  // reading a pass before the results of the one before are written changes nothing.
   const std::size_t n = parts.size();
   const std::size_t items = queue->GetItemCount();
   std::vector<std::vector<VYK::ZLD2::ZLDPoint>> buckets, ahead;
@@ -220,16 +219,10 @@ bool SplineDespikeDriver::Run(IProgress& progress) {
   std::size_t setSize = 1;
   std::size_t passFirst = 0, passEnd = 0;
   std::size_t aheadFirst = n, aheadEnd = n;
-  int passRows = 1;
-  const auto nextPassEnd = [&](std::size_t first) {
-    const std::size_t end = PassEnd(parts, first, passRows);
-    passRows = std::min(2 * passRows, kRowsPerPass);
-    return end;
-  };
   const auto readAhead = [&] {
     if (aheadFirst == passEnd || passEnd >= n) return;
     aheadFirst = passEnd;
-    aheadEnd = nextPassEnd(passEnd);
+    aheadEnd = PassEnd(parts, passEnd);
     GatherRows(gather, aheadFirst, aheadEnd, ahead);
   };
   const auto handOut = [&] {
@@ -256,12 +249,12 @@ bool SplineDespikeDriver::Run(IProgress& progress) {
         passEnd = aheadEnd;
         aheadFirst = n;
       } else {
-        passEnd = nextPassEnd(i);
+        passEnd = PassEnd(parts, i);
         GatherRows(gather, passFirst, passEnd, buckets);
       }
       std::size_t filled = 0;
       for (const auto& b : buckets) filled += !b.empty();
-      setSize = std::max<std::size_t>(1, (filled + 4 * items - 1) / (4 * items));
+      setSize = std::max<std::size_t>(1, (filled + items - 1) / items);
     }
     std::vector<VYK::ZLD2::ZLDPoint>& points = buckets[i - passFirst];
     if (points.empty()) continue;

@@ -84,11 +84,10 @@ class SplineDespikeDriver {
   bool WasStopped() const { return m_stopped; }
 
  private:
-  // Rows of partitions read in one pass over the model. The first pass of a run reads one row,
-  // each next pass twice as many up to this, so the workers start after a short read.
+  // Rows of partitions read in one pass over the model.
   static constexpr int kRowsPerPass = 8;
   static std::size_t RowEnd(const std::vector<CRealRectPosUp>& parts, std::size_t first);
-  static std::size_t PassEnd(const std::vector<CRealRectPosUp>& parts, std::size_t first, int rows = kRowsPerPass);
+  static std::size_t PassEnd(const std::vector<CRealRectPosUp>& parts, std::size_t first);
   void GatherRows(const std::vector<CRealRectPosUp>& parts, std::size_t first, std::size_t end,
                   std::vector<std::vector<VYK::ZLD2::ZLDPoint>>& buckets) const;
 
