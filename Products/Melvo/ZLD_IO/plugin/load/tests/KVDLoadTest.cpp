@@ -9,6 +9,8 @@
 #include <random>
 
 #include "ByteVectorArchive.h"
+#include "GenBin2File.h"
+#include "KVD2FileFormat.h"
 #include "KVD.h"
 #include "KVDArchiveFile.h"
 #include "KVDSample.h"
@@ -208,6 +210,44 @@ TEST_F(KVDLoadTest, ManyPingsWithCompanionsFarBehindLoadOntoTheirOwnPings) {
     }
   }
   EXPECT_GT(failures + partial, 0);
+}
+
+// A ping record of a type the format does not know, in the middle of a long stream, is dropped
+// without taking a slot: the pings after it keep their order and the list has no gap.
+TEST_F(KVDLoadTest, APingOfAnUnknownTypeIsDroppedWithoutTakingASlot) {
+  constexpr uint32_t kPings = 1200, kBad = 700;
+  ASSERT_TRUE(WriteSampleKVD(m_path, kPings, 3, [](uint32_t) { return false; }));
+  uint32_t position = 0, stream = 0;
+  {
+    GenBin2::File file;
+    ASSERT_TRUE(file.Open(m_path, GenBin2::kRead, false));
+    GenBin2::StreamRecords records;
+    ASSERT_TRUE(file.FindRecords(kStreamValidatedPings, kSystemID, kTransducerID, records));
+    ASSERT_EQ(records.records.size(), kPings);
+    position = records.records[kBad].position;
+    const auto entry = file.FindStream(kStreamValidatedPings, kSystemID, kTransducerID);
+    ASSERT_TRUE(entry.has_value());
+    stream = entry->streamNumber;
+    file.Close();
+  }
+  Bytes image = ReadBytes(m_path);
+  ASSERT_LT(position + 20u, image.size());
+  ASSERT_EQ(LE::Get<uint16_t>(&image[position]), stream);  // the record header's stream number
+  LE::Put<uint16_t>(&image[position + 6], 0xFFFF);  // the record header's packet type
+  WriteBytes(m_path, image);
+
+  CKVD model;
+  IProgress silent;
+  sLoadReport report;
+  ASSERT_TRUE(Load(model, m_path, kLoadEverything, silent, &report));
+  EXPECT_GE(report.droppedRecords, 1u);
+  const CTransducer* t = model.GetSystem(0)->FindTransducer(kTransducerID);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->Pings().size(), kPings - 1);
+  for (uint32_t k = 0; k + 1 < kPings; ++k) {
+    const uint32_t id = 1000 + (k < kBad ? k : k + 1);
+    ASSERT_EQ(t->Pings()[k].GetPingID(), id) << "slot " << k;
+  }
 }
 
 TEST_F(KVDLoadTest, FlagsChooseWhatIsRead) {
