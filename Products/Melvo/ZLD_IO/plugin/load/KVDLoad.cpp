@@ -144,6 +144,8 @@ class CBodyDecoder {
     std::vector<sItem> items;
     std::vector<CTpuContainer> tpu;  // by item index
     std::vector<CRawFootPrintCollection> raw;
+    // The beam IDs of the batch's pings, by transducer (usually one), gathered by the worker.
+    std::vector<std::pair<CTransducer*, CBeamIdSet>> beams;
     std::size_t used = 0;
     std::size_t bytes = 0;
     bool done = false;  // decoded, under the decoder's mutex
@@ -210,10 +212,21 @@ class CBodyDecoder {
                                                 : static_cast<void*>(&batch.raw[i]);
       try {
         item.decoded = m_format->DecodePacket(object, item.packetType, item.version, item.body);
+        if (item.decoded && item.kind == eKind::kPing) {
+          const std::vector<Footprint>& footprints = item.ping->Footprints();
+          BeamsOf(batch, item.route->transducer).InsertBeamIDs(footprints.data(), footprints.size());
+        }
       } catch (...) {
         item.error = std::current_exception();
       }
     }
+  }
+
+  static CBeamIdSet& BeamsOf(sBatch& batch, CTransducer* transducer) {
+    for (auto& [owner, set] : batch.beams)
+      if (owner == transducer) return set;
+    batch.beams.emplace_back(transducer, CBeamIdSet());
+    return batch.beams.back().second;
   }
 
   template <class Settle>
@@ -403,8 +416,8 @@ bool ReadFile(CKVD& model, KVDFile& file, uint32_t flags, IProgress& progress, s
   const int total = it.Count();
   const bool prepare = (flags & kLoadPreparePings) != 0;
   GenBin2::IFileFormat* format = gb.Format();
-  // Settles decoded bodies in file order: the beam IDs of each ping, then each TPU or raw record
-  // on its ping (among the pings before it in the file, as they are all decoded by then).
+  // Settles decoded bodies in file order: each TPU or raw record on its ping (among the pings
+  // before it in the file, as they are all decoded by then); then the batch's beam IDs.
   auto settle = [&](CBodyDecoder::sBatch& batch, std::size_t used) {
     for (std::size_t i = 0; i < used; ++i) {
       CBodyDecoder::sItem& item = batch.items[i];
@@ -414,7 +427,6 @@ bool ReadFile(CKVD& model, KVDFile& file, uint32_t flags, IProgress& progress, s
       switch (item.kind) {
         case CBodyDecoder::eKind::kPing:
           ++lookup.decoded;
-          lookup.beams.InsertBeamIDs(item.ping->Footprints().data(), item.ping->Footprints().size());
           placed = item.decoded;
           break;
         case CBodyDecoder::eKind::kTpu:
@@ -428,6 +440,8 @@ bool ReadFile(CKVD& model, KVDFile& file, uint32_t flags, IProgress& progress, s
       }
       if (!placed) ++dropped;
     }
+    for (auto& [transducer, beams] : batch.beams) lookups[transducer].beams.InsertAll(beams);
+    batch.beams.clear();
   };
   CBodyDecoder decoder(format, format ? DecodeWorkers() : 0u);
   while (it.Next()) {
