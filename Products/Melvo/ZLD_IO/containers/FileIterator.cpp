@@ -34,14 +34,16 @@ int CFileIterator::CountStream(const StreamKey& key) {
   return static_cast<int>(std::min<int64_t>(total, INT32_MAX));
 }
 
-bool CFileIterator::ReadBytes() {
+bool CFileIterator::ReadBytes() { return ReadBytesInto(m_body); }
+
+bool CFileIterator::ReadBytesInto(std::vector<uint8_t>& body) {
   File* file = FileAt(m_place);
   if (!file || !file->IO().IsOpen() || m_header.bodyLength == 0) return false;
   const int64_t here = file->IO().Tell();
   const int64_t length = file->FileLength();
   if (here < 0 || m_header.bodyLength > length - here) return false;
-  m_body.resize(m_header.bodyLength);
-  return file->ReadExact(m_body.data(), m_header.bodyLength);
+  body.resize(m_header.bodyLength);
+  return file->ReadExact(body.data(), m_header.bodyLength);
 }
 
 bool CFileIterator::ReadObject(void* object) {

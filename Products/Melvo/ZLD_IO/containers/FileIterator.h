@@ -38,6 +38,9 @@ class CFileIterator : public IRecordInfoProvider {
   // the formatter passes through.
   virtual bool ReadObject(void* object);
   virtual bool ReadBytes();
+  // Reads the current body into `body` instead of the iterator's own buffer (for a caller that
+  // decodes bodies later or elsewhere); false as ReadBytes.
+  bool ReadBytesInto(std::vector<uint8_t>& body);
   virtual bool Skip();
   virtual int Count() = 0;
 

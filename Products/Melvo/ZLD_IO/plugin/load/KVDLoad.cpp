@@ -1,8 +1,13 @@
 #include "KVDLoad.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -113,6 +118,190 @@ bool PlaceOnPing(sRoute& route, sPingLookup& lookup, Part& part, Part& (*slot)(C
 
 CTpuContainer& TpuOf(CPing& ping) { return ping.Tpu(); }
 CRawFootPrintCollection& RawOf(CPing& ping) { return ping.RawFootprints(); }
+
+// Decodes the ping, TPU and raw record bodies of a load on worker threads, in batches, while the
+// caller's thread goes on reading the file. Decoding is most of a load's time, and most of that
+// is the first touch of the memory each ping's lists take: on several threads both are shared
+// out. The caller decides where every record goes as it reads (a ping's slot is known from its
+// place in the stream); what depends on decoded contents (a TPU or raw record finding its ping,
+// the beam IDs of a transducer) is done on the caller's thread, batch after batch in file order,
+// so the model and the dropped records are those of a load on one thread, and a record that
+// cannot be decoded fails the load with its own error.
+class CBodyDecoder {
+ public:
+  enum class eKind : uint8_t { kPing, kTpu, kRaw };
+  struct sItem {
+    eKind kind = eKind::kPing;
+    uint16_t packetType = 0;
+    uint8_t version = 0;
+    std::vector<uint8_t> body;  // keeps its capacity from batch to batch
+    CPing* ping = nullptr;      // kPing: its slot
+    sRoute* route = nullptr;    // the route it came through
+    bool decoded = false;
+    std::exception_ptr error;
+  };
+  struct sBatch {
+    std::vector<sItem> items;
+    std::vector<CTpuContainer> tpu;  // by item index
+    std::vector<CRawFootPrintCollection> raw;
+    // The beam IDs of the batch's pings, by transducer (usually one), gathered by the worker.
+    std::vector<std::pair<CTransducer*, CBeamIdSet>> beams;
+    std::size_t used = 0;
+    std::size_t bytes = 0;
+    bool done = false;  // decoded, under the decoder's mutex
+  };
+
+  // Records of at most this many body bytes, or this many records, form a batch.
+  static constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kBatchRecords = 512;
+
+  CBodyDecoder(GenBin2::IFileFormat* format, unsigned workers) : m_format(format) {
+    const std::size_t batches = workers == 0 ? 1 : std::size_t{workers} + 4;
+    m_batches.resize(batches);
+    // A thread that cannot be started leaves the work to those that could, or to the caller.
+    try {
+      for (unsigned i = 0; i < workers; ++i) m_threads.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+    }
+  }
+  ~CBodyDecoder() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_stop = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& t : m_threads) t.join();
+  }
+  CBodyDecoder(const CBodyDecoder&) = delete;
+  CBodyDecoder& operator=(const CBodyDecoder&) = delete;
+
+  // The next free item of the batch being filled; the caller fills it and calls Commit, or
+  // leaves it (a body that could not be read) and the item is taken again.
+  sItem& Next() {
+    sBatch& batch = m_batches[m_filling];
+    if (batch.used == batch.items.size()) batch.items.emplace_back();
+    sItem& item = batch.items[batch.used];
+    item.decoded = false;
+    item.error = nullptr;
+    return item;
+  }
+  // Adds the item Next returned to the batch; a full batch goes to the workers. `settle` is
+  // called with every batch whose bodies are decoded, in file order.
+  template <class Settle>
+  void Commit(Settle&& settle) {
+    sBatch& batch = m_batches[m_filling];
+    batch.bytes += batch.items[batch.used].body.size();
+    ++batch.used;
+    if (batch.used >= kBatchRecords || batch.bytes >= kBatchBytes) Submit(settle);
+  }
+  // Sends the last batch and settles every batch still out.
+  template <class Settle>
+  void Finish(Settle&& settle) {
+    if (m_batches[m_filling].used > 0) Submit(settle);
+    while (!m_pending.empty()) SettleOldest(settle);
+  }
+
+ private:
+  void Decode(sBatch& batch) {
+    if (batch.tpu.size() < batch.used) batch.tpu.resize(batch.used);
+    if (batch.raw.size() < batch.used) batch.raw.resize(batch.used);
+    for (std::size_t i = 0; i < batch.used; ++i) {
+      sItem& item = batch.items[i];
+      void* object = item.kind == eKind::kPing ? static_cast<void*>(item.ping)
+                     : item.kind == eKind::kTpu ? static_cast<void*>(&batch.tpu[i])
+                                                : static_cast<void*>(&batch.raw[i]);
+      try {
+        item.decoded = m_format->DecodePacket(object, item.packetType, item.version, item.body);
+        if (item.decoded && item.kind == eKind::kPing) {
+          const std::vector<Footprint>& footprints = item.ping->Footprints();
+          BeamsOf(batch, item.route->transducer).InsertBeamIDs(footprints.data(), footprints.size());
+        }
+      } catch (...) {
+        item.error = std::current_exception();
+      }
+    }
+  }
+
+  static CBeamIdSet& BeamsOf(sBatch& batch, CTransducer* transducer) {
+    for (auto& [owner, set] : batch.beams)
+      if (owner == transducer) return set;
+    batch.beams.emplace_back(transducer, CBeamIdSet());
+    return batch.beams.back().second;
+  }
+
+  template <class Settle>
+  void Submit(Settle& settle) {
+    sBatch& batch = m_batches[m_filling];
+    if (m_threads.empty()) {
+      Decode(batch);
+      batch.done = true;
+    } else {
+      {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(m_filling);
+      }
+      m_wake.notify_one();
+    }
+    m_pending.push_back(m_filling);
+    m_filling = (m_filling + 1) % m_batches.size();
+    // The batch to fill next is settled first (the ring is full when it is still out).
+    while (!m_pending.empty() && m_pending.front() == m_filling) SettleOldest(settle);
+  }
+
+  template <class Settle>
+  void SettleOldest(Settle& settle) {
+    if (m_pending.empty()) return;
+    const std::size_t index = m_pending.front();
+    sBatch& batch = m_batches[index];
+    if (!m_threads.empty()) {
+      std::unique_lock lock(m_mutex);
+      m_settled.wait(lock, [&] { return batch.done; });
+    }
+    m_pending.erase(m_pending.begin());
+    // The batch is emptied before `settle` may throw, so that no item is settled twice.
+    const std::size_t used = batch.used;
+    batch.used = 0;
+    batch.bytes = 0;
+    batch.done = false;
+    settle(batch, used);
+  }
+
+  void Work() {
+    for (;;) {
+      std::size_t index = 0;
+      {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [&] { return m_stop || !m_queue.empty(); });
+        if (m_queue.empty()) return;
+        index = m_queue.front();
+        m_queue.erase(m_queue.begin());
+      }
+      Decode(m_batches[index]);
+      {
+        std::lock_guard lock(m_mutex);
+        m_batches[index].done = true;
+      }
+      m_settled.notify_all();
+    }
+  }
+
+  GenBin2::IFileFormat* m_format;
+  std::vector<sBatch> m_batches;
+  std::size_t m_filling = 0;
+  std::vector<std::size_t> m_pending;  // batches sent, oldest first
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::condition_variable m_settled;
+  std::vector<std::size_t> m_queue;  // batches waiting for a worker
+  bool m_stop = false;
+  std::vector<std::thread> m_threads;  // last: joined before the batches go
+};
+
+// Worker threads for decoding: a few, as a load is mostly memory traffic.
+unsigned DecodeWorkers() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores <= 1 ? 0u : std::min(cores - 1, 8u);
+}
 
 uint32_t OptionFlags(bool surveyLine, bool history, bool coverage) {
   return (surveyLine ? kLoadSurveyLine : 0u) | (history ? kLoadHistory : 0u) | (coverage ? kLoadCoverage : 0u);
@@ -226,8 +415,35 @@ bool ReadFile(CKVD& model, KVDFile& file, uint32_t flags, IProgress& progress, s
   GenBin2::CFileIteratorAll it(set);
   const int total = it.Count();
   const bool prepare = (flags & kLoadPreparePings) != 0;
-  CTpuContainer tpu;
-  CRawFootPrintCollection raw;
+  GenBin2::IFileFormat* format = gb.Format();
+  // Settles decoded bodies in file order: each TPU or raw record on its ping (among the pings
+  // before it in the file, as they are all decoded by then); then the batch's beam IDs.
+  auto settle = [&](CBodyDecoder::sBatch& batch, std::size_t used) {
+    for (std::size_t i = 0; i < used; ++i) {
+      CBodyDecoder::sItem& item = batch.items[i];
+      if (item.error) std::rethrow_exception(item.error);
+      sPingLookup& lookup = lookups[item.route->transducer];
+      bool placed = false;
+      switch (item.kind) {
+        case CBodyDecoder::eKind::kPing:
+          ++lookup.decoded;
+          placed = item.decoded;
+          break;
+        case CBodyDecoder::eKind::kTpu:
+          placed = item.decoded && PlaceOnPing(*item.route, lookup, batch.tpu[i], &TpuOf);
+          batch.tpu[i] = CTpuContainer();
+          break;
+        case CBodyDecoder::eKind::kRaw:
+          placed = item.decoded && PlaceOnPing(*item.route, lookup, batch.raw[i], &RawOf);
+          batch.raw[i] = CRawFootPrintCollection();
+          break;
+      }
+      if (!placed) ++dropped;
+    }
+    for (auto& [transducer, beams] : batch.beams) lookups[transducer].beams.InsertAll(beams);
+    batch.beams.clear();
+  };
+  CBodyDecoder decoder(format, format ? DecodeWorkers() : 0u);
   while (it.Next()) {
     const GenBin2::RecordHeader& header = it.Header();
     auto found = header.streamNumber == 0 ? routes.end() : routes.find(header.streamNumber);
@@ -238,48 +454,58 @@ bool ReadFile(CKVD& model, KVDFile& file, uint32_t flags, IProgress& progress, s
     }
     sRoute& route = found->second;
     ++route.seen;
-    bool placed = false;
+    bool placed = false, read = false;
     switch (route.streamID) {
       case kStreamFixes:
-        if (route.counter < fixes.size() && it.ReadObject(&fixes[route.counter])) placed = true, ++route.counter;
-        break;
-      case kStreamRefNodes:
-        if (route.counter < route.node->NodeData().size() && it.ReadObject(&route.node->NodeData()[route.counter]))
-          placed = true, ++route.counter;
-        break;
-      case kStreamValidatedPings: {
-        auto& pings = route.transducer->Pings();
-        if (route.counter < pings.size()) {
-          CPing& ping = pings[route.counter];
-          ping.SetIndexSuppression(!prepare);
-          if (it.ReadObject(&ping)) {
-            sPingLookup& lookup = lookups[route.transducer];
-            ++lookup.decoded;
-            lookup.beams.InsertBeamIDs(ping.Footprints().data(), ping.Footprints().size());
-            placed = true;
-            ++route.counter;
-          }
+        if (route.counter < fixes.size()) {
+          if (it.ReadObject(&fixes[route.counter])) placed = true, ++route.counter;
+          read = it.Body().size() == header.bodyLength;
         }
         break;
-      }
+      case kStreamRefNodes:
+        if (route.counter < route.node->NodeData().size()) {
+          if (it.ReadObject(&route.node->NodeData()[route.counter])) placed = true, ++route.counter;
+          read = it.Body().size() == header.bodyLength;
+        }
+        break;
+      case kStreamValidatedPings:
       case kStreamTpu:
-        tpu = CTpuContainer();
-        if (it.ReadObject(&tpu)) placed = PlaceOnPing(route, lookups[route.transducer], tpu, &TpuOf);
-        break;
-      case kStreamRawPingData:
-        raw = CRawFootPrintCollection();
-        if (it.ReadObject(&raw)) placed = PlaceOnPing(route, lookups[route.transducer], raw, &RawOf);
-        break;
+      case kStreamRawPingData: {
+        const bool ping = route.streamID == kStreamValidatedPings;
+        auto& pings = route.transducer->Pings();
+        // A record whose body cannot be read or whose packet type the format does not know is
+        // dropped here; the others are decoded on the workers.
+        if (ping && route.counter >= pings.size()) break;
+        if (!format || !format->IsValidPacketType(static_cast<uint16_t>(header.packetType))) break;
+        CBodyDecoder::sItem& item = decoder.Next();
+        if (!it.ReadBytesInto(item.body)) break;
+        read = true;
+        item.packetType = static_cast<uint16_t>(header.packetType);
+        item.version = header.version;
+        item.route = &route;
+        if (ping) {
+          item.kind = CBodyDecoder::eKind::kPing;
+          item.ping = &pings[route.counter];
+          item.ping->SetIndexSuppression(!prepare);
+          ++route.counter;
+        } else {
+          item.kind = route.streamID == kStreamTpu ? CBodyDecoder::eKind::kTpu : CBodyDecoder::eKind::kRaw;
+        }
+        decoder.Commit(settle);
+        reporter.Records(it.Visited(), total);
+        continue;  // counted as dropped when settled, if it finds no place
+      }
       default:
         break;
     }
     if (!placed) {
       ++dropped;
       // A body that was not read is passed over so the walk stays on the record headers.
-      if (it.Body().size() != header.bodyLength) it.Skip();
+      if (!read) it.Skip();
     }
     reporter.Records(it.Visited(), total);
   }
+  decoder.Finish(settle);
 
   reporter.Report(0.98, "Finalizing Data records");
   // With the fixes read, their own numbers replace the range the metadata states.

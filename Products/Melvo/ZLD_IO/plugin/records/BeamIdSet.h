@@ -70,6 +70,15 @@ class CBeamIdSet {
       word |= mask;
     }
   }
+  // Adds every ID of `other` (sets filled apart, on several threads, joined).
+  void InsertAll(const CBeamIdSet& other) {
+    std::size_t size = 0;
+    for (std::size_t w = 0; w < kWords; ++w) {
+      m_words[w] |= other.m_words[w];
+      size += static_cast<std::size_t>(std::popcount(m_words[w]));
+    }
+    m_size = size;
+  }
   size_type erase(int16_t id) {
     const uint32_t bit = BitOf(id);
     uint64_t& word = m_words[bit >> 6];

@@ -9,6 +9,8 @@
 #include <random>
 
 #include "ByteVectorArchive.h"
+#include "GenBin2File.h"
+#include "KVD2FileFormat.h"
 #include "KVD.h"
 #include "KVDArchiveFile.h"
 #include "KVDSample.h"
@@ -122,6 +124,130 @@ TEST_F(KVDLoadTest, WrittenFileLoadsBackWithTpuOnItsOwnPings) {
   }
   EXPECT_EQ(progress.steps.back().status, "Finalizing Data records");
   EXPECT_DOUBLE_EQ(progress.steps.back().fraction, 0.98);
+}
+
+// Thousands of records, decoded in many batches on several threads: every ping in its slot,
+// each TPU and raw record on its own ping however far behind its ping it stands in the file,
+// the beam IDs of pings in every batch in the transducer's list, and the same result on every
+// load.
+TEST_F(KVDLoadTest, ManyPingsWithCompanionsFarBehindLoadOntoTheirOwnPings) {
+  constexpr uint32_t kPings = 1500, kRawLag = 700;
+  auto ping = [](uint32_t k) {
+    CPing p = SamplePing(k, 4, k % 4 != 0);
+    p.RawFootprints().List()[0].x = static_cast<int16_t>(k);
+    // Every 100th ping has one beam of its own, so the transducer's beam list depends on
+    // pings all through the file.
+    if (k % 100 == 0) {
+      p.MutableFootprints()[3].beamID = static_cast<int16_t>(-1000 - static_cast<int>(k));
+      p.RebuildBeamIndex();
+    }
+    return p;
+  };
+  {
+    KVDFile file;
+    ASSERT_TRUE(file.Open(m_path, KVDFile::kCreate));
+    ASSERT_TRUE(file.WriteMetaData(SampleMetaData()));
+    // Validated pings, each raw record kRawLag pings later, then every TPU record at the end.
+    for (uint32_t k = 0; k < kPings + kRawLag; ++k) {
+      if (k < kPings) {
+        ASSERT_TRUE(file.AppendPingRecord(kSystemID, kTransducerID, ping(k), KVDFile::kPingValidated));
+      }
+      if (k >= kRawLag) {
+        ASSERT_TRUE(file.AppendPingRecord(kSystemID, kTransducerID, ping(k - kRawLag), KVDFile::kPingRaw));
+      }
+    }
+    for (uint32_t k = 0; k < kPings; ++k) {
+      if (k % 4 != 0) {
+        ASSERT_TRUE(file.AppendPingRecord(kSystemID, kTransducerID, ping(k), KVDFile::kPingTpu));
+      }
+    }
+    file.Close();
+  }
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(testing::Message() << "load " << round);
+    CKVD model;
+    IProgress silent;
+    sLoadReport report;
+    ASSERT_TRUE(Load(model, m_path, kLoadEverything | kLoadPreparePings, silent, &report));
+    EXPECT_EQ(report.droppedRecords, 0u);
+    CTransducer* t = model.GetSystem(0)->FindTransducer(kTransducerID);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->Pings().size(), kPings);
+    for (uint32_t k = 0; k < kPings; ++k) {
+      const CPing& got = t->Pings()[k];
+      const CPing expected = ping(k);
+      ASSERT_EQ(got.GetPingID(), expected.GetPingID()) << "ping " << k;
+      ASSERT_EQ(got.RawFootprints().GetAt(0).x, static_cast<int16_t>(k)) << "raw record of ping " << k;
+      ASSERT_EQ(got.Tpu().Horizontal().size(), expected.Tpu().Horizontal().size()) << "TPU of ping " << k;
+      if (!got.Tpu().Horizontal().empty()) {
+        ASSERT_NEAR(got.Tpu().Horizontal()[0], expected.Tpu().Horizontal()[0], 1e-3) << "TPU of ping " << k;
+      }
+      ASSERT_EQ(got.FindBeam(expected.GetFootprint(3).beamID), 3) << "beam index of ping " << k;
+    }
+    EXPECT_EQ(t->BeamList().size(), 4u + kPings / 100);  // beams 0 to 3 and one of every 100th ping
+    EXPECT_EQ(t->BeamMap().count(static_cast<int16_t>(-1000 - 1400)), 1u);
+  }
+
+  // Damage anywhere in the records fails naming the file or loads what is left: never a crash.
+  const Bytes valid = ReadBytes(m_path);
+  const std::string damagedPath = m_folder.File("damaged.kvd");
+  std::mt19937 random(29);
+  int failures = 0, partial = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    Bytes image = valid;
+    const std::size_t at = valid.size() / 4 + random() % (valid.size() / 2);
+    for (int k = 0; k < 4; ++k) image[at + k] = static_cast<uint8_t>(random());
+    SCOPED_TRACE(testing::Message() << "corrupted at " << at);
+    WriteBytes(damagedPath, image);
+    CKVD model;
+    IProgress silent;
+    sLoadReport report;
+    if (!Load(model, damagedPath, kLoadEverything, silent, &report)) {
+      ++failures;
+      EXPECT_NE(report.error.find(damagedPath), std::string::npos) << report.error;
+    } else if (report.droppedRecords > 0) {
+      ++partial;
+    }
+  }
+  EXPECT_GT(failures + partial, 0);
+}
+
+// A ping record of a type the format does not know, in the middle of a long stream, is dropped
+// without taking a slot: the pings after it keep their order and the list has no gap.
+TEST_F(KVDLoadTest, APingOfAnUnknownTypeIsDroppedWithoutTakingASlot) {
+  constexpr uint32_t kPings = 1200, kBad = 700;
+  ASSERT_TRUE(WriteSampleKVD(m_path, kPings, 3, [](uint32_t) { return false; }));
+  uint32_t position = 0, stream = 0;
+  {
+    GenBin2::File file;
+    ASSERT_TRUE(file.Open(m_path, GenBin2::kRead, false));
+    GenBin2::StreamRecords records;
+    ASSERT_TRUE(file.FindRecords(kStreamValidatedPings, kSystemID, kTransducerID, records));
+    ASSERT_EQ(records.records.size(), kPings);
+    position = records.records[kBad].position;
+    const auto entry = file.FindStream(kStreamValidatedPings, kSystemID, kTransducerID);
+    ASSERT_TRUE(entry.has_value());
+    stream = entry->streamNumber;
+    file.Close();
+  }
+  Bytes image = ReadBytes(m_path);
+  ASSERT_LT(position + 20u, image.size());
+  ASSERT_EQ(LE::Get<uint16_t>(&image[position]), stream);  // the record header's stream number
+  LE::Put<uint16_t>(&image[position + 6], 0xFFFF);  // the record header's packet type
+  WriteBytes(m_path, image);
+
+  CKVD model;
+  IProgress silent;
+  sLoadReport report;
+  ASSERT_TRUE(Load(model, m_path, kLoadEverything, silent, &report));
+  EXPECT_GE(report.droppedRecords, 1u);
+  const CTransducer* t = model.GetSystem(0)->FindTransducer(kTransducerID);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->Pings().size(), kPings - 1);
+  for (uint32_t k = 0; k + 1 < kPings; ++k) {
+    const uint32_t id = 1000 + (k < kBad ? k : k + 1);
+    ASSERT_EQ(t->Pings()[k].GetPingID(), id) << "slot " << k;
+  }
 }
 
 TEST_F(KVDLoadTest, FlagsChooseWhatIsRead) {

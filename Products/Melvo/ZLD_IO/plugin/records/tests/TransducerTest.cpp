@@ -282,3 +282,19 @@ TEST(Transducer, BeamSetIsOrderedBySignedBeamID) {
   EXPECT_TRUE(set.empty());
   EXPECT_TRUE(set.begin() == set.end());
 }
+
+// Sets filled apart and joined hold every ID once, in order, with the right size.
+TEST(Transducer, BeamSetsJoinWithoutCountingAnIdTwice) {
+  CBeamIdSet a, b;
+  for (int16_t id : {int16_t{-32768}, int16_t{-2}, int16_t{64}, int16_t{32767}}) a.insert(id);
+  for (int16_t id : {int16_t{-2}, int16_t{63}, int16_t{64}, int16_t{65}}) b.insert(id);
+  a.InsertAll(b);
+  const std::vector<int16_t> expected = {-32768, -2, 63, 64, 65, 32767};
+  EXPECT_EQ(std::vector<int16_t>(a.begin(), a.end()), expected);
+  EXPECT_EQ(a.size(), expected.size());
+  a.InsertAll(CBeamIdSet());
+  EXPECT_EQ(a.size(), expected.size());
+  CBeamIdSet empty;
+  empty.InsertAll(a);
+  EXPECT_TRUE(empty == a);
+}
