@@ -111,6 +111,8 @@ GRAPHPLOT_API const char* DxfEntityKindName(int32_t kind);
 // Progress: (text, percent, statistics, user) -> true asks the reader to stop.
 using DxfProgressCallback = bool (*)(const char* text, int percent, void* statistics, void* user);
 
+class ChartPlots;
+
 class GRAPHPLOT_API CDXFChartData : public Vyk::Mfc::CObject {
  public:
   CDXFChartData();
@@ -139,6 +141,12 @@ class GRAPHPLOT_API CDXFChartData : public Vyk::Mfc::CObject {
   // The pause before a read starts (250 ms; tests set 0).
   void SetStartDelay(int milliseconds) { m_startDelayMs = milliseconds; }
   unsigned triangleLinePrecision = 3;
+
+  // Turns the stored entities into chart elements of the container (lines, polylines and
+  // light-weight polylines as segments, arcs, circles, points, texts; top-level INSERTs
+  // expanded), following the entity filter and the layer switches. Adds, never removes; always
+  // true.
+  bool Export(ChartPlots& chart, DxfProgressCallback progress = nullptr, void* user = nullptr);
 
   // Look-ups for the conversions.
   CGType GetSysVar(const char* name, int code) const;
