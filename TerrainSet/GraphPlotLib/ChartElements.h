@@ -96,6 +96,7 @@ class GRAPHPLOT_API Polygons : public Segments {
 
   COLORREF FillColour() const { return ChartNightColour(m_fillColour); }
   void SetFillColour(COLORREF colour) { m_fillColour = colour; }
+  COLORREF StoredFillColour() const { return m_fillColour; }
   int FillPattern() const { return m_fillPattern; }
   void Draw(Vyk::Canvas::CDrawContext* dc) const;
 
