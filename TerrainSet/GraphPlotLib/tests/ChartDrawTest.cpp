@@ -115,9 +115,17 @@ TEST_F(ChartCanvas, SymbolsPixelByPixel) {
   CChart::Symbol(&m_dc, 1000, 2000, 16, 100.0f);
   const int square = Dark();
   EXPECT_GT(square, 0);
-  // The square of side 200 units (20 pixels) around (100, 200) pixels: y up from the bottom.
-  EXPECT_EQ(Px(90, 400 - 210), 0u);
-  EXPECT_EQ(Px(100, 400 - 200), 0xFFFFFFu);
+  int top = 400, bottom = -1, left = 400, right = -1;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 400; ++x)
+      if (Px(x, y) != 0xFFFFFF) top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x), right = std::max(right, x);
+  // The square reaches 100 units (10 pixels) each way from (1000, 2000): pixel (100, 200), y up.
+  EXPECT_EQ(left, 90);
+  EXPECT_EQ(right, 110);
+  EXPECT_EQ(top, 190);
+  EXPECT_EQ(bottom, 210);
+  EXPECT_EQ(Px(100, 195), 0u);       // the first stroke runs from the point itself straight up
+  EXPECT_EQ(Px(95, 205), 0xFFFFFFu);  // inside the square, off every stroke
 }
 
 TEST_F(ChartCanvas, NightColoursOnPixels) {
@@ -139,17 +147,18 @@ TEST_F(ChartCanvas, NightColoursOnPixels) {
 }
 
 TEST_F(ChartCanvas, MarginFiguresAndGeographicLabels) {
-  m_chart.InitChart(1, 1, 0, 10000, Gridpt(122500, 5800500, 0), {4000, 4000}, ProjectionX(), 1);
+  // A frame of 40 cm: four kilometres of eastings at 1:10000.
+  m_chart.InitChart(1, 1, 0, 10000, Gridpt(122500, 5800500, 0), {40000, 40000}, ProjectionX(), 1);
   m_chart.GridPlot(&m_dc, nullptr, nullptr);
   bool found = false;
   for (const sLabel& l : m_labels) found |= l.text == "   123000  ";
   EXPECT_TRUE(found);
   for (const sLabel& l : m_labels) EXPECT_TRUE(l.text.size() == 11 || l.text.size() == 12) << l.text;
   m_labels.clear();
-  m_chart.GridMarginTag(&m_dc, 3.0, 4.0, 123456, 'E');
-  m_chart.GridMarginTag(&m_dc, 0.0005, 4.0, 123456, 'E');
+  m_chart.GridMarginTag(&m_dc, 30.0, 20.0, 123456, 'E');
+  m_chart.GridMarginTag(&m_dc, 0.0005, 40.0, 123456, 'E');
   ASSERT_EQ(m_labels.size(), 0u);  // skew 0: an easting figure off the right and top edges is not written
-  m_chart.GridMarginTag(&m_dc, 4.0, 2.0, 123456, 'E');
+  m_chart.GridMarginTag(&m_dc, 40.0, 20.0, 123456, 'E');
   ASSERT_EQ(m_labels.size(), 1u);
   EXPECT_EQ(m_labels[0].text, "   123456  ");
   EXPECT_EQ(m_labels[0].align, unsigned(Vyk::Canvas::TA_BASELINE | Vyk::Canvas::TA_LEFT));
@@ -158,9 +167,9 @@ TEST_F(ChartCanvas, MarginFiguresAndGeographicLabels) {
   Geogpt p;
   p.SetLatitude(52, 59, 59.99999f);
   p.SetLongitude(3, 5, 0);
-  m_chart.GeoMarginTag(&m_dc, {4000, 100}, p, 'E');
-  m_chart.GeoMarginTag(&m_dc, {4000, 100}, p, 'N');
-  m_chart.GeoMarginTag(&m_dc, {4000, 0}, p, 'N');
+  m_chart.GeoMarginTag(&m_dc, {40000, 100}, p, 'E');
+  m_chart.GeoMarginTag(&m_dc, {40000, 100}, p, 'N');
+  m_chart.GeoMarginTag(&m_dc, {40000, 0}, p, 'N');
   ASSERT_EQ(m_labels.size(), 2u);
   EXPECT_EQ(m_labels[0].text, " 003\u00B005'E  ");
   EXPECT_EQ(m_labels[1].text, " 53\u00B000'N ");
