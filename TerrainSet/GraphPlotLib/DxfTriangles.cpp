@@ -97,10 +97,12 @@ class CMeshBuilder {
   void Edge(sXyz a, sXyz b) {
     a = {Round(a.x), Round(a.y), Round(a.z)};
     b = {Round(b.x), Round(b.y), Round(b.z)};
+    // Both ends are looked up before either is added: a line whose ends round to one point
+    // adds two vertices, as one pass over the list finds neither.
     int32_t ia = Find(a);
     int32_t ib = Find(b);
     if (ia < 0) ia = Append(a);
-    if (ib < 0) ib = Find(b) >= 0 ? Find(b) : Append(b);
+    if (ib < 0) ib = Append(b);
     m_mesh.vertices[static_cast<std::size_t>(ia)].neighbours.push_back(ib);
     m_mesh.vertices[static_cast<std::size_t>(ib)].neighbours.push_back(ia);
   }

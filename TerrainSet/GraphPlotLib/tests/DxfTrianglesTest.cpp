@@ -81,6 +81,7 @@ TEST_F(DxfTriangles, EdgeGraphTable) {
        4,
        {{0, 1, 2}, {0, 2, 3}}},
       {"rounding_apart", {Line(0, 0, 1, 0), Line(1.0006, 0, 1, 1), Line(1.0004, 1, 0, 0)}, 4, {}},
+      {"ends_round_together", {Line(2, 2, 2.0001, 2)}, 2, {}},
       {"line_twice", {Line(0, 0, 1, 0), Line(0, 0, 1, 0), Line(1, 0, 0, 1), Line(0, 1, 0, 0)}, 3, {{0, 1, 2}, {0, 1, 2}}},
   };
   for (const sCase& c : cases) {
