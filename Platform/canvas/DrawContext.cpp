@@ -258,6 +258,10 @@ int CDrawContext::SetPolyFillMode(int mode) {
   if (mode != ALTERNATE && mode != WINDING) return 0;
   return std::exchange(m_state.fillMode, mode);
 }
+int CDrawContext::SetArcDirection(int direction) {
+  if (direction != AD_COUNTERCLOCKWISE && direction != AD_CLOCKWISE) return 0;
+  return std::exchange(m_state.arcDirection, direction);
+}
 int CDrawContext::SetStretchBltMode(int mode) { return std::exchange(m_state.stretchMode, mode); }
 POINT CDrawContext::SetViewportOrg(int x, int y) { return std::exchange(m_state.viewportOrg, POINT{x, y}); }
 
@@ -696,10 +700,13 @@ bool CDrawContext::ArcOrPie(int left, int top, int right, int bottom, int xs, in
   return true;
 }
 
+// Clockwise from start to end covers what counter-clockwise from end to start does.
 bool CDrawContext::Arc(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
+  if (m_state.arcDirection == AD_CLOCKWISE) return ArcOrPie(left, top, right, bottom, xe, ye, xs, ys, false);
   return ArcOrPie(left, top, right, bottom, xs, ys, xe, ye, false);
 }
 bool CDrawContext::Pie(int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
+  if (m_state.arcDirection == AD_CLOCKWISE) return ArcOrPie(left, top, right, bottom, xe, ye, xs, ys, true);
   return ArcOrPie(left, top, right, bottom, xs, ys, xe, ye, true);
 }
 

@@ -106,6 +106,10 @@ class CDrawContext {
   int GetPolyFillMode() const { return m_state.fillMode; }
   int SetStretchBltMode(int mode);  // COLORONCOLOR (nearest pixel, the default) or HALFTONE (filtered)
   int GetStretchBltMode() const { return m_state.stretchMode; }
+  // The direction Arc and Pie run from the start radial to the end radial: AD_COUNTERCLOCKWISE
+  // (the default) or AD_CLOCKWISE; 0 (and no change) for another value.
+  int SetArcDirection(int direction);
+  int GetArcDirection() const { return m_state.arcDirection; }
   POINT SetViewportOrg(int x, int y);
   POINT GetViewportOrg() const { return m_state.viewportOrg; }
   SIZE GetViewportExt() const { return {1, 1}; }  // the text mapping mode: one unit is one pixel
@@ -187,6 +191,7 @@ class CDrawContext {
     unsigned textAlign = TA_LEFT | TA_TOP;
     int fillMode = ALTERNATE;
     int stretchMode = COLORONCOLOR;
+    int arcDirection = AD_COUNTERCLOCKWISE;
     POINT viewportOrg{};
     POINT position{};
     RECT clip{};  // device coordinates, within the image

@@ -88,6 +88,8 @@ enum : uint32_t {
 };
 // Mapping modes: MM_TEXT (one unit a pixel, y down) and MM_HIMETRIC (0.01 mm, y up).
 enum { MM_TEXT = 1, MM_HIMETRIC = 3 };
+// Arc directions (SetArcDirection).
+enum { AD_COUNTERCLOCKWISE = 1, AD_CLOCKWISE = 2 };
 // Stretch modes of StretchBlt.
 enum { COLORONCOLOR = 3, HALFTONE = 4 };
 // Device capabilities.

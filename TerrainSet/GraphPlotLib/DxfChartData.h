@@ -111,6 +111,37 @@ GRAPHPLOT_API const char* DxfEntityKindName(int32_t kind);
 // Progress: (text, percent, statistics, user) -> true asks the reader to stop.
 using DxfProgressCallback = bool (*)(const char* text, int percent, void* statistics, void* user);
 
+class ChartPlots;
+
+// The triangle mesh ExportTriangles builds.
+class GRAPHPLOT_API MeshVertex {
+ public:
+  MeshVertex() = default;
+  MeshVertex(double x_, double y_, double z_) : x(x_), y(y_), z(z_) {}
+  virtual ~MeshVertex() = default;
+  MeshVertex(const MeshVertex&) = default;
+  MeshVertex& operator=(const MeshVertex&) = default;
+  double x = 0, y = 0, z = 0;
+  std::vector<int32_t> neighbours;  // in the order edges arrived; repeats kept
+};
+
+class GRAPHPLOT_API MeshTriangle {
+ public:
+  MeshTriangle() = default;
+  MeshTriangle(int32_t a, int32_t b, int32_t c) : v{a, b, c} {}
+  virtual ~MeshTriangle() = default;
+  MeshTriangle(const MeshTriangle&) = default;
+  MeshTriangle& operator=(const MeshTriangle&) = default;
+  int32_t v[3] = {0, 0, 0};
+};
+
+class GRAPHPLOT_API TriangleMesh {
+ public:
+  virtual ~TriangleMesh() = default;
+  std::vector<MeshTriangle> triangles;
+  std::vector<MeshVertex> vertices;
+};
+
 class GRAPHPLOT_API CDXFChartData : public Vyk::Mfc::CObject {
  public:
   CDXFChartData();
@@ -139,6 +170,19 @@ class GRAPHPLOT_API CDXFChartData : public Vyk::Mfc::CObject {
   // The pause before a read starts (250 ms; tests set 0).
   void SetStartDelay(int milliseconds) { m_startDelayMs = milliseconds; }
   unsigned triangleLinePrecision = 3;
+
+  // Turns the stored entities into chart elements of the container (lines, polylines and
+  // light-weight polylines as segments, arcs, circles, points, texts; top-level INSERTs
+  // expanded), following the entity filter and the layer switches. Adds, never removes; always
+  // true.
+  bool Export(ChartPlots& chart, DxfProgressCallback progress = nullptr, void* user = nullptr);
+
+  // Builds the triangle mesh: 3DFACEs and polyface meshes give triangles, LINEs and plain
+  // POLYLINEs give edges (ends matched after rounding to triangleLinePrecision decimals, at most
+  // 9), and every three vertices joined pairwise by edges give a triangle. Always true.
+  bool ExportTriangles(DxfProgressCallback progress = nullptr, void* user = nullptr);
+  void SetTriangleLinePrecision(unsigned decimals) { triangleLinePrecision = decimals; }
+  const TriangleMesh& GetTriangleMesh() const { return m_mesh; }
 
   // Look-ups for the conversions.
   CGType GetSysVar(const char* name, int code) const;
@@ -198,4 +242,5 @@ class GRAPHPLOT_API CDXFChartData : public Vyk::Mfc::CObject {
   int m_startDelayMs = 250;
   std::string m_path;
   std::string m_readError;
+  TriangleMesh m_mesh;
 };
