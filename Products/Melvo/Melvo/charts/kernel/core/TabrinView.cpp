@@ -147,6 +147,11 @@ const std::vector<CPresentation>* CTabrin::CView::Presentations(const S57::CCell
   return it == m_cache.end() ? nullptr : &it->second;
 }
 
+const CKernelSettings* CTabrin::CView::Snapshot(const S57::CCell& cell) const {
+  const auto it = m_snapshots.find(&cell);
+  return it == m_snapshots.end() ? nullptr : &it->second;
+}
+
 std::vector<const S57::CCell*> CTabrin::CView::PreparedCells() const {
   std::vector<const S57::CCell*> cells;
   for (const auto& [cell, context] : m_state.contexts) cells.push_back(cell);

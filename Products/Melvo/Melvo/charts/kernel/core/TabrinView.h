@@ -60,6 +60,8 @@ class CTabrin::CView : public S57::CCellManager::CClient {
   void SetClock(std::shared_ptr<const IDateClock> clock) { m_clock = std::move(clock); }
   // The presentations cached for a cell (null when none).
   const std::vector<CPresentation>* Presentations(const S57::CCell& cell) const;
+  // The settings a cached cell was symbolised with (null when none).
+  const CKernelSettings* Snapshot(const S57::CCell& cell) const;
   // The cells of the current draw, in drawing order.
   std::vector<const S57::CCell*> PreparedCells() const;
   const Cad::CAreaSet& SelectionArea() const { return m_state.selectionArea; }
