@@ -1,12 +1,17 @@
 #include "ChartManagers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
+#include "Canvas.h"
 #include "Catalog.h"
+#include "FileException.h"
+#include "Graphics.h"
+#include "Image.h"
 #include "DataFolders.h"
 #include "GdiplusCanvas.h"
 #include "Logging.h"
@@ -206,19 +211,19 @@ std::shared_ptr<CTabrin::CView> CTabrinData::FindView(CViewport* viewport) const
   return it->second;
 }
 
-CGdiplusCanvas& CTabrinData::FindCanvas(CViewport* viewport) const {
+Vyk::CGdiplusCanvas& CTabrinData::FindCanvas(CViewport* viewport) const {
   const auto it = m_canvases.find(viewport);
   if (it == m_canvases.end()) throw Exception("Canvas not found");
   return *it->second;
 }
 
-CGdiplusCanvas& CTabrinData::FindSecondCanvas(CViewport* viewport) const {
+Vyk::CGdiplusCanvas& CTabrinData::FindSecondCanvas(CViewport* viewport) const {
   const auto it = m_secondCanvases.find(viewport);
   if (it == m_secondCanvases.end()) throw Exception("Canvas not found");
   return *it->second;
 }
 
-void CTabrinData::SetupCanvas(CGdiplusCanvas& canvas, CViewport& viewport) {
+void CTabrinData::SetupCanvas(Vyk::CGdiplusCanvas& canvas, CViewport& viewport) {
   const auto& state = viewport.GetState();
   canvas.SetPixelsPerMillimetre(static_cast<float>(state.pixelsPerMmX));
   const auto& mariner = viewport.MarinerSettings();
@@ -232,8 +237,8 @@ void CTabrinData::SetupCanvas(CGdiplusCanvas& canvas, CViewport& viewport) {
 std::shared_ptr<CTabrin::CView> CTabrinData::GetView(CViewport* viewport) {
   if (const auto it = m_views.find(viewport); it != m_views.end()) return it->second;
   const CPresentationLibrary* library = &m_kernel->PresentationLibrary();
-  auto first = std::make_unique<CGdiplusCanvas>(library);
-  auto second = std::make_unique<CGdiplusCanvas>(library);
+  auto first = std::make_unique<Vyk::CGdiplusCanvas>(library);
+  auto second = std::make_unique<Vyk::CGdiplusCanvas>(library);
   SetupCanvas(*first, *viewport);
   SetupCanvas(*second, *viewport);
   auto view = m_kernel->AddView(first.get());
@@ -295,6 +300,236 @@ void CTabrinData::OnPaletteChanged() {
   } catch (const Exception&) {
     LogMessage(2, "CTabrinManager::ChangePalette()");
   }
+}
+
+// --- chart display manager --------------------------------------------------------------------------
+
+namespace {
+
+// The drawings of the viewports in cached mode, shared by every chart display manager.
+std::map<CViewport*, std::unique_ptr<Canvas::CImage>>& ImageCache() {
+  static std::map<CViewport*, std::unique_ptr<Canvas::CImage>> cache;
+  return cache;
+}
+
+}  // namespace
+
+CTabrinManager::~CTabrinManager() { ImageCache().clear(); }
+
+Canvas::CImage* CTabrinManager::CachedImage(CViewport* viewport) {
+  const auto it = ImageCache().find(viewport);
+  return it == ImageCache().end() ? nullptr : it->second.get();
+}
+
+CTabrinTransform* CTabrinManager::TransformOf(CViewport& viewport) {
+  const auto it = m_transforms.find(&viewport);
+  return it == m_transforms.end() ? nullptr : &it->second;
+}
+
+CTabrinData* CTabrinManager::Holder() {
+  if (CTabrinData::Exists()) return &CTabrinData::Instance();
+  static bool reported = false;
+  try {
+    return &CTabrinData::Instance();
+  } catch (const File::Exception& error) {
+    if (!reported) LogMessage(2, "Charts are not shown: %s: %s", error.fileName().c_str(), error.what());
+  } catch (const std::exception& error) {
+    if (!reported) LogMessage(2, "Charts are not shown: %s", error.what());
+  }
+  reported = true;
+  return nullptr;
+}
+
+void CTabrinManager::AttachViewport(CViewport& viewport) {
+  CTabrinData* holder = Holder();
+  if (!holder) return;
+  holder->Initialise();
+  const auto view = holder->GetView(&viewport);
+  CTabrinTransform& transform = m_transforms[&viewport];
+  transform = CTabrinTransform(view->Transform());
+  viewport.SetTransform(&transform);
+}
+
+void CTabrinManager::ChangeViewport(CViewport& viewport) {
+  CTabrinData* holder = CTabrinData::Exists() ? &CTabrinData::Instance() : nullptr;
+  if (!holder || !holder->IsInitialised()) return;
+  try {
+    const auto view = holder->FindView(&viewport);
+    const auto& state = viewport.GetState();
+    double x = state.centreLon;
+    if (x < -90.0 || x > 90.0) x = x - 360.0 * std::floor(x / 360.0);
+    const auto scale = static_cast<uint32_t>(std::clamp(state.scale, 0.0, 4294967295.0));
+    view->SetCentre(state.centreLat, x);
+    view->SetScale(scale);
+    view->SetRotation(-static_cast<float>(state.rotation));
+    m_transforms[&viewport].UpdateFrom(view->Transform());
+    view->SetCentre(state.centreLat, state.centreLon);
+    view->SetScale(scale);
+    view->SetRotation(-static_cast<float>(state.rotation));
+  } catch (const std::exception&) {
+    LogMessage(2, "CTabrinManager::ChangeViewport()");
+  }
+}
+
+void CTabrinManager::Resize(CViewport& viewport) {
+  if (!CTabrinData::Exists()) return;
+  try {
+    const auto rect = viewport.GetDeviceRect();
+    CTabrinData::Instance().FindView(&viewport)->SetSize(static_cast<uint32_t>(std::max(0, rect.right - rect.left)),
+                                                       static_cast<uint32_t>(std::max(0, rect.bottom - rect.top)));
+  } catch (const std::exception&) {
+    LogMessage(2, "CTabrinManager::Resize()");
+  }
+}
+
+void CTabrinManager::ChangeMarinerSettings(CViewport& viewport) {
+  if (!CTabrinData::Exists()) return;
+  try {
+    CTabrinData& holder = CTabrinData::Instance();
+    const auto view = holder.FindView(&viewport);
+    const CMarinerSettings& mariner = viewport.MarinerSettings();
+    auto& styles = view->LeftOutStyles();
+    bool changed = false;
+    switch (mariner.m_nPresentation) {
+      case 0:
+        if (styles.count("SIMPLIFIED")) {
+          styles.insert("PAPER_CHART");
+          styles.insert("RODARAVEV");
+          styles.erase("SIMPLIFIED");
+          changed = true;
+        }
+        break;
+      case 2:
+        if (styles.count("RODARAVEV")) {
+          styles.erase("PAPER_CHART");
+          styles.erase("RODARAVEV");
+          styles.insert("SIMPLIFIED");
+          changed = true;
+        }
+        break;
+      default:
+        if (!(styles.count("SIMPLIFIED") && styles.count("RODARAVEV"))) {
+          styles.erase("PAPER_CHART");
+          styles.insert("RODARAVEV");
+          styles.insert("SIMPLIFIED");
+          changed = true;
+        }
+        break;
+    }
+    view->Settings().FillFromMarinerSettings(mariner);
+    if (mariner.m_bSymbolizedAreaBoundaries) {
+      styles.erase("SYMBOLIZED_BOUNDARIES");
+      styles.insert("PLAIN_BOUNDARIES");
+    } else {
+      styles.insert("SYMBOLIZED_BOUNDARIES");
+      styles.erase("PLAIN_BOUNDARIES");
+    }
+    Vyk::CGdiplusCanvas& primary = holder.FindCanvas(&viewport);
+    Vyk::CGdiplusCanvas& secondary = holder.FindSecondCanvas(&viewport);
+    // Both canvases: the cached passes draw on the second.
+    primary.SetOpacity(mariner.m_fAreaTransparency);
+    secondary.SetOpacity(mariner.m_fAreaTransparency);
+    const float symbol = static_cast<float>(mariner.m_dIconScaleFactor);
+    const float line = static_cast<float>(mariner.m_dLineScaleFactor);
+    const float text = static_cast<float>(mariner.m_dTextScaleFactor);
+    if (primary.GetSymbolScale() != symbol || primary.GetLineScale() != line || primary.GetTextScale() != text) {
+      changed = true;
+      for (Vyk::CGdiplusCanvas* canvas : {&primary, &secondary}) {
+        canvas->SetSymbolScale(symbol);
+        canvas->SetLineScale(line);
+        canvas->SetTextScale(text);
+      }
+    }
+    if (changed) view->Invalidate();
+    CTabrin& kernel = holder.Kernel();
+    if (kernel.IsDepthAreaMerge() && kernel.DepthAreaMerge().SettingsChanged()) kernel.CellManager().UnloadAll();
+  } catch (const std::exception&) {
+    LogMessage(2, "CTabrinManager::ChangeMarinerSettings()");
+  }
+}
+
+bool CTabrinManager::GetExtents(point& min, point& max) {
+  if (!CTabrinData::Exists()) return false;
+  const S57::CellExtent extent = CTabrinData::Instance().Kernel().CellManager().GetExtent(m_usageFilter);
+  if (extent.empty || (extent.west == 0 && extent.south == 0 && extent.east == 0 && extent.north == 0)) return false;
+  min = {extent.west, extent.south};
+  max = {extent.east, extent.north};
+  return true;
+}
+
+bool CTabrinManager::SetLevel(int level) {
+  if (!m_cached) return false;
+  m_topLevel = level;
+  return true;
+}
+
+bool CTabrinManager::GetLevel(int& level) {
+  if (!m_cached) return false;
+  level = m_topLevel;
+  return true;
+}
+
+void CTabrinManager::Draw(CViewport& viewport, int level) {
+  if (level > 10 || !CTabrinData::Exists()) return;
+  Vyk::CGdiplusCanvas* primary = nullptr;
+  Vyk::CGdiplusCanvas* secondary = nullptr;
+  try {
+    CTabrinData& holder = CTabrinData::Instance();
+    primary = &holder.FindCanvas(&viewport);
+    const auto view = holder.FindView(&viewport);
+    auto* display = dynamic_cast<DisplayManagers::CGdiplusCanvas*>(viewport.GetCanvas());
+    if (display)
+      primary->AttachToImage(display->GetImage(level));
+    else if (viewport.GetCanvas())
+      primary->AttachToDC(viewport.GetCanvas()->GetDC(level), true);
+    const auto rect = viewport.GetDeviceRect();
+    const int width = std::max(0, rect.right - rect.left), height = std::max(0, rect.bottom - rect.top);
+    if (m_cached && display) {
+      primary->SetTextQuality(1);
+      if (level == 0) {
+        auto& image = ImageCache()[&viewport];
+        image = std::make_unique<Canvas::CImage>(width, height);
+        secondary = &holder.FindSecondCanvas(&viewport);
+        secondary->AttachToImage(image.get());
+        secondary->SetTextQuality(1);
+        if (m_clear) {
+          view->DrawIntoTwoCanvases(primary, secondary);
+        } else {
+          primary->Detach();
+          Canvas::CImage scratch(width, height);
+          primary->AttachToImage(&scratch);
+          view->DrawIntoTwoCanvases(primary, secondary);
+          primary->Detach();
+        }
+        secondary->Detach();
+      }
+      if (level == m_topLevel) {
+        Canvas::CImage* cached = CachedImage(&viewport);
+        Canvas::CImage* target = display->GetImage(level);
+        if (cached && target) {
+          Canvas::CGraphics graphics(*target);
+          graphics.DrawImage(*cached, 0.0f, 0.0f);
+        }
+      }
+    } else {
+      if (level == 0) {
+        if (m_clear) view->ClearBackground("NODTA");
+        view->Prepare();
+        if (m_clear)
+          for (int pass = 0; pass <= 5; ++pass) view->DrawLevel(pass);
+      }
+      if (level == m_topLevel) {
+        for (int pass = 6; pass <= 10; ++pass) view->DrawLevel(pass);
+        if (m_release) view->ReleaseCells();
+      }
+    }
+    primary->Detach();
+  } catch (const std::exception&) {
+    LogMessage(2, "CTabrinManager::Draw() : Error Drawing level %d", level);
+  }
+  // Neither canvas stays bound to a surface that level 0 or the holder may delete.
+  if (primary) primary->Detach();
+  if (secondary) secondary->Detach();
 }
 
 }  // namespace Vyk::DisplayManagers

@@ -12,10 +12,14 @@
 #include "CellPredicates.h"
 #include "DisplayManagers.h"
 #include "DisplayPalette.h"
+#include "KernelTransforms.h"
 #include "Tabrin.h"
 
 namespace Vyk {
 class CGdiplusCanvas;
+namespace Canvas {
+class CImage;
+}
 }
 
 namespace Vyk::DisplayManagers {
@@ -52,6 +56,8 @@ class CTabrinData : public IUsageSettingsClient, public IPaletteClient {
   // tries again).
   static CTabrinData& Instance();
   static void Release();
+  // The same as Release (tests).
+  static void ResetInstance() { Release(); }
   static bool Exists();
 
   // The folder of the chart containers: the value "VYK_TABRIN2_DATA" under
@@ -69,8 +75,8 @@ class CTabrinData : public IUsageSettingsClient, public IPaletteClient {
 
   std::shared_ptr<CTabrin::CView> GetView(CViewport* viewport);
   std::shared_ptr<CTabrin::CView> FindView(CViewport* viewport) const;
-  CGdiplusCanvas& FindCanvas(CViewport* viewport) const;
-  CGdiplusCanvas& FindSecondCanvas(CViewport* viewport) const;
+  Vyk::CGdiplusCanvas& FindCanvas(CViewport* viewport) const;
+  Vyk::CGdiplusCanvas& FindSecondCanvas(CViewport* viewport) const;
   std::size_t ViewCount() const { return m_views.size(); }
 
   void UsageSettingsChanged() override;
@@ -81,21 +87,54 @@ class CTabrinData : public IUsageSettingsClient, public IPaletteClient {
 
  private:
   CTabrinData();
-  void SetupCanvas(CGdiplusCanvas& canvas, CViewport& viewport);
+  void SetupCanvas(Vyk::CGdiplusCanvas& canvas, CViewport& viewport);
 
   std::unique_ptr<CTabrin> m_kernel;
   std::map<CViewport*, std::shared_ptr<CTabrin::CView>> m_views;
-  std::map<CViewport*, std::unique_ptr<CGdiplusCanvas>> m_canvases;
-  std::map<CViewport*, std::unique_ptr<CGdiplusCanvas>> m_secondCanvases;
+  std::map<CViewport*, std::unique_ptr<Vyk::CGdiplusCanvas>> m_canvases;
+  std::map<CViewport*, std::unique_ptr<Vyk::CGdiplusCanvas>> m_secondCanvases;
   bool m_initialised = false;
   bool m_pointSizedFonts = true;
 };
 
-class CTabrinManager : public CLayeredManager {
+// Shows the chart kernel in the 2-D views: keeps a kernel transform per viewport, passes centre,
+// scale, rotation, size and the mariner's settings to the viewport's kernel view and draws it
+// level by level onto the viewport's surface. It reaches the kernel only when a viewport needs
+// it; without a usable kernel folder it logs that once and draws nothing.
+class CTabrinManager : public CBaseManager {
  public:
-  // Takes no kernel: the holder is reached when a viewport first draws charts.
   CTabrinManager() = default;
+  ~CTabrinManager() override;
+
+  void Draw(CViewport& viewport, int level) override;
+  void AttachViewport(CViewport& viewport) override;
+  void ChangeViewport(CViewport& viewport) override;
+  void Resize(CViewport& viewport) override;
+  void ChangeMarinerSettings(CViewport& viewport) override;
+  bool GetExtents(point& min, point& max) override;
+  bool SetLevel(int level) override;
+  bool GetLevel(int& level) override;
   const char* KindName() const override { return "chart"; }
+
+  void SetCachedMode(bool on) { m_cached = on; }
+  void SetReleaseCells(bool on) { m_release = on; }
+  void SetClearing(bool on) { m_clear = on; }
+  void SetUsageFilter(bool on) { m_usageFilter = on; }
+  // The transform installed in the viewport (null when none).
+  CTabrinTransform* TransformOf(CViewport& viewport);
+  // The process-wide cached drawing of a viewport (null when none).
+  static Canvas::CImage* CachedImage(CViewport* viewport);
+
+ private:
+  // The holder, built on first use; null (logged once) when the kernel cannot be built.
+  CTabrinData* Holder();
+
+  std::map<CViewport*, CTabrinTransform> m_transforms;
+  bool m_cached = true;
+  bool m_release = true;
+  bool m_clear = true;
+  bool m_usageFilter = true;
+  int m_topLevel = 6;
 };
 
 class CFeatureManager : public CLayeredManager {
