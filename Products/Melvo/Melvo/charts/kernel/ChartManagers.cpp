@@ -79,8 +79,21 @@ CTabrinData::CInit::CInit() {
   SetKernelFolder(folder.empty() ? CTabrin::DefaultKernelFolder() : folder);
 }
 
-std::string CTabrinData::CInit::AttributeCatalogFile() { return m_kernelFolder + "atrcatv4.dic"; }
-std::string CTabrinData::CInit::ObjectCatalogFile() { return m_kernelFolder + "objcatv4.dic"; }
+namespace {
+bool HasDictionaries(const std::string& folder) {
+  return PathExists(folder + "atrcatv4.dic") && PathExists(folder + "objcatv4.dic");
+}
+}  // namespace
+
+void CTabrinData::CInit::PrepareKernel(CTabrin&) {
+  if (!HasDictionaries(m_kernelFolder)) S57::CCatalog::InstanceForSetup()->ReadGdalCatalogs(S57::CCatalog::GdalDataFolder());
+}
+std::string CTabrinData::CInit::AttributeCatalogFile() {
+  return HasDictionaries(m_kernelFolder) ? m_kernelFolder + "atrcatv4.dic" : std::string();
+}
+std::string CTabrinData::CInit::ObjectCatalogFile() {
+  return HasDictionaries(m_kernelFolder) ? m_kernelFolder + "objcatv4.dic" : std::string();
+}
 
 std::string CTabrinData::CInit::InlandCatalogFile() {
   const std::string path = m_kernelFolder + "preslib-inland-2.3/IENC_FC_23.xml";

@@ -43,6 +43,9 @@ class CTabrinData : public IUsageSettingsClient, public IPaletteClient {
   class CInit : public CTabrin::CInitializer {
    public:
     CInit();
+    // Without the two dictionary files in the kernel folder the catalogue is read from
+    // gdal-data's S-57 tables instead (PrepareKernel), and these name no file.
+    void PrepareKernel(CTabrin& kernel) override;
     std::string AttributeCatalogFile() override;
     std::string ObjectCatalogFile() override;
     std::string InlandCatalogFile() override;

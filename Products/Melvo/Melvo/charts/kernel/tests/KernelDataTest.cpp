@@ -13,6 +13,8 @@
 #include "ScopedEnvironment.h"
 #include "ScopedRegistryFolder.h"
 #include "TabrinView.h"
+#include "Canvas.h"
+#include "Image.h"
 #include "Viewport.h"
 
 using namespace Vyk;
@@ -189,7 +191,7 @@ TEST_F(KernelData, ViewsAndCanvasesPerViewport) {
   }
   EXPECT_THROW(data.FindCanvas(first), CTabrinData::Exception);
   const auto view = data.GetView(first);
-  CGdiplusCanvas* canvas = &data.FindCanvas(first);
+  Vyk::CGdiplusCanvas* canvas = &data.FindCanvas(first);
   EXPECT_EQ(data.GetView(first), view);
   EXPECT_EQ(&data.FindCanvas(first), canvas);
   EXPECT_NE(&data.FindSecondCanvas(first), canvas);
@@ -209,9 +211,120 @@ TEST_F(KernelData, MissingKernelFolderNamesTheFile) {
     CTabrinData::Instance();
     FAIL() << "a holder without a kernel folder";
   } catch (const Vyk::File::Exception& error) {
-    EXPECT_NE(error.fileName().find("atrcatv4.dic"), std::string::npos);
+    // The catalogue comes from gdal-data; the presentation library is what is missing.
+    EXPECT_NE(error.fileName().find("PSLB03_4.DAI"), std::string::npos);
   }
   EXPECT_FALSE(CTabrinData::Exists());
+}
+
+// --- chart display manager --------------------------------------------------------------------------
+
+// Without a kernel folder the manager takes a viewport, draws nothing and says it has no extent.
+TEST_F(KernelData, ChartManagerWithoutKernelFolderDrawsNothing) {
+  m_environment.Set("VYK_TABRIN2_PATH", (m_home.Path() / "nothing").string());
+  CManagerControl control;
+  CViewport* viewport = control.CreateViewport(nullptr);
+  CTabrinManager manager;
+  EXPECT_NO_THROW(manager.AttachViewport(*viewport));
+  EXPECT_NO_THROW(manager.ChangeViewport(*viewport));
+  EXPECT_NO_THROW(manager.Draw(*viewport, 0));
+  point min{1, 2}, max{3, 4};
+  EXPECT_FALSE(manager.GetExtents(min, max));
+  EXPECT_EQ(min.x, 1);
+  EXPECT_FALSE(CTabrinData::Exists());
+  EXPECT_EQ(manager.TransformOf(*viewport), nullptr);
+}
+
+// The kernel view is given a wrapped centre for the transform, then the viewport's own.
+TEST_F(KernelData, ChartManagerWrapsTheCentreForTheTransform) {
+  LayOutKernelFolder();
+  CManagerControl control;
+  CViewport* viewport = control.CreateViewport(nullptr);
+  viewport->SetDeviceRect(0, 0, 400, 300);
+  CTabrinManager manager;
+  manager.AttachViewport(*viewport);
+  manager.Resize(*viewport);
+  ASSERT_NE(manager.TransformOf(*viewport), nullptr);
+  EXPECT_EQ(viewport->GetTransform(), manager.TransformOf(*viewport));
+  const auto view = CTabrinData::Instance().FindView(viewport);
+  for (const auto& [lon, wrapped] : {std::pair{-170.0, 190.0}, std::pair{170.0, 170.0}, std::pair{50.0, 50.0}}) {
+    SCOPED_TRACE(lon);
+    viewport->SetCentre(lon, 52);
+    viewport->SetScale(50000);
+    manager.ChangeViewport(*viewport);
+    EXPECT_DOUBLE_EQ(manager.TransformOf(*viewport)->Transform().WorldOriginX(), wrapped);
+    EXPECT_DOUBLE_EQ(view->Transform().WorldOriginX(), lon);
+    EXPECT_EQ(view->GetScale(), 50000u);
+  }
+}
+
+// Presentation 1 on a view that already leaves out both styles changes nothing; 0 and 2 swap.
+TEST_F(KernelData, ChartManagerSymbolSetFromTheMarinerSettings) {
+  LayOutKernelFolder();
+  CManagerControl control;
+  CViewport* viewport = control.CreateViewport(nullptr);
+  CTabrinManager manager;
+  manager.AttachViewport(*viewport);
+  const auto view = CTabrinData::Instance().FindView(viewport);
+  auto& styles = view->LeftOutStyles();
+  styles.insert("RODARAVEV");
+  viewport->MarinerSettings().m_nPresentation = 1;
+  manager.ChangeMarinerSettings(*viewport);
+  EXPECT_TRUE(styles.count("SIMPLIFIED") && styles.count("RODARAVEV"));
+  viewport->MarinerSettings().m_nPresentation = 0;
+  manager.ChangeMarinerSettings(*viewport);
+  EXPECT_FALSE(styles.count("SIMPLIFIED"));
+  EXPECT_TRUE(styles.count("PAPER_CHART") && styles.count("RODARAVEV"));
+  viewport->MarinerSettings().m_nPresentation = 2;
+  manager.ChangeMarinerSettings(*viewport);
+  EXPECT_TRUE(styles.count("SIMPLIFIED"));
+  EXPECT_FALSE(styles.count("PAPER_CHART") || styles.count("RODARAVEV"));
+  // The settings reach the kernel view, the clearance limit stays.
+  viewport->MarinerSettings().m_dSafetyContour = 7.5;
+  manager.ChangeMarinerSettings(*viewport);
+  EXPECT_FLOAT_EQ(view->Settings().m_dSafetyContour, 7.5f);
+  EXPECT_FLOAT_EQ(view->Settings().m_fClearanceLimit, 5.0f);
+}
+
+// Top level: kept only in cached mode.
+TEST_F(KernelData, ChartManagerTopLevelOnlyInCachedMode) {
+  CTabrinManager manager;
+  int level = 0;
+  manager.SetCachedMode(false);
+  EXPECT_FALSE(manager.SetLevel(3));
+  EXPECT_FALSE(manager.GetLevel(level));
+  manager.SetCachedMode(true);
+  EXPECT_TRUE(manager.GetLevel(level));
+  EXPECT_EQ(level, 6);
+  EXPECT_TRUE(manager.SetLevel(8));
+  EXPECT_TRUE(manager.GetLevel(level));
+  EXPECT_EQ(level, 8);
+}
+
+// Cached drawing: level 0 makes the viewport's image of its device size; level 11 does nothing;
+// no kernel canvas stays bound afterwards.
+TEST_F(KernelData, ChartManagerCachedDrawingLeavesNoCanvasBound) {
+  LayOutKernelFolder();
+  DisplayManagers::CGdiplusCanvas display;
+  display.Resize(320, 240);
+  CManagerControl control;
+  CViewport* viewport = control.CreateViewport(&display);
+  viewport->SetDeviceRect(0, 0, 320, 240);
+  CTabrinManager manager;
+  manager.AttachViewport(*viewport);
+  manager.Resize(*viewport);
+  viewport->SetCentre(4, 52);
+  viewport->SetScale(50000);
+  manager.ChangeViewport(*viewport);
+  manager.Draw(*viewport, 11);
+  EXPECT_EQ(CTabrinManager::CachedImage(viewport), nullptr);
+  manager.Draw(*viewport, 0);
+  ASSERT_NE(CTabrinManager::CachedImage(viewport), nullptr);
+  EXPECT_EQ(CTabrinManager::CachedImage(viewport)->Width(), 320);
+  EXPECT_EQ(CTabrinManager::CachedImage(viewport)->Height(), 240);
+  manager.Draw(*viewport, 6);
+  EXPECT_FALSE(CTabrinData::Instance().FindCanvas(viewport).IsAttached());
+  EXPECT_FALSE(CTabrinData::Instance().FindSecondCanvas(viewport).IsAttached());
 }
 
 }  // namespace
