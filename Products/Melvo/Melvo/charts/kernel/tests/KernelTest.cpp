@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "FileException.h"
+#include "KernelCellStore.h"
 #include "KernelTestSupport.h"
 
 using namespace Vyk;
@@ -305,6 +306,36 @@ TEST_F(ScanCells, DepthAreaMergeUnloadsOnChangeOnly) {
   EXPECT_EQ(recorder.Count("CELL_UNLOAD"), 1);
   // Loading through the loader settles the product kind.
   EXPECT_EQ(manager.begin()->dataKind, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The import's catalogue over the kernel's manager: registered, loaded and removed in its list.
+TEST_F(ScanCells, ImportStoreWorksOnTheKernelsCells) {
+  WriteCell((m_maps / "A1.bnx").string());
+  auto kernel = Kernel();
+  CKernelCellStore store(kernel->CellManager());
+  EXPECT_EQ(store.Prepare((m_maps / "A1.000").string()), nullptr);
+  EXPECT_EQ(store.Prepare((m_maps / "missing.bnx").string()), nullptr);
+  S57::CCell* cell = store.Prepare((m_maps / "A1.bnx").string());
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(store.EntryCount(), 1u);
+  EXPECT_EQ(&store.EntryCell(0), cell);
+  EXPECT_THROW(store.EntryCell(1), std::out_of_range);
+  EXPECT_TRUE(store.Load(*cell));
+  EXPECT_GT(kernel->CellManager().GetLoadWeight(), 0u);
+  Cad::CAreaSet coverage;
+  store.BuildCoverage(*cell, 18, 1, coverage);
+  EXPECT_FALSE(coverage.rings.empty());
+  store.Unload(*cell);
+  EXPECT_EQ(kernel->CellManager().GetLoadWeight(), 0u);
+  store.AppendEmptyCell();
+  EXPECT_EQ(store.EntryCount(), 2u);
+  store.RemoveLast();
+  store.Remove(*cell);
+  EXPECT_EQ(store.EntryCount(), 0u);
 }
 
 }  // namespace
