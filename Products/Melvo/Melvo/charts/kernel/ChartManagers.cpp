@@ -10,6 +10,7 @@
 #include "Canvas.h"
 #include "Catalog.h"
 #include "FileException.h"
+#include "GeographicGrid.h"
 #include "Graphics.h"
 #include "Image.h"
 #include "DataFolders.h"
@@ -543,6 +544,57 @@ void CTabrinManager::Draw(CViewport& viewport, int level) {
   // Neither canvas stays bound to a surface that level 0 or the holder may delete.
   if (primary) primary->Detach();
   if (secondary) secondary->Detach();
+}
+
+// --- chart overlay manager --------------------------------------------------------------------------
+
+void CFeatureManager::AttachViewport(CViewport& viewport) {
+  if (!CTabrinData::Exists()) return;  // the chart display manager builds the holder
+  CTabrinData& holder = CTabrinData::Instance();
+  holder.Initialise();
+  holder.GetView(&viewport);
+}
+
+void CFeatureManager::ChangeViewport(CViewport& viewport) {
+  if (!CTabrinData::Exists() || !CTabrinData::Instance().IsInitialised()) return;
+  try {
+    const auto view = CTabrinData::Instance().FindView(&viewport);
+    const auto& state = viewport.GetState();
+    view->SetCentre(state.centreLat, state.centreLon);
+    view->SetScale(static_cast<uint32_t>(std::clamp(static_cast<double>(static_cast<float>(state.scale)), 0.0, 4294967295.0)));
+    view->SetRotation(-static_cast<float>(state.rotation));
+  } catch (const std::exception&) {
+    LogMessage(2, "CFeatureManager::ChangeViewport()");
+  }
+}
+
+void CFeatureManager::Resize(CViewport& viewport) {
+  if (!CTabrinData::Exists()) return;
+  try {
+    const auto rect = viewport.GetDeviceRect();
+    CTabrinData::Instance().FindView(&viewport)->SetSize(static_cast<uint32_t>(std::max(0, rect.right - rect.left)),
+                                                       static_cast<uint32_t>(std::max(0, rect.bottom - rect.top)));
+  } catch (const std::exception&) {
+    LogMessage(2, "CFeatureManager::Resize()");
+  }
+}
+
+void CFeatureManager::Draw(CViewport& viewport, int level) {
+  if (level != Level() || !CTabrinData::Exists()) return;
+  Vyk::CGdiplusCanvas* primary = nullptr;
+  try {
+    primary = &CTabrinData::Instance().FindCanvas(&viewport);
+    auto* display = dynamic_cast<DisplayManagers::CGdiplusCanvas*>(viewport.GetCanvas());
+    if (display)
+      primary->AttachToImage(display->GetImage(level));
+    else if (viewport.GetCanvas())
+      primary->AttachToDC(viewport.GetCanvas()->GetDC(level), true);
+    // The grid's black as the kernel canvas's palette holds it.
+    DrawChartOverlays(*primary, viewport, primary->GetColorIndex("CHBLK"));
+  } catch (const std::exception&) {
+    LogMessage(2, "Error Drawing level %d\n", level);
+  }
+  if (primary) primary->Detach();
 }
 
 }  // namespace Vyk::DisplayManagers

@@ -140,8 +140,15 @@ class CTabrinManager : public CBaseManager {
   int m_topLevel = 6;
 };
 
+// Draws the chart overlays (geographic grid, north arrow) onto the viewport's kernel canvas at
+// its level (9 unless set). Without a kernel it draws nothing.
 class CFeatureManager : public CLayeredManager {
  public:
+  CFeatureManager() : CLayeredManager(9) {}
+  void Draw(CViewport& viewport, int level) override;
+  void AttachViewport(CViewport& viewport) override;
+  void ChangeViewport(CViewport& viewport) override;
+  void Resize(CViewport& viewport) override;
   const char* KindName() const override { return "feature"; }
 };
 

@@ -327,4 +327,37 @@ TEST_F(KernelData, ChartManagerCachedDrawingLeavesNoCanvasBound) {
   EXPECT_FALSE(CTabrinData::Instance().FindSecondCanvas(viewport).IsAttached());
 }
 
+// The overlay manager draws at its level only: the north arrow around (40, 40), the grid lines
+// elsewhere; its canvas is not left bound.
+TEST_F(KernelData, OverlayManagerDrawsAtItsLevel) {
+  LayOutKernelFolder();
+  DisplayManagers::CGdiplusCanvas display;
+  display.Resize(320, 240);
+  CManagerControl control;
+  CViewport* viewport = control.CreateViewport(&display);
+  viewport->SetDeviceRect(0, 0, 320, 240);
+  viewport->SetCentre(4, 52);
+  viewport->SetScale(50000);
+  CTabrinManager chart;
+  chart.AttachViewport(*viewport);
+  CFeatureManager overlays;
+  overlays.AttachViewport(*viewport);
+  int level = 0;
+  ASSERT_TRUE(overlays.GetLevel(level));
+  EXPECT_EQ(level, 9);
+  auto inked = [&](int lvl, int x0, int y0, int x1, int y1) {
+    const Canvas::CImage* image = display.GetImage(lvl);
+    int count = 0;
+    for (int y = y0; y < y1 && image; ++y)
+      for (int x = x0; x < x1; ++x) count += (image->Row(y)[x] >> 24) != 0;
+    return count;
+  };
+  const int before = inked(9, 0, 0, 320, 240);
+  overlays.Draw(*viewport, 8);
+  EXPECT_EQ(inked(9, 0, 0, 320, 240), before);
+  overlays.Draw(*viewport, 9);
+  EXPECT_GT(inked(9, 25, 25, 55, 55), 0);
+  EXPECT_FALSE(CTabrinData::Instance().FindCanvas(viewport).IsAttached());
+}
+
 }  // namespace
