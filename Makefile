@@ -9,6 +9,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 SAMPLE ?= $(BUILD_DIR)/sample/sample.zld
 
+.PHONY: tabrin
 .PHONY: all deps configure build build-run run test test-asan bench clean
 
 all: build
@@ -32,7 +33,18 @@ $(BUILD_DIR)/sample/sample.zld: | build-run
 	mkdir -p $(BUILD_DIR)/sample
 	$(BUILD_DIR)/bin/make_sample_survey $@
 
-run: build-run $(SAMPLE)
+# The chart kernel's folder, laid out once: the shipped S-52 library as its presentation
+# library, empty VYK symbol and rule folders and the chart folder (the S-57 catalogue comes
+# from gdal-data when the folder has no dictionary files).
+TABRIN_DIR ?= $(or $(XDG_DATA_HOME),$(HOME)/.local/share)/VYK/Tabrin
+S52_LIBRARY := Products/Melvo/Melvo/charts/presentation/library/data/S52RAZDS.RLE
+
+tabrin:
+	mkdir -p "$(TABRIN_DIR)/presentation" "$(TABRIN_DIR)/preslib-vyk/sym" "$(TABRIN_DIR)/preslib-vyk/dict" "$(TABRIN_DIR)/maps"
+	[ -f "$(TABRIN_DIR)/presentation/PSLB03_4.DAI" ] || cp $(S52_LIBRARY) "$(TABRIN_DIR)/presentation/PSLB03_4.DAI"
+	[ -f "$(TABRIN_DIR)/preslib-vyk/dict/psymiho.dic" ] || : > "$(TABRIN_DIR)/preslib-vyk/dict/psymiho.dic"
+
+run: build-run $(SAMPLE) tabrin
 	$(BUILD_DIR)/bin/Melvo $(SAMPLE)
 
 test: build

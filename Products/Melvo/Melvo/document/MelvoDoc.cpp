@@ -11,6 +11,8 @@
 #include <system_error>
 
 #include "ChartDatumTransform.h"
+#include "FileException.h"
+#include "Logging.h"
 #include "ColorLegendFile.h"
 #include "DataFolders.h"
 #include "FileException.h"
@@ -300,8 +302,9 @@ void CMelvoDoc::CreateManagers() {
   m_managerControl.AddManager(m_featureManager.get());
   // A chart folder that was set but is gone is reported at once; with none set (a fresh
   // installation) nothing is said: charts are not asked for yet.
-  const std::string chartFolder = DisplayManagers::CTabrinData::Instance().GetChartFolder();
+  const std::string chartFolder = DisplayManagers::CTabrinData::DataFolder();
   if (!chartFolder.empty() && !IsDirectory(chartFolder)) Show(FormatString(kTextBnxFolder, chartFolder.c_str()));
+  ScanChartCells();
   m_wdxCadManager = std::make_unique<DisplayManagers::CCadManager>(&m_wdxSet);
   m_proCadManager = std::make_unique<DisplayManagers::CCadManager>(&m_proSet);
   m_colourScaleManager = std::make_unique<DisplayManagers::CColorScaleManager>(&m_colourScaleSettings);
@@ -335,6 +338,22 @@ void CMelvoDoc::ReloadProfiles() {
   // Listed again when next read (the main window reads them on the message).
   m_profiles.reset();
   Post(kMsgProfilesChanged);
+}
+
+// Builds the chart kernel (on first use) and registers the cells of its chart folder. Without a
+// usable kernel folder (a fresh installation) the survey opens without charts; the reason is
+// logged once, naming the file.
+void CMelvoDoc::ScanChartCells() {
+  static bool reported = false;
+  try {
+    DisplayManagers::CTabrinData::Instance().Kernel().ScanCells();
+  } catch (const File::Exception& error) {
+    if (!reported) LogMessage(2, "Charts are not shown: %s: %s", error.fileName().c_str(), error.what());
+    reported = true;
+  } catch (const std::exception& error) {
+    if (!reported) LogMessage(2, "Charts are not shown: %s", error.what());
+    reported = true;
+  }
 }
 
 void CMelvoDoc::PostStart() {

@@ -275,6 +275,7 @@ class CMelvoDoc {
  private:
   CMelvoOptions& Options() const;
   void CreateManagers();
+  void ScanChartCells();
   bool RunOpenSequence();
   bool EnsureWorker();
   // Ends a failed open: the model and grids closed, no survey, the path empty.

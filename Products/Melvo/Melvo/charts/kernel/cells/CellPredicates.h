@@ -75,6 +75,7 @@ class CQUsageSettings {
 
   // Appends the client (a client added twice hears twice).
   void AddClient(IUsageSettingsClient* client) { m_clients.push_back(client); }
+  void RemoveClient(IUsageSettingsClient* client) { std::erase(m_clients, client); }
   void NotifyClients();
 
   int Mode() const { return m_mode; }

@@ -378,7 +378,7 @@ void FixCellGeometry(S57::CCell& cell) {
     uint32_t next = HighestRecordId(cell);
     for (auto& feature : added) {
       feature->recordId = ++next;
-      NotifyKernelInfo("TABRIN_FEATURE_INSERTED", Id(feature->recordId));
+      NotifyStep("TABRIN_FEATURE_INSERTED", Id(feature->recordId));
       cell.children.push_back(std::move(feature));
       cell.children.back()->Accept(fixer);
     }

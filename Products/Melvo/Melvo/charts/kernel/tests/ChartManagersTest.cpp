@@ -44,11 +44,10 @@ TEST(ChartKernel, ChartFolderFromRegistryEnvironmentOrTheUsersOwn) {
   ASSERT_TRUE(CTabrinData::SetDataFolder("/charts/user"));
   EXPECT_EQ(CTabrinData::DataFolder(), "/charts/user");
 
-  // The data object takes the folder when it is made.
-  CTabrinData::ResetInstance();
+  // Making the chart manager builds no kernel: the holder comes with the first chart view.
+  CTabrinData::Release();
   CTabrinManager chart;
-  EXPECT_EQ(CTabrinData::Instance().GetChartFolder(), "/charts/user");
-  CTabrinData::ResetInstance();
+  EXPECT_FALSE(CTabrinData::Exists());
 }
 
 TEST(ChartKernel, ManagersTakeLayers) {

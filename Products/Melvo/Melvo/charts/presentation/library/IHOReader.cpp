@@ -191,7 +191,7 @@ void CIHOReader::BuildFieldTable() {
 // --- reading ------------------------------------------------------------------------------------
 
 void CIHOReader::ReadDai(const std::string& path, bool deferResolution) {
-  NotifyKernelInfo("FILE_READ_IHODAI", path);
+  NotifyStep("FILE_READ_IHODAI", path);
   if (IsFolder(path)) {
     for (const std::string& entry : FolderEntries(path)) ReadDai(entry, false);
     return;
@@ -246,7 +246,7 @@ void CIHOReader::ReadDaiFile(const std::string& path) {
 }
 
 void CIHOReader::Read(const std::string& path) {
-  NotifyKernelInfo("FILE_READ_IHO", path);
+  NotifyStep("FILE_READ_IHO", path);
   if (IsFolder(path)) {
     for (const std::string& entry : FolderEntries(path)) Read(entry);
     return;
@@ -674,7 +674,7 @@ void CIHOReader::SymbolDefinition(std::string_view data) {
     throw FieldError("raster size " + std::to_string(boxWidth) + " x " + std::to_string(boxHeight) + " out of range");
   bool inserted = false;
   CRaster& raster = m_library.rasters.GetOrInsert(name, &inserted);
-  if (!inserted) NotifyWarning("TABRIN_DOUBLE_RASTERICON", name, m_fileName);
+  if (!inserted) NotifyWarning2("TABRIN_DOUBLE_RASTERICON", name, m_fileName);
   raster.width = boxWidth;
   raster.height = boxHeight;
   raster.pivotColumn = pivotColumn;
@@ -690,7 +690,7 @@ void CIHOReader::BitmapRow(std::string_view data) {
   if (!m_raster) throw FieldError("bitmap row without a raster symbol");
   CRaster& raster = *m_raster;
   if (m_rasterRow >= raster.height) {
-    NotifyWarning("TABRIN_RASTER_CLIPPED", m_fileName, std::to_string(m_rasterRow));
+    NotifyWarning2("TABRIN_RASTER_CLIPPED", m_fileName, std::to_string(m_rasterRow));
     return;
   }
   const std::size_t row = static_cast<std::size_t>(m_rasterRow) * static_cast<std::size_t>(raster.width);
