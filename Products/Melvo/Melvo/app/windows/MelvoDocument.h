@@ -30,6 +30,14 @@ class CHintWrapper : public wxObject {
   const CHintObject* object;
 };
 
+// A view whose hints are sent in the name of another object (its logic, not the toolkit view)
+// names that object, so that the document can leave the sender out of its own broadcast.
+class IHintSenderIdentity {
+ public:
+  virtual ~IHintSenderIdentity() = default;
+  virtual const void* HintSenderIdentity() const = 0;
+};
+
 class CMelvoDocument : public wxDocument, public IUpdateHints, public IDocumentPrompts {
  public:
   CMelvoDocument();
@@ -47,6 +55,9 @@ class CMelvoDocument : public wxDocument, public IUpdateHints, public IDocumentP
   // --- IUpdateHints -------------------------------------------------------------------------------------
   void SendHint(int hint) override;
   void SendHintObject(int hint, const CHintObject& object) override;
+  // Every view but the sender receives the hint; the sender is the view itself or the identity it
+  // names (IHintSenderIdentity). Null: every view receives it.
+  void SendHint(int hint, const CHintObject* object, const void* sender) override;
   // Every hint sent, in order (tests).
   const std::vector<int>& SentHints() const { return m_sent; }
 

@@ -103,9 +103,11 @@ class CDocumentSite : public ISideViewSite {
 };
 
 // The document's hints come wrapped as the main frame's documents wrap them.
-class CDocumentSideWxView : public Controls::CMelvoSideWxView {
+class CDocumentSideWxView : public Controls::CMelvoSideWxView, public IHintSenderIdentity {
  public:
-  using CMelvoSideWxView::CMelvoSideWxView;
+  explicit CDocumentSideWxView(CMelvoSideView& view) : CMelvoSideWxView(view), m_identity(&view) {}
+  // The side view's hints name the view's logic as their sender.
+  const void* HintSenderIdentity() const override { return m_identity; }
   // The document deletes its views when it closes: the pane hears of it.
   ~CDocumentSideWxView() override {
     if (onGone) onGone();
@@ -119,6 +121,9 @@ class CDocumentSideWxView : public Controls::CMelvoSideWxView {
     }
     CMelvoSideWxView::OnUpdate(sender, hint);
   }
+
+ private:
+  const void* m_identity;
 };
 
 }  // namespace
