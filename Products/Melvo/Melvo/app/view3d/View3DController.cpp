@@ -271,7 +271,7 @@ void C3DViewController::RebuildPoints(bool coloursOnly) {
     sPointColourSources sources;
     sources.depth = &m_depth;
     sources.tpu = &m_tpu;
-    sources.palette = &m_palette;
+    sources.palette = m_palette;
     if (m_buffer.ModelPoints()) sources.lineFileOfPing = [this](int32_t ping) { return m_site.LineFileOfPing(ping); };
     const int property = m_options.TPETypeProperty;
     sources.tpuValue = [this, property](const sMelvoPoint& p) { return m_site.TpuValue(p, property); };
@@ -828,7 +828,7 @@ void C3DViewController::OnUpdate(int hint, const CHintObject* object, const void
       m_polygonActive = false;
       m_polygon.clear();
       m_highlight = false;
-      m_palette.Clear();
+      m_palette->Clear();
       m_navigator.Box().Unplace();
       m_lastSelection.reset();
       ApplyRenderFlags(m_options.TDRenderOptions);

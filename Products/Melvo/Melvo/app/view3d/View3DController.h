@@ -243,7 +243,10 @@ class C3DViewController {
   // --- state -----------------------------------------------------------------------------------
   CSliceNavigator& Navigator() { return m_navigator; }
   CView3DCleaning& Cleaning() { return m_cleaning; }
-  CLineFilePalette& Palette() { return m_palette; }
+  CLineFilePalette& Palette() { return *m_palette; }
+  // The line-file colours kept with the survey's document, shared with the other views; it must
+  // outlive the view. Without it the view keeps its own.
+  void SetLineFilePalette(CLineFilePalette& shared) { m_palette = &shared; }
   bool ShowPoints() const { return m_showPoints; }
   bool ShowWireframe() const { return m_showWireframe; }
   bool ShowSolid() const { return m_showSolid; }
@@ -313,7 +316,8 @@ class C3DViewController {
   IUpdateHints* m_hints;
   CSliceNavigator m_navigator;
   CView3DCleaning m_cleaning;
-  CLineFilePalette m_palette;
+  CLineFilePalette m_ownPalette;
+  CLineFilePalette* m_palette = &m_ownPalette;
   CRangeColours m_depth, m_tpu;
 
   bool m_engineReady = false, m_firstUpdateDone = false;

@@ -16,6 +16,7 @@
 #include "DocumentPrompts.h"
 #include "MelvoDoc.h"
 #include "ProgressDialog.h"
+#include "SceneBuilders.h"
 #include "UpdateHints.h"
 
 namespace Vyk {
@@ -44,6 +45,9 @@ class CMelvoDocument : public wxDocument, public IUpdateHints, public IDocumentP
   ~CMelvoDocument() override;
 
   CMelvoDoc& Doc() { return *m_doc; }
+  // The colours of the survey's line files, in the order the views first coloured them; one
+  // assignment for every view while the survey is open.
+  CLineFilePalette& LineFilePalette() { return m_lineFilePalette; }
 
   // --- the framework's document -------------------------------------------------------------------
   bool OnNewDocument() override;
@@ -81,6 +85,7 @@ class CMelvoDocument : public wxDocument, public IUpdateHints, public IDocumentP
   std::unique_ptr<CMelvoDoc> m_doc;
   std::unique_ptr<CLazyProgressWindow> m_progress;
   std::vector<int> m_sent;
+  CLineFilePalette m_lineFilePalette;
 
   wxDECLARE_DYNAMIC_CLASS(CMelvoDocument);
 };

@@ -31,6 +31,8 @@ class CSideViewPane {
   // the command is not the side view's.
   bool UpdateCommand(wxUpdateUIEvent& event);
   CMelvoSideView& View() { return *m_view; }
+  // What the view asks of the program (its line colours among them).
+  ISideViewSite& Site() { return *m_site; }
   Controls::CBaseViewPanel* Panel() const { return m_panel; }
   Controls::CMelvoSideWxView* WxView() const { return m_wxView; }
 

@@ -77,6 +77,7 @@ class CMelvo3DView : public wxView, public I3DViewSite, public IViewDialogOwner,
     m_canvas->SetMinSize(wxSize(30, 30));
     m_controller = std::make_unique<C3DViewController>(*this, CMelvoPointBuffer::GetInstance(),
                                                        CMelvoOptions::GetInstance(), &m_hints);
+    m_controller->SetLineFilePalette(document.LineFilePalette());
     m_canvas->Bind(wxEVT_PAINT, &CMelvo3DView::OnPaint, this);
     m_canvas->Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     m_canvas->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {

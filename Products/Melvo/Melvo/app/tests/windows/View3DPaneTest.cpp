@@ -22,7 +22,10 @@
 #include "MelvoFrameWnd.h"
 #include "MelvoOptions.h"
 #include "MelvoPointBuffer.h"
+#include "SceneBuilders.h"
 #include "SessionFixture.h"
+#include "SideViewController.h"
+#include "SideViewPane.h"
 #include "UserInterface.h"
 #include "View3DController.h"
 #include "View3DPane.h"
@@ -231,9 +234,7 @@ TEST_F(View3DPane, PropertiesAndProfileDialogsOpenFromTheView) {
   EXPECT_TRUE(Vyk::Test::WaitFor(
       [&] { return frame->ProfileSelector()->GetStringSelection() == "Harbour north"; }, 3000))
       << "the frame lists the new name and keeps it chosen";
-  EXPECT_TRUE(ui.Messages().empty() || std::none_of(ui.Messages().begin(), ui.Messages().end(), [](const auto& m) {
-    return m.text.find("profile") != std::string::npos;
-  }));
+  for (const auto& m : ui.Messages()) EXPECT_EQ(m.text.find("profile"), std::string::npos) << m.text;
 }
 
 // The document's broadcast leaves out the view that sent a hint in its own name (the highlight
@@ -266,6 +267,31 @@ TEST_F(View3DPane, TheDocumentLeavesTheSenderOutOfItsHint) {
     document.SendHint(kHintHighlightPoint, &on, c.sender);
     EXPECT_EQ(view.Highlighted(), c.reachesTheView);
   }
+}
+
+// Colouring by line file: the 3-D view and the side view take one assignment kept with the
+// survey's document: each line file the next colour in the order the views first colour it,
+// whichever view that is; closing the survey starts the order again.
+TEST_F(View3DPane, BothViewsColourALineFileAlike) {
+  CMainFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  C3DViewController& view = *frame->View3D()->Controller();
+  ISideViewSite& side = frame->SideView()->Site();
+  EXPECT_EQ(&view.Palette(), &frame->Document()->LineFilePalette());
+  struct sUse {
+    bool bySideView;
+    int32_t lineFile;
+    std::size_t entry;  // of the 24 colours
+  };
+  const sUse uses[] = {{false, 7, 0}, {true, 2, 1}, {true, 7, 0}, {false, -1, 2}, {true, 30, 3}, {false, 2, 1}};
+  for (const sUse& use : uses) {
+    SCOPED_TRACE(testing::Message() << "line file " << use.lineFile << (use.bySideView ? " in the side view" : " in 3-D"));
+    const uint32_t colour = use.bySideView ? side.LineColour(use.lineFile) : view.Palette().ColourOf(use.lineFile);
+    EXPECT_EQ(colour, CLineFilePalette::kColours[use.entry]);
+    EXPECT_EQ(side.LineColour(use.lineFile), view.Palette().ColourOf(use.lineFile));
+  }
+  frame->Document()->SendHint(12);
+  EXPECT_EQ(side.LineColour(30), CLineFilePalette::kColours[0]) << "a closed survey's colours go with it";
 }
 
 }  // namespace
