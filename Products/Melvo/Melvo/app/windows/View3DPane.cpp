@@ -1,6 +1,7 @@
 #include "View3DPane.h"
 
 #include <wx/app.h>
+#include <wx/combobox.h>
 #include <wx/dcclient.h>
 #include <wx/docview.h>
 #include <wx/frame.h>
@@ -457,8 +458,14 @@ void CView3DPane::EditProfile() {
     Melvo::Filters::CProfileManagerModel manager(list, work);
     manager.Select(entry);
     if (const auto message = manager.FinishEdit(oldName)) ShowProfileMessage(*message);
-    // The view's selection follows the entry (its new name, its description).
+    // The view's selection follows the entry (its new name, its description), and so does the
+    // frame's selector, which keeps its chosen name when it takes the list again.
     m_view->Controller().Cleaning().SetProfile(*entry);
+    CMainFrame* frame = CMainFrame::Instance();
+    if (wxComboBox* selector = frame ? frame->ProfileSelector() : nullptr; selector && entry->name != oldName) {
+      const int index = selector->FindString(wxString::FromUTF8(oldName), true);
+      if (index != wxNOT_FOUND) selector->SetString(static_cast<unsigned>(index), wxString::FromUTF8(entry->name));
+    }
   }
   m_view->PostMainMessage(kMsgProfilesChanged, 0, 0);
 }

@@ -186,7 +186,9 @@ TEST_F(View3DPane, PropertiesAndProfileDialogsOpenFromTheView) {
 
   // A profile stored while the program runs: the manager's OK lists it in the frame.
   const std::string stored = Melvo::Filters::CleaningProfileList::DefaultFolder() + "Harbour.ryx";
-  { std::ofstream(stored, std::ios::binary); }
+  // (Two more stored profiles, so that the renamed one need not come first in the list.)
+  for (const char* name : {"Anchorage", "Harbour", "Wreck"})
+    std::ofstream(Melvo::Filters::CleaningProfileList::DefaultFolder() + name + ".ryx", std::ios::binary);
   ASSERT_EQ(frame->ProfileSelector()->FindString("Harbour", true), wxNOT_FOUND);
   ASSERT_TRUE(frame->IsCommandEnabled(kCmd3DManageProfiles));
   Vyk::Test::CGuiScript manage;
@@ -234,6 +236,8 @@ TEST_F(View3DPane, PropertiesAndProfileDialogsOpenFromTheView) {
   EXPECT_TRUE(Vyk::Test::WaitFor(
       [&] { return frame->ProfileSelector()->GetStringSelection() == "Harbour north"; }, 3000))
       << "the frame lists the new name and keeps it chosen";
+  ASSERT_TRUE(view.Cleaning().Profile().has_value());
+  EXPECT_EQ(view.Cleaning().Profile()->name, "Harbour north");
   for (const auto& m : ui.Messages()) EXPECT_EQ(m.text.find("profile"), std::string::npos) << m.text;
 }
 
