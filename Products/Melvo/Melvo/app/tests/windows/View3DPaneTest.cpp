@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/slider.h>
+#include <wx/splitter.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
@@ -296,6 +297,28 @@ TEST_F(View3DPane, BothViewsColourALineFileAlike) {
   }
   frame->Document()->SendHint(12);
   EXPECT_EQ(side.LineColour(30), CLineFilePalette::kColours[0]) << "a closed survey's colours go with it";
+}
+
+// Once the 3-D view has had its first update, its frame keeps its height in "YSplitB" whenever
+// it is resized (here by the splitter's sash).
+TEST_F(View3DPane, ItsFrameKeepsItsHeightInTheLayout) {
+  CMainFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  C3DViewController& view = *frame->View3D()->Controller();
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return view.EngineReady(); }, 5000));
+  wxWindow* pane = frame->PaneFrame(2);
+  auto* splitter = dynamic_cast<wxSplitterWindow*>(pane->GetParent());
+  ASSERT_NE(splitter, nullptr);
+  CMelvoOptions& options = CMelvoOptions::GetInstance();
+  for (const int change : {-60, 90}) {
+    SCOPED_TRACE(change);
+    const int before = pane->GetSize().y;
+    options.YSplitB = -1;
+    splitter->SetSashPosition(splitter->GetSashPosition() + change);
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return pane->GetSize().y != before; }, 3000));
+    EXPECT_TRUE(Vyk::Test::WaitFor([&] { return options.YSplitB == pane->GetSize().y; }, 3000))
+        << options.YSplitB << " for " << pane->GetSize().y;
+  }
 }
 
 }  // namespace
