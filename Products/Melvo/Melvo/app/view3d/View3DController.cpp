@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ColorMapFile.h"
+#include "Unicode.h"
 #include "FrameHints.h"
 #include "Logging.h"
 #include "MelvoPointBuffer.h"
@@ -181,6 +182,7 @@ bool C3DViewController::InitialUpdate() {
   m_site.PostMainMessage(kMsg3DFirstUpdateA, 0, 0);
   m_site.PostMainMessage(kMsg3DFirstUpdateB, 0, 0);
   m_site.PostMainMessage(kMsg3DViewCreated, 0, 0);
+  m_site.SendToMainDescendants(kMsg3DViewCreated, 0, 0);
   if (!m_site.InitEngine()) {
     // The program cannot work without its 3-D view: say so and end with a failure code.
     LogMessage(1, "3-D view : %s\n", kTextEngineFailed);
@@ -269,7 +271,7 @@ void C3DViewController::RebuildPoints(bool coloursOnly) {
     sPointColourSources sources;
     sources.depth = &m_depth;
     sources.tpu = &m_tpu;
-    sources.palette = &m_palette;
+    sources.palette = m_palette;
     if (m_buffer.ModelPoints()) sources.lineFileOfPing = [this](int32_t ping) { return m_site.LineFileOfPing(ping); };
     const int property = m_options.TPETypeProperty;
     sources.tpuValue = [this, property](const sMelvoPoint& p) { return m_site.TpuValue(p, property); };
@@ -705,6 +707,21 @@ std::vector<std::pair<int, std::string>> C3DViewController::PointColourMenu() {
           {3, "Show only &disabled soundings"}};
 }
 
+std::vector<std::pair<int, std::string>> C3DViewController::PointColourMenu(const std::string& tpuLabel) {
+  auto items = PointColourMenu();
+  if (tpuLabel.empty()) return items;
+  for (auto& [mode, text] : items)
+    if (mode == 4) text = "Colorized by &" + tpuLabel;
+  return items;
+}
+
+std::string C3DViewController::TpuLabel() {
+  CPointBufferReadLock reader(m_buffer.DataLock());
+  auto& model = m_buffer.Data().Model();
+  if (!model.IsOpen() || !model.HasQValue()) return {};
+  return wstring_to_utf8(model.GetQValueName());
+}
+
 void C3DViewController::SetPointColourMode(int mode) {
   if (mode < 0 || mode > 4 || m_options.TDViewPointColorMode == mode) return;
   m_options.TDViewPointColorMode = mode;
@@ -811,7 +828,7 @@ void C3DViewController::OnUpdate(int hint, const CHintObject* object, const void
       m_polygonActive = false;
       m_polygon.clear();
       m_highlight = false;
-      m_palette.Clear();
+      m_palette->Clear();
       m_navigator.Box().Unplace();
       m_lastSelection.reset();
       ApplyRenderFlags(m_options.TDRenderOptions);
@@ -1058,6 +1075,14 @@ void C3DViewController::OnLeftUp(int, int) {
     const CHintSelection selection = m_navigator.Selection();
     SendHint(kHintSliceBoxChanged, &selection);
   }
+}
+
+void C3DViewController::FrameDrawn() {
+  if (m_dragTarget == 1 && m_leftDown) {
+    const CHintSelection selection = m_navigator.Selection();
+    SendHint(kHintSliceBoxDragged, &selection);
+  }
+  if (m_navigator.Box().IsPlaced()) m_navigator.Box().UpdateCorners();
 }
 
 void C3DViewController::OnWheel(bool forward) {

@@ -142,6 +142,11 @@ class I3DViewSite {
   // --- window and frame ---------------------------------------------------------------------
   virtual void StartTimer(int id, int milliseconds) = 0;
   virtual void PostMainMessage(uint32_t message, int64_t wParam, int64_t lParam) = 0;
+  // The message sent at once to every window below the main frame (the main frame itself gets
+  // it through PostMainMessage).
+  virtual void SendToMainDescendants(uint32_t message, int64_t wParam, int64_t lParam) {
+    (void)message, (void)wParam, (void)lParam;
+  }
   virtual void SetStatusText(const std::string& text) = 0;
   virtual void ShowTip(const std::string& text, int x, int y) = 0;
   // Ends the program with the exit code (after a message was shown).
@@ -177,6 +182,8 @@ class C3DViewController {
   // False when the engine or a group failed (the program is ended through the site).
   bool InitialUpdate();
   bool EngineReady() const { return m_engineReady; }
+  // The first update has run (from then on the view exists for the main frame's layout).
+  bool FirstUpdateDone() const { return m_firstUpdateDone; }
 
   // --- commands ------------------------------------------------------------------------------
   struct sCommandState {
@@ -196,6 +203,10 @@ class C3DViewController {
   bool ColourOption(int command, uint32_t& colour) const;
   // The point colour menu of the colour coding's drop-down: (mode, text) in menu order.
   static std::vector<std::pair<int, std::string>> PointColourMenu();
+  // The same, with a model's quality value name (non-empty) in place of "TPU" in mode 4's item.
+  static std::vector<std::pair<int, std::string>> PointColourMenu(const std::string& tpuLabel);
+  // The name of the open model's quality value; empty when it has none (or no model is open).
+  std::string TpuLabel();
   // A mode chosen there: set, and the points rebuilt when it changed.
   void SetPointColourMode(int mode);
   // A colour chosen for one of them: stored in its option, the view redrawn.
@@ -218,6 +229,9 @@ class C3DViewController {
   // Enter (13), Space (32) or Esc (27) while the polygon tool is active.
   void OnKeyUp(int key);
   void OnTimer();
+  // After every frame drawn: while a box corner is dragged the box goes out as hint 26, so that
+  // the side view follows the drag; the box corners are computed again.
+  void FrameDrawn();
 
   // --- scene content -------------------------------------------------------------------------
   void RebuildPoints(bool coloursOnly);
@@ -229,7 +243,10 @@ class C3DViewController {
   // --- state -----------------------------------------------------------------------------------
   CSliceNavigator& Navigator() { return m_navigator; }
   CView3DCleaning& Cleaning() { return m_cleaning; }
-  CLineFilePalette& Palette() { return m_palette; }
+  CLineFilePalette& Palette() { return *m_palette; }
+  // The line-file colours kept with the survey's document, shared with the other views; it must
+  // outlive the view. Without it the view keeps its own.
+  void SetLineFilePalette(CLineFilePalette& shared) { m_palette = &shared; }
   bool ShowPoints() const { return m_showPoints; }
   bool ShowWireframe() const { return m_showWireframe; }
   bool ShowSolid() const { return m_showSolid; }
@@ -299,7 +316,8 @@ class C3DViewController {
   IUpdateHints* m_hints;
   CSliceNavigator m_navigator;
   CView3DCleaning m_cleaning;
-  CLineFilePalette m_palette;
+  CLineFilePalette m_ownPalette;
+  CLineFilePalette* m_palette = &m_ownPalette;
   CRangeColours m_depth, m_tpu;
 
   bool m_engineReady = false, m_firstUpdateDone = false;

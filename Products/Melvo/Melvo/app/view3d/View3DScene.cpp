@@ -406,8 +406,9 @@ void C3DViewScene::DrawFrame(C3DViewController& view, const CMelvoOptions& optio
     m_hud->SetCentre(static_cast<float>((m_target.Width() | 1) / 2), static_cast<float>((m_target.Height() | 1) / 2));
     m_hud->Draw();
   }
-  // 9: the frame.
+  // 9: the frame; then the view's part of it (the box corner dragged, the corners again).
   m_engine.RenderToScreen();
+  view.FrameDrawn();
 }
 
 }  // namespace Vyk

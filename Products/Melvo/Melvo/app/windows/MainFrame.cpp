@@ -41,6 +41,7 @@
 #include "ProgressWindows.h"
 #include "SettingsProvider.h"
 #include "SideViewPane.h"
+#include "View3DController.h"
 #include "View3DPane.h"
 #include "VYKRegistry.h"
 #include "MelvoPointBuffer.h"
@@ -350,7 +351,15 @@ CMelvoToolBar* CMainFrame::Toolbar(int id) const {
 
 void CMainFrame::SetupAfterStart() {
   if (!m_sideView && Document()) m_sideView = std::make_unique<CSideViewPane>(m_panes[3]->View(), *Document());
-  if (!m_view3d && Document()) m_view3d = std::make_unique<CView3DPane>(m_panes[2]->View(), *Document());
+  if (!m_view3d && Document()) {
+    m_view3d = std::make_unique<CView3DPane>(m_panes[2]->View(), *Document());
+    // Once the 3-D view has had its first update its frame keeps its height in "YSplitB".
+    m_panes[2]->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+      event.Skip();
+      C3DViewController* view = m_view3d ? m_view3d->Controller() : nullptr;
+      if (view && view->FirstUpdateDone() && event.GetSize().y > 0) Options().YSplitB = event.GetSize().y;
+    });
+  }
   m_plugIns.LoadFolder();
   AddPlugInMenus();
   // The menus adjusted and the toolbar layout of the last run restored (the document lists the

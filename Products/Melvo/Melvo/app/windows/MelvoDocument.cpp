@@ -87,16 +87,25 @@ bool CMelvoDocument::OnCloseDocument() {
   return true;
 }
 
-void CMelvoDocument::SendHint(int hint) {
-  m_sent.push_back(hint);
-  CHintWrapper wrapper(hint, nullptr);
-  UpdateAllViews(nullptr, &wrapper);
-}
+void CMelvoDocument::SendHint(int hint) { SendHint(hint, nullptr, nullptr); }
 
-void CMelvoDocument::SendHintObject(int hint, const CHintObject& object) {
+void CMelvoDocument::SendHintObject(int hint, const CHintObject& object) { SendHint(hint, &object, nullptr); }
+
+void CMelvoDocument::SendHint(int hint, const CHintObject* object, const void* sender) {
   m_sent.push_back(hint);
-  CHintWrapper wrapper(hint, &object);
-  UpdateAllViews(nullptr, &wrapper);
+  CHintWrapper wrapper(hint, object);
+  // A view may close (and leave the list) while a hint travels: walk a copy, and skip views no
+  // longer listed.
+  const wxList views = GetViews();
+  for (wxList::compatibility_iterator node = views.GetFirst(); node; node = node->GetNext()) {
+    auto* view = static_cast<wxView*>(node->GetData());
+    if (!GetViews().Member(view)) continue;
+    if (sender) {
+      const auto* named = dynamic_cast<const IHintSenderIdentity*>(view);
+      if (view == sender || (named && named->HintSenderIdentity() == sender)) continue;
+    }
+    view->OnUpdate(nullptr, &wrapper);
+  }
 }
 
 bool CMelvoDocument::ChooseSurveyToOpen(const sOpenFileRequest& request, std::string& path) {

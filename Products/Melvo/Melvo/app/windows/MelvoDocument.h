@@ -16,6 +16,7 @@
 #include "DocumentPrompts.h"
 #include "MelvoDoc.h"
 #include "ProgressDialog.h"
+#include "SceneBuilders.h"
 #include "UpdateHints.h"
 
 namespace Vyk {
@@ -30,12 +31,23 @@ class CHintWrapper : public wxObject {
   const CHintObject* object;
 };
 
+// A view whose hints are sent in the name of another object (its logic, not the toolkit view)
+// names that object, so that the document can leave the sender out of its own broadcast.
+class IHintSenderIdentity {
+ public:
+  virtual ~IHintSenderIdentity() = default;
+  virtual const void* HintSenderIdentity() const = 0;
+};
+
 class CMelvoDocument : public wxDocument, public IUpdateHints, public IDocumentPrompts {
  public:
   CMelvoDocument();
   ~CMelvoDocument() override;
 
   CMelvoDoc& Doc() { return *m_doc; }
+  // The colours of the survey's line files, in the order the views first coloured them; one
+  // assignment for every view while the survey is open.
+  CLineFilePalette& LineFilePalette() { return m_lineFilePalette; }
 
   // --- the framework's document -------------------------------------------------------------------
   bool OnNewDocument() override;
@@ -47,6 +59,9 @@ class CMelvoDocument : public wxDocument, public IUpdateHints, public IDocumentP
   // --- IUpdateHints -------------------------------------------------------------------------------------
   void SendHint(int hint) override;
   void SendHintObject(int hint, const CHintObject& object) override;
+  // Every view but the sender receives the hint; the sender is the view itself or the identity it
+  // names (IHintSenderIdentity). Null: every view receives it.
+  void SendHint(int hint, const CHintObject* object, const void* sender) override;
   // Every hint sent, in order (tests).
   const std::vector<int>& SentHints() const { return m_sent; }
 
@@ -70,6 +85,7 @@ class CMelvoDocument : public wxDocument, public IUpdateHints, public IDocumentP
   std::unique_ptr<CMelvoDoc> m_doc;
   std::unique_ptr<CLazyProgressWindow> m_progress;
   std::vector<int> m_sent;
+  CLineFilePalette m_lineFilePalette;
 
   wxDECLARE_DYNAMIC_CLASS(CMelvoDocument);
 };

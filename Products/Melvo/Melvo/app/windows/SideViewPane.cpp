@@ -26,12 +26,6 @@ namespace Vyk {
 
 namespace {
 
-// The line-file palette of the views (0x00BBGGRR).
-constexpr uint32_t kLinePalette[24] = {0xDCDC00, 0xDC00DC, 0x00DCDC, 0x00DC00, 0xDC0000, 0x646464,
-                                       0xDC6464, 0x64DC64, 0x6464DC, 0xDCDC64, 0xDC64DC, 0x64DCDC,
-                                       0xAAAA00, 0xAA00AA, 0x00AAAA, 0x00AA00, 0xAA0000, 0x4B4B4B,
-                                       0xAA4B4B, 0x4BAA4B, 0x4B4BAA, 0xAAAA4B, 0xAA4BAA, 0x4BAAAA};
-
 class CDocumentSite : public ISideViewSite {
  public:
   explicit CDocumentSite(CMelvoDocument& document) : m_document(document) {}
@@ -94,9 +88,8 @@ class CDocumentSite : public ISideViewSite {
   // The view properties dialog's page of the side view.
   static constexpr int kSlicePropertiesPage = 8;
   bool LineColoursAssigned() const override { return true; }
-  uint32_t LineColour(int lineFile) const override {
-    return kLinePalette[static_cast<unsigned>(lineFile < 0 ? 23 : lineFile) % 24];
-  }
+  // The survey's one assignment of line-file colours, which the 3-D view shares.
+  uint32_t LineColour(int lineFile) const override { return m_document.LineFilePalette().ColourOf(lineFile); }
   bool EditSpotSounding(VYK::ZLD2::SZLDSounding& sounding) override {
     const std::optional<uint16_t> flags =
         Views::RunSpotSoundingDialog(wxView ? wxView->GetPanel() : nullptr, sounding, &CSpotSoundingCache::Instance(),
@@ -113,9 +106,11 @@ class CDocumentSite : public ISideViewSite {
 };
 
 // The document's hints come wrapped as the main frame's documents wrap them.
-class CDocumentSideWxView : public Controls::CMelvoSideWxView {
+class CDocumentSideWxView : public Controls::CMelvoSideWxView, public IHintSenderIdentity {
  public:
-  using CMelvoSideWxView::CMelvoSideWxView;
+  explicit CDocumentSideWxView(CMelvoSideView& view) : CMelvoSideWxView(view), m_identity(&view) {}
+  // The side view's hints name the view's logic as their sender.
+  const void* HintSenderIdentity() const override { return m_identity; }
   // The document deletes its views when it closes: the pane hears of it.
   ~CDocumentSideWxView() override {
     if (onGone) onGone();
@@ -129,6 +124,9 @@ class CDocumentSideWxView : public Controls::CMelvoSideWxView {
     }
     CMelvoSideWxView::OnUpdate(sender, hint);
   }
+
+ private:
+  const void* m_identity;
 };
 
 }  // namespace

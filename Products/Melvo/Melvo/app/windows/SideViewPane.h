@@ -36,6 +36,8 @@ class CSideViewPane {
   static constexpr uint32_t kMsgCloseExtendedInformation = 2678;
   bool OnMessage(uint32_t message);
   CMelvoSideView& View() { return *m_view; }
+  // What the view asks of the program (its line colours among them).
+  ISideViewSite& Site() { return *m_site; }
   Controls::CBaseViewPanel* Panel() const { return m_panel; }
   Controls::CMelvoSideWxView* WxView() const { return m_wxView; }
 

@@ -1,6 +1,7 @@
 #include "View3DPane.h"
 
 #include <wx/app.h>
+#include <wx/combobox.h>
 #include <wx/dcclient.h>
 #include <wx/docview.h>
 #include <wx/frame.h>
@@ -21,19 +22,23 @@
 #include "Logging.h"
 #include "FrameEvents.h"
 #include "FrameMessages.h"
+#include "MainFrame.h"
 #include "MainMenu.h"
 #include "MainWindowMessages.h"
 #include "MelvoDocFilterDocument.h"
 #include "MelvoDocument.h"
 #include "MelvoOptions.h"
 #include "MelvoPointBuffer.h"
+#include "MelvoStrings.h"
 #include "DataFolders.h"
 #include "PathHelpers.h"
+#include "ProfileDialogWindows.h"
 #include "QuickColourMenu.h"
 #include "ProgressWindows.h"
 #include "GLCanvasTarget.h"
 #include "ScrollLine.h"
 #include "SurveyReferences.h"
+#include "UserInterface.h"
 #include "View3DController.h"
 #include "View3DScene.h"
 #include "ViewInfoDialogs.h"
@@ -42,33 +47,30 @@ namespace Vyk {
 
 namespace {
 
-// The hints the view sends reach the document's views; the view itself ignores the ones it sent.
+// The hints the view sends go to the document, which leaves the sender out (only the highlight
+// hint names one: the view's logic).
 class CDocumentHints : public IUpdateHints {
  public:
   explicit CDocumentHints(CMelvoDocument& document) : m_document(document) {}
   void SendHint(int hint) override { SendHint(hint, nullptr, nullptr); }
   void SendHintObject(int hint, const CHintObject& object) override { SendHint(hint, &object, nullptr); }
   void SendHint(int hint, const CHintObject* object, const void* sender) override {
-    m_sending = sender != nullptr;
-    if (object)
-      m_document.SendHintObject(hint, *object);
-    else
-      m_document.SendHint(hint);
-    m_sending = false;
+    m_document.SendHint(hint, object, sender);
   }
-  // True while the view's own hint travels.
-  bool Sending() const { return m_sending; }
 
  private:
   CMelvoDocument& m_document;
-  bool m_sending = false;
 };
 
+// A failure of the profile dialogs, with the caption "Error".
+void ShowProfileMessage(const Melvo::Filters::sProfileMessage& message) {
+  Ui::Message(message.text, GetMelvoString(kStringError), message.warning ? Ui::MessageKind::Warning : Ui::MessageKind::Error);
+}
 
 }  // namespace
 
 // The toolkit view over an OpenGL canvas; the site of the view's logic.
-class CMelvo3DView : public wxView, public I3DViewSite, public IViewDialogOwner {
+class CMelvo3DView : public wxView, public I3DViewSite, public IViewDialogOwner, public IHintSenderIdentity {
  public:
   CMelvo3DView(wxWindow* parent, CMelvoDocument& document)
       : m_document(document), m_hints(document), m_filterDocument(document.Doc()) {
@@ -76,6 +78,7 @@ class CMelvo3DView : public wxView, public I3DViewSite, public IViewDialogOwner 
     m_canvas->SetMinSize(wxSize(30, 30));
     m_controller = std::make_unique<C3DViewController>(*this, CMelvoPointBuffer::GetInstance(),
                                                        CMelvoOptions::GetInstance(), &m_hints);
+    m_controller->SetLineFilePalette(document.LineFilePalette());
     m_canvas->Bind(wxEVT_PAINT, &CMelvo3DView::OnPaint, this);
     m_canvas->Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     m_canvas->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
@@ -133,7 +136,7 @@ class CMelvo3DView : public wxView, public I3DViewSite, public IViewDialogOwner 
     if (command == kCmd3DPointColouring) {
       constexpr int kFirst = 1000;
       wxMenu menu;
-      for (const auto& [mode, text] : C3DViewController::PointColourMenu())
+      for (const auto& [mode, text] : C3DViewController::PointColourMenu(m_controller->TpuLabel()))
         menu.AppendCheckItem(kFirst + mode, wxString::FromUTF8(text));
       if (wxMenuItem* item = menu.FindItem(kFirst + CMelvoOptions::GetInstance().TDViewPointColorMode)) item->Check(true);
       const int chosen = m_canvas->GetPopupMenuSelectionFromUser(menu, at);
@@ -184,8 +187,9 @@ class CMelvo3DView : public wxView, public I3DViewSite, public IViewDialogOwner 
 
   // --- wxView -----------------------------------------------------------------------------------
   void OnDraw(wxDC*) override {}
+  // Its hints are sent in the name of its logic.
+  const void* HintSenderIdentity() const override { return m_controller.get(); }
   void OnUpdate(wxView*, wxObject* hint) override {
-    if (m_hints.Sending()) return;
     if (auto* wrapped = dynamic_cast<CHintWrapper*>(hint)) m_controller->OnUpdate(wrapped->hint, wrapped->object);
   }
 
@@ -245,6 +249,9 @@ class CMelvo3DView : public wxView, public I3DViewSite, public IViewDialogOwner 
     if (auto* frame = dynamic_cast<IMainWindowMessages*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr))
       frame->Post(message, wParam, lParam);
   }
+  void SendToMainDescendants(uint32_t message, int64_t wParam, int64_t lParam) override {
+    if (CMainFrame* frame = CMainFrame::Instance()) SendToChildren(*frame, message, wParam, lParam);
+  }
   void SetStatusText(const std::string& text) override {
     if (auto* frame = dynamic_cast<wxFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr))
       frame->SetStatusText(wxString::FromUTF8(text));
@@ -275,7 +282,8 @@ class CMelvo3DView : public wxView, public I3DViewSite, public IViewDialogOwner 
     if (model.IsTpeEnabled()) return property == 0 || property == 1 ? model.GetSoundingValue(point.sectionId, point.index, property) : 0.0;
     return model.GetSoundingValue(point.sectionId, point.index, 2);
   }
-  void SendHint(int hint, const CHintObject* object) override { m_hints.SendHint(hint, object, m_controller.get()); }
+  // The view's own hints travel without a sender: it receives them too.
+  void SendHint(int hint, const CHintObject* object) override { m_hints.SendHint(hint, object, nullptr); }
   std::optional<Melvo::Filters::CleaningProfileEntry> FindProfile(const std::string& name) override {
     Melvo::Filters::CleaningProfileList list;
     const Melvo::Filters::CleaningProfileEntry* entry = list.Find(name);
@@ -371,6 +379,13 @@ CView3DPane::CView3DPane(wxWindow* parent, CMelvoDocument& document) {
       return;
     }
     if (id == kCmd3DBoxProperties) return m_view->ToggleBoxDialog();
+    if (id == kCmd3DProperties) {
+      // The main frame's view properties dialog, on the 3-D view's pages.
+      if (CMainFrame* frame = CMainFrame::Instance()) frame->ShowViewProperties(OptionPages::CViewPropertiesModel::k3D);
+      return;
+    }
+    if (id == kCmd3DManageProfiles) return ManageProfiles();
+    if (id == kCmd3DEditProfile) return EditProfile();
     uint32_t colour = 0;
     if (m_view->Controller().ColourOption(id, colour)) {
       // The toolkit's colour dialog on the option; OK stores the colour.
@@ -403,6 +418,58 @@ void CView3DPane::RepairArea() {
   m_view->Controller().RepairArea(settings, &progress);
 }
 
+void CView3DPane::ManageProfiles() {
+  Melvo::Filters::CleaningProfileList list;
+  Melvo::Filters::CleaningProfile work;
+  {
+    CFilterPresetsDialog dialog(m_view->Canvas(), list, work);
+    if (const auto& selected = m_view->Controller().Cleaning().Profile()) dialog.SelectName(selected->name);
+    dialog.ShowModal();
+  }
+  // The frame's profile selector and menu take the list again.
+  m_view->PostMainMessage(kMsgProfilesChanged, 0, 0);
+}
+
+void CView3DPane::EditProfile() {
+  const auto& selected = m_view->Controller().Cleaning().Profile();
+  if (!selected || selected->isBuiltIn) return;
+  Melvo::Filters::CleaningProfileList list;
+  Melvo::Filters::CleaningProfile work;
+  Melvo::Filters::CleaningProfileEntry* entry = list.Find(selected->name);
+  if (!entry) {
+    // Its file went since the profile was chosen: nothing to edit, but the lists follow.
+    m_view->PostMainMessage(kMsgProfilesChanged, 0, 0);
+    return;
+  }
+  const std::string oldName = entry->name;
+  Melvo::Filters::CProfileEditorModel editor(list, *entry, work);
+  if (const auto message = editor.Open()) {
+    ShowProfileMessage(*message);
+    return;
+  }
+  bool accepted = false;
+  {
+    CEditFilterProfileDialog dialog(m_view->Canvas(), editor);
+    accepted = dialog.ShowModal() == wxID_OK;
+  }
+  if (accepted) {
+    // A new name renames the profile's file, as the profile manager does; the other changes are
+    // saved either way.
+    Melvo::Filters::CProfileManagerModel manager(list, work);
+    manager.Select(entry);
+    if (const auto message = manager.FinishEdit(oldName)) ShowProfileMessage(*message);
+    // The view's selection follows the entry (its new name, its description), and so does the
+    // frame's selector, which keeps its chosen name when it takes the list again.
+    m_view->Controller().Cleaning().SetProfile(*entry);
+    CMainFrame* frame = CMainFrame::Instance();
+    if (wxComboBox* selector = frame ? frame->ProfileSelector() : nullptr; selector && entry->name != oldName) {
+      const int index = selector->FindString(wxString::FromUTF8(oldName), true);
+      if (index != wxNOT_FOUND) selector->SetString(static_cast<unsigned>(index), wxString::FromUTF8(entry->name));
+    }
+  }
+  m_view->PostMainMessage(kMsgProfilesChanged, 0, 0);
+}
+
 C3DViewController* CView3DPane::Controller() { return m_view ? &m_view->Controller() : nullptr; }
 
 wxWindow* CView3DPane::Canvas() { return m_view ? m_view->Canvas() : nullptr; }
@@ -415,10 +482,7 @@ bool CView3DPane::UpdateCommand(wxUpdateUIEvent& event) {
   auto state = m_view->Controller().CommandState(id);
   if (id == kCmd3DBoxProperties) state.checked = m_view->BoxDialogOpen();
   if (id == kCmd3DLightProperties) state.checked = m_view->LightDialogOpen();
-  // The commands whose dialogs are not built yet stay disabled.
-  static const int kDialogCommands[] = {kCmd3DProperties, kCmd3DManageProfiles, kCmd3DEditProfile};
-  const bool dialog = std::find(std::begin(kDialogCommands), std::end(kDialogCommands), id) != std::end(kDialogCommands);
-  event.Enable(state.enabled && !dialog);
+  event.Enable(state.enabled);
   if (event.IsCheckable()) event.Check(state.checked);
   return true;
 }

@@ -30,6 +30,10 @@ class CView3DPane {
  private:
   // Its dialog, then the repair under the progress dialog with Cancel.
   void RepairArea();
+  // The profile manager, then message 2670 to the main frame.
+  void ManageProfiles();
+  // The profile editor on the selected profile (not a built-in one), then message 2670.
+  void EditProfile();
 
   CMelvo3DView* m_view = nullptr;  // deleted here; the document only lists it
 };

@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <wx/slider.h>
+#include <wx/splitter.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include "CleaningProfileList.h"
 #include "GuiActions.h"
 #include "MainFrame.h"
 #include "MainMenu.h"
@@ -18,11 +23,16 @@
 #include "MelvoFrameWnd.h"
 #include "MelvoOptions.h"
 #include "MelvoPointBuffer.h"
+#include "SceneBuilders.h"
 #include "SessionFixture.h"
+#include "SideViewController.h"
+#include "SideViewPane.h"
 #include "UserInterface.h"
 #include "View3DController.h"
 #include "View3DPane.h"
+#include "ProfileDialogWindows.h"
 #include "ViewInfoDialogs.h"
+#include "ViewPropertiesWindows.h"
 #include "ZLD.h"
 
 using namespace Vyk;
@@ -80,7 +90,7 @@ TEST_F(View3DPane, ShowsTheSoundingsAndTurnsWithTheMouse) {
   EXPECT_EQ(view.PointMeshCount(), 2u);
   EXPECT_TRUE(frame->IsCommandEnabled(kCmd3DShowPoints));
   EXPECT_TRUE(frame->IsCommandEnabled(kCmd3DZoomIn));
-  EXPECT_FALSE(frame->IsCommandEnabled(kCmd3DManageProfiles)) << "its dialog is not built yet";
+  EXPECT_TRUE(frame->IsCommandEnabled(kCmd3DManageProfiles));
   // The lighting dialog opens and closes with its command; its Apply turns the light.
   ASSERT_TRUE(frame->IsCommandEnabled(kCmd3DLightProperties));
   frame->RunCommand(kCmd3DLightProperties);
@@ -138,6 +148,177 @@ TEST_F(View3DPane, ShowsTheSoundingsAndTurnsWithTheMouse) {
   const sVec3 picked = view.Navigator().Camera().target;
   EXPECT_NEAR(picked.x, 0.0, 12.0) << "a sounding of the 20 x 16 m patch around the area centre";
   EXPECT_NEAR(picked.z, 0.0, 12.0);
+}
+
+// Presses a button of the shown dialog of type D.
+template <class D>
+void PressIn(int id) {
+  D* dialog = Vyk::Test::FindShownTopLevel<D>();
+  ASSERT_NE(dialog, nullptr);
+  wxCommandEvent press(wxEVT_BUTTON, id);
+  press.SetEventObject(dialog->FindWindow(id));
+  dialog->GetEventHandler()->ProcessEvent(press);
+}
+
+// The commands that open dialogs: the view properties on the 3-D view's pages, the profile
+// manager, and the editor on the selected profile; after either profile dialog the frame takes
+// the profile list again (a profile stored meanwhile shows in its selector).
+TEST_F(View3DPane, PropertiesAndProfileDialogsOpenFromTheView) {
+  CMainFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  C3DViewController& view = *frame->View3D()->Controller();
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return view.EngineReady(); }, 5000));
+
+  ASSERT_TRUE(frame->IsCommandEnabled(kCmd3DProperties));
+  frame->RunCommand(kCmd3DProperties);
+  ASSERT_TRUE(frame->ViewProperties());
+  auto* properties = static_cast<CDiaViewProperties*>(frame->ViewProperties());
+  ASSERT_EQ(properties->Model().Groups().size(), 1u) << "the 3-D view's pages only";
+  EXPECT_EQ(properties->Model().Groups()[0].pages,
+            (std::vector<int>{OptionPages::kPage3DPoints, OptionPages::kPageTpuColours, OptionPages::kPage3DOthers}));
+  properties->Cancel();
+  Vyk::Test::WaitFor([&] { return !frame->ViewProperties(); }, 3000);
+
+  // A built-in profile is selected at start: it cannot be edited.
+  Vyk::Test::Settle(50);
+  ASSERT_TRUE(view.Cleaning().Profile().has_value());
+  EXPECT_TRUE(view.Cleaning().Profile()->isBuiltIn);
+  EXPECT_FALSE(frame->IsCommandEnabled(kCmd3DEditProfile));
+
+  // A profile stored while the program runs: the manager's OK lists it in the frame.
+  const std::string stored = Melvo::Filters::CleaningProfileList::DefaultFolder() + "Harbour.ryx";
+  // (Two more stored profiles, so that the renamed one need not come first in the list.)
+  for (const char* name : {"Anchorage", "Harbour", "Wreck"})
+    std::ofstream(Melvo::Filters::CleaningProfileList::DefaultFolder() + name + ".ryx", std::ios::binary);
+  ASSERT_EQ(frame->ProfileSelector()->FindString("Harbour", true), wxNOT_FOUND);
+  ASSERT_TRUE(frame->IsCommandEnabled(kCmd3DManageProfiles));
+  Vyk::Test::CGuiScript manage;
+  manage.Step("wait", [] {}, [] { return Vyk::Test::FindShownTopLevel<CFilterPresetsDialog>() != nullptr; });
+  manage.Step("OK", [] { PressIn<CFilterPresetsDialog>(wxID_OK); });
+  manage.Start();
+  frame->RunCommand(kCmd3DManageProfiles);
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return manage.Finished() || manage.TimedOut(); }, 10000));
+  ASSERT_FALSE(manage.TimedOut()) << manage.StuckAt();
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return frame->ProfileSelector()->FindString("Harbour", true) != wxNOT_FOUND; },
+                                 3000))
+      << "message 2670 refills the selector";
+
+  // Chosen in the selector, the stored profile can be edited: its description is saved, and a
+  // new name typed in the editor renames its file.
+  frame->ProfileSelector()->SetSelection(frame->ProfileSelector()->FindString("Harbour", true));
+  wxCommandEvent chosen(wxEVT_COMBOBOX, frame->ProfileSelector()->GetId());
+  chosen.SetEventObject(frame->ProfileSelector());
+  frame->ProfileSelector()->GetEventHandler()->ProcessEvent(chosen);
+  ASSERT_TRUE(view.Cleaning().Profile().has_value());
+  EXPECT_EQ(view.Cleaning().Profile()->name, "Harbour");
+  ASSERT_TRUE(frame->IsCommandEnabled(kCmd3DEditProfile));
+  Vyk::Test::CGuiScript edit;
+  edit.Step("wait", [] {}, [] { return Vyk::Test::FindShownTopLevel<CEditFilterProfileDialog>() != nullptr; });
+  edit.Step("describe, rename and OK", [] {
+    auto* dialog = Vyk::Test::FindShownTopLevel<CEditFilterProfileDialog>();
+    ASSERT_NE(dialog, nullptr);
+    auto* name = static_cast<wxTextCtrl*>(dialog->FindWindow(CEditFilterProfileDialog::kNameId));
+    EXPECT_EQ(name->GetValue(), "Harbour");
+    name->SetValue("Harbour north");
+    static_cast<wxTextCtrl*>(dialog->FindWindow(CEditFilterProfileDialog::kDescriptionId))->SetValue("Quay walls");
+    PressIn<CEditFilterProfileDialog>(wxID_OK);
+  });
+  edit.Start();
+  frame->RunCommand(kCmd3DEditProfile);
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return edit.Finished() || edit.TimedOut(); }, 10000));
+  ASSERT_FALSE(edit.TimedOut()) << edit.StuckAt();
+  const std::string renamed = Melvo::Filters::CleaningProfileList::DefaultFolder() + "Harbour north.ryx";
+  EXPECT_FALSE(std::filesystem::exists(stored));
+  ASSERT_TRUE(std::filesystem::exists(renamed));
+  Melvo::Filters::CleaningProfileList list;
+  Melvo::Filters::CleaningProfile profile;
+  ASSERT_TRUE(profile.Load(renamed)) << profile.GetLastError();
+  EXPECT_EQ(profile.description, "Quay walls");
+  EXPECT_TRUE(Vyk::Test::WaitFor(
+      [&] { return frame->ProfileSelector()->GetStringSelection() == "Harbour north"; }, 3000))
+      << "the frame lists the new name and keeps it chosen";
+  ASSERT_TRUE(view.Cleaning().Profile().has_value());
+  EXPECT_EQ(view.Cleaning().Profile()->name, "Harbour north");
+  for (const auto& m : ui.Messages()) EXPECT_EQ(m.text.find("profile"), std::string::npos) << m.text;
+}
+
+// The document's broadcast leaves out the view that sent a hint in its own name (the highlight
+// of a hovered sounding); a hint without a sender reaches every view, the sender's too.
+TEST_F(View3DPane, TheDocumentLeavesTheSenderOutOfItsHint) {
+  CMainFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  C3DViewController& view = *frame->View3D()->Controller();
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return view.EngineReady(); }, 5000));
+  CMelvoDocument& document = *frame->Document();
+  struct sCase {
+    const char* name;
+    const void* sender;
+    bool reachesTheView;
+  };
+  const sCase cases[] = {
+      {"no sender", nullptr, true},
+      {"the 3-D view", &view, false},
+      {"another view", &document, true},
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CHintHighlightPoint off;
+    off.flag = 0;
+    document.SendHint(kHintHighlightPoint, &off, nullptr);
+    ASSERT_FALSE(view.Highlighted());
+    CHintHighlightPoint on;
+    on.flag = 1;
+    on.x = 1.0;
+    document.SendHint(kHintHighlightPoint, &on, c.sender);
+    EXPECT_EQ(view.Highlighted(), c.reachesTheView);
+  }
+}
+
+// Colouring by line file: the 3-D view and the side view take one assignment kept with the
+// survey's document: each line file the next colour in the order the views first colour it,
+// whichever view that is; closing the survey starts the order again.
+TEST_F(View3DPane, BothViewsColourALineFileAlike) {
+  CMainFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  C3DViewController& view = *frame->View3D()->Controller();
+  ISideViewSite& side = frame->SideView()->Site();
+  EXPECT_EQ(&view.Palette(), &frame->Document()->LineFilePalette());
+  struct sUse {
+    bool bySideView;
+    int32_t lineFile;
+    std::size_t entry;  // of the 24 colours
+  };
+  const sUse uses[] = {{false, 7, 0}, {true, 2, 1}, {true, 7, 0}, {false, -1, 2}, {true, 30, 3}, {false, 2, 1}};
+  for (const sUse& use : uses) {
+    SCOPED_TRACE(testing::Message() << "line file " << use.lineFile << (use.bySideView ? " in the side view" : " in 3-D"));
+    const uint32_t colour = use.bySideView ? side.LineColour(use.lineFile) : view.Palette().ColourOf(use.lineFile);
+    EXPECT_EQ(colour, CLineFilePalette::kColours[use.entry]);
+    EXPECT_EQ(side.LineColour(use.lineFile), view.Palette().ColourOf(use.lineFile));
+  }
+  frame->Document()->SendHint(12);
+  EXPECT_EQ(side.LineColour(30), CLineFilePalette::kColours[0]) << "a closed survey's colours go with it";
+}
+
+// Once the 3-D view has had its first update, its frame keeps its height in "YSplitB" whenever
+// it is resized (here by the splitter's sash).
+TEST_F(View3DPane, ItsFrameKeepsItsHeightInTheLayout) {
+  CMainFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  C3DViewController& view = *frame->View3D()->Controller();
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return view.EngineReady(); }, 5000));
+  wxWindow* pane = frame->PaneFrame(2);
+  auto* splitter = dynamic_cast<wxSplitterWindow*>(pane->GetParent());
+  ASSERT_NE(splitter, nullptr);
+  CMelvoOptions& options = CMelvoOptions::GetInstance();
+  for (const int change : {-60, 90}) {
+    SCOPED_TRACE(change);
+    const int before = pane->GetSize().y;
+    options.YSplitB = -1;
+    splitter->SetSashPosition(splitter->GetSashPosition() + change);
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return pane->GetSize().y != before; }, 3000));
+    EXPECT_TRUE(Vyk::Test::WaitFor([&] { return options.YSplitB == pane->GetSize().y; }, 3000))
+        << options.YSplitB << " for " << pane->GetSize().y;
+  }
 }
 
 }  // namespace

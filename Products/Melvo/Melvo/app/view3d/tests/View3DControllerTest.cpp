@@ -17,6 +17,7 @@
 #include "SliceHints.h"
 #include "SpotSoundingCache.h"
 #include "SurveyReferences.h"
+#include "TempFolder.h"
 #include "UserInterface.h"
 
 using namespace Vyk;
@@ -54,6 +55,7 @@ class CFakeSite : public I3DViewSite {
   void Redraw() override { ++redraws; }
   void StartTimer(int id, int ms) override { timers.push_back({id, ms}); }
   void PostMainMessage(uint32_t message, int64_t w, int64_t l) override { posted.push_back({message, w, l}); }
+  void SendToMainDescendants(uint32_t message, int64_t, int64_t) override { toDescendants.push_back(message); }
   void SetStatusText(const std::string& text) override { status = text; }
   void ShowTip(const std::string& text, int, int) override { tip = text; }
   void ExitProgram(int code) override { exitCode = code; }
@@ -98,6 +100,7 @@ class CFakeSite : public I3DViewSite {
   int redraws = 0, triangulations = 0;
   std::vector<std::pair<int, int>> timers;
   std::vector<sPosted> posted;
+  std::vector<uint32_t> toDescendants;
   std::string status, tip;
   int exitCode = -1;
   bool closed = false;
@@ -159,6 +162,7 @@ class View3DControllerTest : public ::testing::Test {
 TEST_F(View3DControllerTest, FirstUpdateSetsUpOnceThenOnlyRedraws) {
   ASSERT_TRUE(view.InitialUpdate());
   EXPECT_EQ(site.Posted(), (std::vector<uint32_t>{2662, 2663, 2671, 2670}));
+  EXPECT_EQ(site.toDescendants, (std::vector<uint32_t>{2671})) << "the frame's windows hear of the view too";
   EXPECT_EQ(site.groups, (std::vector<std::string>{"points", "surface", "slice", "surfacespline", "testmeshes",
                                                    "annotations"}));
   EXPECT_EQ(site.timers, (std::vector<std::pair<int, int>>{{15677, 500}}));
@@ -284,6 +288,38 @@ TEST_F(View3DControllerTest, ZoomGridRectanglePlacesTheBoxOnce) {
   view.OnUpdate(19, &rectangle);
   EXPECT_EQ(site.hints, (std::vector<int>{25}));
   EXPECT_EQ(hints.hints.size(), before);
+}
+
+// While a box corner is dragged every frame drawn announces the box as hint 26 (the side view
+// follows the drag); a camera drag, or the frame after the button is up, announces nothing.
+TEST_F(View3DControllerTest, FramesDrawnDuringACornerDragAnnounceTheBox) {
+  ASSERT_TRUE(view.InitialUpdate());
+  Load(100);
+  const CHintSelectionCoordinates rectangle(2000, 1000, 2100, 1100);
+  view.OnUpdate(19, &rectangle);
+  ASSERT_TRUE(view.Navigator().Box().IsPlaced());
+  auto count26 = [&] { return std::count(site.hints.begin(), site.hints.end(), kHintSliceBoxDragged); };
+  // The fake projects (x, z) to the pixel: press on corner 0.
+  const sVec3 corner = view.Navigator().Box().Corners()[0];
+  const int cx = static_cast<int>(std::lround(corner.x)), cy = static_cast<int>(std::lround(corner.z));
+  view.RunCommand(kCmd3DBoxResizeHorizontally);
+  site.hints.clear();
+  view.FrameDrawn();
+  EXPECT_EQ(count26(), 0) << "no drag";
+  view.OnLeftDown(cx, cy);
+  view.FrameDrawn();
+  view.OnMouseMove(cx + 3, cy, true);
+  view.FrameDrawn();
+  EXPECT_EQ(count26(), 2) << "one per frame of the drag";
+  view.OnLeftUp(cx + 3, cy);
+  EXPECT_EQ(site.hints.back(), kHintSliceBoxChanged) << "the drag's end";
+  view.FrameDrawn();
+  EXPECT_EQ(count26(), 2);
+  // A press away from every corner drags the camera: no hint 26.
+  view.OnLeftDown(cx + 500, cy + 500);
+  view.FrameDrawn();
+  view.OnLeftUp(cx + 500, cy + 500);
+  EXPECT_EQ(count26(), 2);
 }
 
 TEST_F(View3DControllerTest, ScrollLineAndAnnotationMarkersInViewCoordinates) {
@@ -426,6 +462,17 @@ TEST_F(View3DControllerTest, ColourCommandsRememberTheMode) {
   const auto menu = C3DViewController::PointColourMenu();
   ASSERT_EQ(menu.size(), 5u);
   EXPECT_EQ(menu[3], (std::pair<int, std::string>{4, "Colorized by &TPU"}));
+  // A model with a quality value: its name in place of "TPU"; only mode 4's item changes.
+  EXPECT_EQ(view.TpuLabel(), "") << "no model open";
+  const auto named = C3DViewController::PointColourMenu("Sigma");
+  ASSERT_EQ(named.size(), menu.size());
+  for (std::size_t i = 0; i < menu.size(); ++i)
+    EXPECT_EQ(named[i].second, menu[i].first == 4 ? "Colorized by &Sigma" : menu[i].second) << menu[i].second;
+  Vyk::Test::CTempFolder folder;
+  auto& model = buffer.Data().Model();
+  ASSERT_TRUE(model.CreateWithQName(folder.File("q.zld"), std::string("Sigma")));
+  EXPECT_EQ(view.TpuLabel(), "Sigma");
+  ASSERT_TRUE(model.Close());
   view.SetPointColourMode(3);
   EXPECT_EQ(options.TDViewPointColorMode, 3);
   EXPECT_EQ(view.PointMeshCount(), 0u) << "no point is disabled";
