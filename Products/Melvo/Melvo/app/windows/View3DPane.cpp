@@ -427,7 +427,7 @@ void CView3DPane::ManageProfiles() {
     dialog.ShowModal();
   }
   // The frame's profile selector and menu take the list again.
-  m_view->PostMainMessage(kMsgProfilesChanged, 0, 0);
+  ProfilesChanged();
 }
 
 void CView3DPane::EditProfile() {
@@ -438,7 +438,7 @@ void CView3DPane::EditProfile() {
   Melvo::Filters::CleaningProfileEntry* entry = list.Find(selected->name);
   if (!entry) {
     // Its file went since the profile was chosen: nothing to edit, but the lists follow.
-    m_view->PostMainMessage(kMsgProfilesChanged, 0, 0);
+    ProfilesChanged();
     return;
   }
   const std::string oldName = entry->name;
@@ -466,6 +466,17 @@ void CView3DPane::EditProfile() {
       const int index = selector->FindString(wxString::FromUTF8(oldName), true);
       if (index != wxNOT_FOUND) selector->SetString(static_cast<unsigned>(index), wxString::FromUTF8(entry->name));
     }
+  }
+  ProfilesChanged();
+}
+
+// The document lists the profiles again and tells the frame (2670); without a document the frame
+// is told directly.
+void CView3DPane::ProfilesChanged() {
+  CMainFrame* frame = CMainFrame::Instance();
+  if (CMelvoDocument* document = frame ? frame->Document() : nullptr) {
+    document->Doc().ReloadProfiles();
+    return;
   }
   m_view->PostMainMessage(kMsgProfilesChanged, 0, 0);
 }

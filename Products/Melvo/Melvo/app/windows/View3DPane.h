@@ -28,6 +28,7 @@ class CView3DPane {
   wxWindow* Canvas();
 
  private:
+  void ProfilesChanged();
   // Its dialog, then the repair under the progress dialog with Cancel.
   void RepairArea();
   // The profile manager, then message 2670 to the main frame.
