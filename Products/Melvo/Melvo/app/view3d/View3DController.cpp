@@ -1135,9 +1135,7 @@ void C3DViewController::OnKeyUp(int key) {
 void C3DViewController::FinishPolygon() {
   m_polygonActive = false;
   if (m_polygon.empty()) return;
-  m_postedPolygons.push_back(m_navigator.PolygonToSurvey(m_polygon));
-  m_site.PostMainMessage(kMsgPolygonFinished, 0,
-                         static_cast<int64_t>(reinterpret_cast<intptr_t>(&m_postedPolygons.back())));
+  m_site.PostMainMessage(kMsgPolygonFinished, 0, m_site.ParkLine(m_navigator.PolygonToSurvey(m_polygon)));
 }
 
 void C3DViewController::OnTimer() {

@@ -164,6 +164,9 @@ class I3DViewSite {
   virtual int32_t LineFileOfPing(int32_t ping) = 0;
   virtual double TpuValue(const sMelvoPoint& point, int property) = 0;
   virtual void SendHint(int hint, const CHintObject* object) = 0;
+  // Keeps a finished polygon for the main window and returns the ticket its message carries (the
+  // message never carries the polygon itself).
+  virtual int64_t ParkLine(CRealPolygon polygon) = 0;
   // The entry of the document's profile list with the name; none when it is not listed.
   virtual std::optional<Melvo::Filters::CleaningProfileEntry> FindProfile(const std::string& name) = 0;
   // Fills what a cleaning run needs of the program: the profile list, the document, the main
@@ -339,7 +342,6 @@ class C3DViewController {
   sVec3 m_highlightPoint;
   bool m_polygonActive = false;
   std::vector<sVec3> m_polygon;
-  std::deque<CRealPolygon> m_postedPolygons;  // kept for the main frame, which reads them later
   std::optional<CHintSelectionCoordinates> m_lastSelection;
   int m_idleTicks = 0;
   int m_mouseX = 0, m_mouseY = 0;

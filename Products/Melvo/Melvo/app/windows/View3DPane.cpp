@@ -284,6 +284,7 @@ class CMelvo3DView : public wxView, public I3DViewSite, public IViewDialogOwner,
   }
   // The view's own hints travel without a sender: it receives them too.
   void SendHint(int hint, const CHintObject* object) override { m_hints.SendHint(hint, object, nullptr); }
+  int64_t ParkLine(CRealPolygon polygon) override { return m_document.Doc().Lines().Park(std::move(polygon)); }
   std::optional<Melvo::Filters::CleaningProfileEntry> FindProfile(const std::string& name) override {
     Melvo::Filters::CleaningProfileList list;
     const Melvo::Filters::CleaningProfileEntry* entry = list.Find(name);

@@ -55,6 +55,11 @@ class CFakeSite : public I3DViewSite {
   void Redraw() override { ++redraws; }
   void StartTimer(int id, int ms) override { timers.push_back({id, ms}); }
   void PostMainMessage(uint32_t message, int64_t w, int64_t l) override { posted.push_back({message, w, l}); }
+  int64_t ParkLine(CRealPolygon polygon) override {
+    parked.push_back(std::move(polygon));
+    return static_cast<int64_t>(parked.size()) + 100;
+  }
+  std::vector<CRealPolygon> parked;
   void SendToMainDescendants(uint32_t message, int64_t, int64_t) override { toDescendants.push_back(message); }
   void SetStatusText(const std::string& text) override { status = text; }
   void ShowTip(const std::string& text, int, int) override { tip = text; }
@@ -555,7 +560,10 @@ TEST_F(View3DControllerTest, PolygonToolCollectsPicksAndPostsTheSurveyPolygon) {
   view.OnKeyUp(13);
   EXPECT_FALSE(view.PolygonToolActive());
   ASSERT_EQ(site.posted.back().message, kMsgPolygonFinished);
-  const auto* polygon = reinterpret_cast<const CRealPolygon*>(static_cast<intptr_t>(site.posted.back().l));
+  // The message carries the ticket of the parked polygon, never the polygon itself.
+  ASSERT_EQ(site.parked.size(), 1u);
+  EXPECT_EQ(site.posted.back().l, 101);
+  const CRealPolygon* polygon = &site.parked.back();
   ASSERT_EQ(polygon->GetCount(), 2u);
   EXPECT_DOUBLE_EQ((*polygon)[0].x, 1060);
   EXPECT_DOUBLE_EQ((*polygon)[0].y, 2070);

@@ -54,6 +54,7 @@ class CSceneSite : public I3DViewSite {
   int32_t LineFileOfPing(int32_t) override { return -1; }
   double TpuValue(const sMelvoPoint&, int) override { return 0.0; }
   void SendHint(int, const CHintObject*) override {}
+  int64_t ParkLine(CRealPolygon) override { return 0; }
   std::optional<Melvo::Filters::CleaningProfileEntry> FindProfile(const std::string&) override { return {}; }
   void CompleteCleaningContext(sView3DCleaningContext&) override {}
   int exitCode = -1;
