@@ -160,3 +160,69 @@ TEST(DTMWizard, XyzRoadPrescansTheFileAndCorrectsTheRanges) {
     EXPECT_EQ(wizard.SizePage()->Field(2016)->GetValue(), "230.00");
   });
 }
+
+TEST(DTMWizard, CopyFromACorruptGridNamesItAndKeepsTheValues) {
+  Vyk::Test::CTempFolder folder;
+  const std::string bad = folder.File("broken.mtr");
+  { std::ofstream(bad) << "this is no terrain grid"; }
+  Vyk::Ui::CRecordingUserInterface sink;
+  Vyk::Ui::CScopedUserInterface scope(sink);
+  sink.ScriptFiles({bad});
+  CDTMWizard wizard(nullptr);
+  wizard.m_nHint = CDTMWizard::HINT_EMPTY;
+  RunDriven(wizard, [&] {
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return wizard.GetCurrentPage() == wizard.SizePage(); }));
+    ClickButton(wizard.SizePage()->FindWindow(4038));
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return !sink.Messages().empty(); }));
+    const std::string text = sink.Messages()[0].text;
+    EXPECT_EQ(text.rfind("Failed to open DTM due to: ", 0), 0u) << text;
+    EXPECT_NE(text.find("broken.mtr"), std::string::npos) << text;
+    ASSERT_EQ(sink.FileRequests().size(), 1u);
+    EXPECT_NE(sink.FileRequests()[0].filter.find("*.mtrTheo"), std::string::npos);
+    EXPECT_EQ(wizard.SizePage()->Field(4004)->GetValue(), "1001");
+    EXPECT_EQ(wizard.SizePage()->Field(2015)->GetValue(), "1000.00");
+  });
+}
+
+TEST(DTMWizard, TypedCellSizeSetsTheCountAndAZeroCellSizeKeepsThePageOpen) {
+  Vyk::Ui::CRecordingUserInterface sink;
+  Vyk::Ui::CScopedUserInterface scope(sink);
+  CDTMWizard wizard(nullptr);
+  wizard.m_nHint = CDTMWizard::HINT_EMPTY;
+  RunDriven(wizard, [&] {
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return wizard.GetCurrentPage() == wizard.SizePage(); }));
+    CDTMsizePage* page = wizard.SizePage();
+    page->Field(4003)->SetFocus();
+    page->Field(4003)->SelectAll();
+    wxUIActionSimulator sim;
+    sim.Text("2.5");
+    Vyk::Test::Settle(50);
+    page->Field(4005)->SetFocus();  // leaving the cell size recomputes the columns
+    // Cell centres: ceiling((1000 + 1.25) / 2.5) = 401 columns.
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return page->Field(4004)->GetValue() == "401"; }));
+    EXPECT_EQ(page->Field(4011)->GetValue(), "401401");
+    // A zero cell size: Finish keeps the page, silently, and no grid is made.
+    page->Field(4005)->SelectAll();
+    sim.Text("0");
+    Vyk::Test::WaitFor([&] { return page->Field(4005)->GetValue() == "0"; });
+    ClickButton(wizard.FindWindow(wxID_FORWARD));
+    EXPECT_TRUE(wizard.IsShown());
+    EXPECT_EQ(wizard.GetCurrentPage(), page);
+    EXPECT_EQ(wizard.Result(), nullptr);
+    EXPECT_TRUE(sink.Messages().empty());
+  });
+}
+
+TEST(DTMWizard, DifferenceRoadShowsOnlyTheDifferencePage) {
+  CDTMWizard wizard(nullptr);
+  wizard.m_nHint = CDTMWizard::HINT_DIFFERENTIAL;
+  RunDriven(wizard, [&] {
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return wizard.GetCurrentPage() == wizard.DiffPage(); }));
+    EXPECT_EQ(wizard.NextOf(wizard.DiffPage()), nullptr);
+    EXPECT_EQ(wizard.PrevOf(wizard.DiffPage()), wizard.StartPage());
+    // Without usable grids the page offers Back only.
+    EXPECT_EQ(wizard.WizardButtons(), 1);
+    EXPECT_FALSE(wizard.FindWindow(wxID_FORWARD)->IsEnabled());
+  });
+  EXPECT_EQ(wizard.Result(), nullptr);
+}
