@@ -1,0 +1,228 @@
+// The terrain model wizard under X: its pages opened through the wizard's own buttons, driven
+// through their controls, state checked on each.
+
+#include "DTMWizard.h"
+
+#include <wx/app.h>
+#include <wx/choice.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+
+#include "GuiActions.h"
+#include "GuideStepLib.h"
+#include "TempFolder.h"
+#include "UserInterface.h"
+
+namespace {
+
+// Runs the wizard modally and `drive` inside its loop; the wizard is cancelled afterwards
+// unless drive closed it. Returns what RunWizard returned.
+bool RunDriven(CDTMWizard& wizard, const std::function<void()>& drive) {
+  wxTheApp->CallAfter([&] {
+    Vyk::Test::WaitFor([&] { return wizard.IsShown(); });
+    Vyk::Test::Settle(50);
+    drive();
+    if (wizard.IsModal()) wizard.EndModal(wxID_CANCEL);
+  });
+  return wizard.Run();
+}
+
+void ClickButton(wxWindow* button) {
+  wxUIActionSimulator sim;
+  sim.MouseMove(button->GetScreenPosition() + wxPoint(button->GetSize().x / 2, button->GetSize().y / 2));
+  Vyk::Test::Settle(50);
+  sim.MouseClick();
+  Vyk::Test::Settle(100);
+}
+
+}  // namespace
+
+TEST(DTMWizard, NoHintShowsTheStartPageWithNoChoiceAndNoFurtherPage) {
+  CDTMWizard wizard(nullptr);
+  RunDriven(wizard, [&] {
+    EXPECT_EQ(wizard.GetCurrentPage(), wizard.StartPage());
+    EXPECT_EQ(wizard.StartPage()->m_nSelection, -2);
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(wizard.StartPage()->Radio(i)->GetValue()) << i;
+    EXPECT_EQ(wizard.NextOf(wizard.StartPage()), nullptr);
+    EXPECT_EQ(wizard.WizardButtons(), 2);
+    EXPECT_EQ(wizard.GetTitle(), "DTM Wizard");
+    // The path edits are off until their road is chosen.
+    EXPECT_FALSE(wizard.StartPage()->XyzPath()->IsEnabled());
+    EXPECT_FALSE(wizard.StartPage()->TrianglePath()->IsEnabled());
+  });
+  EXPECT_EQ(wizard.Result(), nullptr);
+}
+
+TEST(DTMWizard, XyzHintWithoutAFileSaysSoAndStays) {
+  Vyk::Ui::CRecordingUserInterface sink;
+  Vyk::Ui::CScopedUserInterface scope(sink);
+  CDTMWizard wizard(nullptr);
+  wizard.m_nHint = CDTMWizard::HINT_XYZ;
+  RunDriven(wizard, [&] {
+    // The hint presses Next by itself.
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return !sink.Messages().empty(); }));
+    EXPECT_EQ(sink.Messages()[0].text, "No valid file set");
+    EXPECT_EQ(wizard.GetCurrentPage(), wizard.StartPage());
+    EXPECT_TRUE(wizard.StartPage()->Radio(2)->GetValue());
+    EXPECT_TRUE(wizard.StartPage()->XyzPath()->IsEnabled());
+    // A path that names no file: the same message on the user's Next, still the start page.
+    wizard.StartPage()->XyzPath()->ChangeValue("/nonexistent/folder/survey.xyz");
+    ClickButton(wizard.FindWindow(wxID_FORWARD));
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return sink.Messages().size() == 2; }));
+    EXPECT_EQ(sink.Messages()[1].text, "No valid file set");
+    EXPECT_EQ(wizard.GetCurrentPage(), wizard.StartPage());
+  });
+}
+
+TEST(DTMWizard, EmptyRoadThroughDestinationAndSizePagesMakesTheGrid) {
+  Vyk::Ui::CRecordingUserInterface sink;
+  Vyk::Ui::CScopedUserInterface scope(sink);
+  CDTMWizard wizard(nullptr);
+  wizard.m_nHint = CDTMWizard::HINT_EMPTY;
+  wizard.m_bDestinationPage = 1;
+  wizard.m_nPlacementMode = 0;
+  wizard.m_dUnitFactor = 0.3048006;  // neither a metre nor a US survey foot
+  const bool finished = RunDriven(wizard, [&] {
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return wizard.GetCurrentPage() == wizard.DestinationPage(); }));
+    CDTMdestinationPage* dest = wizard.DestinationPage();
+    EXPECT_EQ(dest->List()->GetStringSelection(), "Local grid coordinates");
+    EXPECT_EQ(dest->List()->GetCount(), 4u);
+    EXPECT_EQ(dest->List()->GetString(0), "Unknown internal coordinates ( destination grid assumed )");
+    EXPECT_EQ(wizard.m_nPlacementMode, 2);
+    EXPECT_EQ(wizard.WizardButtons(), 3);
+    // The unit radio stayed on metre, and the page set the factor from it.
+    EXPECT_TRUE(dest->Meter()->GetValue());
+    EXPECT_DOUBLE_EQ(wizard.m_dUnitFactor, 1.0);
+    ClickButton(wizard.FindWindow(wxID_FORWARD));
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return wizard.GetCurrentPage() == wizard.SizePage(); }));
+    EXPECT_EQ(wizard.WizardButtons(), 5);
+    EXPECT_EQ(wizard.SizePage()->Field(4004)->GetValue(), "1001");
+    EXPECT_EQ(wizard.SizePage()->Field(4011)->GetValue(), "1002001");
+    EXPECT_EQ(wizard.SizePage()->Field(2017)->GetValue(), "100.00");
+    ClickButton(wizard.FindWindow(wxID_FORWARD));  // Finish
+    Vyk::Test::WaitFor([&] { return !wizard.IsShown(); });
+  });
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(wizard.GetFinalSelection(), CDTMWizard::HINT_EMPTY);
+  ASSERT_NE(wizard.Result(), nullptr);
+  ASSERT_NE(wizard.Palette(), nullptr);
+  Gridpt origin;
+  unsigned long columns = 0, rows = 0;
+  double cellX = 0, cellY = 0, rotation = 0;
+  wizard.Result()->GetSizes(origin, columns, rows, cellX, cellY, rotation);
+  EXPECT_NEAR(origin.x, -0.5, 1e-9);
+  EXPECT_NEAR(origin.y, -0.5, 1e-9);
+  EXPECT_EQ(columns, 1001u);
+  EXPECT_EQ(rows, 1001u);
+  double lo = 0, hi = 0, interval = 0;
+  wizard.Result()->Coder().GetMinMaxDepth(lo, hi, interval);
+  EXPECT_NEAR(lo, -100 - 200.0 / 65533, 1e-9);
+  EXPECT_NEAR(hi, 100, 1e-9);
+  EXPECT_EQ(wizard.Palette()->GetColorCount(), 2);
+  EXPECT_TRUE(sink.Messages().empty());
+}
+
+TEST(DTMWizard, XyzRoadPrescansTheFileAndCorrectsTheRanges) {
+  Vyk::Test::CTempFolder folder;
+  const std::string path = folder.File("survey.xyz");
+  { std::ofstream(path) << "100 200 -5\n110 230 -7.5\n105 210 -6\n"; }
+  CDTMWizard wizard(nullptr);
+  wizard.m_nHint = CDTMWizard::HINT_XYZ;
+  wizard.StartPage()->m_strXyzPath = path;
+  RunDriven(wizard, [&] {
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return wizard.GetCurrentPage() == wizard.PrescanPage(); }));
+    CxyzPrescanPage* page = wizard.PrescanPage();
+    EXPECT_EQ(wizard.WizardButtons(), 3);
+    EXPECT_EQ(page->Field(2000)->GetValue(), "100");
+    EXPECT_EQ(page->Field(2003)->GetValue(), "110");
+    EXPECT_EQ(page->Field(2002)->GetValue(), "5");
+    EXPECT_EQ(page->Field(2005)->GetValue(), "7.5");
+    EXPECT_EQ(page->List()->GetStringSelection(), "Overwrite with Latest Value");
+    // Factor -1 on depth typed: the corrected ends swap so the minimum stays the smaller.
+    page->Field(2011)->SetFocus();
+    page->Field(2011)->SelectAll();
+    wxUIActionSimulator sim;
+    sim.Text("-1");
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return page->Field(2011)->GetValue() == "-1"; }));
+    EXPECT_EQ(page->Field(2014)->GetValue(), "-7.5");
+    EXPECT_EQ(page->Field(2017)->GetValue(), "-5");
+    ClickButton(wizard.FindWindow(wxID_FORWARD));
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return wizard.GetCurrentPage() == wizard.SizePage(); }));
+    EXPECT_DOUBLE_EQ(wizard.m_model.factorDepth, -1);
+    EXPECT_EQ(wizard.SizePage()->Field(2012)->GetValue(), "100.00");
+    EXPECT_EQ(wizard.SizePage()->Field(2016)->GetValue(), "230.00");
+  });
+}
+
+TEST(DTMWizard, CopyFromACorruptGridNamesItAndKeepsTheValues) {
+  Vyk::Test::CTempFolder folder;
+  const std::string bad = folder.File("broken.mtr");
+  { std::ofstream(bad) << "this is no terrain grid"; }
+  Vyk::Ui::CRecordingUserInterface sink;
+  Vyk::Ui::CScopedUserInterface scope(sink);
+  sink.ScriptFiles({bad});
+  CDTMWizard wizard(nullptr);
+  wizard.m_nHint = CDTMWizard::HINT_EMPTY;
+  RunDriven(wizard, [&] {
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return wizard.GetCurrentPage() == wizard.SizePage(); }));
+    ClickButton(wizard.SizePage()->FindWindow(4038));
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return !sink.Messages().empty(); }));
+    const std::string text = sink.Messages()[0].text;
+    EXPECT_EQ(text.rfind("Failed to open DTM due to: ", 0), 0u) << text;
+    EXPECT_NE(text.find("broken.mtr"), std::string::npos) << text;
+    ASSERT_EQ(sink.FileRequests().size(), 1u);
+    EXPECT_NE(sink.FileRequests()[0].filter.find("*.mtrTheo"), std::string::npos);
+    EXPECT_EQ(wizard.SizePage()->Field(4004)->GetValue(), "1001");
+    EXPECT_EQ(wizard.SizePage()->Field(2015)->GetValue(), "1000.00");
+  });
+}
+
+TEST(DTMWizard, TypedCellSizeSetsTheCountAndAZeroCellSizeKeepsThePageOpen) {
+  Vyk::Ui::CRecordingUserInterface sink;
+  Vyk::Ui::CScopedUserInterface scope(sink);
+  CDTMWizard wizard(nullptr);
+  wizard.m_nHint = CDTMWizard::HINT_EMPTY;
+  RunDriven(wizard, [&] {
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return wizard.GetCurrentPage() == wizard.SizePage(); }));
+    CDTMsizePage* page = wizard.SizePage();
+    page->Field(4003)->SetFocus();
+    page->Field(4003)->SelectAll();
+    wxUIActionSimulator sim;
+    sim.Text("2.5");
+    Vyk::Test::Settle(50);
+    page->Field(4005)->SetFocus();  // leaving the cell size recomputes the columns
+    // Cell centres: ceiling((1000 + 1.25) / 2.5) = 401 columns.
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return page->Field(4004)->GetValue() == "401"; }));
+    EXPECT_EQ(page->Field(4011)->GetValue(), "401401");
+    // A zero cell size: Finish keeps the page, silently, and no grid is made.
+    page->Field(4005)->SelectAll();
+    sim.Text("0");
+    Vyk::Test::WaitFor([&] { return page->Field(4005)->GetValue() == "0"; });
+    ClickButton(wizard.FindWindow(wxID_FORWARD));
+    EXPECT_TRUE(wizard.IsShown());
+    EXPECT_EQ(wizard.GetCurrentPage(), page);
+    EXPECT_EQ(wizard.Result(), nullptr);
+    EXPECT_TRUE(sink.Messages().empty());
+  });
+}
+
+TEST(DTMWizard, DifferenceRoadShowsOnlyTheDifferencePage) {
+  CDTMWizard wizard(nullptr);
+  wizard.m_nHint = CDTMWizard::HINT_DIFFERENTIAL;
+  RunDriven(wizard, [&] {
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return wizard.GetCurrentPage() == wizard.DiffPage(); }));
+    EXPECT_EQ(wizard.NextOf(wizard.DiffPage()), nullptr);
+    EXPECT_EQ(wizard.PrevOf(wizard.DiffPage()), wizard.StartPage());
+    // Without usable grids the page offers Back only.
+    EXPECT_EQ(wizard.WizardButtons(), 1);
+    EXPECT_FALSE(wizard.FindWindow(wxID_FORWARD)->IsEnabled());
+  });
+  EXPECT_EQ(wizard.Result(), nullptr);
+}
