@@ -7,6 +7,8 @@
 
 #include "Catalog.h"
 #include "DataFolders.h"
+#include "DncCodes.h"
+#include "DncSymbolization.h"
 #include "FeatureRepair.h"
 #include "FileException.h"
 #include "IHOReader.h"
@@ -121,8 +123,8 @@ CTabrin::CTabrin(CInitializer& init) {
   } catch (const File::OpenReadError&) {
     NotifyWarning(NotificationKeys::READ_ERROR_AGENCY_FILE, agency);
   }
-  // The DNC feature codes and attribute names come with the DNC symbology, which this build
-  // does not carry: the catalogue keeps its S-57 entries only.
+  // The DNC feature codes and attribute names, so that DNC cells read with their acronyms.
+  EnterDncCodesIntoCatalog();
 
   RegisterS52Symbolization();
   RegisterInlandSymbolization();
@@ -265,7 +267,14 @@ void CTabrin::SetDepthAreaMerge(bool on) {
 }
 
 void CTabrin::LoadDncSymbology() {
-  // The DNC symbology tables are not part of this build; DNC cells draw through the S-52 rules.
+  // A failure is posted by the loader; what was read before it stays and is not read again.
+  std::error_code error;
+  if (!fs::is_directory(m_dncFolder, error)) return;
+  Vyk::LoadDncSymbology(m_dncFolder, m_library, m_lookupTables, m_dncLookupTables);
+  // The procedure set caches the library: run the registry's init callbacks again. New symbols
+  // and procedures moved the positions that cached presentations hold; the views rebuild them.
+  SymbolizationRegistry::Instance().SetPresentationLibrary(&m_library);
+  ++m_symbologyGeneration;
 }
 
 namespace Facade::Impl {

@@ -20,6 +20,7 @@
 #include "CellManager.h"
 #include "CellPredicates.h"
 #include "CellSelection.h"
+#include "GeoSymRules.h"
 #include "KernelSettings.h"
 #include "LookupTables.h"
 #include "MergeDepare.h"
@@ -124,7 +125,11 @@ class CTabrin {
   S57::CCellManager& CellManager() { return m_cellManager; }
   CPresentationLibrary& PresentationLibrary() { return m_library; }
   CLookupTables& LookupTables() { return m_lookupTables; }
-  CLookupTables& DncLookupTables() { return m_dncLookupTables; }
+  // The GeoSym rules of the DNC symbology, empty until the first DNC cell loads.
+  GeoSymRuleMap& DncLookupTables() { return m_dncLookupTables; }
+  // Counts the loads of symbology after start-up; a view whose cached presentations were built
+  // under an earlier count builds them again (their symbol and procedure positions moved).
+  uint32_t SymbologyGeneration() const { return m_symbologyGeneration; }
   const CKernelSettings& KernelSettings() const { return m_settings; }
   S57::CMergeDepare& DepthAreaMerge() { return m_merge; }
   const std::string& DataFolder() const { return m_dataFolder; }
@@ -137,7 +142,8 @@ class CTabrin {
  private:
   CPresentationLibrary m_library;
   CLookupTables m_lookupTables;
-  CLookupTables m_dncLookupTables;
+  GeoSymRuleMap m_dncLookupTables;
+  uint32_t m_symbologyGeneration = 0;
   S57::CCellManager m_cellManager;
   CKernelSettings m_settings;
   S57::CMergeDepare m_merge;

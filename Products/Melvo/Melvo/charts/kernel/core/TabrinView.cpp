@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "AreaSetBoolean.h"
+#include "DncSymbolization.h"
 #include "FeatureRepair.h"
 #include "LabelRenderer.h"
 #include "LookupTables.h"
@@ -186,9 +187,11 @@ void CTabrin::CView::SymboliseCell(S57::CCell& cell) {
 
   std::vector<CPresentation>& presentations = m_cache[&cell];
   presentations.clear();
-  const CLookupTables& tables = cell.dataKind == 3 ? m_kernel->DncLookupTables() : m_kernel->LookupTables();
+  const bool dnc = cell.dataKind == 3;
+  const DncSymbolizer dncSymbolizer(&m_kernel->DncLookupTables(), dnc ? *m_leftOutStyles : std::set<std::string>{});
   for (const auto& feature : cell.children) {
-    CPresentation presentation = SymbolizeFeature(tables, *m_leftOutStyles, *feature);
+    CPresentation presentation =
+        dnc ? dncSymbolizer(*feature) : SymbolizeFeature(m_kernel->LookupTables(), *m_leftOutStyles, *feature);
     presentation.feature = feature.get();
     if (!presentation.instructions.empty()) presentations.push_back(std::move(presentation));
   }
@@ -319,6 +322,12 @@ void CTabrin::CView::Prepare() {
   }
 
   LoadWithinBudget();
+  // A cell loaded just now may have brought in the DNC symbology, which moves the positions
+  // that the cached presentations hold.
+  if (m_symbologyGeneration != m_kernel->SymbologyGeneration()) {
+    m_cache.clear();
+    m_symbologyGeneration = m_kernel->SymbologyGeneration();
+  }
 
   for (auto it : m_state.selected) {
     auto& context = m_contexts[&*it];

@@ -85,6 +85,7 @@ class CTabrin::CView : public S57::CCellManager::CClient {
   static void SortPresentations(std::vector<CPresentation>& presentations);
 
   std::map<const S57::CCell*, std::vector<CPresentation>> m_cache;
+  uint32_t m_symbologyGeneration = 0;  // the kernel's count the cache was built under
   std::map<const S57::CCell*, CKernelSettings> m_snapshots;
   C2DTransform m_transform;
   CKernelSettings m_settings;
