@@ -25,7 +25,7 @@ namespace Vyk::S57 {
 using RingAssembly = std::function<std::vector<std::unique_ptr<CArea>>(const std::vector<const CArea*>& areas)>;
 
 // Replaces the cell's coverage by the union of its coverage areas (CATCOV = 1), or, for a
-// product-specification-200 cell without them, of its depth areas; sets the
+// cell of data profile 200 (PRSP) without them, of its depth areas; sets the
 // coverage-from-features flag. False, with the extent rectangle as coverage, when that leaves no
 // usable ring. Without an assembly hook the areas are used as read.
 bool BuildCellCoverage(CCell& cell, const RingAssembly& assembly = {});
