@@ -13,6 +13,7 @@
 
 #include "CleaningDialogWindows.h"
 #include "GuiActions.h"
+#include "OwnedDialogTest.h"
 #include "MelvoOptions.h"
 #include "UserInterface.h"
 
@@ -21,42 +22,8 @@ using Vyk::Test::CGuiScript;
 
 namespace {
 
-class CleaningDialogWindows : public ::testing::Test {
+class CleaningDialogWindows : public Vyk::Test::COwnedDialogTest {
  protected:
-  void SetUp() override {
-    frame = new wxFrame(nullptr, wxID_ANY, "owner");
-    ASSERT_TRUE(Vyk::Test::ShowFrame(*frame, 20, 20, 500, 400));
-  }
-  void TearDown() override {
-    frame->Destroy();
-    Vyk::Test::Settle(50);
-  }
-  void Click(CGuiScript& script, const std::string& name, std::function<wxWindow*()> find,
-             std::function<bool()> until = {}) {
-    script.Step("move to " + name, [this, find] {
-      wxWindow* window = find();
-      if (window) simulator.MouseMove(window->ClientToScreen(wxPoint(window->GetSize().x / 2, window->GetSize().y / 2)));
-    });
-    script.Step("press " + name, [this] { simulator.MouseDown(wxMOUSE_BTN_LEFT); });
-    script.Step("release " + name, [this] { simulator.MouseUp(wxMOUSE_BTN_LEFT); }, std::move(until));
-  }
-  template <class T>
-  static void WaitShown(CGuiScript& script) {
-    script.Step("wait for the dialog", [] {}, [] {
-      T* dialog = Vyk::Test::FindShownTopLevel<T>();
-      return dialog && dialog->IsShownOnScreen();
-    });
-    script.Step("settle", [] {});
-  }
-  template <class T>
-  static T* Shown() {
-    return Vyk::Test::FindShownTopLevel<T>();
-  }
-  template <class T, class D>
-  static T* Control(int id) {
-    D* dialog = Shown<D>();
-    return dialog ? dynamic_cast<T*>(dialog->FindWindow(id)) : nullptr;
-  }
   // One step of a spin button, as its arrow sends it.
   template <class D>
   static void SpinStep(int id, bool up) {
@@ -65,9 +32,6 @@ class CleaningDialogWindows : public ::testing::Test {
     event.SetEventObject(spin);
     spin->ProcessWindowEvent(event);
   }
-
-  wxFrame* frame = nullptr;
-  wxUIActionSimulator simulator;
 };
 
 TEST_F(CleaningDialogWindows, RepairDialogSpinsRefusesSmallRadiusAndHandsOverItsRecord) {

@@ -18,6 +18,7 @@
 
 #include "DocumentDialogs.h"
 #include "GuiActions.h"
+#include "OwnedDialogTest.h"
 #include "TempFolder.h"
 #include "UserInterface.h"
 #include "ZLD.h"
@@ -27,48 +28,7 @@ using Vyk::Test::CGuiScript;
 
 namespace {
 
-class DocumentDialogs : public ::testing::Test {
- protected:
-  void SetUp() override {
-    frame = new wxFrame(nullptr, wxID_ANY, "owner");
-    ASSERT_TRUE(Vyk::Test::ShowFrame(*frame, 20, 20, 500, 400));
-  }
-  void TearDown() override {
-    frame->Destroy();
-    Vyk::Test::Settle(50);
-  }
-
-  // A mouse click in the middle of the window find() gives when the step runs.
-  void Click(CGuiScript& script, const std::string& name, std::function<wxWindow*()> find,
-             std::function<bool()> until = {}) {
-    script.Step("move to " + name, [this, find] {
-      wxWindow* window = find();
-      if (window) simulator.MouseMove(window->ClientToScreen(wxPoint(window->GetSize().x / 2, window->GetSize().y / 2)));
-    });
-    script.Step("press " + name, [this] { simulator.MouseDown(wxMOUSE_BTN_LEFT); });
-    script.Step("release " + name, [this] { simulator.MouseUp(wxMOUSE_BTN_LEFT); }, std::move(until));
-  }
-  template <class T>
-  static void WaitShown(CGuiScript& script) {
-    script.Step("wait for the dialog", [] {}, [] {
-      T* dialog = Vyk::Test::FindShownTopLevel<T>();
-      return dialog && dialog->IsShownOnScreen();
-    });
-    script.Step("settle", [] {});
-  }
-  template <class T>
-  static T* Shown() {
-    return Vyk::Test::FindShownTopLevel<T>();
-  }
-  template <class T, class D>
-  static T* Control(int id) {
-    D* dialog = Shown<D>();
-    return dialog ? dynamic_cast<T*>(dialog->FindWindow(id)) : nullptr;
-  }
-
-  wxFrame* frame = nullptr;
-  wxUIActionSimulator simulator;
-};
+class DocumentDialogs : public Vyk::Test::COwnedDialogTest {};
 
 // --- new survey ------------------------------------------------------------------------------------
 

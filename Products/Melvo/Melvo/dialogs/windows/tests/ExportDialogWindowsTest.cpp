@@ -16,6 +16,7 @@
 
 #include "ExportDialogWindows.h"
 #include "GuiActions.h"
+#include "OwnedDialogTest.h"
 #include "MelvoStrings.h"
 #include "TempFolder.h"
 #include "UserInterface.h"
@@ -26,16 +27,8 @@ using Vyk::Test::CGuiScript;
 
 namespace {
 
-class ExportDialogWindows : public ::testing::Test {
+class ExportDialogWindows : public Vyk::Test::COwnedDialogTest {
  protected:
-  void SetUp() override {
-    frame = new wxFrame(nullptr, wxID_ANY, "owner");
-    ASSERT_TRUE(Vyk::Test::ShowFrame(*frame, 20, 20, 500, 400));
-  }
-  void TearDown() override {
-    frame->Destroy();
-    Vyk::Test::Settle(50);
-  }
   template <class D>
   void ClickOk(CGuiScript& script, std::function<bool()> until = {}) {
     script.Step("move to OK", [this] {
@@ -44,23 +37,6 @@ class ExportDialogWindows : public ::testing::Test {
     });
     script.Step("press OK", [this] { simulator.MouseDown(wxMOUSE_BTN_LEFT); });
     script.Step("release OK", [this] { simulator.MouseUp(wxMOUSE_BTN_LEFT); }, std::move(until));
-  }
-  template <class T>
-  static void WaitShown(CGuiScript& script) {
-    script.Step("wait for the dialog", [] {}, [] {
-      T* dialog = Vyk::Test::FindShownTopLevel<T>();
-      return dialog && dialog->IsShownOnScreen();
-    });
-    script.Step("settle", [] {});
-  }
-  template <class T>
-  static T* Shown() {
-    return Vyk::Test::FindShownTopLevel<T>();
-  }
-  template <class T, class D>
-  static T* Control(int id) {
-    D* dialog = Shown<D>();
-    return dialog ? dynamic_cast<T*>(dialog->FindWindow(id)) : nullptr;
   }
   template <class D>
   static void Type(int id, const char* text) {
@@ -76,9 +52,6 @@ class ExportDialogWindows : public ::testing::Test {
     for (const wxString& s : Control<wxChoice, D>(id)->GetStrings()) texts.push_back(s.ToStdString());
     return texts;
   }
-
-  wxFrame* frame = nullptr;
-  wxUIActionSimulator simulator;
   Ui::CRecordingUserInterface recorder;
   Ui::CScopedUserInterface scope{recorder};
 };
