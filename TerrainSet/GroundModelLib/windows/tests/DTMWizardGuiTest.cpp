@@ -349,3 +349,52 @@ TEST(DTMWizard, DifferencePageDepthField) {
   EXPECT_EQ(CDTMdiffPage::DepthText(-2.0005), "-2.001");
   EXPECT_EQ(CDTMdiffPage::DepthText(1e40).size(), 31u);
 }
+
+// The reference grid typed into its edit: leaving the edit evaluates; Finish reports the volumes
+// inside the wizard's polygon with its table of points (all but the closing one).
+TEST(DTMWizard, DifferencePageAgainstAReferenceGridInsideAPolygon) {
+  Vyk::Ui::CRecordingUserInterface sink;
+  Vyk::Ui::CScopedUserInterface scope(sink);
+  InitDTMDLLExt();
+  Vyk::Test::CTempFolder folder;
+  const std::string secondary = folder.File("survey.mtr"), reference = folder.File("reference.mtr");
+  const double s[6] = {2.3456, 7.8912, 4, 4, 5, 6}, r[6] = {3, 3, 3, 3, 3, 3};
+  WriteGrid(secondary, s);
+  WriteGrid(reference, r);
+  const Gridpt polygon[4] = {Gridpt(99, 199, 0), Gridpt(103, 199, 0), Gridpt(103, 205, 0), Gridpt(99, 199, 0)};
+  CDTMWizard wizard(nullptr);
+  wizard.m_nHint = CDTMWizard::HINT_DIFFERENTIAL;
+  wizard.m_pPolygon = polygon;
+  wizard.m_nPolygonPoints = 4;
+  wxString report;
+  RunDriven(wizard, [&] {
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return wizard.GetCurrentPage() == wizard.DiffPage(); }));
+    CDTMdiffPage* page = wizard.DiffPage();
+    page->Field(4044)->SetFocus();
+    Vyk::Test::Settle(50);
+    page->Field(4040)->ChangeValue(wxString::FromUTF8(secondary));
+    page->Field(4027)->ChangeValue(wxString::FromUTF8(reference));
+    Vyk::Test::Settle(50);
+    EXPECT_EQ(wizard.WizardButtons(), 1) << "nothing evaluated before a path edit is left";
+    page->Field(4027)->SetFocus();
+    Vyk::Test::Settle(50);
+    page->Field(4043)->SetFocus();  // leaving the reference path
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return wizard.WizardButtons() == 5; }));
+    EXPECT_EQ(page->Field(4043)->GetValue(), "-0.655");
+    EXPECT_EQ(page->Field(4044)->GetValue(), "4.892");
+    Vyk::Test::CGuiScript script;
+    script.Step("report", [] {}, [&] { return ShownDialog("Volumetric Report") != nullptr; })
+        .Step("read", [&] { report = HtmlOf(ShownDialog("Volumetric Report"))->ToText(); })
+        .Step("close", [&] { ShownDialog("Volumetric Report")->EndModal(wxID_OK); });
+    script.Start();
+    ClickButton(wizard.FindWindow(wxID_FORWARD));
+    Vyk::Test::WaitFor([&] { return !wizard.IsShown(); }, 20000);
+    EXPECT_FALSE(script.TimedOut()) << script.StuckAt();
+  });
+  ASSERT_NE(wizard.Result(), nullptr);
+  for (const char* expected : {"Reference DTM:\n", "reference.mtr", "Bounding Polygon", "Easting", "Northing",
+                               "Point 1\n99.00\n199.00\n", "Point 3\n103.00\n205.00"})
+    EXPECT_NE(report.find(wxString::FromUTF8(expected)), wxString::npos) << expected << "\n" << report;
+  EXPECT_EQ(report.find("Point 4"), wxString::npos) << "the closing point is not listed";
+  EXPECT_TRUE(sink.Messages().empty());
+}
