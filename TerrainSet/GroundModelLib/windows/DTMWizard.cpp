@@ -17,6 +17,7 @@
 #include <cstring>
 #include <locale>
 #include <sstream>
+#include <stdexcept>
 
 #include "GuideStepLib.h"
 #include "ModelDialogs.h"
@@ -749,12 +750,17 @@ void CDTMdiffPage::Evaluate() {
 bool CDTMdiffPage::OnWizardNext() {
   if (!Read() || !m_calc.InputsValid()) return false;
   std::string message;
-  {
+  try {
     wxBusyCursor wait;
     if (!m_calc.Finish(message)) {
       if (!message.empty()) Vyk::Ui::Message(message, kCaption, Vyk::Ui::MessageKind::Error);
       return false;
     }
+  } catch (const std::exception& e) {
+    // Anything else ends the wizard without a grid, and says why.
+    Vyk::Ui::Message(GetDTMString(3010) + e.what(), kCaption, Vyk::Ui::MessageKind::Error);
+    m_wizard->SetResult(nullptr, nullptr);
+    return true;
   }
   // The volumes in the report (or, when it cannot be shown, in a message); the grid is handed
   // over all the same.
