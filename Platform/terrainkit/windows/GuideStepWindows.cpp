@@ -26,7 +26,8 @@ class CResourceAddressHandler : public wxFileSystemHandler {
     // An input stream made from an output stream owns a copy of its bytes.
     wxMemoryOutputStream out;
     out.Write(bytes.data(), bytes.size());
-    return new wxFSFile(new wxMemoryInputStream(out), location, "text/html", GetAnchor(location), wxDateTime::Now());
+    return new wxFSFile(new wxMemoryInputStream(out), location, GetMimeTypeFromExt(location), GetAnchor(location),
+                        wxDateTime::Now());
   }
 };
 
