@@ -371,3 +371,168 @@ std::string CStringTableFromWizard::StringTable(const void* module, unsigned id)
   const auto s = t->second->find(id);
   return s == t->second->end() ? std::string() : s->second;
 }
+
+// ---- pages inside libraries -------------------------------------------------------------
+
+namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// The module's key: lower case, without the ending of a library file.
+std::string ModuleKey(const std::string& module) {
+  std::string key = Lower(module);
+  for (const char* ending : {".dll", ".so"}) {
+    const std::size_t n = std::char_traits<char>::length(ending);
+    if (key.size() > n && key.compare(key.size() - n, n, ending) == 0) {
+      key.resize(key.size() - n);
+      break;
+    }
+  }
+  return key;
+}
+
+std::mutex g_resourcesGuard;
+std::map<std::string, std::map<std::string, std::string>>& Resources() {
+  static std::map<std::string, std::map<std::string, std::string>> resources;
+  return resources;
+}
+
+constexpr std::string_view kResourceScheme = "res://";
+
+}  // namespace
+
+void CModuleResources::Register(const std::string& module, const std::string& name, std::string_view bytes) {
+  std::lock_guard<std::mutex> lock(g_resourcesGuard);
+  Resources()[ModuleKey(module)][Lower(name)] = std::string(bytes);
+}
+
+void CModuleResources::Unregister(const std::string& module, const std::string& name) {
+  std::lock_guard<std::mutex> lock(g_resourcesGuard);
+  const auto m = Resources().find(ModuleKey(module));
+  if (m == Resources().end()) return;
+  m->second.erase(Lower(name));
+  if (m->second.empty()) Resources().erase(m);
+}
+
+bool CModuleResources::IsResourceAddress(const std::string& address) {
+  return Lower(address.substr(0, kResourceScheme.size())) == kResourceScheme;
+}
+
+bool CModuleResources::Find(const std::string& address, std::string& bytes, std::string& why) {
+  bytes.clear();
+  why.clear();
+  const std::size_t slash = IsResourceAddress(address) ? address.find('/', kResourceScheme.size()) : std::string::npos;
+  if (slash == std::string::npos || slash == kResourceScheme.size() || slash + 1 == address.size()) {
+    why = "\"" + address + "\" is not an address of the form res://<library>/<page>.";
+    return false;
+  }
+  const std::string module = address.substr(kResourceScheme.size(), slash - kResourceScheme.size());
+  std::string name = address.substr(slash + 1);
+  // A fragment (#anchor) names a place in the page, not another page.
+  if (const std::size_t hash = name.find('#'); hash != std::string::npos) name.resize(hash);
+  std::lock_guard<std::mutex> lock(g_resourcesGuard);
+  const auto m = Resources().find(ModuleKey(module));
+  if (m == Resources().end()) {
+    why = "The page \"" + address + "\" cannot be found: no library named \"" + module + "\" carries pages.";
+    return false;
+  }
+  const auto r = m->second.find(Lower(name));
+  if (r == m->second.end()) {
+    why = "The page \"" + address + "\" cannot be found: " + module + " carries no page \"" + name + "\".";
+    return false;
+  }
+  bytes = r->second;
+  return true;
+}
+
+// ---- report pages -------------------------------------------------------------------------
+
+std::string EscapeHtml(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c; break;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+// The name attribute of the opening tag text (between "<a" and ">"); false when it has none.
+bool AnchorName(std::string_view tag, std::string& name) {
+  std::size_t at = 0;
+  while (at < tag.size()) {
+    while (at < tag.size() && IsSpace(tag[at])) ++at;
+    const std::size_t keyStart = at;
+    while (at < tag.size() && !IsSpace(tag[at]) && tag[at] != '=') ++at;
+    const std::string key = Lower(std::string(tag.substr(keyStart, at - keyStart)));
+    while (at < tag.size() && IsSpace(tag[at])) ++at;
+    std::string value;
+    if (at < tag.size() && tag[at] == '=') {
+      ++at;
+      while (at < tag.size() && IsSpace(tag[at])) ++at;
+      if (at < tag.size() && (tag[at] == '"' || tag[at] == '\'')) {
+        const char quote = tag[at++];
+        const std::size_t end = tag.find(quote, at);
+        if (end == std::string_view::npos) return false;  // unclosed quote: not a usable tag
+        value = std::string(tag.substr(at, end - at));
+        at = end + 1;
+      } else {
+        const std::size_t valueStart = at;
+        while (at < tag.size() && !IsSpace(tag[at])) ++at;
+        value = std::string(tag.substr(valueStart, at - valueStart));
+      }
+    }
+    if (key == "name") {
+      name = value;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string FillReportAnchors(const std::string& page, const std::vector<std::pair<std::string, std::string>>& tokens,
+                              const std::set<std::string>& markup) {
+  std::map<std::string, const std::string*> texts;
+  for (const auto& [token, text] : tokens) texts[token] = &text;  // a later pair of a token wins
+  const std::string lower = Lower(page);
+  std::string out;
+  out.reserve(page.size());
+  std::size_t copied = 0, at = 0;
+  while ((at = lower.find("<a", at)) != std::string::npos) {
+    const std::size_t after = at + 2;
+    if (after >= lower.size() || !IsSpace(lower[after])) {
+      at = after;
+      continue;
+    }
+    const std::size_t close = page.find('>', after);
+    if (close == std::string::npos) break;
+    std::string name;
+    const std::size_t end = lower.find("</a", close + 1);
+    const auto t = AnchorName(std::string_view(page).substr(after, close - after), name) ? texts.find(name)
+                                                                                         : texts.end();
+    if (t == texts.end() || end == std::string::npos) {
+      at = close + 1;
+      continue;
+    }
+    out.append(page, copied, close + 1 - copied);
+    out += markup.count(name) ? *t->second : EscapeHtml(*t->second);
+    copied = at = end;
+  }
+  out.append(page, copied, std::string::npos);
+  return out;
+}

@@ -8,7 +8,10 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "DrawContext.h"
@@ -176,3 +179,28 @@ class GUIDESTEP_API CStringTableFromWizard {
   static void Register(const void* module, const std::map<unsigned, std::string>* table);
   static std::string StringTable(const void* module, unsigned id);
 };
+
+// Pages a library carries inside itself (its report templates), reached by the address
+// "res://<module>/<name>". Module and name are compared without regard to case, and a module's
+// ending ".dll" or ".so" is ignored, so "res://GroundModelLib.dll/MatrixReport.html" finds what
+// GroundModelLib.so registered. The bytes are copied: a library may go away, its pages stay.
+class GUIDESTEP_API CModuleResources {
+ public:
+  static void Register(const std::string& module, const std::string& name, std::string_view bytes);
+  static void Unregister(const std::string& module, const std::string& name);
+  // True for an address of the "res:" scheme (whether or not anything is registered there).
+  static bool IsResourceAddress(const std::string& address);
+  // The bytes at a "res:" address; false with a message naming the address and what is missing
+  // (no such module, no such name in it, not a "res://<module>/<name>" address).
+  static bool Find(const std::string& address, std::string& bytes, std::string& why);
+};
+
+// An HTML report page's values stand in named anchors (<a name="token">default</a>): each anchor
+// whose name is a token gets the token's text in place of its default, HTML-escaped unless the
+// token is in `markup` (texts of the caller's own markup, put in as they stand). Anchors of
+// tokens not given keep their defaults; a token naming several anchors fills each.
+GUIDESTEP_API std::string FillReportAnchors(const std::string& page,
+                                            const std::vector<std::pair<std::string, std::string>>& tokens,
+                                            const std::set<std::string>& markup);
+// Text with &, <, > and " written as entities.
+GUIDESTEP_API std::string EscapeHtml(const std::string& text);

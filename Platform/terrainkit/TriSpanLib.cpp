@@ -102,19 +102,11 @@ struct CTriangleQuadTree::sNode {
       child[i]->depth = depth + 1;
     }
   }
-  int Depth() const {
-    int d = depth;
-    if (!IsLeaf())
-      for (const auto& c : child) d = std::max(d, c->Depth());
-    return d;
-  }
-  template <class BoxOfIndex>
-  void Query(const CBox& area, const BoxOfIndex& boxOf, std::vector<int>& out) const {
-    for (int i : items)
-      if (boxOf(i).Overlaps(area)) out.push_back(i);
-    if (!IsLeaf())
-      for (const auto& c : child)
-        if (c->box.Overlaps(area)) c->Query(area, boxOf, out);
+  // Visits this node, then depth first the children of every node whose visit answered true.
+  template <class Visitor>
+  void Walk(const Visitor& visit) const {
+    if (!visit(*this) || IsLeaf()) return;
+    for (const auto& c : child) c->Walk(visit);
   }
 };
 
@@ -196,12 +188,27 @@ bool CTriangleQuadTree::insert(int a, int b, int c) {
 
 std::vector<int> CTriangleQuadTree::Query(const CBox& area) const {
   std::vector<int> out;
-  if (m_root) m_root->Query(area, [this](int i) { return BoxOf(m_store, i); }, out);
+  if (!m_root) return out;
+  m_root->Walk([&](const sNode& node) {
+    // The root also holds the triangles that reach outside the tree's box: always looked at.
+    if (&node != m_root && !node.box.Overlaps(area)) return false;
+    for (int i : node.items)
+      if (BoxOf(m_store, i).Overlaps(area)) out.push_back(i);
+    return true;
+  });
   std::sort(out.begin(), out.end());
   return out;
 }
 
-int CTriangleQuadTree::Depth() const { return m_root ? m_root->Depth() : 0; }
+int CTriangleQuadTree::Depth() const {
+  int deepest = 0;
+  if (m_root)
+    m_root->Walk([&](const sNode& node) {
+      deepest = std::max(deepest, node.depth);
+      return true;
+    });
+  return deepest;
+}
 
 void CTriangleQuadTree::Serialize(Vyk::Mfc::CArchiveWriter& ar) const {
   const auto& points = m_store.m_points;

@@ -167,6 +167,9 @@ class GROUNDMODEL_API CDTM : public CDMatrix<unsigned short, ExtraGridInfo> {
   void GetStats(double& minDepth, double& maxDepth, double& meanDepth, double& percentUsed) const;
   // The report's token and value pairs, in the order the report shows them.
   std::vector<std::pair<std::string, std::string>> GetReportTokens();
+  // Shows the statistics report (the library's "MatrixReport.html", or the page at `address`
+  // when given) modally.
+  void ShowStatistics(const char* address = nullptr);
 
   // ---- adaptive mesh ----
   void FillQuadTree(CDTMQuadTree& tree);

@@ -384,3 +384,17 @@ std::string CDTMdiffCalc::FallbackText() const {
           Format("%9.3f", volumeBelow) + " m\u00B3";
   return text;
 }
+
+sReportRequest CDTMdiffCalc::ReportRequest() const {
+  sReportRequest request;
+  request.address = "res://GroundModelLib.dll/VolumeReport.html";
+  request.title = GetDTMString(3027);
+  request.tokens = ReportTokens();
+  request.markupTokens = {"MoxPOLY"};
+  return request;
+}
+
+void CDTMdiffCalc::ShowVolumeReport() const {
+  if (ReportNotShown(ShowReport(ReportRequest())))
+    Vyk::Ui::Message(FallbackText(), "Melvo", Vyk::Ui::MessageKind::Information, Vyk::Ui::Buttons::Ok);
+}

@@ -12,6 +12,7 @@
 #include "DTM.h"
 #include "Geodesy.h"
 #include "GroundModelApi.h"
+#include "ReportView.h"
 
 class CDBDepthPalette;
 class CXYZfile;
@@ -125,6 +126,11 @@ class GROUNDMODEL_API CDTMdiffCalc {
   std::string PolygonTable() const;
   // The text shown when the report cannot be shown (UTF-8).
   std::string FallbackText() const;
+  // The volume report of the last Finish: the library's "VolumeReport.html", its title and tokens
+  // (the polygon table as markup).
+  sReportRequest ReportRequest() const;
+  // Shows the report; when it cannot be shown the volumes are told in a message instead.
+  void ShowVolumeReport() const;
 
   double volumeAbove = 0, volumeBelow = 0;
   // The reference grid's geometry, for the report.

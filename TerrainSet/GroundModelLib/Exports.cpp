@@ -1,6 +1,7 @@
 // Text exports of a grid (point file, point streams, triangle file), triangles into a triangle
 // quadtree, statistics and the report's tokens.
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -11,10 +12,12 @@
 #include "DTM.h"
 #include "ReckonLib.h"
 #include "ProgressDlg.h"
+#include "ReportView.h"
 #include "ReplaceFile.h"
 #include "SharedFile.h"
 #include "Strings.h"
 #include "TriSpanLib.h"
+#include "UserInterface.h"
 
 namespace {
 
@@ -465,4 +468,30 @@ std::vector<std::pair<std::string, std::string>> CDTM::GetReportTokens() {
   t.emplace_back("MoxACTUALMEANDEPTH", Printf("%.2f", amean));
   t.emplace_back("MoxPERCENTAGEINUSE", Printf("%.0f", used));
   return t;
+}
+
+// ---- reports ----
+
+namespace {
+std::atomic<ReportViewer> g_reportViewer{nullptr};
+}
+
+void SetReportViewer(ReportViewer viewer) { g_reportViewer = viewer; }
+
+int ShowReport(const sReportRequest& request) {
+  const ReportViewer viewer = g_reportViewer;
+  return viewer ? viewer(request) : -1;
+}
+
+void CDTM::ShowStatistics(const char* address) {
+  sReportRequest request;
+  request.address = address ? address : "res://GroundModelLib.dll/MatrixReport.html";
+  request.title = GetDTMString(3028);
+  request.tokens = GetReportTokens();
+  // A viewer that cannot show the page has said why; without one, say that there is none.
+  if (!g_reportViewer.load())
+    Vyk::Ui::Message(request.title + " cannot be shown: this program has no report window.", request.title,
+                     Vyk::Ui::MessageKind::Error);
+  else
+    ShowReport(request);
 }

@@ -237,7 +237,9 @@ TEST(TriangleQuadTree, SplitsFullLeavesAndFindsWhatAPlainSearchFinds) {
   ASSERT_TRUE(tree->insert(outside));
   EXPECT_GT(tree->Depth(), 2);
   EXPECT_LE(tree->Depth(), 11);
-  for (const CBox& area : {CBox(100, 200, 200, 100), CBox(-100, 5, 5, -100), CBox(0, 1000, 1000, 0), CBox(400, 400.5, 400.5, 400)}) {
+  // The last area lies wholly outside the tree's box: only the triangle reaching out finds it.
+  for (const CBox& area : {CBox(100, 200, 200, 100), CBox(-100, 5, 5, -100), CBox(0, 1000, 1000, 0), CBox(400, 400.5, 400.5, 400),
+                           CBox(-60, -40, -40, -60)}) {
     std::vector<int> plain;
     for (unsigned i = 0; i < tree->store().size(); ++i) {
       CTriangle t;
@@ -245,6 +247,9 @@ TEST(TriangleQuadTree, SplitsFullLeavesAndFindsWhatAPlainSearchFinds) {
       if (t.Box().Overlaps(area)) plain.push_back(static_cast<int>(i));
     }
     EXPECT_EQ(tree->Query(area), plain);
+    if (area.maxE < 0) {
+      EXPECT_EQ(plain.size(), 1u);
+    }
   }
   // One level only: everything stays in the root.
   std::unique_ptr<CTriangleQuadTree> flat(new CTriangleQuadTree(1, 40, CBox(0, 10, 10, 0), 0));

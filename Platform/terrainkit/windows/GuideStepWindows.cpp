@@ -4,6 +4,8 @@
 #include <wx/dcbuffer.h>
 #include <wx/html/htmlwin.h>
 #include <wx/image.h>
+#include <wx/filesys.h>
+#include <wx/mstream.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
@@ -14,25 +16,20 @@
 
 namespace {
 
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c; break;
-    }
+// "res:" addresses for the toolkit's HTML windows: the pages libraries registered.
+class CResourceAddressHandler : public wxFileSystemHandler {
+ public:
+  bool CanOpen(const wxString& location) override { return GetProtocol(location).Lower() == "res"; }
+  wxFSFile* OpenFile(wxFileSystem&, const wxString& location) override {
+    std::string bytes, why;
+    if (!CModuleResources::Find(location.ToStdString(wxConvUTF8), bytes, why)) return nullptr;
+    // An input stream made from an output stream owns a copy of its bytes.
+    wxMemoryOutputStream out;
+    out.Write(bytes.data(), bytes.size());
+    return new wxFSFile(new wxMemoryInputStream(out), location, GetMimeTypeFromExt(location), GetAnchor(location),
+                        wxDateTime::Now());
   }
-  return out;
-}
-
-void ReplaceAll(std::string& text, const std::string& token, const std::string& value) {
-  if (token.empty()) return;
-  for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size()))
-    text.replace(at, token.size(), value);
-}
+};
 
 }  // namespace
 
@@ -72,20 +69,32 @@ CVolumeDlg::CVolumeDlg(wxWindow* parent) : m_parent(parent) {}
 CVolumeDlg::~CVolumeDlg() = default;
 
 int CVolumeDlg::DoModal() {
-  std::ifstream in(m_strPageAddress, std::ios::binary);
-  std::ostringstream text;
-  if (!in || !(text << in.rdbuf())) {
-    Vyk::Ui::Message("The report page \"" + m_strPageAddress + "\" cannot be read.", "Melvo",
-                     Vyk::Ui::MessageKind::Error);
+  std::string text, why;
+  if (CModuleResources::IsResourceAddress(m_strPageAddress)) {
+    CModuleResources::Find(m_strPageAddress, text, why);
+  } else {
+    std::ifstream in(m_strPageAddress, std::ios::binary);
+    std::ostringstream read;
+    if (in && (read << in.rdbuf()))
+      text = read.str();
+    else
+      why = "The page \"" + m_strPageAddress + "\" cannot be read.";
+  }
+  if (!why.empty()) {
+    const std::string caption = m_strTitle.empty() ? std::string("Report") : m_strTitle;
+    Vyk::Ui::Message(why, caption, Vyk::Ui::MessageKind::Error);
     return -1;
   }
-  m_page = text.str();
-  for (const auto& [token, value] : m_tokens) ReplaceAll(m_page, token, Escaped(value));
+  InstallResourceAddresses();
+  m_page = FillReportAnchors(text, m_tokens, m_markupTokens);
   wxDialog dialog(m_parent, wxID_ANY, wxString::FromUTF8(m_strTitle), wxDefaultPosition, wxSize(560, 420),
                   wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   m_html = new wxHtmlWindow(&dialog, wxID_ANY, wxDefaultPosition, wxSize(540, 360));
   m_html->SetPage(wxString::FromUTF8(m_page));
+  // Links of the page resolve against its own address.
+  if (CModuleResources::IsResourceAddress(m_strPageAddress))
+    m_html->GetParser()->GetFS()->ChangePathTo(wxString::FromUTF8(m_strPageAddress));
   sizer->Add(m_html, 1, wxEXPAND | wxALL, 6);
   sizer->Add(dialog.CreateButtonSizer(wxOK), 0, wxALIGN_RIGHT | wxALL, 6);
   dialog.SetSizer(sizer);
@@ -94,6 +103,13 @@ int CVolumeDlg::DoModal() {
   m_window = nullptr;
   m_html = nullptr;
   return result;
+}
+
+void InstallResourceAddresses() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  wxFileSystem::AddHandler(new CResourceAddressHandler);
 }
 
 bool DDX_TextFloatFormatPrecision(wxTextCtrl* field, bool save, double& value, int decimals) {

@@ -5,6 +5,7 @@
 #include <wx/dialog.h>
 #include <wx/window.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,7 +37,8 @@ class GUIDESTEP_WINDOWS_API CPalettePreviewWnd : public wxWindow {
   Vyk::Canvas::CImage m_image;
 };
 
-// A dialog showing an HTML page (a file) with tokens replaced by texts.
+// A dialog showing an HTML report page whose values stand in named anchors. The page address is
+// "res://<library>/<page>" (a page a library registered with CModuleResources) or a file path.
 class GUIDESTEP_WINDOWS_API CVolumeDlg {
  public:
   explicit CVolumeDlg(wxWindow* parent);
@@ -44,16 +46,18 @@ class GUIDESTEP_WINDOWS_API CVolumeDlg {
   // The resource switches of the report's caller; nothing to switch here.
   void SetWizResource() { m_wizResource = true; }
   void SetOrgResource() { m_wizResource = false; }
-  // Shows the page: wxID_OK when closed. -1 when the page file cannot be read (after a message
-  // naming it); the page is then not shown.
+  // Shows the page: wxID_OK when closed. -1 when the page cannot be had (after a message naming
+  // the address and what is missing); the page is then not shown.
   int DoModal();
-  // The page's text after the tokens were replaced (also while the dialog is shown).
+  // The page's text after the anchors were filled (also while the dialog is shown).
   const std::string& PageText() const { return m_page; }
   wxDialog* Window() const { return m_window; }
   wxHtmlWindow* Html() const { return m_html; }
 
-  // Each token is replaced by its text everywhere in the page; the texts are HTML-escaped.
+  // Each anchor named by a token shows the token's text (HTML-escaped, except for the tokens in
+  // m_markupTokens, whose texts are the caller's own markup).
   std::vector<std::pair<std::string, std::string>> m_tokens;
+  std::set<std::string> m_markupTokens;
   std::string m_strPageAddress;
   std::string m_strExtra;
   std::string m_strTitle;
@@ -65,6 +69,10 @@ class GUIDESTEP_WINDOWS_API CVolumeDlg {
   wxDialog* m_window = nullptr;
   wxHtmlWindow* m_html = nullptr;
 };
+
+// Lets the toolkit's HTML windows open "res:" addresses (links between pages a library carries);
+// installed once, by the first report shown or by a caller.
+GUIDESTEP_WINDOWS_API void InstallResourceAddresses();
 
 // Exchanges a number with an edit field at a fixed number of decimals ("C" locale). Saving
 // refuses text that is not one number: a message, and false.

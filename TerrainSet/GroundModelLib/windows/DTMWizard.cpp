@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <wx/button.h>
+#include <wx/utils.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/radiobut.h>
@@ -9,11 +10,14 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <locale>
 #include <sstream>
+#include <stdexcept>
 
 #include "GuideStepLib.h"
 #include "ModelDialogs.h"
@@ -593,61 +597,174 @@ void CDTMdestinationPage::Apply() {
 
 // ---- difference page ----
 
-CDTMdiffPage::CDTMdiffPage(CDTMWizard* wizard) : CDTMWizardPage(wizard, kCaption) {
-  auto* grid = new wxFlexGridSizer(2, 3, 3);
-  grid->Add(new wxStaticText(this, wxID_ANY, "Secondary DTM"));
-  grid->Add(new wxTextCtrl(this, IDC_SECONDARY, ""), 1, wxEXPAND);
-  grid->Add(new wxStaticText(this, wxID_ANY, "Reference DTM"));
-  grid->Add(new wxTextCtrl(this, IDC_REFERENCE, ""), 1, wxEXPAND);
-  grid->Add(new wxStaticText(this, wxID_ANY, "Reference depth"));
-  grid->Add(new wxTextCtrl(this, IDC_DEPTH, "0"));
-  grid->Add(new wxStaticText(this, wxID_ANY, "Minimum difference"));
-  grid->Add(new wxTextCtrl(this, IDC_MIN, "", wxDefaultPosition, wxDefaultSize, wxTE_READONLY));
-  grid->Add(new wxStaticText(this, wxID_ANY, "Maximum difference"));
-  grid->Add(new wxTextCtrl(this, IDC_MAX, "", wxDefaultPosition, wxDefaultSize, wxTE_READONLY));
-  auto* evaluate = new wxButton(this, wxID_ANY, "Evaluate");
-  evaluate->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Evaluate(); });
+CDTMdiffPage::CDTMdiffPage(CDTMWizard* wizard) : CDTMWizardPage(wizard, "DTM Wizard - Differential DTM Page") {
   auto* top = new wxBoxSizer(wxVERTICAL);
-  top->Add(grid, 0, wxALL, 3);
-  top->Add(evaluate, 0, wxALL, 3);
+  auto* paths = new wxFlexGridSizer(3, 3, 3);
+  paths->AddGrowableCol(1);
+  paths->Add(new wxStaticText(this, wxID_ANY, "Secondary DTM"), 0, wxALIGN_CENTER_VERTICAL);
+  paths->Add(new wxTextCtrl(this, IDC_SECONDARY, "", wxDefaultPosition, wxSize(260, -1)), 1, wxEXPAND);
+  paths->Add(new wxButton(this, IDC_SECONDARY_BROWSE, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT));
+  paths->Add(new wxRadioButton(this, IDC_KIND_GRID, "Reference DTM", wxDefaultPosition, wxDefaultSize, wxRB_GROUP), 0,
+             wxALIGN_CENTER_VERTICAL);
+  paths->Add(new wxTextCtrl(this, IDC_REFERENCE, ""), 1, wxEXPAND);
+  paths->Add(new wxButton(this, IDC_REFERENCE_BROWSE, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT));
+  paths->Add(new wxRadioButton(this, IDC_KIND_DEPTH, "Reference depth"), 0, wxALIGN_CENTER_VERTICAL);
+  paths->Add(new wxTextCtrl(this, IDC_DEPTH, DepthText(0)));
+  paths->AddSpacer(0);
+  top->Add(paths, 0, wxEXPAND | wxALL, 3);
+  auto* limits = new wxFlexGridSizer(3, 3, 3);
+  limits->AddSpacer(0);
+  limits->Add(new wxStaticText(this, wxID_ANY, "Minimum Difference"));
+  limits->Add(new wxStaticText(this, wxID_ANY, "Maximum Difference"));
+  limits->Add(new wxStaticText(this, wxID_ANY, "D"), 0, wxALIGN_CENTER_VERTICAL);
+  limits->Add(new wxTextCtrl(this, IDC_MIN, Plain(0)));
+  limits->Add(new wxTextCtrl(this, IDC_MAX, Plain(0)));
+  top->Add(limits, 0, wxALL, 3);
+  top->Add(new wxStaticText(this, wxID_ANY,
+                            "( Reserve some extra space if you want to add values later that fall outside this scope )"),
+           0, wxALL, 3);
   SetSizerAndFit(top);
+  Radio(IDC_KIND_GRID)->SetValue(true);
+  FindWindow(IDC_SECONDARY_BROWSE)->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseSecondary(); });
+  FindWindow(IDC_REFERENCE_BROWSE)->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { BrowseReference(); });
+  for (int id : {int(IDC_KIND_GRID), int(IDC_KIND_DEPTH)})
+    Radio(id)->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnKindChanged(); });
+  for (int id : {int(IDC_REFERENCE), int(IDC_SECONDARY)})
+    Field(id)->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+      event.Skip();
+      // After the focus has moved: a click on Back or Finish is not overtaken by the evaluation.
+      CallAfter([this] { OnLeavePath(); });
+    });
+  Field(IDC_DEPTH)->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { Evaluate(); });
 }
 
 wxTextCtrl* CDTMdiffPage::Field(int id) const { return dynamic_cast<wxTextCtrl*>(FindWindow(id)); }
+wxRadioButton* CDTMdiffPage::Radio(int id) const { return dynamic_cast<wxRadioButton*>(FindWindow(id)); }
 
-void CDTMdiffPage::Read() {
-  m_calc.secondaryPath = Field(IDC_SECONDARY)->GetValue().ToStdString();
-  m_calc.referencePath = Field(IDC_REFERENCE)->GetValue().ToStdString();
-  double depth = 0;
-  m_calc.referenceKind = m_calc.referencePath.empty() ? 1 : 0;
-  if (Parse(Field(IDC_DEPTH)->GetValue(), depth)) m_calc.referenceDepth = depth;
-  m_calc.polygon.assign(m_wizard->m_pPolygon, m_wizard->m_pPolygon + (m_wizard->m_pPolygon ? m_wizard->m_nPolygonPoints : 0));
+std::string CDTMdiffPage::DepthText(double depth) {
+  std::string text = Format(depth, 3);
+  if (text.size() > 31) text.resize(31);
+  return text;
+}
+
+double CDTMdiffPage::DepthOfText(const std::string& whole) {
+  // The leading number of the first 31 characters, as the C library reads it in the "C" locale.
+  const std::string text = whole.substr(0, 31);
+  std::size_t at = text.find_first_not_of(" \t\r\n");
+  if (at == std::string::npos) return 0;
+  if (text[at] == '+') ++at;
+  double value = 0;
+  const auto result = std::from_chars(text.data() + at, text.data() + text.size(), value);
+  return result.ec == std::errc() && std::isfinite(value) ? value : 0;
+}
+
+bool CDTMdiffPage::Read() {
+  m_calc.referencePath = Field(IDC_REFERENCE)->GetValue().ToStdString(wxConvUTF8);
+  m_calc.secondaryPath = Field(IDC_SECONDARY)->GetValue().ToStdString(wxConvUTF8);
+  m_calc.referenceKind = Radio(IDC_KIND_DEPTH)->GetValue() ? 1 : 0;
+  m_calc.referenceDepth = DepthOfText(Field(IDC_DEPTH)->GetValue().ToStdString(wxConvUTF8));
+  m_calc.polygon.assign(m_wizard->m_pPolygon,
+                        m_wizard->m_pPolygon + (m_wizard->m_pPolygon ? std::max(m_wizard->m_nPolygonPoints, 0) : 0));
+  for (int id : {int(IDC_MIN), int(IDC_MAX)}) {
+    double value = 0;
+    if (!Parse(Field(id)->GetValue(), value) || !std::isfinite(value)) {
+      Vyk::Ui::Message("Please enter a number.", kCaption, Vyk::Ui::MessageKind::Warning);
+      Field(id)->SetFocus();
+      return false;
+    }
+    (id == IDC_MIN ? m_calc.minDiff : m_calc.maxDiff) = value;
+  }
+  return true;
+}
+
+void CDTMdiffPage::Write() {
+  Field(IDC_REFERENCE)->ChangeValue(wxString::FromUTF8(m_calc.referencePath));
+  Field(IDC_SECONDARY)->ChangeValue(wxString::FromUTF8(m_calc.secondaryPath));
+  Field(IDC_MIN)->ChangeValue(Plain(m_calc.minDiff));
+  Field(IDC_MAX)->ChangeValue(Plain(m_calc.maxDiff));
+  // The depth being typed is not rewritten under the user's hands.
+  if (wxWindow::FindFocus() != Field(IDC_DEPTH)) Field(IDC_DEPTH)->ChangeValue(DepthText(m_calc.referenceDepth));
+  Radio(m_calc.referenceKind == 1 ? IDC_KIND_DEPTH : IDC_KIND_GRID)->SetValue(true);
+}
+
+void CDTMdiffPage::SetButtons(int flags) {
+  m_buttons = flags;
+  if (m_wizard->GetCurrentPage() == this) m_wizard->SetWizardButtons(flags);
 }
 
 void CDTMdiffPage::OnSetActive() {
-  Read();
-  m_wizard->SetWizardButtons(ButtonFlags());
+  SetButtons(1);
+  OnKindChanged();
+}
+
+void CDTMdiffPage::OnKindChanged() {
+  const bool grid = !Radio(IDC_KIND_DEPTH)->GetValue();
+  Field(IDC_REFERENCE)->Enable(grid);
+  FindWindow(IDC_REFERENCE_BROWSE)->Enable(grid);
+  Field(IDC_DEPTH)->Enable(!grid);
+  Evaluate();
+}
+
+void CDTMdiffPage::OnLeavePath() {
+  const std::string reference = m_calc.referencePath, secondary = m_calc.secondaryPath;
+  m_calc.referencePath = Field(IDC_REFERENCE)->GetValue().ToStdString(wxConvUTF8);
+  m_calc.secondaryPath = Field(IDC_SECONDARY)->GetValue().ToStdString(wxConvUTF8);
+  if (m_calc.referencePath != reference || m_calc.secondaryPath != secondary) Evaluate();
+}
+
+void CDTMdiffPage::BrowseSecondary() {
+  Vyk::Ui::sOpenFilesRequest request;
+  request.title = GetDTMString(3011);
+  request.filter = GetDTMString(16);
+  request.defaultExtension = "mtr";
+  std::vector<std::string> paths;
+  if (!Vyk::Ui::ChooseFilesToOpen(request, paths) || paths.empty()) return;
+  Field(IDC_SECONDARY)->ChangeValue(wxString::FromUTF8(paths[0]));
+  Evaluate();
+}
+
+void CDTMdiffPage::BrowseReference() {
+  Vyk::Ui::sOpenFilesRequest request;
+  request.title = GetDTMString(3012);
+  request.filter = GetDTMString(16);
+  request.defaultExtension = "mtr";
+  std::vector<std::string> paths;
+  if (!Vyk::Ui::ChooseFilesToOpen(request, paths) || paths.empty()) return;
+  Field(IDC_REFERENCE)->ChangeValue(wxString::FromUTF8(paths[0]));
+  Evaluate();
 }
 
 void CDTMdiffPage::Evaluate() {
-  Read();
+  if (!Read()) return;
+  SetButtons(1);
+  if (!m_calc.InputsValid()) return;
   std::string message;
   if (!m_calc.Evaluate(message)) {
     if (!message.empty()) Vyk::Ui::Message(message, kCaption, Vyk::Ui::MessageKind::Error);
     return;
   }
-  Field(IDC_MIN)->ChangeValue(Format(m_calc.minDiff, 3));
-  Field(IDC_MAX)->ChangeValue(Format(m_calc.maxDiff, 3));
-  m_wizard->SetWizardButtons(ButtonFlags());
+  Write();
+  SetButtons(5);
 }
 
 bool CDTMdiffPage::OnWizardNext() {
-  Read();
+  if (!Read() || !m_calc.InputsValid()) return false;
   std::string message;
-  if (!m_calc.Finish(message)) {
-    if (!message.empty()) Vyk::Ui::Message(message, kCaption, Vyk::Ui::MessageKind::Error);
-    return false;
+  try {
+    wxBusyCursor wait;
+    if (!m_calc.Finish(message)) {
+      if (!message.empty()) Vyk::Ui::Message(message, kCaption, Vyk::Ui::MessageKind::Error);
+      return false;
+    }
+  } catch (const std::exception& e) {
+    // Anything else ends the wizard without a grid, and says why.
+    Vyk::Ui::Message(GetDTMString(3010) + e.what(), kCaption, Vyk::Ui::MessageKind::Error);
+    m_wizard->SetResult(nullptr, nullptr);
+    return true;
   }
+  // The volumes in the report (or, when it cannot be shown, in a message); the grid is handed
+  // over all the same.
+  m_calc.ShowVolumeReport();
   m_wizard->SetResult(std::move(m_calc.result), std::move(m_calc.palette));
   return true;
 }

@@ -137,18 +137,45 @@ class GROUNDMODEL_WINDOWS_API CDTMdestinationPage : public CDTMWizardPage {
 
 class GROUNDMODEL_WINDOWS_API CDTMdiffPage : public CDTMWizardPage {
  public:
-  enum { IDD = 4023, IDC_SECONDARY = 4030, IDC_REFERENCE = 4031, IDC_DEPTH = 4032, IDC_MIN = 4033, IDC_MAX = 4034 };
+  enum {
+    IDD = 4023,
+    IDC_REFERENCE = 4027,
+    IDC_REFERENCE_BROWSE = 4028,
+    IDC_DEPTH = 4029,
+    IDC_SECONDARY = 4040,
+    IDC_SECONDARY_BROWSE = 4041,
+    IDC_MIN = 4043,
+    IDC_MAX = 4044,
+    IDC_KIND_GRID = 5001,
+    IDC_KIND_DEPTH = 5002
+  };
   explicit CDTMdiffPage(CDTMWizard* wizard);
-  int ButtonFlags() const override { return m_calc.InputsValid() ? 5 : 1; }
+  int ButtonFlags() const override { return m_buttons; }
   void OnSetActive() override;
+  // The finish: the difference grid, its volumes and the report; false keeps the page.
   bool OnWizardNext() override;
-  // Reads the controls and shows the range of the differences.
+  // Reads the controls and shows the range of the differences; Finish is offered after success.
   void Evaluate();
+  // The reference kind's radios: the reference path or the depth enabled, then an evaluation.
+  void OnKindChanged();
+  // Leaving a path edit: an evaluation when a path changed.
+  void OnLeavePath();
+  void BrowseSecondary();
+  void BrowseReference();
   wxTextCtrl* Field(int id) const;
+  wxRadioButton* Radio(int id) const;
   CDTMdiffCalc m_calc;
 
+  // The reference depth's field: three decimals, at most 31 characters; text that holds no
+  // number reads as 0.
+  static std::string DepthText(double depth);
+  static double DepthOfText(const std::string& text);
+
  private:
-  void Read();
+  bool Read();
+  void Write();
+  void SetButtons(int flags);
+  int m_buttons = 1;
 };
 
 class GROUNDMODEL_WINDOWS_API CDTMWizard : public wxWizard {

@@ -1,6 +1,8 @@
 #include "ModelDialogs.h"
 
 #include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/image.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/sizer.h>
@@ -200,6 +202,51 @@ bool CImportDlg::Read() {
 void CImportDlg::OnOK(wxCommandEvent&) {
   if (Read()) EndModal(wxID_OK);
 }
+
+// ---- palette colour bar ----
+
+namespace {
+// The frame of the palette dialog: white, and the dialog's palette as a colour bar.
+class CPaletteFrame : public wxWindow {
+ public:
+  CPaletteFrame(CPaletteShowDlg* dialog, const wxPoint& at, const wxSize& size)
+      : wxWindow(dialog, CPaletteShowDlg::IDC_FRAME, at, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE),
+        m_dialog(dialog) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &CPaletteFrame::OnPaint, this);
+  }
+  Vyk::Canvas::CImage m_image;
+
+ private:
+  void OnPaint(wxPaintEvent&) {
+    wxPaintDC out(this);
+    const wxSize size = GetClientSize();
+    if (size.x <= 0 || size.y <= 0) return;
+    m_image = Vyk::Canvas::CImage(size.x, size.y);
+    Vyk::Canvas::CDrawContext dc(&m_image);
+    dc.FillSolidRect(0, 0, size.x, size.y, 0xFFFFFF);
+    Vyk::Canvas::RECT rect{0, 0, size.x, size.y};
+    if (m_dialog->m_pPalette) PaletteDraw(dc, rect, m_dialog->m_pPalette, nullptr, nullptr, 0, 0);
+    wxImage shown(size.x, size.y);
+    for (int y = 0; y < size.y; ++y)
+      for (int x = 0; x < size.x; ++x) {
+        const Vyk::Canvas::ARGB p = m_image.GetStraight(x, y);
+        shown.SetRGB(x, y, Vyk::Canvas::RedOf(p), Vyk::Canvas::GreenOf(p), Vyk::Canvas::BlueOf(p));
+      }
+    out.DrawBitmap(wxBitmap(shown), 0, 0);
+  }
+  CPaletteShowDlg* m_dialog;
+};
+}  // namespace
+
+CPaletteShowDlg::CPaletteShowDlg(wxWindow* parent) : wxDialog(parent, IDD, "Dialog") {
+  m_frame = new CPaletteFrame(this, wxPoint(10, 10), wxSize(60, 100));
+  auto* close = new wxButton(this, wxID_OK, "Close", wxPoint(80, 10));
+  close->SetDefault();
+  SetClientSize(80 + close->GetSize().x + 10, 120);
+}
+
+const Vyk::Canvas::CImage& CPaletteShowDlg::LastImage() const { return static_cast<CPaletteFrame*>(m_frame)->m_image; }
 
 // ---- palette choice ----
 

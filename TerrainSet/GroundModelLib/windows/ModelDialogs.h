@@ -1,7 +1,7 @@
 #pragma once
 // The terrain grid library's small modal dialogs: the XYZ import corrections (2002), the update
-// mode (4003) and the choice of a palette from a palette database (3155), with GetDepthPalette
-// over the last.
+// mode (4003), the colour bar of a palette (4000) and the choice of a palette from a palette
+// database (3155), with GetDepthPalette over the last.
 
 #include <wx/dialog.h>
 
@@ -10,6 +10,7 @@
 
 #include "DTM.h"
 #include "GuideStepLib.h"
+#include "Image.h"
 #include "ProgressWnd.h"
 
 class wxChoice;
@@ -65,6 +66,21 @@ class GROUNDMODEL_WINDOWS_API CImportDlg : public wxDialog {
   void Recompute(int axis);
   void OnOK(wxCommandEvent& event);
   wxChoice* m_list = nullptr;
+};
+
+// Shows a depth palette: its frame (4000) painted white with the palette's colour bar in it on
+// every paint, and a default button "Close".
+class GROUNDMODEL_WINDOWS_API CPaletteShowDlg : public wxDialog {
+ public:
+  enum { IDD = 4000, IDC_FRAME = 4000 };
+  explicit CPaletteShowDlg(wxWindow* parent = nullptr);
+  // The frame the bar is drawn in, and what its last paint drew (client pixels of the frame).
+  wxWindow* Frame() const { return m_frame; }
+  const Vyk::Canvas::CImage& LastImage() const;
+  CDepthPaletteBase* m_pPalette = nullptr;  // set by the caller, not owned
+
+ private:
+  wxWindow* m_frame = nullptr;
 };
 
 class GROUNDMODEL_WINDOWS_API CSelectPaletteDlg : public wxDialog {

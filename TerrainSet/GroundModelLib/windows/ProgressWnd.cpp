@@ -6,6 +6,9 @@
 #include <wx/gauge.h>
 #include <wx/stattext.h>
 
+#include "GuideStepWindows.h"
+#include "ReportView.h"
+
 namespace {
 constexpr int kBarLeft = 12, kBarTop = 34, kBarWidth = 300, kBarHeight = 20;
 
@@ -96,6 +99,19 @@ void CProgressWnd::OnClose(wxCloseEvent& event) {
 }
 
 namespace {
+int ShowReportWindow(const sReportRequest& request) {
+  if (!wxTheApp) return -1;
+  CVolumeDlg dialog(nullptr);
+  dialog.m_strPageAddress = request.address;
+  dialog.m_strTitle = request.title;
+  dialog.m_tokens = request.tokens;
+  dialog.m_markupTokens = request.markupTokens;
+  dialog.SetWizResource();
+  const int result = dialog.DoModal();
+  dialog.SetOrgResource();
+  return result;
+}
+
 IProgressView* MakeProgressWindow(CProgressDlg& dialog, void* parent) {
   if (!wxTheApp) return nullptr;
   return new CProgressWnd(dialog, OwnerOf(static_cast<wxWindow*>(parent)));
@@ -112,4 +128,5 @@ void CloseTopWindow() {
 extern "C" void InitDTMDLLExt() {
   CProgressDlg::SetViewFactory(&MakeProgressWindow);
   CProgressDlg::SetCloseApplication(&CloseTopWindow);
+  SetReportViewer(&ShowReportWindow);
 }

@@ -45,6 +45,7 @@ class GROUNDMODEL_WINDOWS_API CProgressWnd : public wxDialog, public IProgressVi
   bool m_secondShown = false;
 };
 
-// Starts the library's windows for the calling program: progress dialogs get their window and
-// Yes in the cancel question closes the top window normally. The process locale is not touched.
+// Starts the library's windows for the calling program: progress dialogs get their window, reports
+// their dialog, and Yes in the cancel question closes the top window normally. The process locale
+// is not touched.
 extern "C" GROUNDMODEL_WINDOWS_API void InitDTMDLLExt();

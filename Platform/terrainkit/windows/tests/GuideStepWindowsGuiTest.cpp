@@ -41,11 +41,12 @@ TEST(PalettePreview, PaintsItsPaletteWhenInvalidated) {
 TEST(VolumeDlg, TokensReplacedAndClosedWithOk) {
   Vyk::Test::CTempFolder folder("volumedlg");
   const std::string page = folder.File("report.html");
-  std::ofstream(page) << "<html><body><h1>%TITLE%</h1><p>Volume: %VOLUME% m3, again %VOLUME%</p></body></html>";
+  std::ofstream(page) << "<html><body><h1><a name=\"Title\">-</a></h1><p>Volume: <a name=\"Volume\">0</a> m3, "
+                         "again <a name=\"Volume\">0</a></p></body></html>";
   CVolumeDlg dialog(nullptr);
   dialog.m_strPageAddress = page;
   dialog.m_strTitle = "Volume report";
-  dialog.m_tokens = {{"%TITLE%", "Dredging <north>"}, {"%VOLUME%", "1234.50"}};
+  dialog.m_tokens = {{"Title", "Dredging <north>"}, {"Volume", "1234.50"}};
   dialog.SetWizResource();
   wxString shown;
   CGuiScript script;
@@ -75,6 +76,60 @@ TEST(VolumeDlg, MissingPageIsNotShown) {
   EXPECT_EQ(dialog.DoModal(), -1);
   ASSERT_EQ(sink.Messages().size(), 1u);
   EXPECT_NE(sink.Messages()[0].text.find("/no/such/report.html"), std::string::npos);
+}
+
+// A page a library carries, its anchors filled (a file name with "<&>" shows as typed, a
+// caller's markup as markup), and a link to a second page of the library followed.
+TEST(VolumeDlg, PageOfALibraryByItsAddress) {
+  CModuleResources::Register("ReportTestLib", "Report.html",
+                             "<html><head><title>Test report</title></head><body><p>File: <a name=\"File\">-</a></p>"
+                             "<p><a name=\"Table\"> </a></p><p><a href=\"Second.html\">more</a></p></body></html>");
+  CModuleResources::Register("ReportTestLib", "Second.html", "<html><body><p>The second page</p></body></html>");
+  CVolumeDlg dialog(nullptr);
+  dialog.m_strPageAddress = "res://ReportTestLib.dll/Report.html";
+  dialog.m_strTitle = "Volumetric Report";
+  dialog.m_tokens = {{"File", "C:/survey <&> north.mtr"}, {"Table", "<table><tr><td>cell one</td></tr></table>"}};
+  dialog.m_markupTokens = {"Table"};
+  wxString first, second, caption;
+  CGuiScript script;
+  script.Step("opened", [] {}, [&] { return dialog.Window() && dialog.Window()->IsShown(); })
+      .Step("read", [&] {
+        first = dialog.Html()->ToText();
+        caption = dialog.Window()->GetTitle();
+        dialog.Html()->LoadPage("Second.html");
+      })
+      .Step("second page", [&] { second = dialog.Html()->ToText(); })
+      .Step("close", [&] { dialog.Window()->EndModal(wxID_OK); }, [&] { return dialog.Window() == nullptr; });
+  script.Start();
+  EXPECT_EQ(dialog.DoModal(), wxID_OK);
+  EXPECT_FALSE(script.TimedOut()) << script.StuckAt();
+  EXPECT_EQ(caption, "Volumetric Report");
+  EXPECT_NE(first.find("File: C:/survey <&> north.mtr"), wxString::npos) << first;
+  EXPECT_NE(first.find("cell one"), wxString::npos) << first;
+  EXPECT_EQ(first.find("<td>"), wxString::npos) << "the table is markup, not text: " << first;
+  EXPECT_NE(dialog.PageText().find("survey &lt;&amp;&gt; north.mtr"), std::string::npos);
+  EXPECT_NE(second.find("The second page"), wxString::npos) << second;
+  CModuleResources::Unregister("ReportTestLib", "Report.html");
+  CModuleResources::Unregister("ReportTestLib", "Second.html");
+}
+
+TEST(VolumeDlg, UnknownLibraryPageSaysWhatIsMissing) {
+  Vyk::Ui::CRecordingUserInterface sink;
+  Vyk::Ui::CScopedUserInterface scope(sink);
+  CModuleResources::Register("ReportTestLib", "Report.html", "<html></html>");
+  for (const char* address : {"res://ReportTestLib.dll/Missing.html", "res://NoSuchLib.dll/Report.html"}) {
+    SCOPED_TRACE(address);
+    sink.Clear();
+    CVolumeDlg dialog(nullptr);
+    dialog.m_strPageAddress = address;
+    dialog.m_strTitle = "Matrix Report";
+    EXPECT_EQ(dialog.DoModal(), -1);
+    ASSERT_EQ(sink.Messages().size(), 1u);
+    EXPECT_NE(sink.Messages()[0].text.find(address), std::string::npos) << sink.Messages()[0].text;
+    EXPECT_NE(sink.Messages()[0].text.find("cannot be found"), std::string::npos) << sink.Messages()[0].text;
+    EXPECT_EQ(dialog.Window(), nullptr);
+  }
+  CModuleResources::Unregister("ReportTestLib", "Report.html");
 }
 
 TEST(NumberField, FixedDecimalsBothWays) {

@@ -4,7 +4,9 @@
 #include "DTMWizard.h"
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/html/htmlwin.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -40,6 +42,31 @@ void ClickButton(wxWindow* button) {
   Vyk::Test::Settle(50);
   sim.MouseClick();
   Vyk::Test::Settle(100);
+}
+
+// A plain grid file of 3 x 2 cells of 2 m at (100, 200), coded 1.5..8 by 0.0001 m, holding the
+// given depths, row 0 first.
+void WriteGrid(const std::string& file, const double depths[6]) {
+  CDTM grid(file.c_str(), Gridpt(100, 200, 0), 3, 2, 2.0, 2.0, 0.0, 0);
+  grid.SetMinMaxDepth(1.5, 8, 0.0001, 0);
+  for (int i = 0; i < 6; ++i) {
+    bool ok = true;
+    grid.Update(i % 3 + 0.5, i / 3 + 0.5, depths[i], &ok, CGPM::UPD_OVERWRITE);
+  }
+}
+
+// The shown dialog with this caption (a report the code under test opened), null when none.
+wxDialog* ShownDialog(const wxString& caption) {
+  for (wxWindow* window : wxTopLevelWindows)
+    if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsShown() && dialog->GetTitle() == caption)
+      return dialog;
+  return nullptr;
+}
+
+wxHtmlWindow* HtmlOf(wxWindow* window) {
+  for (wxWindow* child : window->GetChildren())
+    if (auto* html = dynamic_cast<wxHtmlWindow*>(child)) return html;
+  return nullptr;
 }
 
 }  // namespace
@@ -225,4 +252,149 @@ TEST(DTMWizard, DifferenceRoadShowsOnlyTheDifferencePage) {
     EXPECT_FALSE(wizard.FindWindow(wxID_FORWARD)->IsEnabled());
   });
   EXPECT_EQ(wizard.Result(), nullptr);
+}
+
+// The difference page's controls by their ids; the reference depth road evaluated per keystroke
+// (5 over depths 2.3456..7.8912: -2.655 and 2.892); Finish opens the volume report and the
+// wizard hands over the difference grid with its red-to-magenta palette.
+TEST(DTMWizard, DifferencePageByDepthOpensTheVolumeReport) {
+  Vyk::Ui::CRecordingUserInterface sink;
+  Vyk::Ui::CScopedUserInterface scope(sink);
+  InitDTMDLLExt();
+  Vyk::Test::CTempFolder folder;
+  const std::string secondary = folder.File("survey <&> north.mtr");
+  const double depths[6] = {2.3456, 7.8912, 4, 4, 5, 6};
+  WriteGrid(secondary, depths);
+  CDTMWizard wizard(nullptr);
+  wizard.m_nHint = CDTMWizard::HINT_DIFFERENTIAL;
+  wxString report;
+  const bool finished = RunDriven(wizard, [&] {
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return wizard.GetCurrentPage() == wizard.DiffPage(); }));
+    CDTMdiffPage* page = wizard.DiffPage();
+    EXPECT_EQ(wizard.GetTitle(), "DTM Wizard - Differential DTM Page");
+    for (int id : {4027, 4029, 4040, 4043, 4044}) EXPECT_NE(dynamic_cast<wxTextCtrl*>(page->FindWindow(id)), nullptr) << id;
+    for (int id : {4028, 4041}) EXPECT_NE(dynamic_cast<wxButton*>(page->FindWindow(id)), nullptr) << id;
+    for (int id : {5001, 5002}) EXPECT_NE(dynamic_cast<wxRadioButton*>(page->FindWindow(id)), nullptr) << id;
+    EXPECT_EQ(page->Radio(5001)->GetLabel(), "Reference DTM");
+    EXPECT_EQ(page->Radio(5002)->GetLabel(), "Reference depth");
+    EXPECT_TRUE(page->Radio(5001)->GetValue());
+    EXPECT_TRUE(page->Field(4027)->IsEnabled());
+    EXPECT_FALSE(page->Field(4029)->IsEnabled());
+    EXPECT_EQ(page->Field(4029)->GetValue(), "0.000");
+    // The secondary grid through its browse button: still no reference grid, Back only.
+    sink.ScriptFiles({secondary});
+    ClickButton(page->FindWindow(4041));
+    ASSERT_EQ(sink.FileRequests().size(), 1u);
+    EXPECT_EQ(sink.FileRequests()[0].title, "Select a survey DTM");
+    EXPECT_EQ(sink.FileRequests()[0].defaultExtension, "mtr");
+    EXPECT_EQ(page->Field(4040)->GetValue().ToStdString(wxConvUTF8), secondary);
+    EXPECT_EQ(wizard.WizardButtons(), 1);
+    // Reference depth: the depth edit instead of the path, evaluated at once against depth 0.
+    ClickButton(page->Radio(5002));
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return wizard.WizardButtons() == 5; }));
+    EXPECT_FALSE(page->Field(4027)->IsEnabled());
+    EXPECT_FALSE(page->FindWindow(4028)->IsEnabled());
+    EXPECT_TRUE(page->Field(4029)->IsEnabled());
+    EXPECT_EQ(page->Field(4043)->GetValue(), "2.345");
+    EXPECT_EQ(page->Field(4044)->GetValue(), "7.892");
+    // Typing 5: each keystroke evaluates.
+    page->Field(4029)->SetFocus();
+    page->Field(4029)->SelectAll();
+    Vyk::Test::Settle(50);
+    wxUIActionSimulator sim;
+    sim.Char('5');
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return page->Field(4043)->GetValue() == "-2.655"; }))
+        << page->Field(4043)->GetValue();
+    EXPECT_EQ(page->Field(4044)->GetValue(), "2.892");
+    EXPECT_EQ(page->Field(4029)->GetValue(), "5") << "the depth being typed is left as typed";
+    // Finish: the report, read and closed.
+    Vyk::Test::CGuiScript script;
+    script.Step("report", [] {}, [&] { return ShownDialog("Volumetric Report") != nullptr; })
+        .Step("read", [&] { report = HtmlOf(ShownDialog("Volumetric Report"))->ToText(); })
+        .Step("close", [&] { ShownDialog("Volumetric Report")->EndModal(wxID_OK); });
+    script.Start();
+    ClickButton(wizard.FindWindow(wxID_FORWARD));
+    Vyk::Test::WaitFor([&] { return !wizard.IsShown(); }, 20000);
+    EXPECT_FALSE(script.TimedOut()) << script.StuckAt();
+  });
+  EXPECT_TRUE(finished);
+  EXPECT_NE(report.find("Total volume above reference level: 18.62"), wxString::npos) << report;
+  EXPECT_NE(report.find("Total volume below reference level: 15.56"), wxString::npos) << report;
+  EXPECT_NE(report.find(wxString::FromUTF8("Secondary DTM:" )), wxString::npos) << report;
+  EXPECT_NE(report.find(wxString::FromUTF8(secondary)), wxString::npos) << "the name with <&> as typed: " << report;
+  EXPECT_NE(report.find("Number of Cells in X-direction:\n3\n"), wxString::npos) << report;
+  ASSERT_NE(wizard.Result(), nullptr);
+  ASSERT_NE(wizard.Palette(), nullptr);
+  const auto& colours = wizard.Palette()->GetDepthColorList();
+  ASSERT_EQ(colours.size(), 2u);
+  EXPECT_DOUBLE_EQ(colours[0].depth, -2.655);
+  EXPECT_EQ(colours[0].colour, 0x0000FFu);
+  EXPECT_DOUBLE_EQ(colours[1].depth, 2.892);
+  EXPECT_EQ(colours[1].colour, 0xFF00FFu);
+  double d = 0;
+  ASSERT_TRUE(wizard.Result()->GetDepthLocal(0, 0, d));
+  EXPECT_NEAR(d, 2.3456 - 5, 0.001);
+  EXPECT_TRUE(sink.Messages().empty()) << sink.Messages()[0].text;
+}
+
+// A depth text that holds no number reads as 0; the page's own exchange keeps three decimals and
+// at most 31 characters.
+TEST(DTMWizard, DifferencePageDepthField) {
+  const struct {
+    const char* text;
+    double depth;
+  } reads[] = {{"5", 5}, {" -2.5x", -2.5}, {"abc", 0}, {"", 0}, {"+1e1", 10}, {"nan", 0}, {"1e999", 0}};
+  for (const auto& r : reads) EXPECT_DOUBLE_EQ(CDTMdiffPage::DepthOfText(r.text), r.depth) << r.text;
+  EXPECT_EQ(CDTMdiffPage::DepthText(5), "5.000");
+  EXPECT_EQ(CDTMdiffPage::DepthText(-2.0005), "-2.001");
+  EXPECT_EQ(CDTMdiffPage::DepthText(1e40).size(), 31u);
+}
+
+// The reference grid typed into its edit: leaving the edit evaluates; Finish reports the volumes
+// inside the wizard's polygon with its table of points (all but the closing one).
+TEST(DTMWizard, DifferencePageAgainstAReferenceGridInsideAPolygon) {
+  Vyk::Ui::CRecordingUserInterface sink;
+  Vyk::Ui::CScopedUserInterface scope(sink);
+  InitDTMDLLExt();
+  Vyk::Test::CTempFolder folder;
+  const std::string secondary = folder.File("survey.mtr"), reference = folder.File("reference.mtr");
+  const double s[6] = {2.3456, 7.8912, 4, 4, 5, 6}, r[6] = {3, 3, 3, 3, 3, 3};
+  WriteGrid(secondary, s);
+  WriteGrid(reference, r);
+  const Gridpt polygon[4] = {Gridpt(99, 199, 0), Gridpt(103, 199, 0), Gridpt(103, 205, 0), Gridpt(99, 199, 0)};
+  CDTMWizard wizard(nullptr);
+  wizard.m_nHint = CDTMWizard::HINT_DIFFERENTIAL;
+  wizard.m_pPolygon = polygon;
+  wizard.m_nPolygonPoints = 4;
+  wxString report;
+  RunDriven(wizard, [&] {
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return wizard.GetCurrentPage() == wizard.DiffPage(); }));
+    CDTMdiffPage* page = wizard.DiffPage();
+    page->Field(4044)->SetFocus();
+    Vyk::Test::Settle(50);
+    page->Field(4040)->ChangeValue(wxString::FromUTF8(secondary));
+    page->Field(4027)->ChangeValue(wxString::FromUTF8(reference));
+    Vyk::Test::Settle(50);
+    EXPECT_EQ(wizard.WizardButtons(), 1) << "nothing evaluated before a path edit is left";
+    page->Field(4027)->SetFocus();
+    Vyk::Test::Settle(50);
+    page->Field(4043)->SetFocus();  // leaving the reference path
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return wizard.WizardButtons() == 5; }));
+    EXPECT_EQ(page->Field(4043)->GetValue(), "-0.655");
+    EXPECT_EQ(page->Field(4044)->GetValue(), "4.892");
+    Vyk::Test::CGuiScript script;
+    script.Step("report", [] {}, [&] { return ShownDialog("Volumetric Report") != nullptr; })
+        .Step("read", [&] { report = HtmlOf(ShownDialog("Volumetric Report"))->ToText(); })
+        .Step("close", [&] { ShownDialog("Volumetric Report")->EndModal(wxID_OK); });
+    script.Start();
+    ClickButton(wizard.FindWindow(wxID_FORWARD));
+    Vyk::Test::WaitFor([&] { return !wizard.IsShown(); }, 20000);
+    EXPECT_FALSE(script.TimedOut()) << script.StuckAt();
+  });
+  ASSERT_NE(wizard.Result(), nullptr);
+  for (const char* expected : {"Reference DTM:\n", "reference.mtr", "Bounding Polygon", "Easting", "Northing",
+                               "Point 1\n99.00\n199.00\n", "Point 3\n103.00\n205.00"})
+    EXPECT_NE(report.find(wxString::FromUTF8(expected)), wxString::npos) << expected << "\n" << report;
+  EXPECT_EQ(report.find("Point 4"), wxString::npos) << "the closing point is not listed";
+  EXPECT_TRUE(sink.Messages().empty());
 }

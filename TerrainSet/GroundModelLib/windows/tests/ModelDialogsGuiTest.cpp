@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
@@ -149,4 +152,82 @@ TEST(PaletteChoice, UnreadableDatabaseSaysSoAndGivesNothing) {
   ASSERT_EQ(sink.Messages().size(), 1u);
   EXPECT_EQ(sink.Messages()[0].text, "No palettes found in this database.");
   EXPECT_EQ(Vyk::Test::FindShownTopLevel<CSelectPaletteDlg>(), nullptr);
+}
+
+namespace {
+
+// What the screen shows at (x, y) of the window's client area.
+wxColour ScreenPixel(wxWindow* window, int x, int y) {
+  wxScreenDC screen;
+  wxBitmap bitmap(1, 1);
+  wxMemoryDC memory(bitmap);
+  const wxPoint at = window->ClientToScreen(wxPoint(x, y));
+  memory.Blit(0, 0, 1, 1, &screen, at.x, at.y);
+  memory.SelectObject(wxNullBitmap);
+  const wxImage image = bitmap.ConvertToImage();
+  return wxColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
+}
+
+}  // namespace
+
+// Frame 4000 of 60 x 100 pixels: a black frame around rows 1..98, each row the colour of the
+// depth at its middle. Depths 0 (green 255) to 100 (red 200, green 55): row r is at depth r + 0.5,
+// so red 2r + 1 and green 254 - 2r.
+TEST(PaletteShowDialog, ColourBarInItsFramePixelByPixel) {
+  CDBDepthPalette palette;
+  palette.InsertDepthColor(0, Vyk::Canvas::RGB(0, 255, 0));
+  palette.InsertDepthColor(100, Vyk::Canvas::RGB(200, 55, 0));
+  CPaletteShowDlg dlg(nullptr);
+  EXPECT_EQ(dlg.GetId(), 4000);
+  EXPECT_EQ(dlg.GetTitle(), "Dialog");
+  EXPECT_EQ(dlg.Frame()->GetId(), 4000);
+  ASSERT_EQ(dlg.Frame()->GetClientSize(), wxSize(60, 100));
+  auto* close = dynamic_cast<wxButton*>(dlg.FindWindow(wxID_OK));
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->GetLabel(), "Close");
+  dlg.m_pPalette = &palette;
+  dlg.Show();
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return dlg.LastImage().Height() == 100; }));
+  const Vyk::Canvas::CImage& image = dlg.LastImage();
+  auto rgb = [&](int x, int y) {
+    const Vyk::Canvas::ARGB p = image.GetStraight(x, y);
+    return Vyk::Canvas::RGB(Vyk::Canvas::RedOf(p), Vyk::Canvas::GreenOf(p), Vyk::Canvas::BlueOf(p));
+  };
+  for (int x : {0, 59}) EXPECT_EQ(rgb(x, 50), 0u) << "side " << x;
+  for (int y : {0, 99}) EXPECT_EQ(rgb(30, y), 0u) << "edge " << y;
+  for (int r : {1, 10, 49, 50, 98}) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(rgb(1, r), Vyk::Canvas::RGB(2 * r + 1, 254 - 2 * r, 0));
+    EXPECT_EQ(rgb(58, r), Vyk::Canvas::RGB(2 * r + 1, 254 - 2 * r, 0));
+  }
+  // What the screen shows is what was drawn.
+  Vyk::Test::Settle(100);
+  EXPECT_EQ(ScreenPixel(dlg.Frame(), 30, 10), wxColour(21, 234, 0));
+  EXPECT_EQ(ScreenPixel(dlg.Frame(), 0, 10), wxColour(0, 0, 0));
+  // Without a palette the frame is white only.
+  dlg.m_pPalette = nullptr;
+  dlg.Frame()->Refresh();
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return rgb(0, 0) == 0xFFFFFFu; }));
+  for (int y : {0, 10, 99})
+    for (int x : {0, 30, 59}) EXPECT_EQ(rgb(x, y), 0xFFFFFFu) << x << "," << y;
+  dlg.Hide();
+}
+
+TEST(PaletteShowDialog, CloseEndsItWithOk) {
+  CDBDepthPalette palette;
+  palette.InsertDepthColor(0, 0x0000FF);
+  palette.InsertDepthColor(10, 0xFF00FF);
+  CPaletteShowDlg dlg(nullptr);
+  dlg.m_pPalette = &palette;
+  Vyk::Test::CGuiScript script;
+  script.Step("shown", [] {}, [&] { return dlg.IsShown() && dlg.LastImage().Height() == 100; })
+      .Step("Close", [&] {
+        wxWindow* close = dlg.FindWindow(wxID_OK);
+        wxUIActionSimulator sim;
+        sim.MouseMove(close->GetScreenPosition() + wxPoint(close->GetSize().x / 2, close->GetSize().y / 2));
+        sim.MouseClick();
+      }, [&] { return !dlg.IsShown(); });
+  script.Start();
+  EXPECT_EQ(dlg.ShowModal(), wxID_OK);
+  EXPECT_FALSE(script.TimedOut()) << script.StuckAt();
 }

@@ -1,0 +1,21 @@
+# Writes a C++ source that carries files as bytes and registers them with CModuleResources when
+# the library holding it is loaded, so that "res://<MODULE>/<file name>" finds them.
+#   cmake -DMODULE=<library> -DOUTPUT=<file.cpp> -DFILES=<a|b|...> -P EmbedPages.cmake
+string(REPLACE "|" ";" FILES "${FILES}")
+set(source "// Generated from the report pages; do not edit.\n#include <string_view>\n\n#include \"GuideStepLib.h\"\n\nnamespace {\n")
+set(registrations "")
+set(index 0)
+foreach(file IN LISTS FILES)
+  file(READ "${file}" hex HEX)
+  string(LENGTH "${hex}" digits)
+  math(EXPR size "${digits} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+  get_filename_component(name "${file}" NAME)
+  string(APPEND source "const char kPage${index}[] = {\n${bytes}'\\0'};\n")
+  string(APPEND registrations "    CModuleResources::Register(\"${MODULE}\", \"${name}\", std::string_view(kPage${index}, ${size}));\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND source "\n[[maybe_unused]] const bool kRegistered = [] {\n${registrations}    return true;\n}();\n\n}  // namespace\n")
+file(WRITE "${OUTPUT}.tmp" "${source}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")
