@@ -13,6 +13,14 @@ namespace {
 constexpr double kPi = 3.1415926535898;
 
 [[noreturn]] void InvalidSize() { throw new CMatrixException("CDTM", 569, "Invalid DTM size", 0); }
+
+// Grid coordinates this little below 0 are the rounding of a position on the grid's left or
+// lower edge (a corner turned with a rotated grid), not of one outside it.
+constexpr double kEdgeRounding = 1e-9;
+
+// The whole cell that holds grid coordinate v: rounded down, so that a position less than a
+// cell left of or below the grid lies in no cell of it (-1 and below), not in the first one.
+double WholeCell(double v) { return v < 0.0 && v >= -kEdgeRounding ? 0.0 : std::floor(v); }
 }  // namespace
 
 // ---- depth coder ----
@@ -223,7 +231,7 @@ void CDTM::xy2EN(const double& x, const double& y, Gridpt& out) const {
 }
 
 int CDTM::xy2ENH(const double& x, const double& y, Gridpt& out) const {
-  const double cx = std::trunc(x), cy = std::trunc(y);
+  const double cx = WholeCell(x), cy = WholeCell(y);
   xy2EN(cx + 0.5, cy + 0.5, out);
   if (!(cx >= 0.0 && cx < Header().columns && cy >= 0.0 && cy < Header().rows)) return 0;
   double depth = 0;
@@ -241,9 +249,12 @@ void CDTM::EN2xy(const double& E, const double& N, double& x, double& y) const {
 void CDTM::EN2xy(const Gridpt& p, unsigned long& x, unsigned long& y) const {
   double fx = 0, fy = 0;
   EN2xy(p, fx, fy);
-  // Outside positions (negative, NaN, beyond 32 bits) become an index no grid has.
-  x = (fx > -1.0 && fx < 4294967296.0) ? static_cast<unsigned long>(std::trunc(fx) < 0 ? 0 : fx) : ~0ul;
-  y = (fy > -1.0 && fy < 4294967296.0) ? static_cast<unsigned long>(std::trunc(fy) < 0 ? 0 : fy) : ~0ul;
+  // Outside positions (left of or below the grid, however close; NaN; beyond 32 bits) become an
+  // index no grid has.
+  fx = WholeCell(fx);
+  fy = WholeCell(fy);
+  x = (fx >= 0.0 && fx < 4294967296.0) ? static_cast<unsigned long>(fx) : ~0ul;
+  y = (fy >= 0.0 && fy < 4294967296.0) ? static_cast<unsigned long>(fy) : ~0ul;
 }
 
 bool CDTM::GetDepthLocal(const unsigned long& x, const unsigned long& y, double& depth) const {
@@ -267,6 +278,12 @@ void CDTM::Add(const Gridpt&, const Gridpt&, bool*, CGPM::UPDATEMODE) {}
 void CDTM::Add(const Gridpt& point, bool* ok, CGPM::UPDATEMODE mode) {
   double x = 0, y = 0;
   EN2xy(point, x, y);
+  // A point left of or below the grid is outside it, however close: Update, which truncates,
+  // would put one less than a cell away into the first column or row.
+  if (!(WholeCell(x) >= 0.0 && WholeCell(y) >= 0.0)) {
+    if (ok) *ok = false;
+    return;
+  }
   Update(x, y, -point.z, ok, mode);
 }
 

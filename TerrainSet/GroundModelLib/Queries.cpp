@@ -74,16 +74,14 @@ bool CDTM::GetDepthLocalInterpolated(const double& x, const double& y, double& d
 }
 
 bool CDTM::GetDepth(const Gridpt& p, double& depth, _INTERPOLATION_MODE mode) const {
-  double x = 0, y = 0;
-  EN2xy(p, x, y);
   if (mode == INTERPOLATION_NONE) {
-    uint32_t cx = 0, cy = 0;
-    if (!CellIndex(std::trunc(x), Header().columns, cx) || !CellIndex(std::trunc(y), Header().rows, cy)) {
-      depth = 0;
-      return false;
-    }
+    // The cell under the position; one outside the grid, however close, has no depth.
+    unsigned long cx = 0, cy = 0;
+    EN2xy(p, cx, cy);
     return GetDepthLocal(cx, cy, depth);
   }
+  double x = 0, y = 0;
+  EN2xy(p, x, y);
   return GetDepthLocalInterpolated(x, y, depth, mode);
 }
 

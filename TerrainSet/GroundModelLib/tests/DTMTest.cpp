@@ -6,12 +6,14 @@
 #include <functional>
 #include <filesystem>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "DTM.h"
 #include "ScopedLocale.h"
 #include "TempFolder.h"
+#include "TestNames.h"
 
 namespace {
 
@@ -163,6 +165,85 @@ TEST_F(Model, RotationNinetyPutsGridPointOneZeroNorthOfTheOrigin) {
   EXPECT_NEAR(centre.x, 1000 - 1.5, 1e-9);
   EXPECT_NEAR(centre.y, 2001, 1e-9);
 }
+
+// Positions near the grid's edges, in grid coordinates of a grid of 4 columns and 3 rows: the
+// whole cell each lies in, or none (-1) for a position outside, however close it is.
+struct SEdgeCase {
+  const char* name;
+  double x, y;
+  int column, row;
+};
+
+void PrintTo(const SEdgeCase& c, std::ostream* os) { *os << c.name; }
+
+class PositionToCell : public ::testing::TestWithParam<SEdgeCase> {};
+
+TEST_P(PositionToCell, LandsInTheCellThatHoldsItOrInNone) {
+  const SEdgeCase& c = GetParam();
+  const bool inside = c.column >= 0;
+  const auto depthOf = [](unsigned long column, unsigned long row) { return 1.0 + double(column) + 10.0 * double(row); };
+  for (double rotation : {0.0, 30.0, -90.0}) {
+    SCOPED_TRACE("rotation " + std::to_string(rotation));
+    CDTM full(nullptr, Gridpt(1000, 2000, 0), 4ul, 3ul, 2.0, 3.0, rotation, 0);
+    full.SetMinMaxDepth(0, 100, 0.01, 0);
+    for (unsigned long column = 0; column < 4; ++column)
+      for (unsigned long row = 0; row < 3; ++row) {
+        bool ok = true;
+        full.Update(column + 0.5, row + 0.5, depthOf(column, row), &ok, CGPM::UPD_OVERWRITE);
+        ASSERT_TRUE(ok);
+      }
+    Gridpt world;
+    full.xy2EN(c.x, c.y, world);
+
+    unsigned long column = 0, row = 0;
+    full.EN2xy(world, column, row);
+    if (inside) {
+      EXPECT_EQ(column, static_cast<unsigned long>(c.column));
+      EXPECT_EQ(row, static_cast<unsigned long>(c.row));
+    } else {
+      EXPECT_TRUE(column >= 4 || row >= 3) << column << "," << row;
+    }
+
+    double depth = -1;
+    EXPECT_EQ(full.GetDepth(world, depth, CDTM::INTERPOLATION_NONE), inside);
+    EXPECT_NEAR(depth, inside ? depthOf(c.column, c.row) : 0.0, 1e-9);
+
+    Gridpt centre;
+    EXPECT_EQ(full.xy2ENH(c.x, c.y, centre), inside ? 1 : 0);
+    if (inside) {
+      EXPECT_NEAR(centre.z, -depthOf(c.column, c.row), 1e-9);
+    }
+
+    // Adding the point writes that cell and no other, or nothing at all.
+    CDTM empty(nullptr, Gridpt(1000, 2000, 0), 4ul, 3ul, 2.0, 3.0, rotation, 0);
+    empty.SetMinMaxDepth(0, 100, 0.01, 0);
+    bool ok = true;
+    world.z = -42.0;
+    empty.Add(world, &ok, CGPM::UPD_OVERWRITE);
+    EXPECT_EQ(ok, inside);
+    for (unsigned long x = 0; x < 4; ++x)
+      for (unsigned long y = 0; y < 3; ++y) {
+        const bool written = empty.GetDepthLocal(x, y, depth);
+        EXPECT_EQ(written, inside && x == static_cast<unsigned long>(c.column) && y == static_cast<unsigned long>(c.row))
+            << "cell " << x << "," << y;
+      }
+  }
+}
+
+const SEdgeCase kEdgeCases[] = {
+    {"inside the first cell", 0.5, 0.5, 0, 0},
+    {"on the left edge", 0.0, 1.5, 0, 1},
+    {"on the lower edge", 2.5, 0.0, 2, 0},
+    {"on the far corner of the last cell", 3.99, 2.99, 3, 2},
+    {"half a cell left", -0.5, 1.5, -1, -1},
+    {"a thousandth of a cell left", -0.001, 1.5, -1, -1},
+    {"half a cell below", 1.5, -0.5, -1, -1},
+    {"left of and below the first cell", -0.25, -0.25, -1, -1},
+    {"a cell and a half left", -1.5, 1.5, -1, -1},
+    {"a thousandth of a cell right of the grid", 4.001, 1.5, -1, -1},
+    {"a thousandth of a cell above the grid", 1.5, 3.001, -1, -1},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, PositionToCell, ::testing::ValuesIn(kEdgeCases), Vyk::Test::NameOfCase());
 
 TEST_F(Model, AddStoresMinusHeight) {
   CDTM dtm(nullptr, Gridpt(0, 0, 0), 4ul, 4ul, 1.0, 1.0, 0.0, 0);

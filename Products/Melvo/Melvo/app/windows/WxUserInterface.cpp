@@ -8,6 +8,8 @@
 #include <wx/richmsgdlg.h>
 #include <wx/thread.h>
 
+#include "TabbedStatic.h"
+
 namespace Vyk {
 
 namespace {
@@ -145,6 +147,11 @@ int CWxUserInterface::AskYesNoDontAskAgain(const std::string& text, const std::s
   dialog.ShowCheckBox("Don't ask me again");
   const Ui::Answer answer = dialog.ShowModal() == wxID_YES ? Ui::Answer::Yes : Ui::Answer::No;
   return static_cast<int>(answer) | (dialog.IsCheckBoxChecked() ? Ui::kDontAskAgainBit : 0);
+}
+
+bool CWxUserInterface::ChooseFont(Ui::sFontRequest& font) {
+  if (!wxThread::IsMain()) return false;
+  return ChooseFontWithDialog(Owner(), font);
 }
 
 }  // namespace Vyk

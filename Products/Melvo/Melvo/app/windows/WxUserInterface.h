@@ -1,6 +1,6 @@
 #pragma once
 // The program's user-interface sink on real dialogs: message boxes, questions with a "Don't ask
-// me again" box and file requests shown over the main window. Called from another thread, a
+// me again" box, file and font requests shown over the main window. Called from another thread, a
 // message is queued for the user-interface thread and the default answer (the button that changes
 // nothing) is given at once, so a worker never waits for the user.
 
@@ -17,6 +17,8 @@ class CWxUserInterface : public Ui::IUserInterface {
   bool ChooseFileToSave(const Ui::sSaveFileRequest& request, std::string& path) override;
   bool ChooseFolder(const Ui::sFolderRequest& request, std::string& path) override;
   int AskYesNoDontAskAgain(const std::string& text, const std::string& caption) override;
+  // The toolkit's font dialog, starting from the request; from another thread: cancelled.
+  bool ChooseFont(Ui::sFontRequest& font) override;
 };
 
 }  // namespace Vyk

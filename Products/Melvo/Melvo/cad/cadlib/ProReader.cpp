@@ -105,11 +105,15 @@ bool CProReader::Read(const std::string& path, CCadFile& target, const Vyk::Geo:
     m_error = path + ": the project file does not exist";
     return false;
   }
-  CTMProjectFile project(path.c_str(), true, true, true);
+  // The bridge shows nothing: a project that cannot be opened is reported once, by the caller,
+  // through Error().
+  CTMProjectFile project(path.c_str(), true, false, true);
   if (project.LastResult() != 0) {
     m_error = project.LastError().empty() ? path + ": the project cannot be opened" : project.LastError();
     return false;
   }
+  if (!project.AttributesLoaded() && !project.AttributeError().empty())
+    m_notes.push_back(path + ": comments and hyperlinks are not read: " + project.AttributeError());
   CCadFile work;
   work.name = path;
   work.sourceTime = CVYKTime(static_cast<double>(info.st_mtime)).GetSeconds();

@@ -25,12 +25,13 @@ class CProReader : public CFileProgress, public IReader {
   // One layer collection per layer of the project (key and identifier its index), each with
   // the points, polylines and survey lines on it. Sets the file's name, source time and source
   // kind 2. False, with the file unchanged and Error() naming the file and the reason, when the
-  // project is missing or cannot be opened.
+  // project is missing or cannot be opened; the reader shows no message itself.
   bool Read(const std::string& path, CCadFile& file) override { return Read(path, file, nullptr); }
   bool Read(const std::string& path, CCadFile& file, const Vyk::Geo::CTransform* toGeographic);
   const std::string& Error() const { return m_error; }
   // Content that was read otherwise than it stands (an arc whose radius is too short for its
-  // chord, drawn straight), one line each.
+  // chord, drawn straight; comments and hyperlinks left out when the attribute definitions
+  // cannot be loaded), one line each.
   const std::vector<std::string>& Notes() const { return m_notes; }
 
   float lineWidth = 2.0f;

@@ -217,16 +217,21 @@ bool CTMProjectFile::ClearStaleReadLock() {
 
 void CTMProjectFile::LoadAttributeDefinitions() {
   m_attributesLoaded = false;
+  m_attributeError.clear();
   m_defs.fill(-1);
   const std::string path = Vyk::DataDirectory() + "/LineDatabaseManager.adf";
   std::error_code ec;
+  // Shown only when the caller asked for messages; a silent caller finds the reason in
+  // AttributeError().
   if (!fs::is_regular_file(path, ec)) {
-    Message(Format("Could not find attribute definition file %s\nThis file should be located in the Ulmet program folder",
-                   path.c_str()));
+    m_attributeError = Format(
+        "Could not find attribute definition file %s\nThis file should be located in the Ulmet program folder", path.c_str());
+    if (m_showMessages) Message(m_attributeError);
     return;
   }
   if (TM_LoadAttribDefFile(m_context, path) != TM_OK) {
-    Message(TM_GetLastError(m_context));
+    m_attributeError = TM_GetLastError(m_context);
+    if (m_showMessages) Message(m_attributeError);
     return;
   }
   int count = 0;

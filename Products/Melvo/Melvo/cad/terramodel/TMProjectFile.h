@@ -131,6 +131,9 @@ class CTMProjectFile {
   int LockStatus() const { return m_lockStatus; }
   bool IsNew() const { return m_isNew; }
   bool AttributesLoaded() const { return m_attributesLoaded; }
+  // Why the attribute definitions asked for were not loaded (empty when they were, or when
+  // they were not asked for).
+  const std::string& AttributeError() const { return m_attributeError; }
   const std::string& ProjectPath() const { return m_path; }
   Vyk::Toolpak::TM_CONTEXT Context() const { return m_context; }
 
@@ -230,6 +233,7 @@ class CTMProjectFile {
   std::string m_path;
   std::string m_message;
   bool m_attributesLoaded = false;
+  std::string m_attributeError;
   // "Point", "Line", "PointTML", "LineTML", "Comments", "HyperLink"; -1 absent.
   std::array<int, 6> m_defs{-1, -1, -1, -1, -1, -1};
   int m_lockStatus = 0;

@@ -110,9 +110,10 @@ TEST_F(ProPolygonExchangeTest, ExportWritesRingsAsPointAndSetRecords) {
     EXPECT_TRUE(Contains(file, Cat({I32(0), I32(number), F64(x), F64(y), F64(z)})));
   }
   EXPECT_TRUE(Contains(file, Cat({Text("Hull"), I32(0), /* count */ I32(3), I32(2), I32(3), I32(4)})));
-  // Without the attribute definition file (none in this data folder) the writer says so and
-  // writes the records without attributes, as laid out above; nothing else is shown.
-  for (const auto& m : ui.Messages()) EXPECT_NE(m.text.find("LineDatabaseManager.adf"), std::string::npos) << m.text;
+  // Without the attribute definition file (none in this data folder) the writer writes the
+  // records without attributes, as laid out above, and shows nothing: its caller asked for no
+  // messages.
+  EXPECT_TRUE(ui.Messages().empty()) << ui.Messages().front().text;
 }
 
 TEST_F(ProPolygonExchangeTest, ExportRefusalsNameTheFile) {

@@ -178,6 +178,35 @@ TEST_F(ProReaderTest, MissingAndForeignProjectsAreRefusedByName) {
   EXPECT_NE(reader.Error().find(folder.File("real.pro") + ": not a project of this program"), std::string::npos)
       << reader.Error();
   EXPECT_TRUE(file.IsEmpty());
+  // The reader shows nothing itself: each refusal reaches the user once, through its caller.
+  EXPECT_TRUE(ui.Messages().empty()) << ui.Messages().front().text;
+}
+
+TEST_F(ProReaderTest, ALockedProjectIsRefusedOnceThroughTheError) {
+  // A writer's lock from another machine keeps readers out.
+  {
+    std::ofstream lock(folder.File("plan.plk"), std::ios::binary);
+    lock << "surveyboat 4242\nLocked for Write\n";
+  }
+  CProReader reader;
+  CCadFile file;
+  EXPECT_FALSE(reader.Read(path, file));
+  EXPECT_NE(reader.Error().find(path), std::string::npos) << reader.Error();
+  EXPECT_TRUE(ui.Messages().empty()) << ui.Messages().front().text;
+}
+
+TEST_F(ProReaderTest, WithoutAttributeDefinitionsTheProjectIsReadWithANoteAndNoMessage) {
+  fs::remove(data.File("LineDatabaseManager.adf"));
+  CProReader reader;
+  CCadFile file;
+  ASSERT_TRUE(reader.Read(path, file)) << reader.Error();
+  EXPECT_EQ(Attr<std::string>(Primitive(file, 1, 1), CadAttrName), "Buoy");
+  EXPECT_EQ(Primitive(file, 1, 1).attributes.count(CadAttrComment), 0u);
+  bool noted = false;
+  for (const std::string& note : reader.Notes())
+    noted = noted || note.find(data.File("LineDatabaseManager.adf")) != std::string::npos;
+  EXPECT_TRUE(noted);
+  EXPECT_TRUE(ui.Messages().empty()) << ui.Messages().front().text;
 }
 
 }  // namespace

@@ -180,9 +180,23 @@ TEST_F(TMProjectFileTest, SaveAddsTheExtensionAndKeepsABackupName) {
 
 TEST_F(TMProjectFileTest, MissingDefinitionsAreReportedAndAttributesDoNothing) {
   fs::remove(data.File("LineDatabaseManager.adf"));
+  const std::string missing = "Could not find attribute definition file " + data.File("LineDatabaseManager.adf");
+  {
+    // A caller that asked for no messages gets none; the reason is kept for it.
+    CTMProjectFile silent(P("a.pro").c_str(), true, false, true);
+    ASSERT_EQ(silent.LastResult(), 0);
+    EXPECT_FALSE(silent.AttributesLoaded());
+    EXPECT_EQ(silent.AttributeError().find(missing), 0u) << silent.AttributeError();
+    EXPECT_TRUE(ui.Messages().empty()) << ui.Messages().front().text;
+  }
+  {
+    CTMProjectFile shown(P("b.pro").c_str(), true, true, true);
+    ASSERT_EQ(shown.LastResult(), 0);
+    EXPECT_EQ(Messages(missing), 1);
+    EXPECT_EQ(ui.Messages().size(), 1u);
+  }
   CTMProjectFile project(P("a.pro").c_str(), true, false, true);
   ASSERT_EQ(project.LastResult(), 0);
-  EXPECT_EQ(Messages("Could not find attribute definition file " + data.File("LineDatabaseManager.adf")), 1);
   EXPECT_FALSE(project.AttributesLoaded());
   TMRecordInfo info;
   TMPointValue value;
@@ -193,6 +207,26 @@ TEST_F(TMProjectFileTest, MissingDefinitionsAreReportedAndAttributesDoNothing) {
   sTMSurveyAttributes read;
   EXPECT_FALSE(project.GetSurveyAttributes(record, read));
   EXPECT_EQ(read.kp, 0.0);
+}
+
+TEST_F(TMProjectFileTest, UnreadableDefinitionsAreShownOnlyWhenAskedFor) {
+  WriteText(data.File("LineDatabaseManager.adf"), "VYK-ADF 1\nDEF Point\n");
+  for (const bool show : {false, true}) {
+    SCOPED_TRACE(show ? "messages" : "no messages");
+    ui.Clear();
+    CTMProjectFile project(P("a.pro").c_str(), true, show, true);
+    ASSERT_EQ(project.LastResult(), 0);
+    EXPECT_FALSE(project.AttributesLoaded());
+    EXPECT_NE(project.AttributeError().find(data.File("LineDatabaseManager.adf") + ": line 2"), std::string::npos)
+        << project.AttributeError();
+    EXPECT_EQ(ui.Messages().size(), show ? 1u : 0u);
+    if (show && !ui.Messages().empty()) {
+      EXPECT_EQ(ui.Messages()[0].text, project.AttributeError());
+    }
+  }
+  // Definitions not asked for are neither loaded nor missed.
+  CTMProjectFile plain(P("a.pro").c_str(), false, true, true);
+  EXPECT_TRUE(plain.AttributeError().empty());
 }
 
 TEST_F(TMProjectFileTest, LayersAndCounts) {
