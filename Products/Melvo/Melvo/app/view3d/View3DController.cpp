@@ -56,6 +56,22 @@ class CReadGuard {
   CPointBufferLock& m_lock;
 };
 
+// The point colour mode (TDViewPointColorMode) each colour command sets; -1 for other commands.
+struct sColourCommand {
+  int command;
+  int32_t mode;
+};
+constexpr sColourCommand kColourCommands[] = {{kCmd3DColourSolid, 0},
+                                              {kCmd3DColourDepth, 1},
+                                              {kCmd3DColourFile, 2},
+                                              {kCmd3DColourDisabledOnly, 3},
+                                              {kCmd3DColourTpu, 4}};
+int32_t ColourModeOf(int command) {
+  for (const sColourCommand& c : kColourCommands)
+    if (c.command == command) return c.mode;
+  return -1;
+}
+
 }  // namespace
 
 const std::vector<int>& View3DCommands() {
@@ -76,7 +92,7 @@ const std::vector<int>& View3DCommands() {
 
 C3DViewController::C3DViewController(I3DViewSite& site, CMelvoPointBuffer& buffer, CMelvoOptions& options,
                                      IUpdateHints* hints)
-    : m_site(site), m_buffer(buffer), m_options(options), m_hints(hints), m_navigator(buffer, hints, this) {
+    : m_site(site), m_buffer(buffer), m_options(options), m_hints(hints), m_navigator(buffer, hints) {
   m_navigator.SetReady(false);
   ApplyRenderFlags(m_options.TDRenderOptions);
   m_showScrollLine = m_options.TDViewShowScrollLine;
@@ -451,19 +467,11 @@ C3DViewController::sCommandState C3DViewController::CommandState(int id) {
       s.checked = mode != 0;
       break;
     case kCmd3DColourSolid:
-      s.checked = mode == 0;
-      break;
     case kCmd3DColourDepth:
-      s.checked = mode == 1;
-      break;
     case kCmd3DColourFile:
-      s.checked = mode == 2;
-      break;
     case kCmd3DColourDisabledOnly:
-      s.checked = mode == 3;
-      break;
     case kCmd3DColourTpu:
-      s.checked = mode == 4;
+      s.checked = mode == ColourModeOf(id);
       break;
     case kCmd3DReviewSpline:
       s.checked = m_cleaning.ReviewSplinePoints();
@@ -606,19 +614,11 @@ bool C3DViewController::RunCommand(int id) {
       RebuildPoints(false);
       break;
     case kCmd3DColourSolid:
-      setColourMode(0);
-      break;
     case kCmd3DColourDepth:
-      setColourMode(1);
-      break;
     case kCmd3DColourFile:
-      setColourMode(2);
-      break;
     case kCmd3DColourDisabledOnly:
-      setColourMode(3);
-      break;
     case kCmd3DColourTpu:
-      setColourMode(4);
+      setColourMode(ColourModeOf(id));
       break;
     case kCmd3DReviewSpline:
       m_cleaning.SetReviewSplinePoints(!m_cleaning.ReviewSplinePoints());
