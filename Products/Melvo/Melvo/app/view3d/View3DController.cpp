@@ -466,13 +466,6 @@ C3DViewController::sCommandState C3DViewController::CommandState(int id) {
     case kCmd3DPointColouring:
       s.checked = mode != 0;
       break;
-    case kCmd3DColourSolid:
-    case kCmd3DColourDepth:
-    case kCmd3DColourFile:
-    case kCmd3DColourDisabledOnly:
-    case kCmd3DColourTpu:
-      s.checked = mode == ColourModeOf(id);
-      break;
     case kCmd3DReviewSpline:
       s.checked = m_cleaning.ReviewSplinePoints();
       break;
@@ -481,6 +474,8 @@ C3DViewController::sCommandState C3DViewController::CommandState(int id) {
       s.checked = m_polygonActive;
       break;
     default:
+      // The point colour commands: checked for their mode.
+      if (const int32_t commandMode = ColourModeOf(id); commandMode >= 0) s.checked = mode == commandMode;
       break;
   }
   return s;
@@ -613,13 +608,6 @@ bool C3DViewController::RunCommand(int id) {
       }
       RebuildPoints(false);
       break;
-    case kCmd3DColourSolid:
-    case kCmd3DColourDepth:
-    case kCmd3DColourFile:
-    case kCmd3DColourDisabledOnly:
-    case kCmd3DColourTpu:
-      setColourMode(ColourModeOf(id));
-      break;
     case kCmd3DReviewSpline:
       m_cleaning.SetReviewSplinePoints(!m_cleaning.ReviewSplinePoints());
       break;
@@ -632,6 +620,10 @@ bool C3DViewController::RunCommand(int id) {
       }
       break;
     default:
+      if (const int32_t commandMode = ColourModeOf(id); commandMode >= 0) {
+        setColourMode(commandMode);
+        break;
+      }
       // The dialogs (properties, profiles, repair, box and light properties, colours) are run by
       // the window, which owns their parents.
       return false;
