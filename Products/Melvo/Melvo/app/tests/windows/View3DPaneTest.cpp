@@ -30,6 +30,7 @@
 #include "MelvoPointBuffer.h"
 #include "SceneBuilders.h"
 #include "SessionFixture.h"
+#include "SideView.h"
 #include "SideViewController.h"
 #include "SideViewPane.h"
 #include "UserInterface.h"
@@ -325,6 +326,65 @@ TEST_F(View3DPane, ItsFrameKeepsItsHeightInTheLayout) {
     EXPECT_TRUE(Vyk::Test::WaitFor([&] { return options.YSplitB == pane->GetSize().y; }, 3000))
         << options.YSplitB << " for " << pane->GetSize().y;
   }
+}
+
+// The slice box's hints reach the side view through the document: placing and stepping the box
+// (25) move its slice, and a step the box cannot make (31) stops its automatic stepping.
+TEST_F(View3DPane, TheSideViewFollowsTheBoxAndStopsWhereItCannotMove) {
+  CMainFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  C3DViewController& view = *frame->View3D()->Controller();
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return view.EngineReady(); }, 5000));
+  ASSERT_NE(frame->SideView(), nullptr);
+  CSideViewController& side = frame->SideView()->View().Controller();
+
+  // The survey's soundings in the buffer, then the zoom view's rectangle around them.
+  CMelvoPointBuffer& buffer = CMelvoPointBuffer::GetInstance();
+  buffer.DataLock().EnterWriter();
+  buffer.Clear();
+  CRealPolygon area;
+  area.SetRect(1000, 2000, 1020, 2020);
+  buffer.SetArea(area);
+  buffer.SetAreaCentre(1010, 2010, -11);
+  for (int c = 0; c < 20; ++c) {
+    for (int r = 0; r < 20; ++r) {
+      sMelvoPoint p{};
+      p.x = 1000.5 + c;
+      p.y = 2000.5 + r;
+      p.z = -10.0 - c % 3;
+      buffer.AddPoint(p);
+      buffer.AddToCell(p.x, p.y, p.z);
+    }
+  }
+  buffer.FinishCells();
+  buffer.DataLock().LeaveWriter();
+  frame->Document()->SendHint(15);
+  frame->Document()->SendHintObject(19, CHintSelectionCoordinates(2000, 1000, 2020, 1020));
+  ASSERT_TRUE(view.Navigator().Box().IsPlaced());
+  ASSERT_TRUE(side.HasBox()) << "the placed box reaches the side view";
+  EXPECT_NEAR(side.Box().centreX, view.Navigator().Box().Centre().x, 1e-9);
+  EXPECT_NEAR(side.Box().centreZ, view.Navigator().Box().Centre().z, 1e-9);
+
+  // On the scroll line, one step back asked for by the side view: the box moves, the slice too.
+  ASSERT_TRUE(frame->IsCommandEnabled(kCmd3DLockBoxToLine));
+  frame->RunCommand(kCmd3DLockBoxToLine);
+  ASSERT_TRUE(view.Navigator().LockBoxToLine());
+  const double middle = view.Navigator().Position();
+  const CHintSelection placed = side.Box();
+  frame->RunCommand(SideViewCommand::kStepBackward);
+  EXPECT_GT(view.Navigator().Position(), middle);
+  EXPECT_NE(side.Box().centreZ, placed.centreZ);
+  EXPECT_NEAR(side.Box().centreX, view.Navigator().Box().Centre().x, 1e-9);
+  EXPECT_NEAR(side.Box().centreZ, view.Navigator().Box().Centre().z, 1e-9);
+
+  // Stepping forward automatically from the front of the line: the first step cannot be made,
+  // and the side view stops.
+  view.Navigator().SetPosition(0.0);
+  CMelvoOptions::GetInstance().AutoMoveDelay = 20;
+  frame->RunCommand(SideViewCommand::kAutoForward);
+  ASSERT_EQ(side.AutoMoveState(), CSideViewController::kMovingForward);
+  EXPECT_TRUE(Vyk::Test::WaitFor([&] { return side.AutoMoveState() == CSideViewController::kMovingNone; }, 3000));
+  EXPECT_DOUBLE_EQ(view.Navigator().Position(), 0.0);
 }
 
 // Colouring by line file: the frame's imported-files selector shows each file in the colour the
