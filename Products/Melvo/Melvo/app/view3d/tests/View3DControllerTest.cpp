@@ -764,6 +764,43 @@ TEST_P(View3DControllerPolygonCleaning, RejectsOnlyOnItsSideOfTheSelection) {
   EXPECT_EQ(count, c.inside ? 15 : 21);
 }
 
+// "Repair area..." inside the selection: it runs over the selection (the zoom grid refilled over
+// its extent, hints 2 and 6) and leaves every sounding outside it as it was; outside the
+// selection the command does not run.
+TEST_F(View3DControllerPolygonCleaning, RepairWorksInsideTheSelectionOnly) {
+  site.polygonSelection.AddPoint(4.2, 10);
+  site.polygonSelection.AddPoint(10, 10);
+  site.polygonSelection.AddPoint(10, 4.2);
+  auto heights = [&] {
+    std::map<std::pair<int, int>, double> out;
+    VYK::ZLD2::CZLDIterator it(Model());
+    VYK::ZLD2::SZLDSounding s;
+    for (bool more = it.First(s); more; more = it.Next(s)) out[{static_cast<int>(s.x), static_cast<int>(s.y)}] = s.height;
+    return out;
+  };
+  const auto before = heights();
+  CRepairSettings settings;
+  settings.radius = 3.0;
+
+  ASSERT_TRUE(view->RunCommand(kCmd3DCleanOutsidePolygon));
+  EXPECT_FALSE(view->RepairArea(settings, nullptr));
+  EXPECT_TRUE(hints.hints.empty());
+
+  ASSERT_TRUE(view->RunCommand(kCmd3DCleanInsidePolygon));
+  ui.ScriptAnswer(Ui::Answer::Yes, /*dontAskAgain=*/false);
+  EXPECT_TRUE(view->RepairArea(settings, nullptr));
+  EXPECT_EQ(hints.hints, (std::vector<int>{2, 6}));
+  ASSERT_EQ(document.updatedAreas.size(), 1u);
+  EXPECT_DOUBLE_EQ(document.updatedAreas[0].x1, 4.2);
+  EXPECT_DOUBLE_EQ(document.updatedAreas[0].x2, 10.0);
+  const auto after = heights();
+  ASSERT_EQ(after.size(), before.size());
+  for (const auto& [cell, height] : after) {
+    if (cell.first + cell.second >= 14) continue;  // inside the selection
+    EXPECT_EQ(height, before.at(cell)) << "sounding " << cell.first << ", " << cell.second;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(AreaKinds, View3DControllerPolygonCleaning,
                          testing::Values(sPolygonCleaningCase{"InsideThePolygon", kCmd3DCleanInsidePolygon, true},
                                          sPolygonCleaningCase{"OutsideThePolygon", kCmd3DCleanOutsidePolygon, false}),
