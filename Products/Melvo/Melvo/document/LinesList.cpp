@@ -11,7 +11,7 @@ const char* const kFixedNames[CLinesList::kFixedEntries] = {"Active scroll line"
                                                             "Active profile line"};
 }
 
-CLinesList::CLinesList(CScrollLine& scrollLine, const CRealPolygon& selection, const CRealPolygon& profile,
+CLinesList::CLinesList(CScrollLine& scrollLine, CRealPolygon& selection, CRealPolygon& profile,
                        IUpdateHints& hints, IMainWindowMessages& messages)
     : m_scrollLine(scrollLine), m_selection(selection), m_profile(profile), m_hints(hints), m_messages(messages) {
   m_lines.resize(kFixedEntries);
@@ -90,6 +90,7 @@ bool CLinesList::UseAsScrollLine(int index) {
 bool CLinesList::UseAsPolygon(int index) {
   if (!CanUseAsPolygon(index)) return false;
   const CRealPolygon polygon = Line(index).polygon;
+  m_selection = polygon;
   m_messages.Post(kMsgSelectionChanged, 0, 0);
   m_hints.SendHintObject(kHintNewLineSet, CHintNewLineSet(CHintNewLineSet::kSelectionPolygon, polygon));
   return true;
@@ -98,6 +99,7 @@ bool CLinesList::UseAsPolygon(int index) {
 bool CLinesList::UseAsProfile(int index) {
   if (!CanUseAsProfile(index)) return false;
   const CRealPolygon polygon = Line(index).polygon;
+  m_profile = polygon;
   m_messages.Post(kMsgProfileChanged, 0, 0);
   m_hints.SendHintObject(kHintNewLineSet, CHintNewLineSet(CHintNewLineSet::kProfileLine, polygon));
   return true;

@@ -42,8 +42,9 @@ class CLinesList {
   };
 
   // The document's scroll line, selection polygon and profile polygon and its two sinks (none
-  // owned; all must outlive the list).
-  CLinesList(CScrollLine& scrollLine, const CRealPolygon& selection, const CRealPolygon& profile,
+  // owned; all must outlive the list). Using a line as the polygon or profile line stores it
+  // in the document's polygon.
+  CLinesList(CScrollLine& scrollLine, CRealPolygon& selection, CRealPolygon& profile,
              IUpdateHints& hints, IMainWindowMessages& messages);
 
   int GetCount() const { return static_cast<int>(m_lines.size()); }
@@ -72,9 +73,10 @@ class CLinesList {
   bool Rename(int index, const std::string& name);
   // 1139: the scroll line becomes the entry's vertices, active; hint 41 kind 0.
   bool UseAsScrollLine(int index);
-  // 1140: message 2686 and hint 41 kind 1 with the entry's polygon.
+  // 1140: the entry's polygon becomes the document's selection polygon; message 2686 and hint 41
+  // kind 1 with it.
   bool UseAsPolygon(int index);
-  // 1141: message 2687 and hint 41 kind 2.
+  // 1141: the same for the profile polygon, with message 2687 and hint 41 kind 2.
   bool UseAsProfile(int index);
 
   // A finished line waits here until the main window takes its message: the ticket goes with
@@ -86,8 +88,8 @@ class CLinesList {
 
  private:
   CScrollLine& m_scrollLine;
-  const CRealPolygon& m_selection;
-  const CRealPolygon& m_profile;
+  CRealPolygon& m_selection;
+  CRealPolygon& m_profile;
   IUpdateHints& m_hints;
   IMainWindowMessages& m_messages;
   std::vector<sLine> m_lines;

@@ -22,8 +22,8 @@ void BearingVector(double bearing, double& x, double& z) {
 
 }  // namespace
 
-CSliceNavigator::CSliceNavigator(CMelvoPointBuffer& buffer, IUpdateHints* hints, const void* sender)
-    : m_buffer(buffer), m_hints(hints), m_sender(sender) {}
+CSliceNavigator::CSliceNavigator(CMelvoPointBuffer& buffer, IUpdateHints* hints)
+    : m_buffer(buffer), m_hints(hints) {}
 
 void CSliceNavigator::HeightBounds(double& low, double& high) const {
   low = m_buffer.MinValidHeight();
@@ -209,11 +209,11 @@ CRealPolygon CSliceNavigator::FootprintInSurvey() const {
 void CSliceNavigator::SendSelection(int hint) {
   if (!m_hints) return;
   const CHintSelection selection = Selection();
-  m_hints->SendHint(hint, &selection, m_sender);
+  m_hints->SendHint(hint, &selection, nullptr);
 }
 
 void CSliceNavigator::SendHint(int hint) {
-  if (m_hints) m_hints->SendHint(hint, nullptr, m_sender);
+  if (m_hints) m_hints->SendHint(hint, nullptr, nullptr);
 }
 
 int CSliceNavigator::PickCorner(int x, int y,

@@ -46,8 +46,9 @@ class CSliceNavigator {
   static constexpr double kDragDegreesPerRadian = 57.32484;
   static constexpr double kPickHidePosition = 10000.0;
 
-  // hints gets 25 and 31 with sender as the sending view; both must outlive the navigator.
-  CSliceNavigator(CMelvoPointBuffer& buffer, IUpdateHints* hints, const void* sender = nullptr);
+  // hints gets 25 and 31 with no sender, so that every view hears them (the side view reloads
+  // its slice and stops stepping, the zoom grid draws the box); both must outlive the navigator.
+  CSliceNavigator(CMelvoPointBuffer& buffer, IUpdateHints* hints);
 
   void SetOptions(const sSliceNavigatorOptions& options) { m_options = options; }
   const sSliceNavigatorOptions& Options() const { return m_options; }
@@ -127,7 +128,6 @@ class CSliceNavigator {
 
   CMelvoPointBuffer& m_buffer;
   IUpdateHints* m_hints;
-  const void* m_sender;
   sSliceNavigatorOptions m_options;
   const CScrollLine* m_line = nullptr;
   CSliceBoxGeometry m_box;

@@ -56,6 +56,22 @@ class CReadGuard {
   CPointBufferLock& m_lock;
 };
 
+// The point colour mode (TDViewPointColorMode) each colour command sets; -1 for other commands.
+struct sColourCommand {
+  int command;
+  int32_t mode;
+};
+constexpr sColourCommand kColourCommands[] = {{kCmd3DColourSolid, 0},
+                                              {kCmd3DColourDepth, 1},
+                                              {kCmd3DColourFile, 2},
+                                              {kCmd3DColourDisabledOnly, 3},
+                                              {kCmd3DColourTpu, 4}};
+int32_t ColourModeOf(int command) {
+  for (const sColourCommand& c : kColourCommands)
+    if (c.command == command) return c.mode;
+  return -1;
+}
+
 }  // namespace
 
 const std::vector<int>& View3DCommands() {
@@ -76,7 +92,7 @@ const std::vector<int>& View3DCommands() {
 
 C3DViewController::C3DViewController(I3DViewSite& site, CMelvoPointBuffer& buffer, CMelvoOptions& options,
                                      IUpdateHints* hints)
-    : m_site(site), m_buffer(buffer), m_options(options), m_hints(hints), m_navigator(buffer, hints, this) {
+    : m_site(site), m_buffer(buffer), m_options(options), m_hints(hints), m_navigator(buffer, hints) {
   m_navigator.SetReady(false);
   ApplyRenderFlags(m_options.TDRenderOptions);
   m_showScrollLine = m_options.TDViewShowScrollLine;
@@ -450,21 +466,6 @@ C3DViewController::sCommandState C3DViewController::CommandState(int id) {
     case kCmd3DPointColouring:
       s.checked = mode != 0;
       break;
-    case kCmd3DColourSolid:
-      s.checked = mode == 0;
-      break;
-    case kCmd3DColourDepth:
-      s.checked = mode == 1;
-      break;
-    case kCmd3DColourFile:
-      s.checked = mode == 2;
-      break;
-    case kCmd3DColourDisabledOnly:
-      s.checked = mode == 3;
-      break;
-    case kCmd3DColourTpu:
-      s.checked = mode == 4;
-      break;
     case kCmd3DReviewSpline:
       s.checked = m_cleaning.ReviewSplinePoints();
       break;
@@ -473,6 +474,8 @@ C3DViewController::sCommandState C3DViewController::CommandState(int id) {
       s.checked = m_polygonActive;
       break;
     default:
+      // The point colour commands: checked for their mode.
+      if (const int32_t commandMode = ColourModeOf(id); commandMode >= 0) s.checked = mode == commandMode;
       break;
   }
   return s;
@@ -605,21 +608,6 @@ bool C3DViewController::RunCommand(int id) {
       }
       RebuildPoints(false);
       break;
-    case kCmd3DColourSolid:
-      setColourMode(0);
-      break;
-    case kCmd3DColourDepth:
-      setColourMode(1);
-      break;
-    case kCmd3DColourFile:
-      setColourMode(2);
-      break;
-    case kCmd3DColourDisabledOnly:
-      setColourMode(3);
-      break;
-    case kCmd3DColourTpu:
-      setColourMode(4);
-      break;
     case kCmd3DReviewSpline:
       m_cleaning.SetReviewSplinePoints(!m_cleaning.ReviewSplinePoints());
       break;
@@ -632,6 +620,10 @@ bool C3DViewController::RunCommand(int id) {
       }
       break;
     default:
+      if (const int32_t commandMode = ColourModeOf(id); commandMode >= 0) {
+        setColourMode(commandMode);
+        break;
+      }
       // The dialogs (properties, profiles, repair, box and light properties, colours) are run by
       // the window, which owns their parents.
       return false;

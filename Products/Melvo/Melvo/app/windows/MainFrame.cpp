@@ -534,11 +534,15 @@ void CMainFrame::RefreshImportedFiles() {
   if (!m_importedFiles) return;
   CMelvoDocument* doc = Document();
   std::vector<std::string> names;
+  // Each file in the colour the views colour its soundings with (the document's one assignment).
+  std::vector<Canvas::COLORREF> colours;
   if (doc && doc->Doc().IsModelOpen()) {
     VYK::ZLD2::CZLD& model = doc->Doc().Model();
     for (int i = 0; i < model.GetLineFileCount(); ++i) {
       std::string name, original, project, user, vessel;
-      if (model.GetLineFile(i, name, original, project, user, vessel)) names.push_back(name);
+      if (!model.GetLineFile(i, name, original, project, user, vessel)) continue;
+      names.push_back(name);
+      colours.push_back(doc->LineFilePalette().ColourOf(i));
     }
   }
   // Check marks of files already listed are kept.
@@ -548,6 +552,7 @@ void CMainFrame::RefreshImportedFiles() {
   m_savedFileChecks.clear();
   m_savedFileSelection = -1;
   m_importedFiles->ResetContent();
+  m_importedFiles->SetColors(colours);
   if (names.empty()) {
     m_importedFiles->AddString(GetAppString(kStrNoDataAvailable));
     m_importedFiles->SetCurSel(0);

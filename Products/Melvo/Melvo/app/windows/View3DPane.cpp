@@ -270,7 +270,9 @@ class CMelvo3DView : public wxView, public I3DViewSite, public IViewDialogOwner,
   // --- I3DViewSite: document --------------------------------------------------------------------------
   CScrollLine* ScrollLine() override { return &m_document.Doc().ScrollLine(); }
   std::vector<sAnnotation> Annotations() override { return m_document.Doc().References().annotations; }
-  CRealPolygon PolygonSelection() override { return {}; }
+  // The document's selection polygon: drawn in the zoom grid view, read from a project file or
+  // chosen in the lines dialog.
+  CRealPolygon PolygonSelection() override { return m_document.Doc().Polygon(0); }
   bool ZoomGridOpen() override { return m_document.Doc().ZoomGrid().IsOpen(); }
   double ZoomGridCellSize() override { return m_document.Doc().ZoomGrid().GetCellSize(0); }
   void RequestTriangulation() override { m_document.Doc().RequestTriangulation(); }

@@ -101,6 +101,7 @@ TEST_F(LinesList, DeletingTheFixedPolygonEntriesAppliesThemEmpty) {
     ASSERT_TRUE(list.Delete(c.entry));
     EXPECT_EQ(list.GetCount(), 4);
     EXPECT_TRUE(list.Line(c.entry).polygon.IsEmpty());
+    EXPECT_TRUE((c.entry == 1 ? selection : profile).IsEmpty()) << "the document's polygon is emptied too";
     EXPECT_EQ(messages.Messages(), (std::vector<Vyk::sWindowMessage>{{c.message, 0, 0}}));
     ASSERT_EQ(hints.LineSets().size(), 1u);
     EXPECT_EQ(hints.LineSets()[0].kind, c.kind);
@@ -137,14 +138,21 @@ TEST_F(LinesList, PolygonAndProfileUses) {
     int allowedFixed;
     uint32_t message;
     int kind;
+    CRealPolygon* stored;  // the document's polygon that takes the line
   };
-  for (const sCase& c : {sCase{"polygon", &CLinesList::UseAsPolygon, 1, 2686, 1},
-                         sCase{"profile", &CLinesList::UseAsProfile, 2, 2687, 2}}) {
+  for (const sCase& c : {sCase{"polygon", &CLinesList::UseAsPolygon, 1, 2686, 1, &selection},
+                         sCase{"profile", &CLinesList::UseAsProfile, 2, 2687, 2, &profile}}) {
     SCOPED_TRACE(c.name);
     hints.Clear();
     messages.Clear();
+    const CRealPolygon before = *c.stored;
     for (int refused : {0, 3 - c.allowedFixed, 4}) EXPECT_FALSE((list.*c.use)(refused)) << refused;
+    EXPECT_EQ(XY(*c.stored), XY(before)) << "a refused use changes nothing";
     ASSERT_TRUE((list.*c.use)(3));
+    EXPECT_EQ(XY(*c.stored), XY(list.Line(3).polygon)) << "the user line is the document's now";
+    // The fixed entry mirrors it once the message comes back.
+    list.Refresh(static_cast<int>(c.message));
+    EXPECT_EQ(XY(list.Line(c.allowedFixed).polygon), XY(list.Line(3).polygon));
     ASSERT_TRUE((list.*c.use)(c.allowedFixed));
     EXPECT_EQ(messages.Messages(), (std::vector<Vyk::sWindowMessage>{{c.message, 0, 0}, {c.message, 0, 0}}));
     ASSERT_EQ(hints.LineSets().size(), 2u);

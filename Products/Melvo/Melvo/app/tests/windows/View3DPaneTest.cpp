@@ -14,8 +14,13 @@
 #include <memory>
 #include <string>
 
+#include "CheckComboBox.h"
+#include "CleaningProfile.h"
 #include "CleaningProfileList.h"
+#include "FilterFactory.h"
 #include "GuiActions.h"
+#include "LinesDialog.h"
+#include "LinesList.h"
 #include "MainFrame.h"
 #include "MainMenu.h"
 #include "MelvoApp.h"
@@ -25,6 +30,7 @@
 #include "MelvoPointBuffer.h"
 #include "SceneBuilders.h"
 #include "SessionFixture.h"
+#include "SideView.h"
 #include "SideViewController.h"
 #include "SideViewPane.h"
 #include "UserInterface.h"
@@ -34,6 +40,7 @@
 #include "ViewInfoDialogs.h"
 #include "ViewPropertiesWindows.h"
 #include "ZLD.h"
+#include "ZLDIterator.h"
 
 using namespace Vyk;
 
@@ -320,5 +327,247 @@ TEST_F(View3DPane, ItsFrameKeepsItsHeightInTheLayout) {
         << options.YSplitB << " for " << pane->GetSize().y;
   }
 }
+
+// The slice box's hints reach the side view through the document: placing and stepping the box
+// (25) move its slice, and a step the box cannot make (31) stops its automatic stepping.
+TEST_F(View3DPane, TheSideViewFollowsTheBoxAndStopsWhereItCannotMove) {
+  CMainFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  C3DViewController& view = *frame->View3D()->Controller();
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return view.EngineReady(); }, 5000));
+  ASSERT_NE(frame->SideView(), nullptr);
+  CSideViewController& side = frame->SideView()->View().Controller();
+
+  // The survey's soundings in the buffer, then the zoom view's rectangle around them.
+  CMelvoPointBuffer& buffer = CMelvoPointBuffer::GetInstance();
+  buffer.DataLock().EnterWriter();
+  buffer.Clear();
+  CRealPolygon area;
+  area.SetRect(1000, 2000, 1020, 2020);
+  buffer.SetArea(area);
+  buffer.SetAreaCentre(1010, 2010, -11);
+  for (int c = 0; c < 20; ++c) {
+    for (int r = 0; r < 20; ++r) {
+      sMelvoPoint p{};
+      p.x = 1000.5 + c;
+      p.y = 2000.5 + r;
+      p.z = -10.0 - c % 3;
+      buffer.AddPoint(p);
+      buffer.AddToCell(p.x, p.y, p.z);
+    }
+  }
+  buffer.FinishCells();
+  buffer.DataLock().LeaveWriter();
+  frame->Document()->SendHint(15);
+  frame->Document()->SendHintObject(19, CHintSelectionCoordinates(2000, 1000, 2020, 1020));
+  ASSERT_TRUE(view.Navigator().Box().IsPlaced());
+  ASSERT_TRUE(side.HasBox()) << "the placed box reaches the side view";
+  EXPECT_NEAR(side.Box().centreX, view.Navigator().Box().Centre().x, 1e-9);
+  EXPECT_NEAR(side.Box().centreZ, view.Navigator().Box().Centre().z, 1e-9);
+
+  // On the scroll line, one step back asked for by the side view: the box moves, the slice too.
+  ASSERT_TRUE(frame->IsCommandEnabled(kCmd3DLockBoxToLine));
+  frame->RunCommand(kCmd3DLockBoxToLine);
+  ASSERT_TRUE(view.Navigator().LockBoxToLine());
+  const double middle = view.Navigator().Position();
+  const CHintSelection placed = side.Box();
+  frame->RunCommand(SideViewCommand::kStepBackward);
+  EXPECT_GT(view.Navigator().Position(), middle);
+  EXPECT_NE(side.Box().centreZ, placed.centreZ);
+  EXPECT_NEAR(side.Box().centreX, view.Navigator().Box().Centre().x, 1e-9);
+  EXPECT_NEAR(side.Box().centreZ, view.Navigator().Box().Centre().z, 1e-9);
+
+  // Stepping forward automatically from the front of the line: the first step cannot be made,
+  // and the side view stops.
+  view.Navigator().SetPosition(0.0);
+  CMelvoOptions::GetInstance().AutoMoveDelay = 20;
+  frame->RunCommand(SideViewCommand::kAutoForward);
+  ASSERT_EQ(side.AutoMoveState(), CSideViewController::kMovingForward);
+  EXPECT_TRUE(Vyk::Test::WaitFor([&] { return side.AutoMoveState() == CSideViewController::kMovingNone; }, 3000));
+  EXPECT_DOUBLE_EQ(view.Navigator().Position(), 0.0);
+}
+
+// Colouring by line file: the frame's imported-files selector shows each file in the colour the
+// 3-D view's builder gives its soundings, in the order the builder first coloured them.
+class View3DPaneLineFiles : public Vyk::Test::CSessionFixture {
+ protected:
+  View3DPaneLineFiles() : CSessionFixture("view3dlinefiles") {}
+  // Three line files of one ping each; column c's soundings belong to ping c mod 3.
+  void SetUp() override {
+    CSessionFixture::SetUp();
+    survey = folder.File("lines.zld");
+    VYK::ZLD2::CZLD model;
+    ASSERT_TRUE(model.Create(survey));
+    for (const char* name : {"north.kvd", "middle.kvd", "south.kvd"}) {
+      const int file = model.AddLineFile(name, name, "project", "user", "vessel");
+      const int system = model.AddSystem(file, file + 1, 0, 0, "system");
+      const int transducer = model.AddTransducer(system, 1, 256, 0, 0, 0);
+      ASSERT_EQ(model.AddPing(system, transducer, 0, 0, 1.6e9, 0, 0, 0), file);
+    }
+    for (int c = 0; c < 6; ++c)
+      for (int r = 0; r < 6; ++r) ASSERT_TRUE(model.AddSounding(1000.5 + c, 2000.5 + r, -10.0, nullptr, c % 3, 1, 0, 0));
+    ASSERT_TRUE(model.Close());
+  }
+};
+
+TEST_F(View3DPaneLineFiles, TheSelectorShowsEachFileInItsColourInTheView) {
+  CMainFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  C3DViewController& view = *frame->View3D()->Controller();
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return view.EngineReady(); }, 5000));
+  CCheckComboBox* selector = frame->ImportedFiles();
+  ASSERT_NE(selector, nullptr);
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return selector->GetCount() == 5; }, 3000)) << "All, None and three files";
+  auto swatchOf = [&](int lineFile) {
+    Canvas::COLORREF colour = 0;
+    EXPECT_TRUE(selector->Items().ItemSwatch(2 + lineFile, colour)) << "file " << lineFile << " has a swatch";
+    return colour;
+  };
+  // Listed before any view coloured them, the files take the colours in their order.
+  for (int file = 0; file < 3; ++file) EXPECT_EQ(swatchOf(file), CLineFilePalette::kColours[file]) << file;
+
+  // The survey's soundings coloured by line file in the 3-D view, on a fresh assignment: the
+  // first sounding belongs to the last file, so that file takes the first colour.
+  frame->Document()->LineFilePalette().Clear();
+  CMelvoOptions::GetInstance().TDViewPointColorMode = 2;
+  CMelvoPointBuffer& buffer = CMelvoPointBuffer::GetInstance();
+  buffer.DataLock().EnterWriter();
+  buffer.Clear();
+  CRealPolygon area;
+  area.SetRect(1000, 2000, 1006, 2006);
+  buffer.SetArea(area);
+  buffer.SetAreaCentre(1003, 2003, -10);
+  buffer.SetModelPoints(true);
+  for (const int ping : {2, 0, 2, 1}) {
+    sMelvoPoint p{};
+    p.x = 1000.5 + ping;
+    p.y = 2000.5;
+    p.z = -10;
+    p.ping = ping;
+    buffer.AddPoint(p);
+    buffer.AddToCell(p.x, p.y, p.z);
+  }
+  buffer.FinishCells();
+  buffer.DataLock().LeaveWriter();
+  frame->Document()->SendHint(15);
+  ASSERT_EQ(view.PointMeshCount(), 1u);
+  const uint32_t expected[3] = {CLineFilePalette::kColours[1], CLineFilePalette::kColours[2],
+                                CLineFilePalette::kColours[0]};
+  // The view's build tells the frame (2675), which lists the files again in the view's colours.
+  EXPECT_TRUE(Vyk::Test::WaitFor([&] { return swatchOf(2) == expected[2]; }, 3000));
+  for (int file = 0; file < 3; ++file) {
+    SCOPED_TRACE(testing::Message() << "file " << file);
+    EXPECT_EQ(swatchOf(file), expected[file]);
+    EXPECT_EQ(swatchOf(file), view.Palette().ColourOf(file));
+  }
+}
+
+// Cleaning inside and outside the polygon selection in the running program: a polygon finished
+// in the 3-D view arrives in the lines dialog, is made the selection there, and the profile run
+// over the chosen side changes only the soundings on that side.
+struct sPolygonRunCase {
+  const char* name;
+  int command;  // "Clean area in polygon selection" or "... outside polygon selection"
+  int areaIndex;
+  bool inside;
+};
+
+class View3DPanePolygonCleaning : public Vyk::Test::CSessionFixture,
+                                  public testing::WithParamInterface<sPolygonRunCase> {
+ protected:
+  View3DPanePolygonCleaning() : CSessionFixture("view3dpolygon") {}
+  // 10 x 10 soundings 1 m apart from (1000.5, 2000.5), heights -(column + row) / 10; the stored
+  // profile "Deep" rejects those below -1.05 (column + row of 11 or more: 36 soundings).
+  void SetUp() override {
+    CSessionFixture::SetUp();
+    survey = folder.File("polygon.zld");
+    VYK::ZLD2::CZLD model;
+    ASSERT_TRUE(model.Create(survey));
+    for (int c = 0; c < 10; ++c)
+      for (int r = 0; r < 10; ++r) ASSERT_TRUE(model.AddSounding(1000.5 + c, 2000.5 + r, -(c + r) / 10.0, 0));
+    ASSERT_TRUE(model.Close());
+    using namespace Melvo::Filters;
+    std::filesystem::create_directories(CleaningProfileList::DefaultFolder());
+    CleaningProfile deep;
+    deep.entries.push_back({FilterClasses()[kFilterClipBelow].id, {ParameterValue::Double(0xFFFF, -1.05)}});
+    Vyk::Test::WriteBytes(CleaningProfileList::DefaultFolder() + "Deep.ryx", deep.ToBytes());
+  }
+};
+
+TEST_P(View3DPanePolygonCleaning, ChangesOnlyTheSoundingsOnItsSide) {
+  const sPolygonRunCase& c = GetParam();
+  CMainFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  C3DViewController& view = *frame->View3D()->Controller();
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return view.EngineReady(); }, 5000));
+  CMelvoDoc& doc = frame->Document()->Doc();
+
+  // The side and the profile, chosen in the view's menu and the frame's selector.
+  ASSERT_TRUE(frame->IsCommandEnabled(c.command));
+  frame->RunCommand(c.command);
+  EXPECT_EQ(view.Cleaning().AreaKind(), c.areaIndex);
+  EXPECT_TRUE(Vyk::Test::WaitFor([&] { return frame->AreaSelector()->GetSelection() == c.areaIndex; }, 3000))
+      << "the frame's area selector follows (2669)";
+  wxComboBox* profiles = frame->ProfileSelector();
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return profiles->FindString("Deep", true) != wxNOT_FOUND; }, 3000));
+  profiles->SetSelection(profiles->FindString("Deep", true));
+  wxCommandEvent chosen(wxEVT_COMBOBOX, profiles->GetId());
+  chosen.SetEventObject(profiles);
+  profiles->GetEventHandler()->ProcessEvent(chosen);
+  ASSERT_TRUE(view.Cleaning().Profile().has_value());
+  ASSERT_EQ(view.Cleaning().Profile()->name, "Deep");
+  EXPECT_FALSE(frame->IsCommandEnabled(kCmd3DExecuteProfile)) << "no polygon selection yet";
+  EXPECT_FALSE(frame->IsCommandEnabled(kCmd3DRepairArea));
+
+  // A triangle over the upper right corner, right of the line x + y = 3014.2, finished in the
+  // 3-D view: parked in the document's lines, its ticket posted to the frame (2688).
+  CRealPolygon triangle;
+  triangle.AddPoint(1004.2, 2010);
+  triangle.AddPoint(1010, 2010);
+  triangle.AddPoint(1010, 2004.2);
+  frame->Post(Melvo::CLinesList::kMsgNew3dLine, 0, doc.Lines().Park(triangle));
+  ASSERT_TRUE(Vyk::Test::WaitFor([] { return Vyk::Test::FindShownTopLevel<CLinesDialog>() != nullptr; }, 3000));
+  CLinesDialog* lines = Vyk::Test::FindShownTopLevel<CLinesDialog>();
+  const int row = lines->GetSelected();
+  ASSERT_GE(row, Melvo::CLinesList::kFixedEntries);
+  EXPECT_EQ(doc.Lines().Line(row).name, "New 3d line");
+  // "Use as polygon": the line becomes the selection polygon.
+  PressIn<CLinesDialog>(CLinesDialog::kPolygon);
+  ASSERT_EQ(doc.Polygon(0).GetCount(), 3u);
+  ASSERT_TRUE(frame->IsCommandEnabled(kCmd3DExecuteProfile));
+  EXPECT_EQ(frame->IsCommandEnabled(kCmd3DRepairArea), c.inside) << "the repair works inside only";
+
+  const std::size_t hintsBefore = frame->Document()->SentHints().size();
+  ui.Clear();
+  ui.ScriptAnswer(Ui::Answer::Yes, /*dontAskAgain=*/false);
+  frame->RunCommand(kCmd3DExecuteProfile);
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0].text, kTextLongOperation);
+  const auto& hints = frame->Document()->SentHints();
+  ASSERT_GE(hints.size(), hintsBefore + 2);
+  EXPECT_EQ(std::vector<int>(hints.end() - 2, hints.end()), (std::vector<int>{2, 6}));
+
+  int rejected = 0, soundings = 0;
+  VYK::ZLD2::CZLDIterator it(doc.Model());
+  VYK::ZLD2::SZLDSounding s;
+  for (bool more = it.First(s); more; more = it.Next(s)) {
+    const int col = static_cast<int>(s.x - 1000), row = static_cast<int>(s.y - 2000);
+    SCOPED_TRACE(testing::Message() << "sounding " << col << ", " << row);
+    const bool insideSelection = col + row >= 14;
+    const bool deep = col + row >= 11;
+    EXPECT_EQ((s.flags & 1) != 0, deep && insideSelection == c.inside);
+    rejected += s.flags & 1;
+    ++soundings;
+  }
+  EXPECT_EQ(soundings, 100);
+  // Inside: the 15 soundings whose column + row is 14 or more. Outside: the other 21 deep ones.
+  EXPECT_EQ(rejected, c.inside ? 15 : 21);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, View3DPanePolygonCleaning,
+    testing::Values(sPolygonRunCase{"InsideThePolygon", kCmd3DCleanInsidePolygon, 3, true},
+                    sPolygonRunCase{"OutsideThePolygon", kCmd3DCleanOutsidePolygon, 4, false}),
+    [](const testing::TestParamInfo<sPolygonRunCase>& info) { return info.param.name; });
 
 }  // namespace

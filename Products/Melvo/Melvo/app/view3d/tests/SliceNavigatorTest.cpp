@@ -56,8 +56,7 @@ class SliceNavigator : public ::testing::Test {
   CMelvoPointBuffer buffer{1000};
   CScrollLine line;
   CHintRecorder hints;
-  int viewIdentity = 0;
-  CSliceNavigator navigator{buffer, &hints, &viewIdentity};
+  CSliceNavigator navigator{buffer, &hints};
 };
 
 TEST_F(SliceNavigator, CornersFollowScaleHeadingAndCentre) {
@@ -151,7 +150,7 @@ TEST_F(SliceNavigator, StepsAlongTheLineStopAtItsEnds) {
   navigator.SetLockBoxToLine(true);
   navigator.PlaceSliceBox(true, false);  // first placement: length 10, step 9.5
   ASSERT_EQ(hints.hints, std::vector<int>{kHintSliceBoxChanged});
-  EXPECT_EQ(hints.senders[0], &viewIdentity);
+  EXPECT_EQ(hints.senders[0], nullptr) << "every view hears of the box, the 3-D view too";
   EXPECT_FLOAT_EQ(hints.selections[0].length, 10);
   struct sCase {
     std::string name;

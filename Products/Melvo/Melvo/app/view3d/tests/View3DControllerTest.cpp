@@ -7,11 +7,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "CleaningProfile.h"
+#include "CleaningTestSupport.h"
+#include "FilterFactory.h"
 #include "FrameHints.h"
+#include "MainWindowMessages.h"
+#include "ProgressDialog.h"
 #include "MelvoPointBuffer.h"
 #include "ScrollLine.h"
 #include "SliceHints.h"
@@ -19,6 +26,7 @@
 #include "SurveyReferences.h"
 #include "TempFolder.h"
 #include "UserInterface.h"
+#include "ZLDIterator.h"
 
 using namespace Vyk;
 
@@ -80,7 +88,10 @@ class CFakeSite : public I3DViewSite {
     e.name = name;
     return e;
   }
-  void CompleteCleaningContext(sView3DCleaningContext&) override {}
+  void CompleteCleaningContext(sView3DCleaningContext& context) override {
+    if (completeContext) completeContext(context);
+  }
+  std::function<void(sView3DCleaningContext&)> completeContext;
 
   std::vector<uint32_t> Posted() const {
     std::vector<uint32_t> out;
@@ -611,5 +622,188 @@ TEST_F(View3DControllerTest, ZoomCommandsAndShadeModes) {
   EXPECT_TRUE(site.lighting.specularOn);
   EXPECT_FLOAT_EQ(site.lighting.lightSpecular, 1.0f);
 }
+
+// The box's hints go out in no view's name, so that every view hears them: 25 when the box
+// moved (the side view loads the slice, the zoom grid draws the box) and 31 when it cannot move
+// further (the side view stops stepping). Only the highlight names the 3-D view (tested above).
+TEST_F(View3DControllerTest, BoxHintsGoOutInNoViewsName) {
+  ASSERT_TRUE(view.InitialUpdate());
+  Load(100);
+  site.line.AppendGridPoint(1010, 2050);
+  site.line.AppendGridPoint(1090, 2050);
+  hints.hints.clear();
+  hints.senders.clear();
+  ASSERT_TRUE(view.RunCommand(kCmd3DLockBoxToLine));
+  ASSERT_EQ(hints.hints, std::vector<int>{kHintSliceBoxChanged}) << "placed on the line";
+  EXPECT_EQ(hints.senders[0], nullptr);
+  struct sCase {
+    const char* name;
+    int direction;
+    std::vector<int> sent;
+  };
+  const sCase cases[] = {
+      {"to the back", CHintPleaseMoveSelection::kToBack, {kHintSliceBoxChanged}},
+      {"backward past the back", CHintPleaseMoveSelection::kBackward, {kHintSliceCannotMove, kHintSliceBoxChanged}},
+      {"to the front", CHintPleaseMoveSelection::kToFront, {kHintSliceBoxChanged}},
+      {"forward past the front", CHintPleaseMoveSelection::kForward, {kHintSliceCannotMove, kHintSliceBoxChanged}},
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    hints.hints.clear();
+    hints.senders.clear();
+    const CHintPleaseMoveSelection move(c.direction);
+    view.OnUpdate(kHintPleaseMoveSelection, &move);
+    EXPECT_EQ(hints.hints, c.sent);
+    for (const void* sender : hints.senders) EXPECT_EQ(sender, nullptr);
+  }
+  // While points load the step is answered at once, in no view's name either.
+  site.hints.clear();
+  view.OnUpdate(14, nullptr);
+  const CHintPleaseMoveSelection move(CHintPleaseMoveSelection::kForward);
+  view.OnUpdate(kHintPleaseMoveSelection, &move);
+  EXPECT_EQ(site.hints, std::vector<int>{kHintSliceCannotMove});
+}
+
+// --- cleaning inside and outside the polygon selection, end to end --------------------------------
+
+class CQuietProgressWindow : public IProgressDialogWindow {
+ public:
+  void SetBarRange(int) override {}
+  void SetBarPosition(int) override {}
+  void SetPercentText(const std::string&) override {}
+  void SetRemainingText(const std::string&) override {}
+  void AddLine(const std::string&) override {}
+  void RemoveFirstLine() override {}
+  void ProcessMessages() override {}
+};
+
+struct sPolygonCleaningCase {
+  const char* name;
+  int command;  // the area command chosen
+  bool inside;  // the run cleans inside the selection, else outside it
+};
+
+// A 10 x 10 survey 1 m apart from (0.5, 0.5), heights -(column + row) / 10: the profile "Deep"
+// rejects what lies below -1.05, the 36 soundings whose column + row is 11 or more. The site
+// answers the polygon selection and completes the run's context as the program's does.
+class View3DControllerPolygonCleaning : public CleaningTest::CModelFixture,
+                                        public testing::WithParamInterface<sPolygonCleaningCase> {
+ protected:
+  void SetUp() override {
+    MakeModel(10, 10);
+    ::CSpotSoundingCache::ResetInstance();
+    std::filesystem::create_directories(dir.File("profiles"));
+    using namespace Melvo::Filters;
+    CleaningProfile deep;
+    deep.entries.push_back({FilterClasses()[kFilterClipBelow].id, {ParameterValue::Double(0xFFFF, -1.05)}});
+    Vyk::Test::WriteBytes(dir.File("profiles/Deep.ryx"), deep.ToBytes());
+    profiles = std::make_unique<CleaningProfileList>(dir.File("profiles"));
+    site.completeContext = [this](sView3DCleaningContext& context) {
+      context.profiles = profiles.get();
+      context.document = &document;
+      context.mainWindow = &frame;
+      context.progressWindow = &window;
+      context.closeDelayMs = 0;
+    };
+    view = std::make_unique<C3DViewController>(site, *buffer, options, &hints);
+    ASSERT_TRUE(view->InitialUpdate());
+    const CleaningProfileEntry* entry = profiles->Find("Deep");
+    ASSERT_NE(entry, nullptr);
+    view->Cleaning().SetProfile(*entry);
+  }
+  // Whether each sounding was rejected, by column and row.
+  std::map<std::pair<int, int>, bool> Rejected() {
+    std::map<std::pair<int, int>, bool> out;
+    VYK::ZLD2::CZLDIterator it(Model());
+    VYK::ZLD2::SZLDSounding s;
+    for (bool more = it.First(s); more; more = it.Next(s))
+      out[{static_cast<int>(s.x), static_cast<int>(s.y)}] = (s.flags & 1) != 0;
+    return out;
+  }
+
+  CMelvoOptions options;
+  CFakeSite site;
+  CHintRecorder hints;
+  std::unique_ptr<Melvo::Filters::CleaningProfileList> profiles;
+  CRecordingMainWindowMessages frame;
+  CQuietProgressWindow window;
+  std::unique_ptr<C3DViewController> view;
+  Ui::CRecordingUserInterface ui;
+  Ui::CScopedUserInterface scope{ui};
+};
+
+TEST_P(View3DControllerPolygonCleaning, RejectsOnlyOnItsSideOfTheSelection) {
+  const sPolygonCleaningCase& c = GetParam();
+  ASSERT_TRUE(view->RunCommand(c.command));
+  EXPECT_FALSE(view->CommandState(kCmd3DExecuteProfile).enabled) << "no polygon selection yet";
+  EXPECT_FALSE(view->CommandState(kCmd3DRepairArea).enabled);
+  // The selection: a triangle over the upper right corner, right of the line x + y = 14.2.
+  site.polygonSelection.AddPoint(4.2, 10);
+  site.polygonSelection.AddPoint(10, 10);
+  site.polygonSelection.AddPoint(10, 4.2);
+  ASSERT_TRUE(view->CommandState(kCmd3DExecuteProfile).enabled);
+  EXPECT_EQ(view->CommandState(kCmd3DRepairArea).enabled, c.inside) << "the repair works inside only";
+
+  ui.ScriptAnswer(Ui::Answer::Yes, /*dontAskAgain=*/false);
+  ASSERT_TRUE(view->RunCommand(kCmd3DExecuteProfile));
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0].text, kTextLongOperation);
+  EXPECT_EQ(hints.hints, (std::vector<int>{2, 6}));
+  const auto rejected = Rejected();
+  ASSERT_EQ(rejected.size(), 100u);
+  int count = 0;
+  for (const auto& [cell, isRejected] : rejected) {
+    const auto [col, row] = cell;
+    SCOPED_TRACE(testing::Message() << "sounding " << col << ", " << row);
+    const bool insideSelection = col + row >= 14;
+    const bool deep = col + row >= 11;
+    EXPECT_EQ(isRejected, deep && insideSelection == c.inside);
+    count += isRejected;
+  }
+  // Inside: the 15 soundings with column + row of 14 or more. Outside: the other 21 deep ones.
+  EXPECT_EQ(count, c.inside ? 15 : 21);
+}
+
+// "Repair area..." inside the selection: it runs over the selection (the zoom grid refilled over
+// its extent, hints 2 and 6) and leaves every sounding outside it as it was; outside the
+// selection the command does not run.
+TEST_F(View3DControllerPolygonCleaning, RepairWorksInsideTheSelectionOnly) {
+  site.polygonSelection.AddPoint(4.2, 10);
+  site.polygonSelection.AddPoint(10, 10);
+  site.polygonSelection.AddPoint(10, 4.2);
+  auto heights = [&] {
+    std::map<std::pair<int, int>, double> out;
+    VYK::ZLD2::CZLDIterator it(Model());
+    VYK::ZLD2::SZLDSounding s;
+    for (bool more = it.First(s); more; more = it.Next(s)) out[{static_cast<int>(s.x), static_cast<int>(s.y)}] = s.height;
+    return out;
+  };
+  const auto before = heights();
+  CRepairSettings settings;
+  settings.radius = 3.0;
+
+  ASSERT_TRUE(view->RunCommand(kCmd3DCleanOutsidePolygon));
+  EXPECT_FALSE(view->RepairArea(settings, nullptr));
+  EXPECT_TRUE(hints.hints.empty());
+
+  ASSERT_TRUE(view->RunCommand(kCmd3DCleanInsidePolygon));
+  ui.ScriptAnswer(Ui::Answer::Yes, /*dontAskAgain=*/false);
+  EXPECT_TRUE(view->RepairArea(settings, nullptr));
+  EXPECT_EQ(hints.hints, (std::vector<int>{2, 6}));
+  ASSERT_EQ(document.updatedAreas.size(), 1u);
+  EXPECT_DOUBLE_EQ(document.updatedAreas[0].x1, 4.2);
+  EXPECT_DOUBLE_EQ(document.updatedAreas[0].x2, 10.0);
+  const auto after = heights();
+  ASSERT_EQ(after.size(), before.size());
+  for (const auto& [cell, height] : after) {
+    if (cell.first + cell.second >= 14) continue;  // inside the selection
+    EXPECT_EQ(height, before.at(cell)) << "sounding " << cell.first << ", " << cell.second;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AreaKinds, View3DControllerPolygonCleaning,
+                         testing::Values(sPolygonCleaningCase{"InsideThePolygon", kCmd3DCleanInsidePolygon, true},
+                                         sPolygonCleaningCase{"OutsideThePolygon", kCmd3DCleanOutsidePolygon, false}),
+                         [](const testing::TestParamInfo<sPolygonCleaningCase>& info) { return info.param.name; });
 
 }  // namespace
