@@ -173,8 +173,8 @@ void CDXFChartData::CollectLine(std::string_view line) {
   }
   m_pairCounter = 0;
   if (m_state == Stopped) return;
-  const CDXFGroup group(m_codeLine, line);
-  ProcessDXFGroup(group);
+  m_group.Assign(m_codeLine, line);
+  ProcessDXFGroup(m_group);
 }
 
 bool CDXFChartData::ProcessDXFGroup(const CDXFGroup& group) {
@@ -507,9 +507,10 @@ bool CDXFChartData::GetEntityVarDataLoc(const CEntityData& entity, const char* s
     count = 0;
     return false;
   }
-  const CDXFGroup wanted(100, subclass ? subclass : "");
+  // The word a subclass group (code 100) of that text would hold; no group is built for it.
+  const CGType wanted = DXFVocabulary::WordOf(subclass ? subclass : "");
   for (const sDxfSection& s : entity.sections)
-    if (s.name == wanted.Value()) {
+    if (s.name == wanted) {
       first = s.first;
       count = s.count;
       return true;

@@ -220,6 +220,7 @@ class GRAPHPLOT_API CDXFChartData : public Vyk::Mfc::CObject {
   void Stop(const std::string& what);
 
   std::string m_codeLine;
+  CDXFGroup m_group;  // the group being taken, reused from one pair of lines to the next
   int m_pairCounter = 0;
   uint64_t m_lineNumber = 0;
   uint64_t m_codeLineNumber = 0;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
 
 namespace {
@@ -27,7 +28,7 @@ constexpr sKeyword kKeywords[] = {
 struct sStore {
   int references = 0;
   std::unordered_map<std::string_view, uint32_t> staticMap;
-  std::vector<std::unique_ptr<std::string>> dynamicList;  // stable addresses for the map's keys
+  std::deque<std::string> dynamicList;  // grows at the end only: the map's keys stay where they are
   std::unordered_map<std::string_view, uint32_t> dynamicMap;
 };
 
@@ -364,8 +365,8 @@ CGType DXFVocabulary::WordOf(std::string_view text) {
   if (auto it = s.staticMap.find(text); it != s.staticMap.end()) return CGType::OfWord(CGType::StaticWord, it->second);
   if (auto it = s.dynamicMap.find(text); it != s.dynamicMap.end()) return CGType::OfWord(CGType::DynamicWord, it->second);
   const auto index = static_cast<uint32_t>(s.dynamicList.size());
-  s.dynamicList.push_back(std::make_unique<std::string>(text));
-  s.dynamicMap.emplace(*s.dynamicList.back(), index);
+  s.dynamicList.emplace_back(text);
+  s.dynamicMap.emplace(s.dynamicList.back(), index);
   return CGType::OfWord(CGType::DynamicWord, index);
 }
 
@@ -382,7 +383,7 @@ const char* DXFVocabulary::TextOf(const CGType& word) {
   if (word.GetKind() == CGType::DynamicWord) {
     const sStore* s = Store();
     if (!s || i >= s->dynamicList.size()) return nullptr;
-    return s->dynamicList[i]->c_str();
+    return s->dynamicList[i].c_str();
   }
   return nullptr;
 }
@@ -415,12 +416,17 @@ CGType::Kind DXFGroupTypeTable(int code) {
 
 // ---- Groups ----
 
-CDXFGroup::CDXFGroup(std::string_view codeLine, std::string_view valueLine) : m_codeText(codeLine) {
+CDXFGroup::CDXFGroup(std::string_view codeLine, std::string_view valueLine) { Assign(codeLine, valueLine); }
+
+void CDXFGroup::Assign(std::string_view codeLine, std::string_view valueLine) {
   sScopedReference hold;
+  m_codeText.assign(codeLine);
+  m_value = CGType();
+  m_fault = DxfGroupFault::None;
   int64_t code = 0;
   if (!DxfScan::Decimal(codeLine, code)) {
     m_code = kNoCode;
-    m_valueText = valueLine;
+    m_valueText.assign(valueLine);
     m_fault = DxfGroupFault::CodeNotNumber;
     return;
   }
@@ -434,7 +440,7 @@ CDXFGroup::CDXFGroup(int code, const char* value) : m_codeText(std::to_string(co
 
 void CDXFGroup::Build(int32_t code, std::string_view valueLine) {
   m_code = code;
-  m_valueText = valueLine;
+  m_valueText.assign(valueLine);
   const CGType::Kind kind = DXFGroupTypeTable(code);
   switch (kind) {
     case CGType::Empty: m_fault = DxfGroupFault::CodeInNoRange; break;

@@ -133,6 +133,12 @@ class GRAPHPLOT_API CDXFGroup {
   // From a code and a literal, for the fixed groups compared with read ones.
   CDXFGroup(int code, const char* value);
   virtual ~CDXFGroup() = default;
+  CDXFGroup(const CDXFGroup&) = default;
+  CDXFGroup& operator=(const CDXFGroup&) = default;
+
+  // Becomes the group of these lines, as if built from them; the texts' storage is reused, so a
+  // reader that takes millions of groups one after the other does not allocate for each.
+  void Assign(std::string_view codeLine, std::string_view valueLine);
 
   int32_t GetCode() const { return m_code; }
   const std::string& GetCodeText() const { return m_codeText; }

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "DxfGroup.h"
 
@@ -93,6 +96,43 @@ TEST(DxfGroup, TrailingBlanksMakeAnotherWordAndCommentsKeepTheirText) {
   const CDXFGroup empty("1", "");
   EXPECT_FALSE(empty.IsInvalid());
   EXPECT_STREQ(empty.Value().GetText(), "");
+}
+
+// A reader takes every pair of lines into one group object: whatever the group held before
+// (a comment's own text, a fault, a long value, a token) must not show in the next one.
+TEST(DxfGroup, AssignedInTurnEqualsAGroupBuiltFresh) {
+  sVocabulary hold;
+  const std::vector<std::pair<const char*, const char*>> lines = {
+      {"999", "a comment of more than fifteen bytes"}, {"10", "1.5"},     {"abc", "x"},
+      {"70", "3"},          {"10", "nan"},           {"1", "x"},          {"0", "SECTION"},
+      {"2", "ENTITIES"},    {"10", "6112136.050504981"}, {"20", "-0.25"}, {"5", "1F"},
+      {"340", "Standard"},  {"330", "2A"},           {"410", "Model"},    {"999", "AcDbLine"},
+      {"100", "AcDbLine"},  {" 8", "Layer with a long name"}, {"8", ""},  {"0", "EOF"},
+      {"", ""},             {"62", "-7"},
+  };
+  CDXFGroup reused;
+  for (int pass = 0; pass < 2; ++pass) {  // forwards, then backwards: each kind follows others
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const auto& [code, value] = lines[pass == 0 ? k : lines.size() - 1 - k];
+      SCOPED_TRACE(std::string(code) + " / " + value);
+      reused.Assign(code, value);
+      const CDXFGroup fresh(code, value);
+      EXPECT_EQ(reused.GetCode(), fresh.GetCode());
+      EXPECT_EQ(reused.GetCodeText(), fresh.GetCodeText());
+      EXPECT_EQ(reused.GetValueText(), fresh.GetValueText());
+      EXPECT_EQ(reused.Fault(), fresh.Fault());
+      EXPECT_EQ(reused.Value().GetKind(), fresh.Value().GetKind());
+      EXPECT_TRUE(reused.Value() == fresh.Value());
+      EXPECT_EQ(reused.Token(), fresh.Token());
+      const char* a = reused.Value().GetText();
+      const char* b = fresh.Value().GetText();
+      EXPECT_EQ(a == nullptr, b == nullptr);
+      if (a && b) {
+        EXPECT_STREQ(a, b);
+      }
+      EXPECT_EQ(reused, fresh);
+    }
+  }
 }
 
 TEST(DxfVocabulary, StaticWordsInByteOrderWithSnapbaseAtItsSecondPlace) {

@@ -168,6 +168,45 @@ TEST_F(DxfReader, R2000SubclassSectionsAndSkippedGroups) {
   EXPECT_STREQ(m_reader.GetEntityVal(e[1], "AcDbText", 1).GetText(), "H\xE9llo") << "bytes of 128 and up are kept";
 }
 
+// Sections are found by the word of their subclass name, whether the name is one of the
+// static words or a text the drawing brought (a dynamic word); an unknown name gives the first
+// section and false.
+TEST_F(DxfReader, SubclassSectionsAreFoundByStaticAndDynamicNames) {
+  const std::vector<std::pair<const char*, const char*>> groups = {
+      {"0", "SECTION"},    {"2", "ENTITIES"},   {"0", "LINE"},        {"5", "30"},
+      {"100", "AcDbEntity"}, {"8", "0"},        {"100", "AcDbLine"},  {"10", "1.0"},
+      {"20", "2.0"},       {"11", "3.0"},       {"21", "4.0"},        {"100", "MelvoTestSurveyData"},
+      {"10", "9.0"},       {"40", "0.25"},      {"0", "ENDSEC"},      {"0", "EOF"}};
+  ASSERT_EQ(Read(Dxf(groups, "\n")), 1) << m_reader.GetReadError();
+  ASSERT_EQ(m_reader.Entities().size(), 1u);
+  const CEntityData& line = m_reader.Entities()[0];
+  ASSERT_EQ(DXFVocabulary::StaticWordOf("MelvoTestSurveyData").GetKind(), CGType::Empty) << "not a static word";
+  struct sLookup {
+    const char* subclass;
+    bool found;
+    int count;
+    int code;
+    double value;
+  };
+  const sLookup lookups[] = {
+      {"AcDbLine", true, 4, 10, 1.0},
+      {"MelvoTestSurveyData", true, 2, 10, 9.0},
+      {"MelvoTestSurveyData", true, 2, 40, 0.25},
+      {"AcDbLine", true, 4, 21, 4.0},
+      {"AcDbCircle", false, 4, 10, 1.0},  // a static word the entity does not have
+      {"NoSuchSubclassMarker", false, 4, 11, 3.0},
+      {"", false, 4, 20, 2.0},
+  };
+  for (const sLookup& l : lookups) {
+    SCOPED_TRACE(l.subclass);
+    int first = -1, count = -1;
+    EXPECT_EQ(m_reader.GetEntityVarDataLoc(line, l.subclass, first, count), l.found);
+    EXPECT_EQ(count, l.count);
+    EXPECT_EQ(m_reader.GetValFromVarDataArray(first, count, l.code).AsDouble(-1), l.value);
+    EXPECT_EQ(m_reader.GetEntityVal(line, l.subclass, l.code).AsDouble(-1), l.found ? l.value : -1);
+  }
+}
+
 struct sStopCase {
   const char* name;
   std::string text;
