@@ -48,7 +48,9 @@ class CViewport : public IPaletteClient {
   // Shows the area between two corners (lon1 > lon2: across the date line); true when both the
   // centre and the range changed.
   bool ShowArea(double lon1, double lat1, double lon2, double lat2);
-  // Shows the managers' extents; false, nothing changed, when none has one.
+  // Shows the managers' extents and answers as ShowArea does: true only when both the centre
+  // and the range changed, so false also when the extents were shown already. When no manager
+  // has an extent: false, and nothing changed.
   bool ZoomToAll();
   // Goes to the newest view of the forward list.
   void NextView();

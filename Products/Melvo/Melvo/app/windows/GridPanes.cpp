@@ -111,24 +111,80 @@ class CGridPaneView : public wxView {
 
 }  // namespace
 
-void InstallGridPanes(CMainFrame& frame) {
-  for (int pane = 0; pane < 2; ++pane) {
-    CMelvoFrameWnd* paneFrame = frame.PaneFrame(pane);
-    if (!paneFrame) continue;
-    CGridViewWindow* window = pane == 0 ? static_cast<CGridViewWindow*>(new Views::CGridOverview(paneFrame->Body(), Host()))
-                                        : new Views::CZoomGridView(paneFrame->Body(), Host());
-    // The tool bars' drop-down arrows (message 2672 to every child window).
-    if (auto* zoom = dynamic_cast<Views::CZoomGridView*>(window))
-      zoom->Bind(EVT_MELVO_MESSAGE, [zoom](wxThreadEvent& event) {
-        const sWindowMessage message = MessageOf(event);
-        if (message.message != kMsgToolbarDropDown) return event.Skip();
-        int x = 0, y = 0;
-        UnpackScreenPoint(message.lParam, x, y);
-        if (!zoom->DropDown(static_cast<int>(message.wParam), wxPoint(x, y))) event.Skip();
-      });
-    paneFrame->SetView(window);
-    Window(pane) = window;
+// --- the pane frames ---------------------------------------------------------------------------------------
+
+CGridPaneFrame::CGridPaneFrame(wxWindow* parent, int pane, const std::string& caption, IMainWindowMessages& messages)
+    : CMelvoFrameWnd(parent, pane, caption, messages) {}
+
+void CGridPaneFrame::Install(const std::vector<int>& toolbars, int32_t buttonSize, CGridViewWindow* view) {
+  CreateToolbars(toolbars, buttonSize);
+  SetView(view);
+  Window(Pane()) = view;
+  m_activeView = view;
+  view->InitialUpdate();
+}
+
+bool CGridPaneFrame::TryBefore(wxEvent& event) {
+  if (event.GetEventType() == wxEVT_MENU && RouteCommand(event)) return true;
+  return CMelvoFrameWnd::TryBefore(event);
+}
+
+bool CGridPaneFrame::RouteCommand(wxEvent& event) {
+  CMainFrame* main = CMainFrame::Instance();
+  CMelvoDocument* document = main ? main->Document() : nullptr;
+  if (!document) return false;
+  wxView* own = nullptr;
+  for (wxList::compatibility_iterator node = document->GetViews().GetFirst(); node; node = node->GetNext()) {
+    auto* view = static_cast<wxView*>(node->GetData());
+    if (auto* pane = dynamic_cast<CGridPaneView*>(view); pane && pane->Pane() == Pane()) {
+      own = view;
+      continue;
+    }
+    if (view->ProcessEventLocally(event)) return true;
   }
+  return own && own->ProcessEventLocally(event);
+}
+
+const std::vector<int>& CGridOverviewFrame::ToolbarIds() {
+  static const std::vector<int> ids{513, 514};
+  return ids;
+}
+
+CGridOverviewFrame::CGridOverviewFrame(wxWindow* parent, const std::string& caption, IMainWindowMessages& messages,
+                                       int32_t buttonSize)
+    : CGridPaneFrame(parent, kPane, caption, messages) {
+  Install(ToolbarIds(), buttonSize, new Views::CGridOverview(Body(), Host()));
+}
+
+Views::CGridOverview* CGridOverviewFrame::Overview() const { return dynamic_cast<Views::CGridOverview*>(ActiveView()); }
+
+const std::vector<int>& CZoomGridFrame::ToolbarIds() {
+  static const std::vector<int> ids{769, 771, 772, 773, 774, 775, 776};
+  return ids;
+}
+
+CZoomGridFrame::CZoomGridFrame(wxWindow* parent, const std::string& caption, IMainWindowMessages& messages,
+                               int32_t buttonSize)
+    : CGridPaneFrame(parent, kPane, caption, messages) {
+  auto* zoom = new Views::CZoomGridView(Body(), Host());
+  // The tool bars' drop-down arrows (message 2672 to every child window).
+  zoom->Bind(EVT_MELVO_MESSAGE, [zoom](wxThreadEvent& event) {
+    const sWindowMessage message = MessageOf(event);
+    if (message.message != kMsgToolbarDropDown) return event.Skip();
+    int x = 0, y = 0;
+    UnpackScreenPoint(message.lParam, x, y);
+    if (!zoom->DropDown(static_cast<int>(message.wParam), wxPoint(x, y))) event.Skip();
+  });
+  Install(ToolbarIds(), buttonSize, zoom);
+}
+
+Views::CZoomGridView* CZoomGridFrame::ZoomView() const { return dynamic_cast<Views::CZoomGridView*>(ActiveView()); }
+
+CMelvoFrameWnd* MakeGridPaneFrame(wxWindow* parent, int pane, const std::string& caption,
+                                  IMainWindowMessages& messages, int32_t buttonSize) {
+  if (pane == CGridOverviewFrame::kPane) return new CGridOverviewFrame(parent, caption, messages, buttonSize);
+  if (pane == CZoomGridFrame::kPane) return new CZoomGridFrame(parent, caption, messages, buttonSize);
+  return nullptr;
 }
 
 void AttachGridPanes(CMelvoDocument& document) {

@@ -258,11 +258,14 @@ void CMainFrame::BuildClient() {
   static const int kCaptions[4] = {kStrOverview, kStrZoomView, kStr3DView, kStrSliceView};
   for (int pane = 0; pane < 4; ++pane) {
     wxWindow* parent = pane < 2 ? static_cast<wxWindow*>(m_left) : m_right;
-    m_panes[pane] = new CMelvoFrameWnd(parent, pane, GetAppString(kCaptions[pane]), *this);
+    // The overview and the zoom grid frames make their toolbars and views themselves.
+    m_panes[pane] = MakeGridPaneFrame(parent, pane, GetAppString(kCaptions[pane]), *this, Options().ToolbarButtonSize);
+    if (!m_panes[pane]) {
+      m_panes[pane] = new CMelvoFrameWnd(parent, pane, GetAppString(kCaptions[pane]), *this);
+      m_panes[pane]->CreateToolbars(PaneToolbarIds(pane), Options().ToolbarButtonSize);
+    }
     m_panes[pane]->SetCaptionButtons(m_layout.CaptionButtons(static_cast<Pane>(pane)));
-    m_panes[pane]->CreateToolbars(PaneToolbarIds(pane), Options().ToolbarButtonSize);
   }
-  InstallGridPanes(*this);
   const sSplitSizes sizes = InitialSplits(1200, 900, Options().XSplit, Options().YSplitA, Options().YSplitB);
   m_left->SetPanes(m_panes[0], m_panes[1], sizes.yLeft);
   m_right->SetPanes(m_panes[2], m_panes[3], sizes.yRight);
@@ -578,9 +581,9 @@ void CMainFrame::OnSurveyOpened(int64_t word) {
     RemoveMenuItem(*bar, kCmdRandomValidationSquare, false);
   }
   RefreshImportedFiles();
-  m_toolbars->RestoreLayout(word == 1);
+  m_toolbars->OnSurveyOpened(word == 1);
   for (CMelvoFrameWnd* pane : m_panes)
-    if (pane->Toolbars()) pane->Toolbars()->RestoreLayout(word == 1);
+    if (pane->Toolbars()) pane->Toolbars()->OnSurveyOpened(word == 1);
 }
 
 void CMainFrame::OnRebuildProfiles() {

@@ -66,7 +66,7 @@ void CMelvoFrameWnd::BindMouseDown(wxWindow* window) {
 }
 
 void CMelvoFrameWnd::CreateToolbars(const std::vector<int>& ids, int32_t buttonSize) {
-  m_toolbars = std::make_unique<CMelvoToolbarFrameWndImpl>(*m_body, *m_aui, m_caption, m_messages);
+  m_toolbars = std::make_unique<CMelvoToolbarFrameWndImpl>(*m_body, *m_aui, SavedStateName(), m_messages);
   // A click on one of the pane's toolbars makes the pane active too.
   m_toolbars->SetBarCreated([this](CMelvoToolBar& bar) { BindMouseDown(&bar); });
   m_toolbars->CreateToolbars(ids, buttonSize);

@@ -48,6 +48,9 @@ class CMelvoFrameWnd : public wxPanel {
   // The pane's toolbars (created by the toolbar-frame part when the frame has any).
   CMelvoToolbarFrameWndImpl* Toolbars() { return m_toolbars.get(); }
   void CreateToolbars(const std::vector<int>& ids, int32_t buttonSize);
+  // The name the toolbar layout is kept under ("BarState\<name>-Summary"): the caption unless
+  // the frame names its own.
+  virtual std::string SavedStateName() const { return m_caption; }
 
  private:
   void OnCaptionPaint(wxPaintEvent& event);

@@ -264,6 +264,12 @@ void CMelvoToolbarFrameWndImpl::RestoreLayout(bool defaultOrder) {
   DefaultOrder();
 }
 
+void CMelvoToolbarFrameWndImpl::OnSurveyOpened(bool defaultOrder) {
+  if (m_laidOut && !defaultOrder) return;
+  m_laidOut = true;
+  RestoreLayout(defaultOrder);
+}
+
 sDockState CMelvoToolbarFrameWndImpl::GetDockState() const {
   sDockState state;
   for (int id : m_ids) {

@@ -71,6 +71,11 @@ class CMelvoToolbarFrameWndImpl : public IDockFrame {
   // the toolbars one after another in id order.
   bool SaveLayout() const;
   void RestoreLayout(bool defaultOrder);
+  // After a survey was opened (message 2671): the saved layout the first time in the frame's
+  // life only. The layout is saved when the frame goes, so restoring it at a later opening would
+  // throw away what the user has made of the bars since; they stay as they are. `defaultOrder`
+  // (after the bars were made again at another size) docks them in id order in any case.
+  void OnSurveyOpened(bool defaultOrder);
   std::string LayoutName() const { return "BarState\\" + m_name + "-Summary"; }
 
   CMelvoToolBar* Toolbar(int id) const;
@@ -99,6 +104,7 @@ class CMelvoToolbarFrameWndImpl : public IDockFrame {
   std::function<void(CMelvoToolBar&)> m_created;
   std::vector<int> m_ids;
   std::map<int, CMelvoToolBar*> m_bars;
+  bool m_laidOut = false;
 };
 
 }  // namespace Vyk

@@ -291,6 +291,50 @@ TEST_F(ViewportTest, HistoryKeeps25ViewsAndZoomToAllNeedsAnExtent) {
   EXPECT_DOUBLE_EQ(viewport->GetState().centreLat, 51.0);
 }
 
+// ZoomToAll answers as ShowArea: true only when both the centre and the range moved. The view
+// it leaves is the extents' whatever the answer; with no extent nothing moves.
+TEST_F(ViewportTest, ZoomToAllAnswersWhetherCentreAndRangeBothChanged) {
+  Frame();
+  viewport->Draw(&windowDC, false);
+  CRectangleManager rect(11, 4.0, 50.0, 6.0, 52.0, 0xFFFF0000);
+  struct sStep {
+    const char* name;
+    std::function<void()> before;
+    bool answer;
+  };
+  const sStep steps[] = {
+      {"first time", [] {}, true},
+      {"extents shown already", [] {}, false},
+      {"zoomed in: the range moved, the centre did not", [this] { viewport->ZoomIn(); }, false},
+      {"centred elsewhere: the centre moved, the range did not", [this] { viewport->SetCentre(20.0, 10.0); }, false},
+      {"elsewhere at another scale",
+       [this] {
+         viewport->SetCentre(-30.0, 5.0);
+         viewport->SetScale(123.0);
+       },
+       true},
+  };
+  control.AddManager(&rect);
+  double extentsRange = 0.0;
+  for (const sStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.before();
+    EXPECT_EQ(viewport->ZoomToAll(), step.answer);
+    EXPECT_DOUBLE_EQ(viewport->GetState().centreLon, 5.0);
+    EXPECT_DOUBLE_EQ(viewport->GetState().centreLat, 51.0);
+    if (extentsRange == 0.0) extentsRange = viewport->GetRange();
+    EXPECT_NEAR(viewport->GetRange(), extentsRange, 1e-9);
+    viewport->Draw(&windowDC, false);
+  }
+  // No extent: false, the view stays where it was.
+  control.RemoveManager(&rect);
+  viewport->SetCentre(1.0, 2.0);
+  viewport->Draw(&windowDC, false);
+  const sViewportState before = viewport->GetState();
+  EXPECT_FALSE(viewport->ZoomToAll());
+  EXPECT_TRUE(viewport->GetState().SameView(before));
+}
+
 // Device pixels of world positions by hand: 100 pixels a degree, centre on (100, 50).
 TEST_F(ViewportTest, DefaultTransformAndGeoTransform) {
   Frame();

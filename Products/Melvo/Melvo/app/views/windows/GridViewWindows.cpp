@@ -82,6 +82,11 @@ void CGridViewWindow::Rebuild() {
   ShowPicture();
 }
 
+void CGridViewWindow::InitialUpdate() {
+  OnHint(0, nullptr);
+  Rebuild();
+}
+
 void CGridViewWindow::ShowPicture() {
   m_screen = m_picture.Picture();
   Refresh(false);

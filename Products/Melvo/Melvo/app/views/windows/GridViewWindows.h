@@ -58,6 +58,9 @@ class CGridViewWindow : public wxWindow {
   const Canvas::CImage& Screen() const { return m_screen; }
   // Follows a hint of the document.
   virtual void OnHint(int hint, const CHintObject* object) = 0;
+  // The first update, once the window stands in its frame: an update without a hint (0), then
+  // the picture drawn.
+  void InitialUpdate();
   // Whether the command is the view's; its state; runs it.
   virtual bool IsViewCommand(int command) const = 0;
   virtual sCommandState CommandState(int command) const = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // For the dialog window tests: a shown owner frame for the dialogs under test, a mouse and
-// keyboard simulator, and script steps that click a control and wait for a dialog.
+// keyboard simulator, and script steps that click a control (found by a function, or by its id
+// in a shown dialog) and wait for a dialog.
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -34,6 +35,17 @@ class COwnedDialogTest : public ::testing::Test {
     });
     script.Step("press " + name, [this] { simulator.MouseDown(wxMOUSE_BTN_LEFT); });
     script.Step("release " + name, [this] { simulator.MouseUp(wxMOUSE_BTN_LEFT); }, std::move(until));
+  }
+  // A mouse click in the middle of the control with the id in the shown dialog D.
+  template <class D>
+  void ClickControl(CGuiScript& script, int id, std::function<bool()> until = {}) {
+    Click(
+        script, "control " + std::to_string(id),
+        [id]() -> wxWindow* {
+          D* dialog = Shown<D>();
+          return dialog ? dialog->FindWindow(id) : nullptr;
+        },
+        std::move(until));
   }
   template <class T>
   static void WaitShown(CGuiScript& script) {

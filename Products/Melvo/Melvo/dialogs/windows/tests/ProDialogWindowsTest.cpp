@@ -5,15 +5,14 @@
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
-#include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
-#include <wx/uiaction.h>
 
 #include <fstream>
 #include <iterator>
 
 #include "GuiActions.h"
+#include "OwnedDialogTest.h"
 #include "ProDialogWindows.h"
 #include "ScopedEnvironment.h"
 #include "ScrollLine.h"
@@ -40,39 +39,11 @@ std::vector<CRealPolygon> Rings() {
   return {buoy, outline};
 }
 
-class ProDialogWindows : public ::testing::Test {
+class ProDialogWindows : public Vyk::Test::COwnedDialogTest {
  protected:
   void SetUp() override {
     environment.Set("VYK_DATA_DIR", data.Path().c_str());
-    frame = new wxFrame(nullptr, wxID_ANY, "owner");
-    ASSERT_TRUE(Vyk::Test::ShowFrame(*frame, 20, 20, 500, 400));
-  }
-  void TearDown() override {
-    frame->Destroy();
-    Vyk::Test::Settle(50);
-  }
-  template <class D>
-  void Click(CGuiScript& script, int id, std::function<bool()> until = {}) {
-    script.Step("move to the button", [this, id] {
-      D* dialog = Vyk::Test::FindShownTopLevel<D>();
-      wxWindow* button = dialog ? dialog->FindWindow(id) : nullptr;
-      if (button) simulator.MouseMove(button->ClientToScreen(wxPoint(button->GetSize().x / 2, button->GetSize().y / 2)));
-    });
-    script.Step("press", [this] { simulator.MouseDown(wxMOUSE_BTN_LEFT); });
-    script.Step("release", [this] { simulator.MouseUp(wxMOUSE_BTN_LEFT); }, std::move(until));
-  }
-  template <class D>
-  static void WaitShown(CGuiScript& script) {
-    script.Step("wait for the dialog", [] {}, [] {
-      D* dialog = Vyk::Test::FindShownTopLevel<D>();
-      return dialog && dialog->IsShownOnScreen();
-    });
-    script.Step("settle", [] {});
-  }
-  template <class T, class D>
-  static T* Control(int id) {
-    D* dialog = Vyk::Test::FindShownTopLevel<D>();
-    return dialog ? dynamic_cast<T*>(dialog->FindWindow(id)) : nullptr;
+    COwnedDialogTest::SetUp();
   }
 
   // The messages shown, but the project writer's notice that this test's data folder holds no
@@ -87,8 +58,6 @@ class ProDialogWindows : public ::testing::Test {
   Vyk::Test::CTempFolder folder{"prodialogs"};
   Vyk::Test::CTempFolder data{"prodialogsdata"};
   Vyk::Test::CScopedEnvironment environment;
-  wxFrame* frame = nullptr;
-  wxUIActionSimulator simulator;
   Ui::CRecordingUserInterface recorder;
   Ui::CScopedUserInterface scope{recorder};
 };
@@ -108,14 +77,14 @@ TEST_F(ProDialogWindows, ExportRefusesAnUnopenableFileThenWritesTheModelsBytes) 
     EXPECT_EQ((Control<wxChoice, E>(E::kColourId)->GetString(13)), "Light magenta");
     Control<wxTextCtrl, E>(E::kFileId)->ChangeValue(wxString::FromUTF8(missing));
   });
-  Click<E>(script, wxID_OK, [this] { return Messages().size() == 1; });
+  ClickControl<E>(script, wxID_OK, [this] { return Messages().size() == 1; });
   script.Step("browse to a good file, red", [this, target] {
     EXPECT_NE(Vyk::Test::FindShownTopLevel<E>(), nullptr);  // stays open
     recorder.ScriptFiles({target});
     Control<wxChoice, E>(E::kColourId)->SetSelection(12);
   });
-  Click<E>(script, E::kBrowseId, [target] { return Control<wxTextCtrl, E>(E::kFileId)->GetValue() == target; });
-  Click<E>(script, wxID_OK);
+  ClickControl<E>(script, E::kBrowseId, [target] { return Control<wxTextCtrl, E>(E::kFileId)->GetValue() == target; });
+  ClickControl<E>(script, wxID_OK);
   script.Start();
   E dialog(frame, Rings(), "Hull", folder.Path().string());
   EXPECT_EQ(dialog.ShowModal(), wxID_OK);
@@ -165,13 +134,13 @@ TEST_F(ProDialogWindows, ImportListsTheProjectAndReturnsTheChosenLine) {
     list->GetColumn(1, column);
     EXPECT_EQ(column.GetText(), "Type");
   });
-  Click<I>(script, wxID_OK);
+  ClickControl<I>(script, wxID_OK);
   script.Step("still open; select the route", [] {
     I* dialog = Vyk::Test::FindShownTopLevel<I>();
     ASSERT_NE(dialog, nullptr);
     dialog->List()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   });
-  Click<I>(script, wxID_OK);
+  ClickControl<I>(script, wxID_OK);
   script.Start();
   recorder.ScriptFiles({project});
   const std::optional<sProPolygon> chosen = RunImportProToPoly(frame, folder.Path().string());
@@ -212,7 +181,7 @@ TEST_F(ProDialogWindows, ScrollLineToAndFromPro) {
     EXPECT_EQ((Control<wxTextCtrl, E>(E::kNameId)->GetValue()), "Scroll_reference");
     Control<wxTextCtrl, E>(E::kFileId)->ChangeValue(wxString::FromUTF8(project));
   });
-  Click<E>(exporting, wxID_OK);
+  ClickControl<E>(exporting, wxID_OK);
   exporting.Start();
   EXPECT_TRUE(ExportScrollLineToPro(frame, line, {}));
   EXPECT_FALSE(exporting.TimedOut()) << exporting.StuckAt();
@@ -234,7 +203,7 @@ TEST_F(ProDialogWindows, ScrollLineToAndFromPro) {
   importing.Step("select the line", [] {
     Vyk::Test::FindShownTopLevel<I>()->List()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   });
-  Click<I>(importing, wxID_OK);
+  ClickControl<I>(importing, wxID_OK);
   importing.Start();
   recorder.ScriptFiles({project});
   EXPECT_TRUE(ImportScrollLineFromPro(frame, back, {}));
