@@ -67,6 +67,9 @@ class ChartUnderGrid : public Vyk::Test::CSessionFixture {
     CSessionFixture::SetUp();
     environment.Set("VYK_TABRIN2_PATH", nullptr);
     environment.Set("VYK_TABRIN2_DATA", nullptr);
+    // Without dictionary files the kernel reads the S-57 catalogue in gdal-data's form: the
+    // copy the tests share.
+    environment.Set("GDAL_DATA", Vyk::Test::TestDataFile("s57catalog"));
     DisplayManagers::CTabrinData::Release();
     // The kernel folder where a fresh installation keeps it, laid out as the set-up does.
     const fs::path kernel = userData.Path() / "VYK" / "Tabrin";
@@ -81,7 +84,7 @@ class ChartUnderGrid : public Vyk::Test::CSessionFixture {
     fs::create_directories(charts);
     ASSERT_TRUE(DisplayManagers::CTabrinData::SetDataFolder(charts));
     S57::CCatalog::ResetInstance();
-    S57::CCatalog::Instance()->ReadGdalCatalogs(Vyk::Test::TestDataFile("s57catalog"));
+    S57::CCatalog::Instance()->ReadGdalCatalogs(S57::CCatalog::GdalDataFolder());
     S57::CBnxCellStore store;
     const fs::path source = folder.Path() / "source" / "AA400016";
     fs::create_directories(source.parent_path());
@@ -119,7 +122,7 @@ class ChartUnderGrid : public Vyk::Test::CSessionFixture {
     S57::CCatalog::ResetInstance();
   }
 
-  // Easting and northing of a WGS 84 position in the survey's grid.
+  // Easting and northing of a WGS 84 position in the survey's grid (before the program starts).
   std::pair<double, double> Grid(const Geographic& g) {
     CChartDatumTransformRegistry::Instance().LoadDatabaseHeader(database);
     double e = 0, n = 0;
@@ -157,13 +160,19 @@ TEST_F(ChartUnderGrid, ChartColoursWhereTheGridHasNoCellsAndTheGridsWhereItHas) 
   ASSERT_TRUE(DisplayManagers::CTabrinData::Exists());
   EXPECT_EQ(DisplayManagers::CTabrinData::Instance().Kernel().CellManager().Cells().size(), 1u);
 
+  // Geographic positions into the survey's grid as the program converts them.
+  const auto toGrid = [&doc](const Geographic& g) {
+    double e = 0, n = 0;
+    EXPECT_TRUE(doc.GridManager().GeographicToGrid(g.latitude, g.longitude, e, n));
+    return std::pair{e, n};
+  };
   auto* overview = dynamic_cast<Views::CGridOverview*>(frame->PaneFrame(0)->View());
   auto* zoom = dynamic_cast<Views::CZoomGridView*>(frame->PaneFrame(1)->View());
   ASSERT_NE(overview, nullptr);
   ASSERT_NE(zoom, nullptr);
   // The zoom view shows the whole survey.
-  const auto [west, south] = Grid(kSouthWestBlock);
-  const auto [east, north] = Grid(kNorthEastBlock);
+  const auto [west, south] = toGrid(kSouthWestBlock);
+  const auto [east, north] = toGrid(kNorthEastBlock);
   frame->Document()->SendHintObject(kHintOverviewSelection, CHintSelectionCoordinates(south, west, north + 200, east + 200));
   Vyk::Test::Settle(200);
 
@@ -183,7 +192,7 @@ TEST_F(ChartUnderGrid, ChartColoursWhereTheGridHasNoCellsAndTheGridsWhereItHas) 
     const Canvas::CImage& image = picture->Picture();
     for (const Place& place : places) {
       SCOPED_TRACE(place.name);
-      const auto [e, n] = Grid(place.where);
+      const auto [e, n] = toGrid(place.where);
       int x = 0, y = 0;
       picture->WorldToClient(e, n, x, y);
       ASSERT_TRUE(x >= 4 && y >= 4 && x < image.Width() - 4 && y < image.Height() - 4) << x << ", " << y;
@@ -192,7 +201,7 @@ TEST_F(ChartUnderGrid, ChartColoursWhereTheGridHasNoCellsAndTheGridsWhereItHas) 
     // Where the grid has cells it covers the chart: the same pixels as without the chart.
     std::vector<std::pair<int, int>> blocks;
     for (const Geographic& corner : {kSouthWestBlock, kNorthEastBlock}) {
-      const auto [e, n] = Grid(corner);
+      const auto [e, n] = toGrid(corner);
       int x = 0, y = 0;
       picture->WorldToClient(e + 100, n + 100, x, y);
       blocks.push_back({x, y});
@@ -207,7 +216,7 @@ TEST_F(ChartUnderGrid, ChartColoursWhereTheGridHasNoCellsAndTheGridsWhereItHas) 
     }
     // And without the chart the empty parts of the grid show the background.
     for (const Place& place : places) {
-      const auto [e, n] = Grid(place.where);
+      const auto [e, n] = toGrid(place.where);
       int x = 0, y = 0;
       picture->WorldToClient(e, n, x, y);
       EXPECT_EQ(Dominant(picture->Picture(), x, y), 0xFF000000u) << place.name;
