@@ -159,21 +159,15 @@ CTabrin::RuleFileList CTabrinData::CInit::RuleFiles() {
 // --- holder ---------------------------------------------------------------------------------------
 
 std::string CTabrinData::DataFolder() {
-  for (const Registry::Root root : {Registry::Root::CurrentUser, Registry::Root::LocalMachine}) {
-    Registry::CKey key;
-    if (Registry::CKey::Open(root, kChartKey, Registry::kQueryValue, key) != Registry::Status::Success) continue;
-    Registry::sValue value;
-    if (key.QueryValue(kDataValue, value) != Registry::Status::Success || value.type != Registry::REG_SZ) continue;
-    std::string text(value.data.begin(), value.data.end());
-    text = text.substr(0, text.find('\0'));
-    if (!text.empty()) return text;
-  }
-  if (const char* folder = std::getenv(kDataValue); folder && *folder) return folder;
+  // The initializer's answer, so the folder the document checks is the one the kernel scans
+  // (an empty registry value counts as found there too).
+  const std::string folder = CInit().DataFolder();
   // A fresh installation: the user's own chart folder, made once.
-  const fs::path folder = fs::path(UserDataDirectory()) / "Tabrin" / "maps";
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  return folder.string() + "/";
+  if (folder == CTabrin::DefaultKernelFolder() + "maps/") {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+  }
+  return folder;
 }
 
 bool CTabrinData::SetDataFolder(const std::string& folder) {

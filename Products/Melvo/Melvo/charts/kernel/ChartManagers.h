@@ -63,9 +63,10 @@ class CTabrinData : public IUsageSettingsClient, public IPaletteClient {
   static void ResetInstance() { Release(); }
   static bool Exists();
 
-  // The folder of the chart containers: the value "VYK_TABRIN2_DATA" under
-  // "Software\VYK\Tabrin\2.0" (the user's, then the machine's), then the environment variable
-  // of that name, else <user data>/Tabrin/maps/, made when missing. Builds no kernel.
+  // The folder of the chart containers as the initializer gives it: the value
+  // "VYK_TABRIN2_DATA" under "Software\VYK\Tabrin\2.0" (the user's, then the machine's; an
+  // empty value counts as found), else the environment variable of that name, else the kernel
+  // folder's "maps/" (under <user data>/Tabrin/ made when missing). Builds no kernel.
   static std::string DataFolder();
   // Stores the user's chart folder (the registry value above); false when it cannot be stored.
   static bool SetDataFolder(const std::string& folder);

@@ -81,7 +81,8 @@ TEST_F(MelvoDocFirstUseTest, AChartFolderSetButGoneIsStillReported) {
   m_environment.Set("VYK_TABRIN2_DATA", gone);
   DisplayManagers::CTabrinData::ResetInstance();
   doc->PostStart();
-  EXPECT_EQ(Texts(), std::vector<std::string>{FormatString(CMelvoDoc::kTextBnxFolder, gone.c_str())});
+  // The folder as the kernel's initializer gives it, with its closing slash.
+  EXPECT_EQ(Texts(), std::vector<std::string>{FormatString(CMelvoDoc::kTextBnxFolder, (gone + "/").c_str())});
 }
 
 TEST_F(MelvoDocFirstUseTest, ADatabaseChosenButGoneIsStillReported) {

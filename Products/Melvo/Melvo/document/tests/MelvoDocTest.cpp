@@ -157,7 +157,8 @@ TEST_F(MelvoDocTest, MissingChartFolderIsReportedAtStart) {
   Vyk::DisplayManagers::CTabrinData::ResetInstance();
   doc->PostStart();
   ASSERT_EQ(ui.Messages().size(), 1u);
-  EXPECT_EQ(ui.Messages()[0].text, FormatString(CMelvoDoc::kTextBnxFolder, ChartFolder().c_str()));
+  // The folder as the kernel's initializer gives it, with its closing slash.
+  EXPECT_EQ(ui.Messages()[0].text, FormatString(CMelvoDoc::kTextBnxFolder, (ChartFolder() + "/").c_str()));
   EXPECT_EQ(ui.Messages()[0].kind, Ui::MessageKind::Information);
 }
 

@@ -102,12 +102,13 @@ void CBnxWriter::PutPoint(double x, double y) {
   }
 }
 
-void CBnxWriter::PutNodes(const S57::NodeTable& table, bool soundings) {
+template <class Table, class Body>
+void CBnxWriter::PutRuns(const Table& table, Body&& body) {
   Put<uint32_t>(static_cast<uint32_t>(table.size()));
   std::size_t runLength = 0;
   uint32_t previous = 0;
   uint32_t inRun = 0;
-  for (const auto& [id, node] : table) {
+  for (const auto& [id, record] : table) {
     if (runLength == 0 || id != previous + 1) {
       Put<uint32_t>(id);
       runLength = m_out.size();
@@ -116,9 +117,15 @@ void CBnxWriter::PutNodes(const S57::NodeTable& table, bool soundings) {
     }
     PutAt<uint32_t>(runLength, ++inRun);
     previous = id;
+    body(record);
+  }
+}
+
+void CBnxWriter::PutNodes(const S57::NodeTable& table, bool soundings) {
+  PutRuns(table, [this](const S57::NodeRecord& node) {
     Put<uint16_t>(static_cast<uint16_t>(node.recordVersion));
     PutPoint(node.x, node.y);
-  }
+  });
   if (soundings) {
     const std::size_t count = m_out.size();
     Put<uint32_t>(0);
@@ -153,25 +160,13 @@ void CBnxWriter::PutNodes(const S57::NodeTable& table, bool soundings) {
 
 void CBnxWriter::PutEdges() {
   const S57::EdgeTable& table = m_cell.edges;
-  Put<uint32_t>(static_cast<uint32_t>(table.size()));
-  std::size_t runLength = 0;
-  uint32_t previous = 0;
-  uint32_t inRun = 0;
-  for (const auto& [id, edge] : table) {
-    if (runLength == 0 || id != previous + 1) {
-      Put<uint32_t>(id);
-      runLength = m_out.size();
-      Put<uint32_t>(0);
-      inRun = 0;
-    }
-    PutAt<uint32_t>(runLength, ++inRun);
-    previous = id;
+  PutRuns(table, [this](const S57::EdgeRecord& edge) {
     Put<uint16_t>(static_cast<uint16_t>(edge.recordVersion));
     Put<uint32_t>(edge.startNode ? edge.startNode->recordId : 0);
     Put<uint32_t>(edge.endNode ? edge.endNode->recordId : 0);
     Put<uint32_t>(static_cast<uint32_t>(edge.points.size()));
     for (const Cad::Point& p : edge.points) PutPoint(p.x, p.y);
-  }
+  });
   const std::size_t count = m_out.size();
   Put<uint32_t>(0);
   uint32_t n = 0;

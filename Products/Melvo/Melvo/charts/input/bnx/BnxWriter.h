@@ -38,6 +38,11 @@ class CBnxWriter : public CBnxEnumerations {
   void PutBlockField(const BlockField& field, bool optionalTail);
   void PutPoint(double x, double y);
   void PutElements(const std::vector<const S57::CFeatureEdge*>& elements);
+  // The table's count, then its records in runs of consecutive identifiers: each run opens with
+  // its first identifier and its length (patched as the run grows), then `body` writes each
+  // record of it.
+  template <class Table, class Body>
+  void PutRuns(const Table& table, Body&& body);
   void PutNodes(const S57::NodeTable& table, bool soundings);
   void PutEdges();
   void PutFeature(const S57::CFeature& feature);

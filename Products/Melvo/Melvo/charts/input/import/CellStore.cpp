@@ -6,10 +6,24 @@
 #include "AreaSetBoolean.h"
 #include "BnxReader.h"
 #include "FeatureGeometry.h"
+#include "FileException.h"
 #include "Logging.h"
 #include "Notifier.h"
 
 namespace Vyk::S57 {
+
+namespace {
+
+// A container that cannot be read is a recoverable problem: the store goes on without it. A
+// format fault says what is wrong; other file faults (missing, unreadable) the path alone.
+void ReportLoadFailure(const std::string& path, const std::exception& error) {
+  if (dynamic_cast<const File::FormatError*>(&error) || !dynamic_cast<const File::Exception*>(&error))
+    NotifyWarning2("CELL_LOAD_FAILED", path, error.what());
+  else
+    NotifyWarning("CELL_LOAD_FAILED", path);
+}
+
+}  // namespace
 
 void ClearCellContents(CCell& cell) {
   cell.children.clear();
@@ -56,7 +70,7 @@ CCell* CBnxCellStore::Prepare(const std::string& containerPath) {
     CBnxReader reader(*cell);
     reader.ReadHeader(containerPath);
   } catch (const std::exception& e) {
-    NotifyError("CELL_LOAD_FAILED", containerPath, e.what());
+    ReportLoadFailure(containerPath, e);
     return nullptr;
   }
   cell->sourcePath = containerPath;
@@ -74,7 +88,7 @@ bool CBnxCellStore::Load(CCell& cell) {
     // Nothing half read stays: the cell counts as not loaded.
     ClearCellContents(cell);
     cell.sourcePath = path;
-    NotifyError("CELL_LOAD_FAILED", path, e.what());
+    ReportLoadFailure(path, e);
     return false;
   }
   cell.sourcePath = path;

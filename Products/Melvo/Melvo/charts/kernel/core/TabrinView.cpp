@@ -6,6 +6,7 @@
 
 #include "AreaSetBoolean.h"
 #include "DncSymbolization.h"
+#include "FeatureHelpers.h"
 #include "FeatureRepair.h"
 #include "LabelRenderer.h"
 #include "LookupTables.h"
@@ -187,6 +188,13 @@ void CTabrin::CView::SymboliseCell(S57::CCell& cell) {
 
   std::vector<CPresentation>& presentations = m_cache[&cell];
   presentations.clear();
+  // Both procedure sets start the cell afresh: nothing an earlier cell left reaches this one.
+  S52StartCell(cell);
+  InlandStartCell(&m_edgePresentations);
+  // The Inland set keeps no pointer into this view once the cell is done, thrown out or not.
+  struct EdgeListRelease {
+    ~EdgeListRelease() { SetInlandEdgePresentationList(nullptr); }
+  } release;
   const bool dnc = cell.dataKind == 3;
   const DncSymbolizer dncSymbolizer(&m_kernel->DncLookupTables(), dnc ? *m_leftOutStyles : std::set<std::string>{});
   for (const auto& feature : cell.children) {
@@ -195,6 +203,9 @@ void CTabrin::CView::SymboliseCell(S57::CCell& cell) {
     presentation.feature = feature.get();
     if (!presentation.instructions.empty()) presentations.push_back(std::move(presentation));
   }
+  // The bare edges gathered for the cell are drawn with its features.
+  for (CPresentation& edge : m_edgePresentations) presentations.push_back(std::move(edge));
+  m_edgePresentations.clear();
   // Information points: a marker on every feature that carries further information.
   const CPresentationLibrary& library = m_kernel->PresentationLibrary();
   for (const auto& feature : cell.children) {

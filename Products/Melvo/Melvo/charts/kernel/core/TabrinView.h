@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DrawingContext.h"
+#include "InlandProcedures.h"
 #include "KernelTransforms.h"
 #include "PresentationCondition.h"
 #include "SoundingRenderer.h"
@@ -101,6 +102,8 @@ class CTabrin::CView : public S57::CCellManager::CClient {
   DrawingState m_state;
   std::shared_ptr<const IDateClock> m_clock;
   C2DTransform m_wrapped;
+  // The bare edges the Inland procedures gather while one cell is symbolised.
+  InlandEdgePresentationList m_edgePresentations;
 };
 
 }  // namespace Vyk

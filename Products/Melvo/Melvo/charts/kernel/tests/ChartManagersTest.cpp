@@ -22,27 +22,48 @@ void StoreChartFolder(Registry::Root root, const std::string& folder) {
 
 }  // namespace
 
-// The chart folder: the user's registry value, the machine's, the environment, else the user's
-// own folder, made on first use (a fresh installation never meets a missing chart folder).
-TEST(ChartKernel, ChartFolderFromRegistryEnvironmentOrTheUsersOwn) {
-  Registry::CScopedRegistryFolder registry;
+// The chart folder the document checks is the one the kernel's initializer gives: the user's
+// registry value (an empty one counts as found), the machine's, the environment, else the
+// kernel folder's "maps/"; the user's own folder is made on first use (a fresh installation
+// never meets a missing chart folder).
+TEST(ChartKernel, ChartFolderAsTheInitializerGivesIt) {
   Vyk::Test::CTempFolder home("chart-folder");
-  Vyk::Test::CScopedEnvironment environment;
-  environment.Set("XDG_DATA_HOME", home.Path().string());
-  environment.Set("VYK_TABRIN2_DATA", nullptr);
-
   const std::string own = (home.Path() / "VYK" / "Tabrin" / "maps").string() + "/";
-  EXPECT_EQ(CTabrinData::DataFolder(), own);
+  struct Case {
+    const char* name;
+    const char* user;     // the user's registry value; null: none
+    const char* machine;  // the machine's
+    const char* data;     // the variable VYK_TABRIN2_DATA
+    const char* kernel;   // the variable VYK_TABRIN2_PATH
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"Nothing", nullptr, nullptr, nullptr, nullptr, own},
+      {"Environment", nullptr, nullptr, "/charts/env", nullptr, "/charts/env/"},
+      {"MachineBeatsEnvironment", nullptr, "/charts/machine", "/charts/env", nullptr, "/charts/machine/"},
+      {"UserBeatsMachine", "/charts/user/", "/charts/machine", nullptr, nullptr, "/charts/user/"},
+      {"EmptyUserValueIsFound", "", "/charts/machine", "/charts/env", "/kernel", "/kernel/maps/"},
+      {"KernelFolderMaps", nullptr, nullptr, nullptr, "/kernel", "/kernel/maps/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Registry::CScopedRegistryFolder registry;
+    Vyk::Test::CScopedEnvironment environment;
+    environment.Set("XDG_DATA_HOME", home.Path().string());
+    environment.Set("VYK_TABRIN2_DATA", c.data);
+    environment.Set("VYK_TABRIN2_PATH", c.kernel);
+    if (c.machine) StoreChartFolder(Registry::Root::LocalMachine, c.machine);
+    if (c.user) StoreChartFolder(Registry::Root::CurrentUser, c.user);
+    EXPECT_EQ(CTabrinData::DataFolder(), c.folder);
+    EXPECT_EQ(CTabrinData::CInit().DataFolder(), c.folder);
+  }
   EXPECT_TRUE(std::filesystem::is_directory(own));
+  EXPECT_FALSE(std::filesystem::exists("/kernel/maps"));
 
-  environment.Set("VYK_TABRIN2_DATA", "/charts/from-environment");
-  EXPECT_EQ(CTabrinData::DataFolder(), "/charts/from-environment");
-  StoreChartFolder(Registry::Root::LocalMachine, "/charts/machine");
-  EXPECT_EQ(CTabrinData::DataFolder(), "/charts/machine");
-  StoreChartFolder(Registry::Root::CurrentUser, "");  // an empty value says nothing
-  EXPECT_EQ(CTabrinData::DataFolder(), "/charts/machine");
-  ASSERT_TRUE(CTabrinData::SetDataFolder("/charts/user"));
-  EXPECT_EQ(CTabrinData::DataFolder(), "/charts/user");
+  // The folder the user sets is the answer from then on.
+  Registry::CScopedRegistryFolder registry;
+  ASSERT_TRUE(CTabrinData::SetDataFolder("/charts/set"));
+  EXPECT_EQ(CTabrinData::DataFolder(), "/charts/set/");
 
   // Making the chart manager builds no kernel: the holder comes with the first chart view.
   CTabrinData::Release();

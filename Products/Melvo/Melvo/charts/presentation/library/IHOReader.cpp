@@ -321,7 +321,8 @@ void CIHOReader::ParseRuleLine(const std::string& line) {
       category == "DISPLAYBASE" ? DisplayBase : category == "STANDARD" ? DisplayStandard : category == "OTHER" ? DisplayOther : DisplayBase;
 }
 
-void CIHOReader::SyntaxWarning(std::string_view data) { NotifyWarning("FILE_IHODAI_SYNTAX_ERROR", m_fileName, std::string(data)); }
+// The field's data alone: the listener knows the file from "FILE_READ_IHODAI" before it.
+void CIHOReader::SyntaxWarning() { NotifyWarning("FILE_IHODAI_SYNTAX_ERROR", m_currentField); }
 
 // --- colours ------------------------------------------------------------------------------------
 
@@ -405,7 +406,7 @@ void CIHOReader::AttributeCombination(std::string_view data) {
     const int32_t code = AttributeCode(acronym);
     if (code == 0) {
       // The entry cannot match as written: drop it and read on.
-      SyntaxWarning(m_currentField);
+      SyntaxWarning();
       m_entryDropped = true;
       ++m_droppedEntries;
       m_key.conditions.clear();
@@ -569,7 +570,7 @@ void CIHOReader::ParseInstruction(const std::string& instruction, CLookupRule& r
       }
       instructions.emplace_back(text);
     } catch (const std::exception&) {
-      SyntaxWarning(instruction);
+      SyntaxWarning();
       ++m_droppedInstructions;
     }
   }

@@ -102,7 +102,7 @@ class CIHOReader {
   int ColourIndex(const std::string& token);
   void ParseInstruction(const std::string& instruction, CLookupRule& rule);
   void ResetPen();
-  void SyntaxWarning(std::string_view data);
+  void SyntaxWarning();
 
   CPresentationLibrary& m_library;
   CLookupTables& m_tables;

@@ -665,4 +665,6 @@ const std::vector<const CCell*>& FurtherCells() { return SymbolizationRegistry::
 
 void ResetFeatureIndexes() { Indexes().clear(); }
 
+void S52StartCell(const CCell& cell) { Indexes().erase(&cell); }
+
 }  // namespace Vyk

@@ -161,5 +161,9 @@ const S57::CCell* CurrentCell();
 const std::vector<const S57::CCell*>& FurtherCells();
 // Drops every per-cell index (they are rebuilt on demand).
 void ResetFeatureIndexes();
+// The start of a cell's symbolisation: the index held under the cell's address is dropped, so
+// the searches see the cell as it stands now and never what an earlier cell at that address
+// (unloaded, reloaded from a replaced file, changed in place) left behind.
+void S52StartCell(const S57::CCell& cell);
 
 }  // namespace Vyk

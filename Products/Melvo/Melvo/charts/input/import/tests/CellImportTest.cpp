@@ -234,4 +234,42 @@ TEST_F(CellImportTest, DamagedBaseCellIsReportedAndNotified) {
   EXPECT_EQ(store.EntryCount(), 0u);
 }
 
+// A container the store cannot read is a recoverable problem (kind 2) and the store goes on:
+// a format fault names the path and what is wrong, a missing or foreign file the path alone.
+TEST_F(CellImportTest, UnreadableContainersAreRecoverableProblems) {
+  Source({"AA400002"});
+  Vyk::ImportCells(store, source.string(), charts.string(), false);
+  const std::string good = (charts / "AA400002" / "AA400002.bnx").string();
+  ASSERT_TRUE(fs::exists(good));
+  const std::string missing = (charts / "NONE0000.bnx").string();
+  const std::string foreign = (charts / "FOREIGN0.bnx").string();
+  std::ofstream(foreign) << "a text file that is long enough to be taken for a container";
+  struct Listener : INotificationListener {
+    std::vector<CNotification> seen;
+    void OnNotification(const CNotification& n) override {
+      if (n.key == "CELL_LOAD_FAILED") seen.push_back(n);
+    }
+  } listener;
+  CNotifier::Instance().AddListener(&listener);
+  CBnxCellStore fresh;
+  EXPECT_EQ(fresh.Prepare(missing), nullptr);
+  EXPECT_EQ(fresh.Prepare(foreign), nullptr);
+  CCell* cell = fresh.Prepare(good);
+  ASSERT_NE(cell, nullptr);
+  // Without a catalogue no feature class of the container is known: a format fault.
+  Vyk::S57::CCatalog::ResetInstance();
+  EXPECT_FALSE(fresh.Load(*cell));
+  CNotifier::Instance().RemoveListener(&listener);
+  EXPECT_TRUE(cell->children.empty());
+  EXPECT_EQ(fresh.EntryCount(), 1u);
+
+  ASSERT_EQ(listener.seen.size(), 3u);
+  for (const CNotification& n : listener.seen) EXPECT_EQ(n.kind, 2);
+  EXPECT_EQ(listener.seen[0].arguments, std::vector<std::string>{missing});
+  EXPECT_EQ(listener.seen[1].arguments, std::vector<std::string>{foreign});
+  ASSERT_EQ(listener.seen[2].arguments.size(), 2u);
+  EXPECT_EQ(listener.seen[2].arguments[0], good);
+  EXPECT_EQ(listener.seen[2].arguments[1].rfind("error in file format: ", 0), 0u) << listener.seen[2].arguments[1];
+}
+
 }  // namespace

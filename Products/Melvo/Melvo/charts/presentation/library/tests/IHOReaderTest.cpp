@@ -338,6 +338,32 @@ TEST_F(ReaderFragments, UnknownConditionAttributeDropsTheEntry) {
   EXPECT_EQ(std::get<CSymbolInstruction>(tables.Find(RulePoint, 17)->front().presentation.instructions[0]).index, -1);
 }
 
+// A syntax warning names the field's data and nothing else: a dropped condition, a dropped
+// instruction.
+TEST_F(ReaderFragments, SyntaxWarningsCarryTheFieldDataAlone) {
+  struct Case {
+    const char* name;
+    std::string attc, inst;
+    std::string field;
+  };
+  const Case cases[] = {
+      {"UnknownConditionAttribute", "catlam1", "SY(A)", "catlam1" + US},
+      {"UnreadableTextInstruction", "", "TX(nosuch,1,1,2,'15110',0,0,CHBLK,50)", "TX(nosuch,1,1,2,'15110',0,0,CHBLK,50)" + US},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder.received.clear();
+    CIHOReader reader(library, tables);
+    reader.ReadDai(Write(std::string(c.name) + ".dai", Palette() + Lookup(1, "BOYLAT", 'P', "PAPER_CHART", c.attc, c.inst)));
+    ASSERT_EQ(recorder.Count("FILE_IHODAI_SYNTAX_ERROR"), 1);
+    for (const CNotification& n : recorder.received) {
+      if (n.key != "FILE_IHODAI_SYNTAX_ERROR") continue;
+      EXPECT_EQ(n.kind, 2);
+      EXPECT_EQ(n.arguments, std::vector<std::string>{c.field});
+    }
+  }
+}
+
 TEST_F(ReaderFragments, InstructionKindsAndResolution) {
   CIHOReader reader(library, tables);
   reader.ReadDai(Write("k.dai", Palette() + Field("SYMD", "QUESMRK1V000000000000100001000000000000") +

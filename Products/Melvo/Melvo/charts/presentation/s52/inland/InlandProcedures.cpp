@@ -148,6 +148,11 @@ void InlandInitCallback() {
 
 void SetInlandEdgePresentationList(InlandEdgePresentationList* list) { g_edgePresentations = list; }
 
+void InlandStartCell(InlandEdgePresentationList* list) {
+  if (list) list->clear();
+  SetInlandEdgePresentationList(list);
+}
+
 void EmitInlandSymbol(CPresentation& presentation, const std::string& name, float rotation) {
   const CPresentationLibrary* library = g_library;
   if (!library) return;

@@ -24,6 +24,9 @@ void RegisterInlandSymbolization();
 void InlandInitCallback();
 // The list BRIDGEI1 appends edge presentations to; null: bridges get their fill only.
 void SetInlandEdgePresentationList(InlandEdgePresentationList* list);
+// The start of a cell's symbolisation: the list is emptied and handed in, so the bare edges
+// gathered for the cell are its own and none of an earlier cell's.
+void InlandStartCell(InlandEdgePresentationList* list);
 // The vector symbol of that name, else the raster symbol, else the vector symbol QUESMRK1 at
 // rotation 0; posts nothing.
 void EmitInlandSymbol(CPresentation& presentation, const std::string& name, float rotation);

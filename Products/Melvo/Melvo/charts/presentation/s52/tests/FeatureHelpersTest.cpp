@@ -118,6 +118,26 @@ TEST_F(FeatureHelpersTest, DepthAreaAtPointFindsTheAreaOnTheRaySideWhicheverUses
   }
 }
 
+// A cell changed where it lies (as a cell reloaded at the same address is): until its
+// symbolisation starts again the searches keep the index they built; from the start on they see
+// the cell as it is.
+TEST_F(FeatureHelpersTest, CellStartForgetsWhatTheIndexHeldOfTheCell) {
+  CellBuilder b, other;
+  auto& area = b.Polygon(DEPARE, {Square(10, 0, 1)});
+  other.Polygon(DEPARE, {Square(0, 0, 1)});
+  S57::CCell& cell = b.Finish();
+  S57::CCell& second = other.Finish();
+  const Cad::Point point{0.5, 0.5};
+  EXPECT_EQ(FindDepthAreaAtPoint(cell, point), nullptr) << "the area lies east of the point";
+  for (auto& [id, node] : cell.connectedNodes) node.x -= 10;
+  EXPECT_EQ(FindDepthAreaAtPoint(cell, point), nullptr) << "the index built before still answers";
+  // Another cell's start leaves this cell's index alone; its own start drops it.
+  S52StartCell(second);
+  EXPECT_EQ(FindDepthAreaAtPoint(cell, point), nullptr);
+  S52StartCell(cell);
+  EXPECT_EQ(FindDepthAreaAtPoint(cell, point), &area);
+}
+
 // A grid large enough for the cell's edge index to have many buckets: every point finds the
 // square it lies in, also from the far right of the grid and outside it.
 TEST_F(FeatureHelpersTest, DepthAreaAtPointOverALargeGridFindsTheSquareUnderEveryPoint) {

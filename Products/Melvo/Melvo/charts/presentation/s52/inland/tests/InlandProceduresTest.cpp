@@ -37,6 +37,28 @@ std::vector<std::string> Texts(const InlandEdgePresentationList& list) {
   return texts;
 }
 
+// The start of a cell empties the list before handing it in: the bare edges a bridge gathers
+// are the current cell's alone.
+TEST_F(InlandTest, CellStartHandsInAnEmptiedList) {
+  CellBuilder b;
+  auto& bridge = b.Polygon(BridgeArea, {Square(0, 0, 1)});
+  bridge.attributes[VERCLR] = 6.0f;
+  Publish(b);
+  InlandEdgePresentationList edges;
+  edges.emplace_back().viewingGroup = 1;  // left from another cell
+  InlandStartCell(&edges);
+  EXPECT_TRUE(edges.empty());
+  EXPECT_EQ(Run(&BRIDGEI1, bridge), "AC(CHBRN,128)");
+  ASSERT_EQ(edges.size(), 4u);
+  for (const auto& p : edges) EXPECT_EQ(p.viewingGroup, 12210);
+  InlandStartCell(&edges);
+  EXPECT_TRUE(edges.empty());
+  // No list: bridges get their fill only.
+  InlandStartCell(nullptr);
+  EXPECT_EQ(Run(&BRIDGEI1, bridge), "AC(CHBRN,128)");
+  EXPECT_TRUE(edges.empty());
+}
+
 TEST_F(InlandTest, BridgesDrawTheEdgesWhereTheClearanceChanges) {
   CellBuilder b;
   auto& clearA = b.Polygon(BridgeArea, {Square(0, 0, 1)});
