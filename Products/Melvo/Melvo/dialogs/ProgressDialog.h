@@ -80,6 +80,18 @@ class CProgressDialog : public IProgress {
   std::string m_percentText, m_remainingText;
 };
 
+// A window that shows nothing: for runs without a screen, where only the dialog's logic counts.
+class CSilentProgressDialogWindow : public IProgressDialogWindow {
+ public:
+  void SetBarRange(int) override {}
+  void SetBarPosition(int) override {}
+  void SetPercentText(const std::string&) override {}
+  void SetRemainingText(const std::string&) override {}
+  void AddLine(const std::string&) override {}
+  void RemoveFirstLine() override {}
+  void ProcessMessages() override {}
+};
+
 // Shows a progress dialog's state through the user-interface callback (Vyk::Ui), one report
 // per change: fraction of the bar, last status line, percentage text as the title.
 class CUiProgressDialogWindow : public IProgressDialogWindow {

@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "GuiActions.h"
+#include "ReportDialogSteps.h"
 #include "GuideStepLib.h"
 #include "TempFolder.h"
 #include "UserInterface.h"
@@ -53,20 +54,6 @@ void WriteGrid(const std::string& file, const double depths[6]) {
     bool ok = true;
     grid.Update(i % 3 + 0.5, i / 3 + 0.5, depths[i], &ok, CGPM::UPD_OVERWRITE);
   }
-}
-
-// The shown dialog with this caption (a report the code under test opened), null when none.
-wxDialog* ShownDialog(const wxString& caption) {
-  for (wxWindow* window : wxTopLevelWindows)
-    if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsShown() && dialog->GetTitle() == caption)
-      return dialog;
-  return nullptr;
-}
-
-wxHtmlWindow* HtmlOf(wxWindow* window) {
-  for (wxWindow* child : window->GetChildren())
-    if (auto* html = dynamic_cast<wxHtmlWindow*>(child)) return html;
-  return nullptr;
 }
 
 }  // namespace
@@ -309,9 +296,7 @@ TEST(DTMWizard, DifferencePageByDepthOpensTheVolumeReport) {
     EXPECT_EQ(page->Field(4029)->GetValue(), "5") << "the depth being typed is left as typed";
     // Finish: the report, read and closed.
     Vyk::Test::CGuiScript script;
-    script.Step("report", [] {}, [&] { return ShownDialog("Volumetric Report") != nullptr; })
-        .Step("read", [&] { report = HtmlOf(ShownDialog("Volumetric Report"))->ToText(); })
-        .Step("close", [&] { ShownDialog("Volumetric Report")->EndModal(wxID_OK); });
+    Vyk::Test::ReadReportSteps(script, "Volumetric Report", report);
     script.Start();
     ClickButton(wizard.FindWindow(wxID_FORWARD));
     Vyk::Test::WaitFor([&] { return !wizard.IsShown(); }, 20000);
@@ -383,9 +368,7 @@ TEST(DTMWizard, DifferencePageAgainstAReferenceGridInsideAPolygon) {
     EXPECT_EQ(page->Field(4043)->GetValue(), "-0.655");
     EXPECT_EQ(page->Field(4044)->GetValue(), "4.892");
     Vyk::Test::CGuiScript script;
-    script.Step("report", [] {}, [&] { return ShownDialog("Volumetric Report") != nullptr; })
-        .Step("read", [&] { report = HtmlOf(ShownDialog("Volumetric Report"))->ToText(); })
-        .Step("close", [&] { ShownDialog("Volumetric Report")->EndModal(wxID_OK); });
+    Vyk::Test::ReadReportSteps(script, "Volumetric Report", report);
     script.Start();
     ClickButton(wizard.FindWindow(wxID_FORWARD));
     Vyk::Test::WaitFor([&] { return !wizard.IsShown(); }, 20000);

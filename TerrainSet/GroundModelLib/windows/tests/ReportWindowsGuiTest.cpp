@@ -12,32 +12,18 @@
 
 #include "DTM.h"
 #include "GuiActions.h"
+#include "ReportDialogSteps.h"
 #include "ProgressWnd.h"
 #include "TempFolder.h"
 #include "UserInterface.h"
 
 namespace {
 
-wxDialog* ShownDialog(const wxString& caption) {
-  for (wxWindow* window : wxTopLevelWindows)
-    if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsShown() && dialog->GetTitle() == caption)
-      return dialog;
-  return nullptr;
-}
-
-wxHtmlWindow* HtmlOf(wxWindow* window) {
-  for (wxWindow* child : window->GetChildren())
-    if (auto* html = dynamic_cast<wxHtmlWindow*>(child)) return html;
-  return nullptr;
-}
-
 // Runs `show` and reads the text of the report dialog titled `caption` before closing it.
 wxString ReadReport(const wxString& caption, const std::function<void()>& show, std::string& stuck) {
   wxString text;
   Vyk::Test::CGuiScript script;
-  script.Step("shown", [] {}, [&] { return ShownDialog(caption) != nullptr; })
-      .Step("read", [&] { text = HtmlOf(ShownDialog(caption))->ToText(); })
-      .Step("close", [&] { ShownDialog(caption)->EndModal(wxID_OK); });
+  Vyk::Test::ReadReportSteps(script, caption, text);
   script.Start();
   show();
   if (script.TimedOut()) stuck = script.StuckAt();
@@ -82,5 +68,5 @@ TEST(StatisticsReport, AnAddressThatNamesNoPageSaysSo) {
             "The page \"res://GroundModelLib.dll/NoSuchReport.html\" cannot be found: GroundModelLib.dll carries no "
             "page \"NoSuchReport.html\".");
   EXPECT_EQ(sink.Messages()[0].caption, "Matrix Report");
-  EXPECT_EQ(ShownDialog("Matrix Report"), nullptr);
+  EXPECT_EQ(Vyk::Test::ShownDialog("Matrix Report"), nullptr);
 }

@@ -21,6 +21,7 @@
 #include "ProgressDialog.h"
 #include "ProjectSettings.h"
 #include "ScopedEnvironment.h"
+#include "SessionFixture.h"
 #include "ScopedRegistryFolder.h"
 #include "TempFolder.h"
 #include "UserInterface.h"
@@ -30,35 +31,6 @@
 using namespace Vyk;
 
 namespace {
-
-// The document's dialogs answered without windows.
-class CQuietPrompts : public IDocumentPrompts {
- public:
-  class CNoWindow : public IProgressDialogWindow {
-   public:
-    void SetBarRange(int) override {}
-    void SetBarPosition(int) override {}
-    void SetPercentText(const std::string&) override {}
-    void SetRemainingText(const std::string&) override {}
-    void AddLine(const std::string&) override {}
-    void RemoveFirstLine() override {}
-    void ProcessMessages() override {}
-  };
-  bool ChooseSurveyToOpen(const sOpenFileRequest&, std::string&) override { return false; }
-  bool AskNewSurvey(const std::string&, sNewSurveyChoice&) override { return false; }
-  bool AskCellSize(double& cellSize) override {
-    cellSize = 10.0;
-    return true;
-  }
-  void SetPathName(const std::string&) override {}
-  void SetTitle(const std::string&) override {}
-  void UpdateFrameTitle() override {}
-  void RunGeodeticSettings() override {}
-  IProgressDialogWindow& ProgressWindow() override { return m_window; }
-
- private:
-  CNoWindow m_window;
-};
 
 // A flat seabed at -10 m over 20 x 20 m with four spikes 6 m high.
 class FrameAreaCommands : public ::testing::Test {
@@ -111,7 +83,7 @@ class FrameAreaCommands : public ::testing::Test {
   Vyk::Test::CTempFolder userData{"frameareas-data"};
   Vyk::Test::CScopedEnvironment environment;
   Ui::CRecordingUserInterface ui;
-  CQuietPrompts prompts;
+  Vyk::Test::CScriptedPrompts prompts;
   std::string survey;
   std::unique_ptr<CMelvoSession> session;
 };

@@ -13,6 +13,7 @@
 #include "MelvoApp.h"
 #include "MelvoDocument.h"
 #include "MelvoOptions.h"
+#include "ProgressDialog.h"
 #include "ProjectSettings.h"
 #include "ScopedEnvironment.h"
 #include "ScopedRegistryFolder.h"
@@ -25,16 +26,6 @@ namespace Vyk::Test {
 // zoom grid, no file chosen, no new survey.
 class CScriptedPrompts : public IDocumentPrompts {
  public:
-  class CNoWindow : public IProgressDialogWindow {
-   public:
-    void SetBarRange(int) override {}
-    void SetBarPosition(int) override {}
-    void SetPercentText(const std::string&) override {}
-    void SetRemainingText(const std::string&) override {}
-    void AddLine(const std::string&) override {}
-    void RemoveFirstLine() override {}
-    void ProcessMessages() override {}
-  };
   bool ChooseSurveyToOpen(const sOpenFileRequest&, std::string&) override { return false; }
   bool AskNewSurvey(const std::string&, sNewSurveyChoice&) override { return false; }
   bool AskCellSize(double& size) override {
@@ -50,7 +41,7 @@ class CScriptedPrompts : public IDocumentPrompts {
   double cellSize = 10.0;
 
  private:
-  CNoWindow m_window;
+  CSilentProgressDialogWindow m_window;
 };
 
 // A fixture for tests of the running program. The derived fixture writes `survey` (or clears it

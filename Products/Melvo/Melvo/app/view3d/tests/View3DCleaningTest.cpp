@@ -170,17 +170,6 @@ TEST(SurfaceSplineMonitor, ThousandPointMeshesColouredByCell) {
 
 // --- runs over a model -------------------------------------------------------------------------
 
-class CSilentProgressWindow : public IProgressDialogWindow {
- public:
-  void SetBarRange(int) override {}
-  void SetBarPosition(int) override {}
-  void SetPercentText(const std::string&) override {}
-  void SetRemainingText(const std::string&) override {}
-  void AddLine(const std::string&) override {}
-  void RemoveFirstLine() override {}
-  void ProcessMessages() override {}
-};
-
 // A 10 x 10 model 1 m apart from (0.5, 0.5), heights -(c + r) / 10, with profiles "Deep" (clip
 // below -1.05: 36 soundings) and "Thin" (a decimation, which works on the entire survey only).
 class View3DCleaningRun : public CleaningTest::CModelFixture {
@@ -233,7 +222,7 @@ class View3DCleaningRun : public CleaningTest::CModelFixture {
   sView3DCleaningContext context;
   CRecordingMainWindowMessages frame;
   CRecordingUpdateHints hints;
-  CSilentProgressWindow window;
+  CSilentProgressDialogWindow window;
   Ui::CRecordingUserInterface ui;
   Ui::CScopedUserInterface scope{ui};
 };

@@ -666,17 +666,6 @@ TEST_F(View3DControllerTest, BoxHintsGoOutInNoViewsName) {
 
 // --- cleaning inside and outside the polygon selection, end to end --------------------------------
 
-class CQuietProgressWindow : public IProgressDialogWindow {
- public:
-  void SetBarRange(int) override {}
-  void SetBarPosition(int) override {}
-  void SetPercentText(const std::string&) override {}
-  void SetRemainingText(const std::string&) override {}
-  void AddLine(const std::string&) override {}
-  void RemoveFirstLine() override {}
-  void ProcessMessages() override {}
-};
-
 struct sPolygonCleaningCase {
   const char* name;
   int command;  // the area command chosen
@@ -726,7 +715,7 @@ class View3DControllerPolygonCleaning : public CleaningTest::CModelFixture,
   CHintRecorder hints;
   std::unique_ptr<Melvo::Filters::CleaningProfileList> profiles;
   CRecordingMainWindowMessages frame;
-  CQuietProgressWindow window;
+  CSilentProgressDialogWindow window;
   std::unique_ptr<C3DViewController> view;
   Ui::CRecordingUserInterface ui;
   Ui::CScopedUserInterface scope{ui};
