@@ -523,25 +523,43 @@ void CGraphics::Text(std::string_view text, const CGraphicsFont& font, RectF lay
   style.strikeout = font.GetStyle() & FontStyleStrikeout;
   style.antialias = AntialiasedText(m_state.textHint);
 
-  cairo_surface_t* scratch = nullptr;
+  const cairo_matrix_t device = CairoMatrix(DeviceMatrix(false));
+  detail::sLayoutKey key;
+  key.text.assign(text);
+  key.style = std::move(style);
+  key.xx = device.xx, key.yx = device.yx, key.xy = device.xy, key.yy = device.yy;
+  if (bounded && layoutRect.Width > 0) {
+    key.width = static_cast<int>(layoutRect.Width * PANGO_SCALE);
+    key.alignment = f.alignment == StringAlignmentCenter ? PANGO_ALIGN_CENTER
+                    : f.alignment == StringAlignmentFar  ? PANGO_ALIGN_RIGHT
+                                                         : PANGO_ALIGN_LEFT;
+  }
   cairo_t* cr = brush ? Begin() : nullptr;
   if (brush && !cr) return;
-  if (!cr) {
-    scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    cr = cairo_create(scratch);
+  const detail::sCachedLayout* cached = detail::FindLayout(key);
+  if (!cached) {
+    // Laid out once on a surface of the same kind, with the same turn and scale.
+    cairo_surface_t* scratch = nullptr;
+    cairo_t* maker = cr;
+    if (!maker) {
+      scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+      maker = cairo_create(scratch);
+    }
+    cairo_set_matrix(maker, &device);
+    PangoLayout* made = detail::MakeLayout(maker, text, key.style);
+    if (key.width >= 0) {
+      pango_layout_set_width(made, key.width);
+      pango_layout_set_wrap(made, PANGO_WRAP_WORD_CHAR);
+      pango_layout_set_alignment(made, static_cast<PangoAlignment>(key.alignment));
+    }
+    if (scratch) {
+      cairo_destroy(maker);
+      cairo_surface_destroy(scratch);
+    }
+    cached = &detail::AddLayout(std::move(key), made);
   }
-  const cairo_matrix_t device = CairoMatrix(DeviceMatrix(false));
-  cairo_set_matrix(cr, &device);
-  PangoLayout* layout = detail::MakeLayout(cr, text, style);
-  if (bounded && layoutRect.Width > 0) {
-    pango_layout_set_width(layout, static_cast<int>(layoutRect.Width * PANGO_SCALE));
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_alignment(layout, f.alignment == StringAlignmentCenter ? PANGO_ALIGN_CENTER
-                                       : f.alignment == StringAlignmentFar  ? PANGO_ALIGN_RIGHT
-                                                                            : PANGO_ALIGN_LEFT);
-  }
-  PangoRectangle ink, logical;
-  pango_layout_get_pixel_extents(layout, &ink, &logical);
+  PangoLayout* layout = cached->layout;
+  const PangoRectangle logical = cached->logical;
   const double w = logical.width, h = logical.height;
   double x = layoutRect.X, y = layoutRect.Y;
   double boxX = x + logical.x;
@@ -574,13 +592,7 @@ void CGraphics::Text(std::string_view text, const CGraphicsFont& font, RectF lay
       pango_cairo_show_layout(cr, layout);
     });
   }
-  g_object_unref(layout);
-  if (scratch) {
-    cairo_destroy(cr);
-    cairo_surface_destroy(scratch);
-  } else {
-    End(cr);
-  }
+  if (cr) End(cr);
 }
 
 void CGraphics::DrawString(std::string_view text, const CGraphicsFont& font, PointF origin, const CStringFormat* format,
