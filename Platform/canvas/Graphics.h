@@ -20,6 +20,7 @@
 #include "Region.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_matrix cairo_matrix_t;
 
 namespace Vyk::Canvas {
 
@@ -145,6 +146,11 @@ class CGraphics {
   void Clipped(cairo_t* cr, Draw draw);
   void End(cairo_t* cr);
   void SetBrush(cairo_t* cr, const CGraphicsBrush& brush);
+  // Paints the image (keyed and faded by the attributes) through `toSource`, which takes user
+  // coordinates to the image's pixels, inside the figure `outline` adds to the path.
+  template <class Outline>
+  void PaintImage(const CImage& image, const cairo_matrix_t& toSource, const CImageAttributes* attributes,
+                  Outline outline);
   void StrokePath(const CGraphicsPen& pen, const CGraphicsPath& path);
   void FillPathWith(const CGraphicsBrush& brush, const CGraphicsPath& path);
   void Text(std::string_view text, const CGraphicsFont& font, RectF layout, bool bounded, const CStringFormat* format,
