@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -307,7 +308,12 @@ void CGraphics::Clear(ARGB colour) {
   if (m_state.clip.IsInfinite() || box) {
     if (box) area = {std::max(area.left, box->left), std::max(area.top, box->top), std::min(area.right, box->right),
                      std::min(area.bottom, box->bottom)};
-    for (int y = area.top; y < area.bottom; ++y) std::fill(m_image->Row(y) + area.left, m_image->Row(y) + area.right, pixel);
+    if (area.IsEmpty()) return;
+    // One row filled, the others copied from it.
+    uint32_t* first = m_image->Row(area.top) + area.left;
+    std::fill(first, first + area.Width(), pixel);
+    for (int y = area.top + 1; y < area.bottom; ++y)
+      std::memcpy(m_image->Row(y) + area.left, first, static_cast<std::size_t>(area.Width()) * sizeof(uint32_t));
     return;
   }
   if (area.IsEmpty() || !m_image->Surface()) return;
