@@ -49,6 +49,8 @@ struct sCachedLayout {
   PangoRectangle logical{};       // pixel extents
 };
 constexpr std::size_t kLayoutCacheSize = 1024;
+// Texts longer than this (bytes) are not kept.
+constexpr std::size_t kLongestKeptText = 1024;
 // The layout of the key, or null. Valid until the next AddLayout on this thread.
 const sCachedLayout* FindLayout(const sLayoutKey& key);
 // Takes the layout (made for the key) into the cache and returns its entry.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -552,19 +553,22 @@ void CGraphics::Text(std::string_view text, const CGraphicsFont& font, RectF lay
   style.antialias = AntialiasedText(m_state.textHint);
 
   const cairo_matrix_t device = CairoMatrix(DeviceMatrix(false));
+  // Long texts (a document, not a label) are laid out for the call alone.
+  const bool keep = text.size() <= detail::kLongestKeptText;
   detail::sLayoutKey key;
-  key.text.assign(text);
+  if (keep) key.text.assign(text);
   key.style = std::move(style);
   key.xx = device.xx, key.yx = device.yx, key.xy = device.xy, key.yy = device.yy;
   if (bounded && layoutRect.Width > 0) {
-    key.width = static_cast<int>(layoutRect.Width * PANGO_SCALE);
+    key.width = static_cast<int>(std::min<double>(static_cast<double>(layoutRect.Width) * PANGO_SCALE, INT_MAX));
     key.alignment = f.alignment == StringAlignmentCenter ? PANGO_ALIGN_CENTER
                     : f.alignment == StringAlignmentFar  ? PANGO_ALIGN_RIGHT
                                                          : PANGO_ALIGN_LEFT;
   }
   cairo_t* cr = brush ? Begin() : nullptr;
   if (brush && !cr) return;
-  const detail::sCachedLayout* cached = detail::FindLayout(key);
+  const detail::sCachedLayout* cached = keep ? detail::FindLayout(key) : nullptr;
+  detail::sCachedLayout single;
   if (!cached) {
     // Laid out once on a surface of the same kind, with the same turn and scale.
     cairo_surface_t* scratch = nullptr;
@@ -584,7 +588,13 @@ void CGraphics::Text(std::string_view text, const CGraphicsFont& font, RectF lay
       cairo_destroy(maker);
       cairo_surface_destroy(scratch);
     }
-    cached = &detail::AddLayout(std::move(key), made);
+    if (keep) {
+      cached = &detail::AddLayout(std::move(key), made);
+    } else {
+      single.layout = made;
+      pango_layout_get_pixel_extents(made, nullptr, &single.logical);
+      cached = &single;
+    }
   }
   PangoLayout* layout = cached->layout;
   const PangoRectangle logical = cached->logical;
@@ -620,6 +630,7 @@ void CGraphics::Text(std::string_view text, const CGraphicsFont& font, RectF lay
       pango_cairo_show_layout(cr, layout);
     });
   }
+  if (single.layout) g_object_unref(single.layout);
   if (cr) End(cr);
 }
 

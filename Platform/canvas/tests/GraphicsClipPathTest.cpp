@@ -316,6 +316,17 @@ TEST(GraphicsKeptLayouts, TheLayoutsKeptAreBounded) {
     CImage image = WhiteImage(64, 32);
     CGraphics g(image);
     const CGraphicsFont font("Arial", 12, FontStyleRegular, UnitPixel);
+    // A long text is laid out for its call alone.
+    ASSERT_EQ(detail::CachedLayoutCount(), 0u);
+    const std::string longText(detail::kLongestKeptText + 1, 'x');
+    EXPECT_GT(g.MeasureString(longText, font, PointF{0, 0}).Width, 1000.0f);
+    g.DrawString(longText, font, PointF{0, 0}, nullptr, CGraphicsBrush(kBlack));
+    EXPECT_EQ(detail::CachedLayoutCount(), 0u);
+    // A layout width beyond what Pango can hold is as wide as it can hold.
+    const RectF wide = g.MeasureString("a b", font, RectF{0, 0, 1e6f, 50});
+    const RectF widest = g.MeasureString("a b", font, RectF{0, 0, 1e30f, 50});
+    EXPECT_EQ(widest.Width, wide.Width);
+    EXPECT_EQ(widest.Height, wide.Height);
     const RectF first = g.MeasureString("0", font, PointF{0, 0});
     for (std::size_t i = 0; i < detail::kLayoutCacheSize + 100; ++i) {
       g.DrawString(std::to_string(i), font, PointF{0, 0}, nullptr, CGraphicsBrush(kBlack));
