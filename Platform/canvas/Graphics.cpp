@@ -94,6 +94,7 @@ CGraphics::CGraphics(CDrawContext& dc) : m_image(dc.GetImage()) {
 }
 
 CGraphics::~CGraphics() {
+  if (m_cr) cairo_destroy(m_cr);
   if (m_mask) cairo_surface_destroy(m_mask);
 }
 
@@ -179,6 +180,25 @@ cairo_surface_t* CGraphics::ClipMask() {
   return m_mask;
 }
 
+cairo_t* CGraphics::Context() {
+  if (!m_image) return nullptr;
+  cairo_surface_t* surface = m_image->Surface();
+  if (!surface) return nullptr;
+  const RECT area{std::max(0, m_base.left), std::max(0, m_base.top), std::min(m_image->Width(), m_base.right),
+                  std::min(m_image->Height(), m_base.bottom)};
+  if (area.IsEmpty()) return nullptr;
+  // One context for the graphics' life, made again when the image has taken other pixels.
+  if (m_cr && cairo_get_target(m_cr) != surface) cairo_destroy(std::exchange(m_cr, nullptr));
+  if (!m_cr) {
+    m_cr = cairo_create(surface);
+    cairo_rectangle(m_cr, area.left, area.top, area.Width(), area.Height());
+    cairo_clip(m_cr);
+    cairo_new_path(m_cr);
+  }
+  cairo_save(m_cr);
+  return m_cr;
+}
+
 cairo_t* CGraphics::Begin() {
   if (!m_image || !m_image->Surface()) return nullptr;
   const RECT area{std::max(0, m_base.left), std::max(0, m_base.top), std::min(m_image->Width(), m_base.right),
@@ -188,10 +208,8 @@ cairo_t* CGraphics::Begin() {
     m_status = InvalidParameter;
     return nullptr;
   }
-  cairo_t* cr = cairo_create(m_image->Surface());
-  cairo_rectangle(cr, area.left, area.top, area.Width(), area.Height());
-  cairo_clip(cr);
-  cairo_set_antialias(cr, Antialiased(m_state.smoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  cairo_t* cr = Context();
+  if (cr) cairo_set_antialias(cr, Antialiased(m_state.smoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
   return cr;
 }
 
@@ -209,8 +227,13 @@ void CGraphics::Clipped(cairo_t* cr, Draw draw) {
 }
 
 void CGraphics::End(cairo_t* cr) {
-  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) m_status = GenericError;
-  cairo_destroy(cr);
+  // Back to the state Context found: base clip alone, no path.
+  cairo_new_path(cr);
+  cairo_restore(cr);
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+    m_status = GenericError;
+    cairo_destroy(std::exchange(m_cr, nullptr));  // a context in error draws nothing more
+  }
   cairo_surface_flush(m_image->Surface());
 }
 
@@ -317,10 +340,8 @@ void CGraphics::Clear(ARGB colour) {
       std::memcpy(m_image->Row(y) + area.left, first, static_cast<std::size_t>(area.Width()) * sizeof(uint32_t));
     return;
   }
-  if (area.IsEmpty() || !m_image->Surface()) return;
-  cairo_t* cr = cairo_create(m_image->Surface());
-  cairo_rectangle(cr, area.left, area.top, area.Width(), area.Height());
-  cairo_clip(cr);
+  cairo_t* cr = Context();
+  if (!cr) return;
   if (ClipToRegion(cr, m_state.clip)) {
     // The pixel itself as the source, copied unchanged wherever the clip holds.
     cairo_surface_t* source = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
@@ -336,7 +357,7 @@ void CGraphics::Clear(ARGB colour) {
     End(cr);
     return;
   }
-  cairo_destroy(cr);
+  End(cr);
   cairo_surface_t* s = ClipMask();
   const uint8_t* mask = cairo_image_surface_get_data(s);
   const int stride = cairo_image_surface_get_stride(s);

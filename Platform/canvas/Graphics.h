@@ -140,7 +140,10 @@ class CGraphics {
   };
 
   CMatrix DeviceMatrix(bool pen) const;  // world to device
-  cairo_t* Begin();                            // device space, clipped to the base rectangle
+  // The graphics' Cairo context in a saved state: device space, clipped to the base rectangle;
+  // null when there is nothing to draw on. End puts the state back.
+  cairo_t* Context();
+  cairo_t* Begin();  // Context, with the smoothing; null (and a failure) for a singular transform
   // Runs `draw` (which paints with `cr` in device space) through the clip.
   template <class Draw>
   void Clipped(cairo_t* cr, Draw draw);
@@ -164,6 +167,7 @@ class CGraphics {
   std::vector<sState> m_saved;
   GpStatus m_status = Ok;
   cairo_surface_t* m_mask = nullptr;  // the clip as a mask, made on first use after a change
+  cairo_t* m_cr = nullptr;            // over the image's surface, made on first use
   std::unique_ptr<CDrawContext> m_dc;
 };
 
