@@ -342,3 +342,123 @@ TEST(GraphicsKeptLayouts, TheLayoutsKeptAreBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+// What one call leaves behind must not reach the next: each of these, then the same probe, gives
+// what the probe gives on a graphics of its own.
+struct sLeftoverCase {
+  const char* name;
+  void (*first)(CGraphics& g);
+};
+void PrintTo(const sLeftoverCase& c, std::ostream* os) { *os << c.name; }
+
+void Probe(CGraphics& g) {
+  const PointF star[] = {{20, 1}, {31, 26}, {4, 10}, {36, 10}, {9, 26}};
+  g.FillPolygon(CGraphicsBrush(0xFF00A000), star);
+  const PointF line[] = {{1, 30}, {38, 30}, {38, 2}};
+  g.DrawLines(CGraphicsPen(kBlack, 1), line);
+  g.DrawString("Ab", CGraphicsFont("Arial", 10, FontStyleRegular, UnitPixel), PointF{2, 12}, nullptr,
+               CGraphicsBrush(kBlue));
+}
+
+const sLeftoverCase kLeftoverCases[] = {
+    {"DashedRoundPen",
+     [](CGraphics& g) {
+       CGraphicsPen pen(kRed, 3);
+       pen.SetDashStyle(DashStyleDashDot);
+       pen.SetLineCap(LineCapRound, LineCapRound);
+       pen.SetLineJoin(LineJoinBevel);
+       g.DrawRectangle(pen, {3, 3, 20, 20});
+     }},
+    {"TextureFill",
+     [](CGraphics& g) {
+       CImage tile(3, 3);
+       tile.SetPixel(1, 1, kRed);
+       g.FillRectangle(CGraphicsBrush::TextureBrush(tile), {0, 0, 40, 32});
+     }},
+    {"HatchFill", [](CGraphics& g) { g.FillEllipse(CGraphicsBrush::HatchBrush(HatchStyleCross, kRed, kWhite), {2, 2, 30, 20}); }},
+    {"WindingFill",
+     [](CGraphics& g) {
+       const PointF star[] = {{20, 1}, {31, 26}, {4, 10}, {36, 10}, {9, 26}};
+       g.FillPolygon(CGraphicsBrush(kRed), star, FillModeWinding);
+     }},
+    {"TurnedText",
+     [](CGraphics& g) {
+       const CGraphics::GraphicsState saved = g.Save();
+       g.TranslateTransform(20, 16);
+       g.RotateTransform(45);
+       g.DrawString("Wreck", CGraphicsFont("Times New Roman", 14, FontStyleBold, UnitPixel), PointF{0, 0}, nullptr,
+                    CGraphicsBrush(kRed));
+       g.Restore(saved);
+     }},
+    {"FadedImage",
+     [](CGraphics& g) {
+       CImage red(10, 10);
+       red.Clear(kRed);
+       CImageAttributes faded;
+       faded.SetOpacity(0.5f);
+       g.DrawImage(red, RectF{5, 5, 20, 20}, RectF{0, 0, 10, 10}, &faded);
+     }},
+    {"PathClipThenReset",
+     [](CGraphics& g) {
+       g.SetClip(Polygon({{0, 0}, {30.2f, 0}, {0, 30.2f}}));
+       g.FillRectangle(CGraphicsBrush(kRed), {0, 0, 40, 32});
+       g.ResetClip();
+     }},
+    {"MaskClipThenReset",
+     [](CGraphics& g) {
+       CRegion r(Polygon({{0, 0}, {30.2f, 0}, {0, 30.2f}}));
+       r.Union(CRegion(RectF{30, 20, 10, 10}));
+       g.SetClip(r);
+       g.FillRectangle(CGraphicsBrush(kRed), {0, 0, 40, 32});
+       g.ResetClip();
+     }},
+    {"SmoothedThenNot",
+     [](CGraphics& g) {
+       g.SetSmoothingMode(SmoothingModeAntiAlias);
+       g.DrawEllipse(CGraphicsPen(kRed, 2.5f), {4, 4, 25, 17});
+       g.SetSmoothingMode(SmoothingModeDefault);
+     }},
+    {"RegionFill",
+     [](CGraphics& g) {
+       CRegion r(RectF{0, 0, 20, 20});
+       r.Xor(CRegion(RectF{10, 10, 20, 20}));
+       g.FillRegion(CGraphicsBrush(kRed), r);
+     }},
+};
+
+class GraphicsLeftovers : public testing::TestWithParam<sLeftoverCase> {};
+
+TEST_P(GraphicsLeftovers, TheNextCallStartsAfresh) {
+  CImage image = WhiteImage(40, 32);
+  CGraphics g(image);
+  GetParam().first(g);
+  CImage alone = image;
+  Probe(g);
+  {
+    CGraphics fresh(alone);
+    Probe(fresh);
+  }
+  EXPECT_EQ(PixelsNot(image, kWhite), PixelsNot(alone, kWhite));
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) ASSERT_EQ(image.GetPixel(x, y), alone.GetPixel(x, y)) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, GraphicsLeftovers, testing::ValuesIn(kLeftoverCases),
+                         [](const testing::TestParamInfo<sLeftoverCase>& info) { return std::string(info.param.name); });
+
+TEST(GraphicsImage, DrawingFollowsTheImageWhenItTakesOtherPixels) {
+  CImage image = WhiteImage(8, 8);
+  CGraphics g(image);
+  g.FillRectangle(CGraphicsBrush(kBlack), {0, 0, 2, 2});
+  EXPECT_EQ(PixelsOf(image, kBlack), Box(0, 0, 2, 2));
+  // The same image object, now holding a larger picture: drawing reaches it, within the
+  // rectangle the graphics was made for.
+  image = WhiteImage(16, 12);
+  g.FillRectangle(CGraphicsBrush(kRed), {4, 4, 40, 40});
+  EXPECT_EQ(PixelsNot(image, kWhite), Box(4, 4, 8, 8));
+  EXPECT_EQ(PixelsOf(image, kRed), Box(4, 4, 8, 8));
+}
+
+}  // namespace
