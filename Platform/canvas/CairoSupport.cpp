@@ -186,6 +186,7 @@ struct sLayoutKeyHash {
     std::size_t h = std::hash<std::string>()(k.text);
     const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
     const auto bits = [](double d) {
+      if (d == 0) d = 0;  // -0 equals 0: the same hash
       uint64_t u;
       std::memcpy(&u, &d, sizeof u);
       return static_cast<std::size_t>(u);

@@ -51,7 +51,7 @@ struct sCachedLayout {
 constexpr std::size_t kLayoutCacheSize = 1024;
 // Texts longer than this (bytes) are not kept.
 constexpr std::size_t kLongestKeptText = 1024;
-// The layout of the key, or null. Valid until the next AddLayout on this thread.
+// The key's numbers must be finite. The layout of the key, or null. Valid until the next AddLayout on this thread.
 const sCachedLayout* FindLayout(const sLayoutKey& key);
 // Takes the layout (made for the key) into the cache and returns its entry.
 const sCachedLayout& AddLayout(sLayoutKey key, PangoLayout* layout);

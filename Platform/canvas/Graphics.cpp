@@ -574,8 +574,11 @@ void CGraphics::Text(std::string_view text, const CGraphicsFont& font, RectF lay
   style.antialias = AntialiasedText(m_state.textHint);
 
   const cairo_matrix_t device = CairoMatrix(DeviceMatrix(false));
-  // Long texts (a document, not a label) are laid out for the call alone.
-  const bool keep = text.size() <= detail::kLongestKeptText;
+  // Long texts (a document, not a label) and texts under a transform or size that is not a
+  // number are laid out for the call alone.
+  const bool keep = text.size() <= detail::kLongestKeptText && std::isfinite(style.pixelSize) &&
+                    std::isfinite(device.xx) && std::isfinite(device.yx) && std::isfinite(device.xy) &&
+                    std::isfinite(device.yy);
   detail::sLayoutKey key;
   if (keep) key.text.assign(text);
   key.style = std::move(style);

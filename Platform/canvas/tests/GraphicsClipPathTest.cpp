@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -327,6 +328,29 @@ TEST(GraphicsKeptLayouts, TheLayoutsKeptAreBounded) {
     const RectF widest = g.MeasureString("a b", font, RectF{0, 0, 1e30f, 50});
     EXPECT_EQ(widest.Width, wide.Width);
     EXPECT_EQ(widest.Height, wide.Height);
+    // Under a transform that is not a number nothing is kept (such keys would never match).
+    const std::size_t kept = detail::CachedLayoutCount();
+    {
+      const CGraphics::GraphicsState saved = g.Save();
+      g.ScaleTransform(std::numeric_limits<float>::quiet_NaN(), 1);
+      g.MeasureString("nan", font, PointF{0, 0});
+      g.MeasureString("nan", font, PointF{0, 0});
+      g.Restore(saved);
+    }
+    EXPECT_EQ(detail::CachedLayoutCount(), kept);
+    // Keys that are equal as numbers find one another: -0 is 0.
+    {
+      cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+      cairo_t* cr = cairo_create(surface);
+      detail::sLayoutKey key;
+      key.text = "k";
+      key.yx = -0.0;
+      detail::AddLayout(key, detail::MakeLayout(cr, "k", key.style));
+      key.yx = 0.0;
+      EXPECT_NE(detail::FindLayout(key), nullptr);
+      cairo_destroy(cr);
+      cairo_surface_destroy(surface);
+    }
     const RectF first = g.MeasureString("0", font, PointF{0, 0});
     for (std::size_t i = 0; i < detail::kLayoutCacheSize + 100; ++i) {
       g.DrawString(std::to_string(i), font, PointF{0, 0}, nullptr, CGraphicsBrush(kBlack));
