@@ -7,8 +7,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <list>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "Brush.h"
@@ -175,6 +178,86 @@ std::string ResolvedFamily(const std::string& face) {
   cairo_surface_destroy(surface);
   return family;
 }
+
+namespace {
+
+struct sLayoutKeyHash {
+  std::size_t operator()(const sLayoutKey& k) const {
+    std::size_t h = std::hash<std::string>()(k.text);
+    const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    const auto bits = [](double d) {
+      if (d == 0) d = 0;  // -0 equals 0: the same hash
+      uint64_t u;
+      std::memcpy(&u, &d, sizeof u);
+      return static_cast<std::size_t>(u);
+    };
+    mix(std::hash<std::string>()(k.style.face));
+    mix(bits(k.style.pixelSize));
+    mix(static_cast<std::size_t>(k.style.weight));
+    mix((k.style.italic ? 1u : 0u) | (k.style.underline ? 2u : 0u) | (k.style.strikeout ? 4u : 0u) |
+        (k.style.antialias ? 8u : 0u));
+    mix(bits(k.xx)), mix(bits(k.yx)), mix(bits(k.xy)), mix(bits(k.yy));
+    mix(static_cast<std::size_t>(k.width)), mix(static_cast<std::size_t>(k.alignment));
+    return h;
+  }
+};
+
+// Most recently used first.
+class CLayoutCache {
+ public:
+  CLayoutCache() = default;
+  CLayoutCache(const CLayoutCache&) = delete;
+  CLayoutCache& operator=(const CLayoutCache&) = delete;
+  ~CLayoutCache() {
+    for (auto& [key, entry] : m_order) g_object_unref(entry.layout);
+  }
+
+  const sCachedLayout* Find(const sLayoutKey& key) {
+    const auto it = m_index.find(key);
+    if (it == m_index.end()) return nullptr;
+    m_order.splice(m_order.begin(), m_order, it->second);
+    return &it->second->second;
+  }
+
+  const sCachedLayout& Add(sLayoutKey key, PangoLayout* layout) {
+    sCachedLayout entry;
+    entry.layout = layout;
+    pango_layout_get_pixel_extents(layout, nullptr, &entry.logical);
+    if (const auto it = m_index.find(key); it != m_index.end()) {
+      g_object_unref(it->second->second.layout);
+      it->second->second = entry;
+      m_order.splice(m_order.begin(), m_order, it->second);
+      return it->second->second;
+    }
+    while (m_order.size() >= kLayoutCacheSize) {
+      g_object_unref(m_order.back().second.layout);
+      m_index.erase(m_order.back().first);
+      m_order.pop_back();
+    }
+    m_order.emplace_front(std::move(key), entry);
+    m_index.emplace(m_order.front().first, m_order.begin());
+    return m_order.front().second;
+  }
+
+  std::size_t Size() const { return m_order.size(); }
+
+ private:
+  std::list<std::pair<sLayoutKey, sCachedLayout>> m_order;
+  std::unordered_map<sLayoutKey, std::list<std::pair<sLayoutKey, sCachedLayout>>::iterator, sLayoutKeyHash> m_index;
+};
+
+CLayoutCache& ThreadLayouts() {
+  thread_local CLayoutCache cache;
+  return cache;
+}
+
+}  // namespace
+
+const sCachedLayout* FindLayout(const sLayoutKey& key) { return ThreadLayouts().Find(key); }
+
+const sCachedLayout& AddLayout(sLayoutKey key, PangoLayout* layout) { return ThreadLayouts().Add(std::move(key), layout); }
+
+std::size_t CachedLayoutCount() { return ThreadLayouts().Size(); }
 
 sTextBox MeasureLayout(PangoLayout* layout) {
   PangoRectangle logical;

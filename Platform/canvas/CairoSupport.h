@@ -21,6 +21,7 @@ struct sTextStyle {
   bool underline = false;
   bool strikeout = false;
   bool antialias = false;
+  bool operator==(const sTextStyle&) const = default;
 };
 
 // The families tried for a face, first to last, as a Pango family list.
@@ -29,6 +30,33 @@ std::string FamilyList(const std::string& face);
 // A layout of the UTF-8 text (invalid bytes are shown as replacement characters) for drawing on
 // `cr` with its current transform. The caller unrefs it.
 PangoLayout* MakeLayout(cairo_t* cr, std::string_view text, const sTextStyle& style);
+
+// Laid-out texts, kept per thread (Pango objects are not shared between threads) so that text
+// measured and then drawn, or drawn again, is shaped once. The key holds everything a layout
+// depends on: the text, its style, the turn and scale of the transform it is drawn with (a move
+// changes nothing) and the wrapping width and alignment. The least recently used layouts go
+// beyond kLayoutCacheSize.
+struct sLayoutKey {
+  std::string text;
+  sTextStyle style;
+  double xx = 1, yx = 0, xy = 0, yy = 1;  // the linear part of the user-to-device transform
+  int width = -1;                         // the wrapping width in Pango units; -1 none
+  int alignment = 0;                      // a PangoAlignment, used with a width
+  bool operator==(const sLayoutKey&) const = default;
+};
+struct sCachedLayout {
+  PangoLayout* layout = nullptr;  // owned by the cache
+  PangoRectangle logical{};       // pixel extents
+};
+constexpr std::size_t kLayoutCacheSize = 1024;
+// Texts longer than this (bytes) are not kept.
+constexpr std::size_t kLongestKeptText = 1024;
+// The key's numbers must be finite. The layout of the key, or null. Valid until the next AddLayout on this thread.
+const sCachedLayout* FindLayout(const sLayoutKey& key);
+// Takes the layout (made for the key) into the cache and returns its entry.
+const sCachedLayout& AddLayout(sLayoutKey key, PangoLayout* layout);
+// How many layouts this thread keeps (tests).
+std::size_t CachedLayoutCount();
 
 struct sTextBox {
   double width = 0, height = 0, baseline = 0;  // pixels, from the layout's top-left

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -38,6 +40,49 @@ void PenDashes(cairo_t* cr, const CGraphicsPen& pen) {
   cairo_set_dash(cr, scaled, count, 0);
 }
 
+// Clips `cr` to a region in device coordinates with Cairo's own clip: a rectangle, or each of the
+// region's paths in turn, cut without antialiasing so that pixel centres decide as in the
+// region's mask. False (and `cr` untouched) for a region that needs its mask.
+bool ClipToRegion(cairo_t* cr, const CRegion& region) {
+  const std::optional<RECT> box = region.PixelBox();
+  std::vector<const CGraphicsPath*> paths;
+  if (!box && !region.CommonPaths(paths)) return false;
+  // The clip is part of Cairo's saved state: what is changed for it is put back by hand.
+  cairo_matrix_t current;
+  cairo_get_matrix(cr, &current);
+  cairo_identity_matrix(cr);
+  cairo_new_path(cr);
+  if (box) {
+    cairo_rectangle(cr, box->left, box->top, box->Width(), box->Height());
+    cairo_clip(cr);
+  } else {
+    const cairo_antialias_t antialias = cairo_get_antialias(cr);
+    const cairo_fill_rule_t rule = cairo_get_fill_rule(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    for (const CGraphicsPath* path : paths) {
+      path->Replay(cr, CMatrix(), true);
+      cairo_set_fill_rule(cr, path->GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+      cairo_clip(cr);
+    }
+    cairo_set_antialias(cr, antialias);
+    cairo_set_fill_rule(cr, rule);
+  }
+  cairo_set_matrix(cr, &current);
+  return true;
+}
+
+// The image with the attributes' key colours made transparent, in `keyed` when there are any.
+const CImage& KeyedImage(const CImage& image, const CImageAttributes* attributes, CImage& keyed) {
+  if (!attributes || !attributes->Keyed()) return image;
+  keyed = image;
+  for (int y = 0; y < keyed.Height(); ++y) {
+    uint32_t* row = keyed.Row(y);
+    for (int x = 0; x < keyed.Width(); ++x)
+      if (AlphaOf(row[x]) != 0 && attributes->IsKey(CImage::Unpremultiply(row[x]))) row[x] = 0;
+  }
+  return keyed;
+}
+
 }  // namespace
 
 CGraphics::CGraphics(CImage& image) : m_image(&image), m_base{0, 0, image.Width(), image.Height()} {}
@@ -49,6 +94,7 @@ CGraphics::CGraphics(CDrawContext& dc) : m_image(dc.GetImage()) {
 }
 
 CGraphics::~CGraphics() {
+  if (m_cr) cairo_destroy(m_cr);
   if (m_mask) cairo_surface_destroy(m_mask);
 }
 
@@ -134,6 +180,25 @@ cairo_surface_t* CGraphics::ClipMask() {
   return m_mask;
 }
 
+cairo_t* CGraphics::Context() {
+  if (!m_image) return nullptr;
+  cairo_surface_t* surface = m_image->Surface();
+  if (!surface) return nullptr;
+  const RECT area{std::max(0, m_base.left), std::max(0, m_base.top), std::min(m_image->Width(), m_base.right),
+                  std::min(m_image->Height(), m_base.bottom)};
+  if (area.IsEmpty()) return nullptr;
+  // One context for the graphics' life, made again when the image has taken other pixels.
+  if (m_cr && cairo_get_target(m_cr) != surface) cairo_destroy(std::exchange(m_cr, nullptr));
+  if (!m_cr) {
+    m_cr = cairo_create(surface);
+    cairo_rectangle(m_cr, area.left, area.top, area.Width(), area.Height());
+    cairo_clip(m_cr);
+    cairo_new_path(m_cr);
+  }
+  cairo_save(m_cr);
+  return m_cr;
+}
+
 cairo_t* CGraphics::Begin() {
   if (!m_image || !m_image->Surface()) return nullptr;
   const RECT area{std::max(0, m_base.left), std::max(0, m_base.top), std::min(m_image->Width(), m_base.right),
@@ -143,28 +208,14 @@ cairo_t* CGraphics::Begin() {
     m_status = InvalidParameter;
     return nullptr;
   }
-  cairo_t* cr = cairo_create(m_image->Surface());
-  cairo_rectangle(cr, area.left, area.top, area.Width(), area.Height());
-  cairo_clip(cr);
-  cairo_set_antialias(cr, Antialiased(m_state.smoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  cairo_t* cr = Context();
+  if (cr) cairo_set_antialias(cr, Antialiased(m_state.smoothing) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
   return cr;
 }
 
 template <class Draw>
 void CGraphics::Clipped(cairo_t* cr, Draw draw) {
-  if (m_state.clip.IsInfinite()) {
-    draw();
-    return;
-  }
-  if (const std::optional<RECT> box = m_state.clip.PixelBox()) {
-    // A rectangular clip needs no mask. (The clip is part of Cairo's saved state: the matrix is
-    // put back by hand.)
-    cairo_matrix_t current;
-    cairo_get_matrix(cr, &current);
-    cairo_identity_matrix(cr);
-    cairo_rectangle(cr, box->left, box->top, box->Width(), box->Height());
-    cairo_clip(cr);
-    cairo_set_matrix(cr, &current);
+  if (m_state.clip.IsInfinite() || ClipToRegion(cr, m_state.clip)) {
     draw();
     return;
   }
@@ -176,8 +227,13 @@ void CGraphics::Clipped(cairo_t* cr, Draw draw) {
 }
 
 void CGraphics::End(cairo_t* cr) {
-  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) m_status = GenericError;
-  cairo_destroy(cr);
+  // Back to the state Context found: base clip alone, no path.
+  cairo_new_path(cr);
+  cairo_restore(cr);
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+    m_status = GenericError;
+    cairo_destroy(std::exchange(m_cr, nullptr));  // a context in error draws nothing more
+  }
   cairo_surface_flush(m_image->Surface());
 }
 
@@ -197,8 +253,8 @@ void CGraphics::SetBrush(cairo_t* cr, const CGraphicsBrush& brush) {
       return;
     }
     case CGraphicsBrush::Texture: {
-      const CImage* image = brush.TextureImage();
-      if (!image || image->Width() == 0 || image->Height() == 0) {
+      cairo_pattern_t* p = brush.TexturePattern();
+      if (!p) {
         cairo_set_source_rgba(cr, 0, 0, 0, 0);
         return;
       }
@@ -206,16 +262,12 @@ void CGraphics::SetBrush(cairo_t* cr, const CGraphicsBrush& brush) {
       cairo_get_matrix(cr, &current);
       const cairo_matrix_t device = CairoMatrix(DeviceMatrix(false));
       cairo_set_matrix(cr, &device);
-      cairo_pattern_t* p = cairo_pattern_create_for_surface(image->Surface());
+      cairo_matrix_t m;
+      cairo_matrix_init_identity(&m);
       CMatrix inverse = brush.GetTransform();
-      if (inverse.Invert() == Ok) {
-        const cairo_matrix_t m = CairoMatrix(inverse);
-        cairo_pattern_set_matrix(p, &m);
-      }
-      cairo_pattern_set_extend(p, brush.GetWrapMode() == WrapModeClamp ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_REPEAT);
-      cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+      if (inverse.Invert() == Ok) m = CairoMatrix(inverse);
+      cairo_pattern_set_matrix(p, &m);
       cairo_set_source(cr, p);
-      cairo_pattern_destroy(p);
       cairo_set_matrix(cr, &current);
       return;
     }
@@ -273,19 +325,46 @@ void CGraphics::FillPathWith(const CGraphicsBrush& brush, const CGraphicsPath& p
 void CGraphics::Clear(ARGB colour) {
   if (!m_image) return;
   const uint32_t pixel = CImage::Premultiply(colour);
-  const RECT area{std::max(0, m_base.left), std::max(0, m_base.top), std::min(m_image->Width(), m_base.right),
-                  std::min(m_image->Height(), m_base.bottom)};
-  const uint8_t* mask = nullptr;
-  int stride = 0;
-  if (!m_state.clip.IsInfinite()) {
-    cairo_surface_t* s = ClipMask();
-    mask = cairo_image_surface_get_data(s);
-    stride = cairo_image_surface_get_stride(s);
+  RECT area{std::max(0, m_base.left), std::max(0, m_base.top), std::min(m_image->Width(), m_base.right),
+            std::min(m_image->Height(), m_base.bottom)};
+  std::optional<RECT> box;
+  if (!m_state.clip.IsInfinite()) box = m_state.clip.PixelBox();
+  if (m_state.clip.IsInfinite() || box) {
+    if (box) area = {std::max(area.left, box->left), std::max(area.top, box->top), std::min(area.right, box->right),
+                     std::min(area.bottom, box->bottom)};
+    if (area.IsEmpty()) return;
+    // One row filled, the others copied from it.
+    uint32_t* first = m_image->Row(area.top) + area.left;
+    std::fill(first, first + area.Width(), pixel);
+    for (int y = area.top + 1; y < area.bottom; ++y)
+      std::memcpy(m_image->Row(y) + area.left, first, static_cast<std::size_t>(area.Width()) * sizeof(uint32_t));
+    return;
   }
+  cairo_t* cr = Context();
+  if (!cr) return;
+  if (ClipToRegion(cr, m_state.clip)) {
+    // The pixel itself as the source, copied unchanged wherever the clip holds.
+    cairo_surface_t* source = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_surface_flush(source);
+    *reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(source)) = pixel;
+    cairo_surface_mark_dirty(source);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_surface_destroy(source);
+    End(cr);
+    return;
+  }
+  End(cr);
+  cairo_surface_t* s = ClipMask();
+  const uint8_t* mask = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
   for (int y = area.top; y < area.bottom; ++y) {
     uint32_t* row = m_image->Row(y);
     for (int x = area.left; x < area.right; ++x)
-      if (!mask || mask[y * stride + x]) row[x] = pixel;
+      if (mask[y * stride + x]) row[x] = pixel;
   }
 }
 
@@ -386,11 +465,17 @@ void CGraphics::FillRegion(const CGraphicsBrush& brush, const CRegion& region) {
   if (!m_state.clip.IsInfinite()) device.Intersect(m_state.clip);
   cairo_t* cr = Begin();
   if (!cr) return;
-  cairo_surface_t* mask = device.Mask(m_image->Width(), m_image->Height(), 0, 0);
-  SetBrush(cr, brush);
-  cairo_identity_matrix(cr);
-  cairo_mask_surface(cr, mask, 0, 0);
-  cairo_surface_destroy(mask);
+  if (device.IsInfinite() || ClipToRegion(cr, device)) {
+    SetBrush(cr, brush);
+    cairo_paint(cr);
+  } else {
+    // Unions, exclusions and the like, through their mask.
+    cairo_surface_t* mask = device.Mask(m_image->Width(), m_image->Height(), 0, 0);
+    SetBrush(cr, brush);
+    cairo_identity_matrix(cr);
+    cairo_mask_surface(cr, mask, 0, 0);
+    cairo_surface_destroy(mask);
+  }
   End(cr);
 }
 
@@ -403,36 +488,20 @@ void CGraphics::DrawImage(const CImage& image, RectF destination) {
   DrawImage(image, destination, RectF{0, 0, static_cast<float>(image.Width()), static_cast<float>(image.Height())}, nullptr);
 }
 
-void CGraphics::DrawImage(const CImage& image, RectF dst, RectF src, const CImageAttributes* attributes) {
-  if (image.Width() == 0 || image.Height() == 0 || dst.Width == 0 || dst.Height == 0) return;
-  if (src.Width <= 0 || src.Height <= 0) {
-    m_status = InvalidParameter;
-    return;
-  }
-  // Keyed pixels become transparent in a copy; the caller's image stays as it is.
-  CImage keyed;
-  const CImage* drawn = &image;
-  if (attributes && attributes->Keyed()) {
-    keyed = image;
-    for (int y = 0; y < keyed.Height(); ++y) {
-      uint32_t* row = keyed.Row(y);
-      for (int x = 0; x < keyed.Width(); ++x)
-        if (AlphaOf(row[x]) != 0 && attributes->IsKey(CImage::Unpremultiply(row[x]))) row[x] = 0;
-    }
-    drawn = &keyed;
-  }
+template <class Outline>
+void CGraphics::PaintImage(const CImage& image, const cairo_matrix_t& toSource, const CImageAttributes* attributes,
+                           Outline outline) {
+  CImage keyed;  // keyed pixels become transparent in a copy; the caller's image stays as it is
+  const CImage& drawn = KeyedImage(image, attributes, keyed);
   const double opacity = attributes ? attributes->Opacity() : 1.0;
-  if (!drawn->Surface()) return;
+  if (!drawn.Surface()) return;
   cairo_t* cr = Begin();
   if (!cr) return;
   Clipped(cr, [&] {
     const cairo_matrix_t device = CairoMatrix(DeviceMatrix(false));
     cairo_set_matrix(cr, &device);
-    cairo_pattern_t* p = cairo_pattern_create_for_surface(drawn->Surface());
-    const double sx = src.Width / dst.Width, sy = src.Height / dst.Height;
-    cairo_matrix_t m;
-    cairo_matrix_init(&m, sx, 0, 0, sy, src.X - dst.X * sx, src.Y - dst.Y * sy);
-    cairo_pattern_set_matrix(p, &m);
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(drawn.Surface());
+    cairo_pattern_set_matrix(p, &toSource);
     // Plain bilinear reads four source pixels a device pixel whatever the scale; the other modes
     // filter every source pixel that a device pixel covers.
     const InterpolationMode mode = m_state.interpolation;
@@ -443,12 +512,24 @@ void CGraphics::DrawImage(const CImage& image, RectF dst, RectF src, const CImag
     cairo_set_source(cr, p);
     cairo_pattern_destroy(p);
     cairo_save(cr);
-    cairo_rectangle(cr, dst.X, dst.Y, dst.Width, dst.Height);
+    outline(cr);
     cairo_clip(cr);
     cairo_paint_with_alpha(cr, opacity);
     cairo_restore(cr);
   });
   End(cr);
+}
+
+void CGraphics::DrawImage(const CImage& image, RectF dst, RectF src, const CImageAttributes* attributes) {
+  if (image.Width() == 0 || image.Height() == 0 || dst.Width == 0 || dst.Height == 0) return;
+  if (src.Width <= 0 || src.Height <= 0) {
+    m_status = InvalidParameter;
+    return;
+  }
+  const double sx = src.Width / dst.Width, sy = src.Height / dst.Height;
+  cairo_matrix_t toSource;
+  cairo_matrix_init(&toSource, sx, 0, 0, sy, src.X - dst.X * sx, src.Y - dst.Y * sy);
+  PaintImage(image, toSource, attributes, [&](cairo_t* cr) { cairo_rectangle(cr, dst.X, dst.Y, dst.Width, dst.Height); });
 }
 
 void CGraphics::DrawImage(const CImage& image, const PointF points[3], RectF src, const CImageAttributes* attributes) {
@@ -465,44 +546,13 @@ void CGraphics::DrawImage(const CImage& image, const PointF points[3], RectF src
                     points[0].Y - yx * src.X - yy * src.Y);
   cairo_matrix_t toSource = toDestination;
   if (cairo_matrix_invert(&toSource) != CAIRO_STATUS_SUCCESS) return;  // a flat parallelogram shows nothing
-  CImage keyed;
-  const CImage* drawn = &image;
-  if (attributes && attributes->Keyed()) {
-    keyed = image;
-    for (int y = 0; y < keyed.Height(); ++y) {
-      uint32_t* row = keyed.Row(y);
-      for (int x = 0; x < keyed.Width(); ++x)
-        if (AlphaOf(row[x]) != 0 && attributes->IsKey(CImage::Unpremultiply(row[x]))) row[x] = 0;
-    }
-    drawn = &keyed;
-  }
-  const double opacity = attributes ? attributes->Opacity() : 1.0;
-  if (!drawn->Surface()) return;
-  cairo_t* cr = Begin();
-  if (!cr) return;
-  Clipped(cr, [&] {
-    const cairo_matrix_t device = CairoMatrix(DeviceMatrix(false));
-    cairo_set_matrix(cr, &device);
-    cairo_pattern_t* p = cairo_pattern_create_for_surface(drawn->Surface());
-    cairo_pattern_set_matrix(p, &toSource);
-    const InterpolationMode mode = m_state.interpolation;
-    cairo_pattern_set_filter(p, mode == InterpolationModeNearestNeighbor ? CAIRO_FILTER_NEAREST
-                                : mode == InterpolationModeBilinear      ? CAIRO_FILTER_BILINEAR
-                                                                         : CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
-    cairo_set_source(cr, p);
-    cairo_pattern_destroy(p);
-    cairo_save(cr);
+  PaintImage(image, toSource, attributes, [&](cairo_t* cr) {
     cairo_move_to(cr, points[0].X, points[0].Y);
     cairo_line_to(cr, points[1].X, points[1].Y);
     cairo_line_to(cr, points[1].X + points[2].X - points[0].X, points[1].Y + points[2].Y - points[0].Y);
     cairo_line_to(cr, points[2].X, points[2].Y);
     cairo_close_path(cr);
-    cairo_clip(cr);
-    cairo_paint_with_alpha(cr, opacity);
-    cairo_restore(cr);
   });
-  End(cr);
 }
 
 void CGraphics::Text(std::string_view text, const CGraphicsFont& font, RectF layoutRect, bool bounded,
@@ -523,25 +573,55 @@ void CGraphics::Text(std::string_view text, const CGraphicsFont& font, RectF lay
   style.strikeout = font.GetStyle() & FontStyleStrikeout;
   style.antialias = AntialiasedText(m_state.textHint);
 
-  cairo_surface_t* scratch = nullptr;
+  const cairo_matrix_t device = CairoMatrix(DeviceMatrix(false));
+  // Long texts (a document, not a label) and texts under a transform or size that is not a
+  // number are laid out for the call alone.
+  const bool keep = text.size() <= detail::kLongestKeptText && std::isfinite(style.pixelSize) &&
+                    std::isfinite(device.xx) && std::isfinite(device.yx) && std::isfinite(device.xy) &&
+                    std::isfinite(device.yy);
+  detail::sLayoutKey key;
+  if (keep) key.text.assign(text);
+  key.style = std::move(style);
+  key.xx = device.xx, key.yx = device.yx, key.xy = device.xy, key.yy = device.yy;
+  if (bounded && layoutRect.Width > 0) {
+    key.width = static_cast<int>(std::min<double>(static_cast<double>(layoutRect.Width) * PANGO_SCALE, INT_MAX));
+    key.alignment = f.alignment == StringAlignmentCenter ? PANGO_ALIGN_CENTER
+                    : f.alignment == StringAlignmentFar  ? PANGO_ALIGN_RIGHT
+                                                         : PANGO_ALIGN_LEFT;
+  }
   cairo_t* cr = brush ? Begin() : nullptr;
   if (brush && !cr) return;
-  if (!cr) {
-    scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    cr = cairo_create(scratch);
+  const detail::sCachedLayout* cached = keep ? detail::FindLayout(key) : nullptr;
+  detail::sCachedLayout single;
+  if (!cached) {
+    // Laid out once on a surface of the same kind, with the same turn and scale.
+    cairo_surface_t* scratch = nullptr;
+    cairo_t* maker = cr;
+    if (!maker) {
+      scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+      maker = cairo_create(scratch);
+    }
+    cairo_set_matrix(maker, &device);
+    PangoLayout* made = detail::MakeLayout(maker, text, key.style);
+    if (key.width >= 0) {
+      pango_layout_set_width(made, key.width);
+      pango_layout_set_wrap(made, PANGO_WRAP_WORD_CHAR);
+      pango_layout_set_alignment(made, static_cast<PangoAlignment>(key.alignment));
+    }
+    if (scratch) {
+      cairo_destroy(maker);
+      cairo_surface_destroy(scratch);
+    }
+    if (keep) {
+      cached = &detail::AddLayout(std::move(key), made);
+    } else {
+      single.layout = made;
+      pango_layout_get_pixel_extents(made, nullptr, &single.logical);
+      cached = &single;
+    }
   }
-  const cairo_matrix_t device = CairoMatrix(DeviceMatrix(false));
-  cairo_set_matrix(cr, &device);
-  PangoLayout* layout = detail::MakeLayout(cr, text, style);
-  if (bounded && layoutRect.Width > 0) {
-    pango_layout_set_width(layout, static_cast<int>(layoutRect.Width * PANGO_SCALE));
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_alignment(layout, f.alignment == StringAlignmentCenter ? PANGO_ALIGN_CENTER
-                                       : f.alignment == StringAlignmentFar  ? PANGO_ALIGN_RIGHT
-                                                                            : PANGO_ALIGN_LEFT);
-  }
-  PangoRectangle ink, logical;
-  pango_layout_get_pixel_extents(layout, &ink, &logical);
+  PangoLayout* layout = cached->layout;
+  const PangoRectangle logical = cached->logical;
   const double w = logical.width, h = logical.height;
   double x = layoutRect.X, y = layoutRect.Y;
   double boxX = x + logical.x;
@@ -574,13 +654,8 @@ void CGraphics::Text(std::string_view text, const CGraphicsFont& font, RectF lay
       pango_cairo_show_layout(cr, layout);
     });
   }
-  g_object_unref(layout);
-  if (scratch) {
-    cairo_destroy(cr);
-    cairo_surface_destroy(scratch);
-  } else {
-    End(cr);
-  }
+  if (single.layout) g_object_unref(single.layout);
+  if (cr) End(cr);
 }
 
 void CGraphics::DrawString(std::string_view text, const CGraphicsFont& font, PointF origin, const CStringFormat* format,

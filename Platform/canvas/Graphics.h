@@ -20,6 +20,7 @@
 #include "Region.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_matrix cairo_matrix_t;
 
 namespace Vyk::Canvas {
 
@@ -139,12 +140,20 @@ class CGraphics {
   };
 
   CMatrix DeviceMatrix(bool pen) const;  // world to device
-  cairo_t* Begin();                            // device space, clipped to the base rectangle
+  // The graphics' Cairo context in a saved state: device space, clipped to the base rectangle;
+  // null when there is nothing to draw on. End puts the state back.
+  cairo_t* Context();
+  cairo_t* Begin();  // Context, with the smoothing; null (and a failure) for a singular transform
   // Runs `draw` (which paints with `cr` in device space) through the clip.
   template <class Draw>
   void Clipped(cairo_t* cr, Draw draw);
   void End(cairo_t* cr);
   void SetBrush(cairo_t* cr, const CGraphicsBrush& brush);
+  // Paints the image (keyed and faded by the attributes) through `toSource`, which takes user
+  // coordinates to the image's pixels, inside the figure `outline` adds to the path.
+  template <class Outline>
+  void PaintImage(const CImage& image, const cairo_matrix_t& toSource, const CImageAttributes* attributes,
+                  Outline outline);
   void StrokePath(const CGraphicsPen& pen, const CGraphicsPath& path);
   void FillPathWith(const CGraphicsBrush& brush, const CGraphicsPath& path);
   void Text(std::string_view text, const CGraphicsFont& font, RectF layout, bool bounded, const CStringFormat* format,
@@ -158,6 +167,7 @@ class CGraphics {
   std::vector<sState> m_saved;
   GpStatus m_status = Ok;
   cairo_surface_t* m_mask = nullptr;  // the clip as a mask, made on first use after a change
+  cairo_t* m_cr = nullptr;            // over the image's surface, made on first use
   std::unique_ptr<CDrawContext> m_dc;
 };
 

@@ -8,11 +8,14 @@
 #include "Image.h"
 #include "Matrix.h"
 
+typedef struct _cairo_pattern cairo_pattern_t;
+
 namespace Vyk::Canvas {
 
 // Hatches are the 8 x 8 patterns of CBrush::HatchBits, aligned to the device origin. A texture
 // repeats (WrapModeTile) or is drawn once (WrapModeClamp) from the world origin, moved by its
-// own transform.
+// own transform. A texture brush keeps its own copy of the image, shared by the brush's copies,
+// with the Cairo pattern over it made once.
 class CGraphicsBrush {
  public:
   enum EKind { Solid, Hatch, Texture };
@@ -25,19 +28,16 @@ class CGraphicsBrush {
     b.m_back = backColour;
     return b;
   }
-  static CGraphicsBrush TextureBrush(const CImage& image, WrapMode wrap = WrapModeTile) {
-    CGraphicsBrush b(0);
-    b.m_kind = Texture;
-    b.m_image = std::make_shared<const CImage>(image);
-    b.m_wrap = wrap;
-    return b;
-  }
+  static CGraphicsBrush TextureBrush(const CImage& image, WrapMode wrap = WrapModeTile);
 
   EKind Kind() const { return m_kind; }
   ARGB GetColor() const { return m_fore; }
   ARGB BackColor() const { return m_back; }
   int HatchStyleOf() const { return m_hatch; }
-  const CImage* TextureImage() const { return m_image.get(); }
+  const CImage* TextureImage() const { return m_texture ? &m_texture->image : nullptr; }
+  // For the drawing classes: the pattern over the texture (null for other brushes or an empty
+  // image), repeating or not by the wrap mode, nearest pixel; its matrix is the user's to set.
+  cairo_pattern_t* TexturePattern() const { return m_texture ? m_texture->pattern : nullptr; }
   WrapMode GetWrapMode() const { return m_wrap; }
   const CMatrix& GetTransform() const { return m_transform; }
   void SetTransform(const CMatrix& m) { m_transform = m; }
@@ -48,7 +48,15 @@ class CGraphicsBrush {
   ARGB m_fore;
   ARGB m_back = 0;
   int m_hatch = 0;
-  std::shared_ptr<const CImage> m_image;
+  struct sTexture {
+    CImage image;
+    cairo_pattern_t* pattern = nullptr;
+    sTexture(const CImage& from, WrapMode wrap);
+    sTexture(const sTexture&) = delete;
+    sTexture& operator=(const sTexture&) = delete;
+    ~sTexture();
+  };
+  std::shared_ptr<sTexture> m_texture;
   WrapMode m_wrap = WrapModeTile;
   CMatrix m_transform;
 };

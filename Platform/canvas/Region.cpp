@@ -162,6 +162,26 @@ std::optional<RECT> Box(const CRegion::sNode& n) {
 
 std::optional<RECT> CRegion::PixelBox() const { return Box(*m_root); }
 
+namespace {
+bool Common(const CRegion::sNode& n, std::vector<const CGraphicsPath*>& paths) {
+  switch (n.kind) {
+    case CRegion::sNode::Infinite: return true;
+    case CRegion::sNode::Empty: return false;
+    case CRegion::sNode::Path: paths.push_back(&n.path); return true;
+    case CRegion::sNode::Operation:
+      return n.mode == CombineModeIntersect && Common(*n.left, paths) && Common(*n.right, paths);
+  }
+  return false;
+}
+}  // namespace
+
+bool CRegion::CommonPaths(std::vector<const CGraphicsPath*>& paths) const {
+  const std::size_t before = paths.size();
+  if (Common(*m_root, paths)) return true;
+  paths.resize(before);
+  return false;
+}
+
 void CRegion::Transform(const CMatrix& matrix) { m_root = TransformNode(m_root, matrix); }
 
 bool CRegion::IsInfinite() const { return m_root->kind == sNode::Infinite; }

@@ -39,6 +39,11 @@ class CRegion {
   std::optional<RECT> PixelBox() const;
   bool IsVisible(float x, float y) const;
 
+  // For the drawing classes: when the region is the common part of paths (a path, or paths
+  // intersected with one another, infinite parts left out), appends them and returns true;
+  // false for unions, exclusions and the like and for regions with an empty part.
+  bool CommonPaths(std::vector<const CGraphicsPath*>& paths) const;
+
   // For the drawing classes: an A8 mask of width x height pixels, 255 inside the region, with
   // the region's coordinates moved by (dx, dy). The caller destroys it.
   cairo_surface_t* Mask(int width, int height, double dx, double dy) const;

@@ -32,6 +32,30 @@ void AppendPoints(std::string& out, const std::vector<DevicePoint>& points) {
   }
 }
 
+// The settings logged with their value: how the canvas base keeps each (its own setter, not an
+// override) and how a target canvas is given it on replay.
+struct sValueSetting {
+  CanvasOp op;
+  void (*keep)(CCanvasBase& canvas, float value);
+  void (CCanvasBase::*give)(float value);
+};
+
+constexpr sValueSetting kValueSettings[] = {
+    {CanvasOp::SetPixelsPerMillimetre, [](CCanvasBase& c, float v) { c.CCanvasBase::SetPixelsPerMillimetre(v); },
+     &CCanvasBase::SetPixelsPerMillimetre},
+    {CanvasOp::SetSymbolScale, [](CCanvasBase& c, float v) { c.CCanvasBase::SetSymbolScale(v); },
+     &CCanvasBase::SetSymbolScale},
+    {CanvasOp::SetLineScale, [](CCanvasBase& c, float v) { c.CCanvasBase::SetLineScale(v); }, &CCanvasBase::SetLineScale},
+    {CanvasOp::SetTextScale, [](CCanvasBase& c, float v) { c.CCanvasBase::SetTextScale(v); }, &CCanvasBase::SetTextScale},
+    {CanvasOp::SetOpacity, [](CCanvasBase& c, float v) { c.CCanvasBase::SetOpacity(v); }, &CCanvasBase::SetOpacity},
+};
+
+const sValueSetting* ValueSetting(CanvasOp op) {
+  for (const sValueSetting& setting : kValueSettings)
+    if (setting.op == op) return &setting;
+  return nullptr;
+}
+
 }  // namespace
 
 const char* CanvasOpName(CanvasOp op) {
@@ -227,34 +251,20 @@ CCanvasCall& CRecordingCanvas::Log(CanvasOp op) {
   return call;
 }
 
-void CRecordingCanvas::SetPixelsPerMillimetre(float resolution) {
-  CCanvasBase::SetPixelsPerMillimetre(resolution);
-  Log(CanvasOp::SetPixelsPerMillimetre).value = resolution;
+void CRecordingCanvas::LogSetting(CanvasOp op, float value) {
+  ValueSetting(op)->keep(*this, value);
+  Log(op).value = value;
 }
+
+void CRecordingCanvas::SetPixelsPerMillimetre(float resolution) { LogSetting(CanvasOp::SetPixelsPerMillimetre, resolution); }
+void CRecordingCanvas::SetSymbolScale(float scale) { LogSetting(CanvasOp::SetSymbolScale, scale); }
+void CRecordingCanvas::SetLineScale(float scale) { LogSetting(CanvasOp::SetLineScale, scale); }
+void CRecordingCanvas::SetTextScale(float scale) { LogSetting(CanvasOp::SetTextScale, scale); }
+void CRecordingCanvas::SetOpacity(float opacity) { LogSetting(CanvasOp::SetOpacity, opacity); }
 
 void CRecordingCanvas::SelectPaletteByIndex(int index) {
   CCanvasBase::SelectPaletteByIndex(index);
   Log(CanvasOp::SelectPalette).index = index;
-}
-
-void CRecordingCanvas::SetSymbolScale(float scale) {
-  CCanvasBase::SetSymbolScale(scale);
-  Log(CanvasOp::SetSymbolScale).value = scale;
-}
-
-void CRecordingCanvas::SetLineScale(float scale) {
-  CCanvasBase::SetLineScale(scale);
-  Log(CanvasOp::SetLineScale).value = scale;
-}
-
-void CRecordingCanvas::SetTextScale(float scale) {
-  CCanvasBase::SetTextScale(scale);
-  Log(CanvasOp::SetTextScale).value = scale;
-}
-
-void CRecordingCanvas::SetOpacity(float opacity) {
-  CCanvasBase::SetOpacity(opacity);
-  Log(CanvasOp::SetOpacity).value = opacity;
 }
 
 void CRecordingCanvas::Clear(int colour) { Log(CanvasOp::Clear).index = colour; }
@@ -424,12 +434,12 @@ void CRecordingCanvas::Replay(const std::vector<CCanvasCall>& calls, CCanvasBase
     const auto style = static_cast<FontStyle>(c.style);
     const TextJustification justify = c.justification;
     switch (c.op) {
-      case CanvasOp::SetPixelsPerMillimetre: target.SetPixelsPerMillimetre(c.value); break;
+      case CanvasOp::SetPixelsPerMillimetre:
+      case CanvasOp::SetSymbolScale:
+      case CanvasOp::SetLineScale:
+      case CanvasOp::SetTextScale:
+      case CanvasOp::SetOpacity: (target.*ValueSetting(c.op)->give)(c.value); break;
       case CanvasOp::SelectPalette: target.SelectPaletteByIndex(c.index); break;
-      case CanvasOp::SetSymbolScale: target.SetSymbolScale(c.value); break;
-      case CanvasOp::SetLineScale: target.SetLineScale(c.value); break;
-      case CanvasOp::SetTextScale: target.SetTextScale(c.value); break;
-      case CanvasOp::SetOpacity: target.SetOpacity(c.value); break;
       case CanvasOp::Clear: target.Clear(c.index); break;
       case CanvasOp::DrawRotatedSymbol: target.DrawRotatedSymbol(c.at, c.value, c.index, c.alpha); break;
       case CanvasOp::DrawSymbol: target.DrawSymbol(c.at, c.index, c.alpha); break;

@@ -119,6 +119,8 @@ class CRecordingCanvas : public CCanvasBase {
 
  private:
   CCanvasCall& Log(CanvasOp op);
+  // A setting logged with its value (resolution, scales, opacity), kept by the base as well.
+  void LogSetting(CanvasOp op, float value);
 
   std::vector<CCanvasCall> m_calls;
   bool m_expand = false;

@@ -295,6 +295,37 @@ TEST_F(CanvasBaseTest, LineStyleAlongTheThinnedLineFollowsEachSegment) {
             "DrawDashedPolyline (20,20) (20,25) dash 0 colour 5 width 2 alpha 255\n");
 }
 
+TEST_F(CanvasBaseTest, EachRecordedSettingIsKeptLoggedAndReplayedByItsOwnSetter) {
+  struct sSetting {
+    const char* name;
+    void (CCanvasBase::*set)(float);
+    float (CCanvasBase::*get)() const;
+  };
+  const sSetting settings[] = {
+      {"SetPixelsPerMillimetre", &CCanvasBase::SetPixelsPerMillimetre, &CCanvasBase::GetPixelsPerMillimetre},
+      {"SetSymbolScale", &CCanvasBase::SetSymbolScale, &CCanvasBase::GetSymbolScale},
+      {"SetLineScale", &CCanvasBase::SetLineScale, &CCanvasBase::GetLineScale},
+      {"SetTextScale", &CCanvasBase::SetTextScale, &CCanvasBase::GetTextScale},
+      {"SetOpacity", &CCanvasBase::SetOpacity, &CCanvasBase::GetOpacity},
+  };
+  const CRecordingCanvas untouched(&library, 4.0f);
+  for (const sSetting& setting : settings) {
+    SCOPED_TRACE(setting.name);
+    CRecordingCanvas source(&library, 4.0f), target(&library, 4.0f);
+    (source.*setting.set)(0.375f);
+    EXPECT_EQ(source.Describe(), std::string(setting.name) + " 0.375\n");
+    source.Replay(target);
+    EXPECT_EQ(target.Describe(), source.Describe());
+    // The one setting changed, on both canvases; every other one as it was.
+    for (const sSetting& other : settings) {
+      SCOPED_TRACE(other.name);
+      const float expected = &other == &setting ? 0.375f : (untouched.*other.get)();
+      EXPECT_EQ((source.*other.get)(), expected);
+      EXPECT_EQ((target.*other.get)(), expected);
+    }
+  }
+}
+
 TEST_F(CanvasBaseTest, RecordingReplaysOntoAnotherCanvas) {
   library.symbols.GetOrInsert("DOT").elements.push_back(Circle(0, 0, 1, 1, 255, 0, 0));
   CRecordingCanvas source(&library, 4.0f);
