@@ -589,7 +589,8 @@ void CMainFrame::RefreshImportedFiles(bool everyFile) {
   if (current == 0 || current == 1)
     for (int i = 2; i < m_importedFiles->GetCount(); ++i) m_importedFiles->SetCheck(i, current == 0);
   // After files were ticked one by one no item is current: a later refill must not take "All".
-  const bool ticked = current < 0 && count > 2;
+  // (A selector made again for a rebuilt toolbar had files when marks were kept.)
+  const bool ticked = current < 0 && (count > 2 || (count == 0 && !known.empty()));
   m_importedFiles->SetCurSel(current >= 0 && current < m_importedFiles->GetCount() ? current : ticked ? -1 : 0);
 }
 

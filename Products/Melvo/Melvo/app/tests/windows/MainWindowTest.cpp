@@ -353,6 +353,14 @@ TEST_F(MainWindow, ImportedFilesFollowTheCleaningArea) {
   ASSERT_EQ(listed(), every);
   EXPECT_FALSE(files->GetCheck(4));
   EXPECT_TRUE(files->GetCheck(2));
+  // ... also through a selector made again with its toolbar, and the next refill after it.
+  frame->SetButtonSize(1);
+  files = frame->ImportedFiles();
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return listed() == every; }, 2000));
+  frame->HandleMessage(kMsgSelectArea, 0, 3);
+  ASSERT_EQ(listed(), every);
+  EXPECT_FALSE(files->GetCheck(4));
+  EXPECT_TRUE(files->GetCheck(3));
 }
 
 TEST_F(MainWindow, StartsOnANewDocumentAndCustomisesAToolbar) {
