@@ -109,8 +109,8 @@ int CMoxsDtm::Create(const char* file, double originE, double originN, double ro
 int CMoxsDtm::AddPoint(double e, double n, double z) {
   return Guarded(0, [&] {
     if (!m_model) return 0;
-    // The cell is decided here: the model would take a point up to a cell left of or below the
-    // grid for its first column or row.
+    // A point outside the grid is refused before the model is touched; the model itself would
+    // put it in no cell either (and say so through ok).
     double x = 0, y = 0;
     m_model->EN2xy(e, n, x, y);
     if (!(x >= 0.0 && x < double(m_columns) && y >= 0.0 && y < double(m_rows))) return 0;

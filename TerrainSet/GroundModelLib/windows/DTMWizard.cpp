@@ -112,8 +112,8 @@ CDTMstartPage::CDTMstartPage(CDTMWizard* wizard) : CDTMWizardPage(wizard, kCapti
 }
 
 void CDTMstartPage::Read() {
-  m_strXyzPath = m_xyzEdit->GetValue().ToStdString();
-  m_strTrianglePath = m_triEdit->GetValue().ToStdString();
+  m_strXyzPath = m_xyzEdit->GetValue().utf8_string();
+  m_strTrianglePath = m_triEdit->GetValue().utf8_string();
 }
 
 void CDTMstartPage::Write() {

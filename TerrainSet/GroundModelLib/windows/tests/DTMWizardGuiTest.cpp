@@ -20,6 +20,7 @@
 #include "GuiActions.h"
 #include "ReportDialogSteps.h"
 #include "GuideStepLib.h"
+#include "ScopedLocale.h"
 #include "TempFolder.h"
 #include "UserInterface.h"
 
@@ -172,6 +173,28 @@ TEST(DTMWizard, XyzRoadPrescansTheFileAndCorrectsTheRanges) {
     EXPECT_DOUBLE_EQ(wizard.m_model.factorDepth, -1);
     EXPECT_EQ(wizard.SizePage()->Field(2012)->GetValue(), "100.00");
     EXPECT_EQ(wizard.SizePage()->Field(2016)->GetValue(), "230.00");
+  });
+}
+
+// Paths are UTF-8 whatever the process locale: under the "C" locale a path with letters beyond
+// ASCII goes from the page's edits to the model byte for byte, and the file is read.
+TEST(DTMWizard, PathsWithLettersBeyondAsciiReachTheModelIntact) {
+  Vyk::Test::CTempFolder folder;
+  const std::string path = folder.File("m\xc3\xa5linger \xc3\xb8st \xc3\xa9t\xc3\xa9.xyz");
+  const std::string triangles = folder.File("tri\xc3\xa9s \xc3\xb8.dpv");
+  { std::ofstream(path) << "100 200 -5\n110 230 -7.5\n"; }
+  Vyk::Test::CScopedGlobalLocale plain("C");
+  ASSERT_TRUE(plain.Ok());
+  CDTMWizard wizard(nullptr);
+  wizard.m_nHint = CDTMWizard::HINT_XYZ;
+  // Both go through their edits (shown, then read back when Next is pressed).
+  wizard.StartPage()->m_strXyzPath = path;
+  wizard.StartPage()->m_strTrianglePath = triangles;
+  RunDriven(wizard, [&] {
+    ASSERT_TRUE(Vyk::Test::WaitFor([&] { return wizard.GetCurrentPage() == wizard.PrescanPage(); }));
+    EXPECT_EQ(wizard.m_model.xyzPath, path);
+    EXPECT_EQ(wizard.StartPage()->m_strTrianglePath, triangles);
+    EXPECT_EQ(wizard.PrescanPage()->Field(2003)->GetValue(), "110");
   });
 }
 

@@ -326,18 +326,28 @@ void CZoomGridController::OnUpdate(int hint, const CHintObject* object) {
   } else if (hint == kHintOverviewSelection) {
     m_wheelZoom = true;
   } else if (hint == kHintCollectExportAreas) {
-    // The collector passes its object for the views to fill in.
+    // The collector passes its object for the views to fill in. "Inside the polygon selection"
+    // is the document's polygon, as for cleaning; a polygon needs three vertices to have one.
     if (auto* areas = const_cast<CHintExportAreas*>(dynamic_cast<const CHintExportAreas*>(object));
-        areas && m_hasSelection) {
-      areas->hasSelectionPolygon = true;
-      areas->selectionPolygon = m_selectionPolygon;
+        areas && m_data) {
+      CRealPolygon loaded;
+      if (m_data->LoadedArea(loaded) && loaded.GetCount() >= 3) {
+        areas->hasPointBufferArea = true;
+        areas->pointBufferArea = std::move(loaded);
+      }
+      CRealPolygon selection = m_data->DocumentSelectionPolygon();
+      if (selection.GetCount() >= 3) {
+        areas->hasSelectionPolygon = true;
+        areas->selectionPolygon = std::move(selection);
+      }
     }
   } else if (hint == kHintNewLineSet) {
     if (const auto* line = dynamic_cast<const CHintNewLineSet*>(object)) {
       if (line->kind == CHintNewLineSet::kScrollLine) {
         m_hints.SendHint(27);
         m_hints.SendHint(28);
-      } else if (line->kind == CHintNewLineSet::kSelectionPolygon) {
+      } else if (line->kind == CHintNewLineSet::kSelectionPolygon || line->kind == CHintNewLineSet::kProfileLine) {
+        // The view draws both of the document's polygons.
         m_site.Redraw();
       }
     }

@@ -119,6 +119,10 @@ class IZoomGridData : public ISelectionPrompts {
   virtual void AppendCleaningLog(const std::string& text) = 0;
   // The zoom grid refilled inside the rectangle.
   virtual void UpdateZoomGrid(const CRealRectPosUp& rect) = 0;
+  // The document's polygon selection (drawn in mode 4 or taken from the lines list).
+  virtual CRealPolygon DocumentSelectionPolygon() const = 0;
+  // The area polygon of the points loaded for the 3-D view; false when no points are loaded.
+  virtual bool LoadedArea(CRealPolygon& area) const = 0;
 };
 
 class CZoomGridController {
@@ -149,7 +153,10 @@ class CZoomGridController {
   void OnSize(int width, int height);
   // Wheel turns zoom (up: hint 34, down: hint 35) once the overview has given an extent (hint 18).
   void OnMouseWheel(int rotation);
-  // The hints of the mode state: 12 resets, 18 enables the wheel.
+  // The hints of the mode state: 12 resets, 18 enables the wheel. Hint 39 takes the export areas
+  // this view knows: the loaded area of the 3-D view and the document's polygon selection (not
+  // the rubber-band rectangle, which is the loaded area). Hint 41 redraws for a new selection
+  // polygon or profile line.
   void OnUpdate(int hint, const CHintObject* object);
 
   // The survey side of the selection and the quick edit (not owned; null: neither acts).

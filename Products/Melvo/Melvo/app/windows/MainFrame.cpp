@@ -28,6 +28,7 @@
 #include "GridPanes.h"
 #include "HeightProfile.h"
 #include "ImportExportCommands.h"
+#include "ImportedFiles.h"
 #include "MainMenu.h"
 #include "MelvoDocument.h"
 #include "MelvoFrameWnd.h"
@@ -306,7 +307,7 @@ wxControl* CMainFrame::MakeControl(int toolbarId, int commandId, CMelvoToolBar& 
     }
     if (commandId == kCmdImportedFiles) {
       if (m_importedFiles) {
-        m_savedFileChecks = FileChecks();
+        for (const auto& [name, mark] : FileChecks()) m_savedFileChecks[name] = mark;
         m_savedFileSelection = m_importedFiles->GetCurSel();
       }
       m_importedFiles = new CCheckComboBox(&bar, kCmdImportedFiles, wxDefaultPosition, wxSize(300, -1));
@@ -533,7 +534,7 @@ std::map<std::string, bool> CMainFrame::FileChecks() const {
   return checks;
 }
 
-void CMainFrame::RefreshImportedFiles() {
+void CMainFrame::RefreshImportedFiles(bool everyFile) {
   if (!m_importedFiles) return;
   CMelvoDocument* doc = Document();
   std::vector<std::string> names;
@@ -541,18 +542,36 @@ void CMainFrame::RefreshImportedFiles() {
   std::vector<Canvas::COLORREF> colours;
   if (doc && doc->Doc().IsModelOpen()) {
     VYK::ZLD2::CZLD& model = doc->Doc().Model();
-    for (int i = 0; i < model.GetLineFileCount(); ++i) {
+    // With the slice box or the 3-D view's area only the files of the loaded soundings.
+    const int area = m_areaSelector ? m_areaSelector->GetSelection() : m_savedArea;
+    std::optional<std::set<int32_t>> present;
+    if (!everyFile && (area == 0 || area == 1)) {
+      CMelvoPointBuffer& buffer = doc->Doc().GetPointBuffer();
+      CPointBufferReadLock reading(buffer.DataLock());
+      if (buffer.PointCount() <= 0)
+        present.emplace();
+      else if (buffer.ModelPoints())
+        present = LineFilesOfPoints(buffer.Points(), buffer.PointCount(), [&](int32_t ping) {
+          return doc->Doc().LineSelection().LineFileOfPing(model, ping);
+        });
+    }
+    for (const int32_t i : ListedLineFiles(area, model.GetLineFileCount(), present)) {
       std::string name, original, project, user, vessel;
       if (!model.GetLineFile(i, name, original, project, user, vessel)) continue;
       names.push_back(name);
       colours.push_back(doc->LineFilePalette().ColourOf(i));
     }
   }
-  // Check marks of files already listed are kept.
-  // A selector just made again for a rebuilt toolbar takes the marks its predecessor had.
-  std::map<std::string, bool> known = m_importedFiles->GetCount() > 0 ? FileChecks() : m_savedFileChecks;
-  const int current = m_importedFiles->GetCount() > 0 ? m_importedFiles->GetCurSel() : m_savedFileSelection;
-  m_savedFileChecks.clear();
+  // Check marks of files already listed are kept, also of files the last refill left out (the
+  // saved marks hold those). A selector just made again for a rebuilt toolbar takes the marks its
+  // predecessor had.
+  std::map<std::string, bool> known = m_savedFileChecks;
+  for (const auto& [name, mark] : FileChecks()) known[name] = mark;
+  // "No data available" alone is no choice of "All".
+  const int count = m_importedFiles->GetCount();
+  const int current = count > 2 ? m_importedFiles->GetCurSel() : count > 0 ? -1 : m_savedFileSelection;
+  m_savedFileChecks = known;
+  for (const std::string& name : names) m_savedFileChecks.erase(name);
   m_savedFileSelection = -1;
   m_importedFiles->ResetContent();
   m_importedFiles->SetColors(colours);
@@ -572,7 +591,10 @@ void CMainFrame::RefreshImportedFiles() {
   }
   if (current == 0 || current == 1)
     for (int i = 2; i < m_importedFiles->GetCount(); ++i) m_importedFiles->SetCheck(i, current == 0);
-  m_importedFiles->SetCurSel(current >= 0 && current < m_importedFiles->GetCount() ? current : 0);
+  // After files were ticked one by one no item is current: a later refill must not take "All".
+  // (A selector made again for a rebuilt toolbar had files when marks were kept.)
+  const bool ticked = current < 0 && (count > 2 || (count == 0 && !known.empty()));
+  m_importedFiles->SetCurSel(current >= 0 && current < m_importedFiles->GetCount() ? current : ticked ? -1 : 0);
 }
 
 void CMainFrame::OnSurveyOpened(int64_t word) {
@@ -580,7 +602,7 @@ void CMainFrame::OnSurveyOpened(int64_t word) {
     if (!Options().TDViewEnablePointSplitterReview) RemoveMenuItem(*bar, kCmdReviewSplinePoints, true);
     RemoveMenuItem(*bar, kCmdRandomValidationSquare, false);
   }
-  RefreshImportedFiles();
+  RefreshImportedFiles(true);
   m_toolbars->OnSurveyOpened(word == 1);
   for (CMelvoFrameWnd* pane : m_panes)
     if (pane->Toolbars()) pane->Toolbars()->OnSurveyOpened(word == 1);

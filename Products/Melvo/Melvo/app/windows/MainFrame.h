@@ -62,7 +62,9 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   bool OpenWithPlugIn();
   void UpdateFrameTitle();
   void UpdatePaneLayout();
-  void RefreshImportedFiles();
+  // The imported-files selector refilled: every file of the survey with everyFile (after a survey
+  // was opened), else the files the cleaning area chosen holds (see ImportedFiles.h).
+  void RefreshImportedFiles(bool everyFile = false);
   // The splitters' first sizes for a client area (options' "XSplit", "YSplitA", "YSplitB").
   void ApplyInitialSplits(int clientWidth, int clientHeight);
   // "ToolbarButtonSize" := size; every toolbar of the main frame and the pane frames rebuilt.

@@ -25,6 +25,7 @@
 #include "MainMenu.h"
 #include "MelvoDocument.h"
 #include "MelvoFrameWnd.h"
+#include "MelvoPointBuffer.h"
 #include "SessionFixture.h"
 #include "SpotSoundingCache.h"
 #include "ViewPropertiesWindows.h"
@@ -319,6 +320,88 @@ TEST_F(GridPanes, SelectionPolygonAndScrollLineToAndFromPro) {
   ui.ScriptFiles({});
   frame->RunCommand(Views::ZoomGridCommand::kPolygonFromPro);
   EXPECT_EQ(polygon.GetCount(), 3u);
+}
+
+// The export areas as the import and export commands collect them (hint 39): the zoom view's
+// rubber-band selection is the loaded area of the 3-D view, "inside the polygon selection" is the
+// polygon drawn into the document.
+TEST_F(GridPanes, ExportAreasAreTheLoadedAreaAndTheDocumentPolygon) {
+  CMainFrame* frame = Start(200);
+  ASSERT_NE(frame, nullptr);
+  auto* zoom = dynamic_cast<Views::CZoomGridView*>(frame->PaneFrame(1)->View());
+  ASSERT_NE(zoom, nullptr);
+  CMelvoDoc& doc = frame->Document()->Doc();
+  doc.Polygon(0).RemoveAll();
+  ASSERT_TRUE(zoom->Controller().SelectArea(1050, 2050, 1150, 2150));
+  ASSERT_TRUE(Vyk::Test::WaitFor(
+      [&] { return !zoom->Controller().IsLoading() && doc.GetPointBuffer().PointCount() > 0; }, 10000));
+  CHintExportAreas rectangleOnly;
+  frame->Document()->SendHintObject(kHintCollectExportAreas, rectangleOnly);
+  EXPECT_FALSE(rectangleOnly.hasSelectionPolygon);
+  ASSERT_TRUE(rectangleOnly.hasPointBufferArea);
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  ASSERT_TRUE(rectangleOnly.pointBufferArea.GetExtents(x1, y1, x2, y2));
+  EXPECT_EQ(x1, 1050.0);
+  EXPECT_EQ(y1, 2050.0);
+  EXPECT_EQ(x2, 1150.0);
+  EXPECT_EQ(y2, 2150.0);
+
+  doc.Polygon(0).AddPoint(1010, 2010);
+  doc.Polygon(0).AddPoint(1150, 2020);
+  doc.Polygon(0).AddPoint(1080, 2170);
+  CHintExportAreas both;
+  frame->Document()->SendHintObject(kHintCollectExportAreas, both);
+  ASSERT_TRUE(both.hasSelectionPolygon);
+  ASSERT_EQ(both.selectionPolygon.GetCount(), 3u);
+  EXPECT_EQ(both.selectionPolygon[1].x, 1150.0);
+  EXPECT_EQ(both.selectionPolygon[2].y, 2170.0);
+  EXPECT_TRUE(both.hasPointBufferArea);
+}
+
+// "Use as profile" in the lines list: the zoom view draws the profile line (dash-dot, in the
+// scroll line's colour) once the line hint arrives, and no longer once it is emptied.
+TEST_F(GridPanes, ProfileLineFromTheLinesListIsDrawnInTheZoomView) {
+  CMainFrame* frame = Start(200);
+  ASSERT_NE(frame, nullptr);
+  CMelvoOptions::GetInstance().ZoomGridScrollLineColor = 0x00FF00FF;  // 0x00BBGGRR: magenta
+  auto* zoom = dynamic_cast<Views::CZoomGridView*>(frame->PaneFrame(1)->View());
+  ASSERT_NE(zoom, nullptr);
+  const CHintSelectionCoordinates area(2050, 1050, 2150, 1150);
+  int x = 0, y = 0;
+  ASSERT_TRUE(Vyk::Test::WaitFor(
+      [&] {
+        frame->Document()->SendHintObject(kHintOverviewSelection, area);
+        zoom->Picture().WorldToClient(1100, 2100, x, y);
+        return std::abs(x - zoom->GetClientSize().x / 2) <= 2 && std::abs(y - zoom->GetClientSize().y / 2) <= 2;
+      },
+      5000));
+  int left = 0, right = 0, row = 0;
+  zoom->Picture().WorldToClient(1070, 2100, left, row);
+  zoom->Picture().WorldToClient(1130, 2100, right, row);
+  ASSERT_GT(right - left, 30);
+  // Pixels of the line's colour on its row, between its ends (0xAARRGGBB on screen).
+  const auto linePixels = [&] {
+    int count = 0;
+    for (int px = left; px <= right; ++px)
+      if (zoom->Screen().GetPixel(px, row) == 0xFFFF00FFu) ++count;
+    return count;
+  };
+  ASSERT_EQ(linePixels(), 0);
+
+  CMelvoDoc& doc = frame->Document()->Doc();
+  CRealPolygon line;
+  line.AddPoint(1070, 2100);
+  line.AddPoint(1130, 2100);
+  const int index = doc.Lines().Add("Cross profile", line);
+  ASSERT_TRUE(doc.Lines().UseAsProfile(index));
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return linePixels() > (right - left) / 3; }, 3000)) << linePixels();
+  // From its first vertex: a dash of 9 pixels, a gap of 6, a dot of 3, a gap of 6.
+  for (int i = 0; i < 24; ++i) {
+    const bool on = i < 9 || (i >= 15 && i < 18);
+    EXPECT_EQ(zoom->Screen().GetPixel(left + i, row) == 0xFFFF00FFu, on) << i;
+  }
+  ASSERT_TRUE(doc.Lines().Delete(Melvo::CLinesList::kProfileEntry));
+  EXPECT_TRUE(Vyk::Test::WaitFor([&] { return linePixels() == 0; }, 3000)) << linePixels();
 }
 
 // "Manage lines": the dialog opens once and shows the document's lines; the scroll line's

@@ -257,7 +257,9 @@ TEST_F(MainWindow, LaysOutItsPanesAndAnswersItsMessages) {
   EXPECT_TRUE(frame->PaneFrame(0)->Toolbars()->IsToolbarVisible(513));
 
   // The imported-files selector: "All", "None", then the survey's line files, checked; "None"
-  // unchecks every file. Without a survey it holds "No data available".
+  // unchecks every file. Without a survey it holds "No data available". (The entire survey is
+  // the area here: with the slice box or the 3-D view's area only loaded soundings' files show.)
+  frame->HandleMessage(kMsgSelectArea, 0, 2);
   CCheckComboBox* files = frame->ImportedFiles();
   ASSERT_EQ(files->GetCount(), 4);
   EXPECT_EQ(files->Items().Text(0), "All");
@@ -283,6 +285,82 @@ TEST_F(MainWindow, LaysOutItsPanesAndAnswersItsMessages) {
   EXPECT_EQ(frame->AreaSelector()->GetString(4), "All Outside Polygon Selection");
   frame->HandleMessage(kMsgSelectArea, 0, 2);
   EXPECT_EQ(frame->AreaSelector()->GetSelection(), 2);
+}
+
+// The imported-files selector per cleaning area: with the slice box or the 3-D view's area only
+// the files whose soundings are loaded, with the entire survey or the polygon selection every
+// file; after the survey opened every file.
+TEST_F(MainWindow, ImportedFilesFollowTheCleaningArea) {
+  survey = folder.File("lines.zld");
+  {
+    VYK::ZLD2::CZLD model;
+    ASSERT_TRUE(model.Create(survey));
+    // Three files side by side, 100 m apart, one ping each.
+    for (const char* name : {"east.kvd", "middle.kvd", "west.kvd"}) {
+      const int file = model.AddLineFile(name, name, "project", "user", "vessel");
+      const int system = model.AddSystem(file, file + 1, 0, 0, "system");
+      const int transducer = model.AddTransducer(system, 1, 256, 0, 0, 0);
+      ASSERT_EQ(model.AddPing(system, transducer, 0, 0, 1.6e9, 0, 0, 0), file);
+      for (int c = 0; c < 10; ++c)
+        for (int r = 0; r < 10; ++r)
+          ASSERT_TRUE(model.AddSounding(1000.5 + 100 * file + c, 2000.5 + r, -10.0, nullptr, file, 1, 0, 0));
+    }
+    ASSERT_TRUE(model.Close());
+  }
+  CMainFrame* frame = Start();
+  ASSERT_NE(frame, nullptr);
+  CCheckComboBox* files = frame->ImportedFiles();
+  const auto listed = [&] {
+    std::vector<std::string> names;
+    for (int i = 0; i < files->GetCount(); ++i) names.push_back(files->Items().Text(i));
+    return names;
+  };
+  using Names = std::vector<std::string>;
+  const Names every = {"All", "None", "east.kvd", "middle.kvd", "west.kvd"};
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return listed() == every; }, 3000));
+
+  // Soundings of the first two files loaded.
+  CMelvoDoc& doc = frame->Document()->Doc();
+  CRealPolygon area;
+  area.AddPoint(990, 1990);
+  area.AddPoint(1120, 1990);
+  area.AddPoint(1120, 2020);
+  area.AddPoint(990, 2020);
+  ASSERT_TRUE(doc.RequestPointLoad(area, 200, 0, 0));
+  ASSERT_TRUE(Vyk::Test::WaitFor(
+      [&] { return doc.GetPointBuffer().PointCount() == 200 && !doc.GetPointBuffer().IsBusy(); }, 10000));
+  Vyk::Test::Settle(50);
+  struct sCase {
+    int area;
+    Names expected;
+  };
+  const sCase cases[] = {{1, {"All", "None", "east.kvd", "middle.kvd"}},
+                         {2, every},
+                         {0, {"All", "None", "east.kvd", "middle.kvd"}},
+                         {3, every},
+                         {4, every}};
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.area);
+    frame->HandleMessage(kMsgSelectArea, 0, c.area);
+    EXPECT_EQ(listed(), c.expected);
+  }
+  // A file unticked by the user keeps its mark while it is not shown.
+  frame->HandleMessage(kMsgSelectArea, 0, 2);
+  files->ActivateItem(4);
+  ASSERT_FALSE(files->GetCheck(4));
+  frame->HandleMessage(kMsgSelectArea, 0, 1);
+  frame->HandleMessage(kMsgSelectArea, 0, 2);
+  ASSERT_EQ(listed(), every);
+  EXPECT_FALSE(files->GetCheck(4));
+  EXPECT_TRUE(files->GetCheck(2));
+  // ... also through a selector made again with its toolbar, and the next refill after it.
+  frame->SetButtonSize(1);
+  files = frame->ImportedFiles();
+  ASSERT_TRUE(Vyk::Test::WaitFor([&] { return listed() == every; }, 2000));
+  frame->HandleMessage(kMsgSelectArea, 0, 3);
+  ASSERT_EQ(listed(), every);
+  EXPECT_FALSE(files->GetCheck(4));
+  EXPECT_TRUE(files->GetCheck(3));
 }
 
 TEST_F(MainWindow, StartsOnANewDocumentAndCustomisesAToolbar) {

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,10 +113,18 @@ class CRecordingData : public IZoomGridData {
   }
   void AppendCleaningLog(const std::string& text) override { log.push_back(text); }
   void UpdateZoomGrid(const CRealRectPosUp&) override { calls.push_back("update grid"); }
+  CRealPolygon DocumentSelectionPolygon() const override { return documentPolygon; }
+  bool LoadedArea(CRealPolygon& area) const override {
+    if (!hasLoadedArea) return false;
+    area = loadedArea;
+    return true;
+  }
 
   bool answer = true;
   int64_t estimate = 0, cells = 0;
   CRealPolygon loaded;
+  CRealPolygon documentPolygon, loadedArea;
+  bool hasLoadedArea = false;
   MelvoData* model = nullptr;
   CPointBufferLock lock;
   std::vector<std::string> calls, log;
@@ -185,19 +194,92 @@ TEST_F(ZoomGridSelection, GridSourceAsksForTheCoarserLevelAndLoadsIt) {
             CHintSelectionCoordinates(20, 0, 0, 10));
 }
 
-TEST_F(ZoomGridSelection, ExportAreasTakeTheSelectionAndLineHintsFollow) {
-  CHintExportAreas areas;
-  controller.OnUpdate(kHintCollectExportAreas, &areas);
-  EXPECT_FALSE(areas.hasSelectionPolygon);
-  data.estimate = 10;
-  controller.SelectArea(1, 2, 5, 7);
-  controller.OnUpdate(kHintCollectExportAreas, &areas);
-  EXPECT_TRUE(areas.hasSelectionPolygon);
-  EXPECT_EQ(areas.selectionPolygon.GetCount(), 4u);
-  hints.Clear();
-  const CHintNewLineSet scroll(CHintNewLineSet::kScrollLine, CRealPolygon());
-  controller.OnUpdate(kHintNewLineSet, &scroll);
-  EXPECT_EQ(hints.Hints(), (std::vector<int>{27, 28}));
+CRealPolygon PolygonOf(std::initializer_list<std::pair<double, double>> points) {
+  CRealPolygon polygon;
+  for (const auto& [x, y] : points) polygon.AddPoint(x, y);
+  return polygon;
+}
+
+// Hint 39: "inside the polygon selection" is the document's drawn polygon, never the view's
+// rubber-band rectangle; the 3-D view's area is the loaded area, offered only with points.
+TEST_F(ZoomGridSelection, ExportAreasAreTheDocumentPolygonAndTheLoadedArea) {
+  const CRealPolygon drawn = PolygonOf({{100, 100}, {180, 110}, {140, 190}});
+  const CRealPolygon loadedArea = PolygonOf({{1, 2}, {5, 2}, {5, 7}, {1, 7}});
+  struct sCase {
+    const char* name;
+    bool rubberBand;        // a rectangle selected (and loaded) in the view
+    CRealPolygon document;  // the document's polygon selection
+    bool loaded;            // points loaded for the 3-D view
+    bool expectSelection, expectLoaded;
+  };
+  const sCase cases[] = {
+      {"nothing", false, {}, false, false, false},
+      {"rectangle only", true, {}, true, false, true},
+      {"drawn polygon only", false, drawn, false, true, false},
+      {"both", true, drawn, true, true, true},
+      {"two vertices enclose nothing", false, PolygonOf({{0, 0}, {10, 10}}), false, false, false},
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMelvoOptions caseOptions;
+    caseOptions.ViewMaxPointCount = 1000;
+    caseOptions.ZoomGridKeepScrollLine = true;
+    CRecordingUpdateHints caseHints;
+    CRecordingData caseData;
+    CZoomGridController view(caseOptions, caseHints, site);
+    view.SetData(&caseData);
+    caseData.estimate = 10;
+    if (c.rubberBand) ASSERT_TRUE(view.SelectArea(1, 2, 5, 7));
+    caseData.documentPolygon = c.document;
+    caseData.hasLoadedArea = c.loaded;
+    caseData.loadedArea = loadedArea;
+    CHintExportAreas areas;
+    view.OnUpdate(kHintCollectExportAreas, &areas);
+    EXPECT_EQ(areas.hasSelectionPolygon, c.expectSelection);
+    EXPECT_EQ(areas.hasPointBufferArea, c.expectLoaded);
+    EXPECT_FALSE(areas.hasSliceBoxFootprint);  // the 3-D view's to give
+    if (c.expectSelection) {
+      ASSERT_EQ(areas.selectionPolygon.GetCount(), 3u);
+      for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(areas.selectionPolygon[i].x, drawn[i].x);
+        EXPECT_EQ(areas.selectionPolygon[i].y, drawn[i].y);
+      }
+    }
+    if (c.expectLoaded) {
+      ASSERT_EQ(areas.pointBufferArea.GetCount(), 4u);
+      EXPECT_EQ(areas.pointBufferArea[2].x, 5.0);
+      EXPECT_EQ(areas.pointBufferArea[2].y, 7.0);
+    }
+  }
+}
+
+// Hint 41: a scroll line makes every view follow it (27, then 28 locks the slice box to it); a
+// new selection polygon or profile line is drawn by this view.
+TEST_F(ZoomGridSelection, LineHintsFollowTheirKind) {
+  class CCountingSite : public CNullSite {
+   public:
+    void Redraw() override { ++redraws; }
+    int redraws = 0;
+  };
+  struct sCase {
+    const char* name;
+    int kind;
+    std::vector<int> hints;
+    int redraws;
+  };
+  const sCase cases[] = {{"scroll line", CHintNewLineSet::kScrollLine, {27, 28}, 0},
+                         {"selection polygon", CHintNewLineSet::kSelectionPolygon, {}, 1},
+                         {"profile line", CHintNewLineSet::kProfileLine, {}, 1}};
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CCountingSite counting;
+    CRecordingUpdateHints caseHints;
+    CZoomGridController view(options, caseHints, counting);
+    const CHintNewLineSet line(c.kind, PolygonOf({{0, 0}, {10, 0}}));
+    view.OnUpdate(kHintNewLineSet, &line);
+    EXPECT_EQ(caseHints.Hints(), c.hints);
+    EXPECT_EQ(counting.redraws, c.redraws);
+  }
 }
 
 // A 80 x 80 survey, one sounding a metre from (0.5, 0.5).

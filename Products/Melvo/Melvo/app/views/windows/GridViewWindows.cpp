@@ -353,6 +353,10 @@ void CZoomGridView::DrawMarks() {
     std::vector<std::pair<double, double>> points;
     for (const auto& p : doc->Polygon(0).GetPoints()) points.emplace_back(p.x, p.y);
     m_picture.DrawWorldLine(points, true, static_cast<uint32_t>(o.ZoomGridPhase2SelectionColor), Canvas::PS_DASH);
+    // The profile line (dash-dot, open) in the scroll line's colour.
+    points.clear();
+    for (const auto& p : doc->Polygon(1).GetPoints()) points.emplace_back(p.x, p.y);
+    m_picture.DrawWorldLine(points, false, static_cast<uint32_t>(o.ZoomGridScrollLineColor), Canvas::PS_DASHDOT);
     const CScrollLine& line = doc->ScrollLine();
     if (o.ZoomGridShowScrollLine && line.active) {
       points.clear();
@@ -892,6 +896,22 @@ void CZoomGridView::AppendCleaningLog(const std::string& text) {
 void CZoomGridView::UpdateZoomGrid(const CRealRectPosUp& rect) {
   if (CMelvoDoc* doc = m_host.Document()) doc->UpdateZoomGrid(rect);
   m_layersValid = false;
+}
+
+CRealPolygon CZoomGridView::DocumentSelectionPolygon() const {
+  CMelvoDoc* doc = m_host.Document();
+  return doc ? doc->Polygon(0) : CRealPolygon();
+}
+
+bool CZoomGridView::LoadedArea(CRealPolygon& area) const {
+  CMelvoDoc* doc = m_host.Document();
+  if (!doc) return false;
+  CMelvoPointBuffer& buffer = doc->GetPointBuffer();
+  // Read between loads, never from a half-filled buffer.
+  CPointBufferReadLock reading(buffer.DataLock());
+  if (!buffer.IsAreaSet() || buffer.PointCount() <= 0) return false;
+  area = buffer.AreaPolygon();
+  return true;
 }
 
 void CZoomGridView::OnWheel(wxMouseEvent& event) { m_controller.OnMouseWheel(event.GetWheelRotation()); }

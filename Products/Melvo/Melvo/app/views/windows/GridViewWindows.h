@@ -191,6 +191,8 @@ class CZoomGridView : public CGridViewWindow, private IZoomGridViewSite, private
   bool ChangeRejectFlag(const CRealPolygon& polygon, bool enable) override;
   void AppendCleaningLog(const std::string& text) override;
   void UpdateZoomGrid(const CRealRectPosUp& rect) override;
+  CRealPolygon DocumentSelectionPolygon() const override;
+  bool LoadedArea(CRealPolygon& area) const override;
 
   void SelectWithRubberBand(int x, int y);
   // Modes 8 to 10: the annotation dialog at the click (add), on the annotation under it (edit), or
