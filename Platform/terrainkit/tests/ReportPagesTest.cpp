@@ -54,6 +54,16 @@ const sFillCase kFillCases[] = {
      "<abbr>x</abbr><a href=\"#T\">T</a><a name=\"T\">v</a>"},
     {"UnclosedAnchorLeftAlone", "<a name=\"T\">d", {{"T", "v"}}, {}, "<a name=\"T\">d"},
     {"NamesCompareExactly", "<a name=\"moxnocx\">0</a>", {{"MoxNOCX", "4"}}, {}, "<a name=\"moxnocx\">0</a>"},
+    // The anchor ends at its own closing tag, not at one of a tag whose name begins with "a".
+    {"ClosedAfterTagsBeginningWithA", "<a name=\"T\"><abbr>d</abbr><address>e</address></a> after",
+     {{"T", "v"}}, {}, "<a name=\"T\">v</a> after"},
+    // An anchor left open does not reach into the next one: both the text between and the next
+    // anchor stay.
+    {"OpenAnchorBeforeAnother", "<a name=\"T\">d<p>kept</p><a name=\"U\">0</a>", {{"T", "v"}, {"U", "w"}}, {},
+     "<a name=\"T\">d<p>kept</p><a name=\"U\">w</a>"},
+    // A self-closed anchor holds no default: it gets the text, and what follows it stays.
+    {"SelfClosedAnchor", "<a name=\"T\"/><p>kept</p><a name=\"U\">0</a>", {{"T", "v"}, {"U", "w"}}, {},
+     "<a name=\"T\">v</a><p>kept</p><a name=\"U\">w</a>"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, FillAnchors, testing::ValuesIn(kFillCases),
