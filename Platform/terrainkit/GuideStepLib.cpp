@@ -9,6 +9,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "TextConversion.h"
 #include "UserInterface.h"
 
 namespace {
@@ -517,12 +518,20 @@ std::size_t AnchorEnd(const std::string& lower, std::size_t from) {
   return std::string::npos;
 }
 
+// UTF-8 as it stands; other bytes are the narrow text of older files and programs, Windows-1252.
+std::string AsUtf8(const std::string& text) {
+  return Vyk::Text::IsValidUtf8(text) ? text : Vyk::Text::Cp1252ToUtf8(text, Vyk::Text::Cp1252Unassigned::Replace);
+}
+
 }  // namespace
 
-std::string FillReportAnchors(const std::string& page, const std::vector<std::pair<std::string, std::string>>& tokens,
+std::string FillReportAnchors(const std::string& original,
+                              const std::vector<std::pair<std::string, std::string>>& tokens,
                               const std::set<std::string>& markup) {
-  std::map<std::string, const std::string*> texts;
-  for (const auto& [token, text] : tokens) texts[token] = &text;  // a later pair of a token wins
+  // The window shows UTF-8 only: one stray byte would leave the whole page blank.
+  const std::string page = AsUtf8(original);
+  std::map<std::string, std::string> texts;
+  for (const auto& [token, text] : tokens) texts[token] = AsUtf8(text);  // a later pair of a token wins
   const std::string lower = Lower(page);
   std::string out;
   out.reserve(page.size());
@@ -548,7 +557,7 @@ std::string FillReportAnchors(const std::string& page, const std::vector<std::pa
     }
     out.append(page, copied, tagEnd - copied);
     out += '>';
-    out += markup.count(name) ? *t->second : EscapeHtml(*t->second);
+    out += markup.count(name) ? t->second : EscapeHtml(t->second);
     if (selfClosed) out += "</a>";
     copied = at = end;
   }
