@@ -9,6 +9,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "TextConversion.h"
 #include "UserInterface.h"
 
 namespace {
@@ -503,12 +504,34 @@ bool AnchorName(std::string_view tag, std::string& name) {
   return false;
 }
 
+// Where the anchor whose opening tag ends before `from` is closed: its "</a>" (not the end of
+// another tag beginning with "a"); npos when another anchor opens first or none closes it.
+std::size_t AnchorEnd(const std::string& lower, std::size_t from) {
+  for (std::size_t at = lower.find('<', from); at != std::string::npos; at = lower.find('<', at + 1)) {
+    const bool closing = at + 1 < lower.size() && lower[at + 1] == '/';
+    const std::size_t letter = at + (closing ? 2 : 1);
+    if (letter >= lower.size() || lower[letter] != 'a') continue;
+    const std::size_t next = letter + 1;
+    if (next < lower.size() && lower[next] != '>' && !IsSpace(lower[next])) continue;
+    return closing ? at : std::string::npos;
+  }
+  return std::string::npos;
+}
+
+// UTF-8 as it stands; other bytes are the narrow text of older files and programs, Windows-1252.
+std::string AsUtf8(const std::string& text) {
+  return Vyk::Text::IsValidUtf8(text) ? text : Vyk::Text::Cp1252ToUtf8(text, Vyk::Text::Cp1252Unassigned::Replace);
+}
+
 }  // namespace
 
-std::string FillReportAnchors(const std::string& page, const std::vector<std::pair<std::string, std::string>>& tokens,
+std::string FillReportAnchors(const std::string& original,
+                              const std::vector<std::pair<std::string, std::string>>& tokens,
                               const std::set<std::string>& markup) {
-  std::map<std::string, const std::string*> texts;
-  for (const auto& [token, text] : tokens) texts[token] = &text;  // a later pair of a token wins
+  // The window shows UTF-8 only: one stray byte would leave the whole page blank.
+  const std::string page = AsUtf8(original);
+  std::map<std::string, std::string> texts;
+  for (const auto& [token, text] : tokens) texts[token] = AsUtf8(text);  // a later pair of a token wins
   const std::string lower = Lower(page);
   std::string out;
   out.reserve(page.size());
@@ -521,16 +544,21 @@ std::string FillReportAnchors(const std::string& page, const std::vector<std::pa
     }
     const std::size_t close = page.find('>', after);
     if (close == std::string::npos) break;
+    // "<a name=x/>": an anchor without content, its text put in after an opening tag of its own.
+    const bool selfClosed = page[close - 1] == '/';
+    const std::size_t tagEnd = selfClosed ? close - 1 : close;
     std::string name;
-    const std::size_t end = lower.find("</a", close + 1);
-    const auto t = AnchorName(std::string_view(page).substr(after, close - after), name) ? texts.find(name)
-                                                                                         : texts.end();
+    const auto t = AnchorName(std::string_view(page).substr(after, tagEnd - after), name) ? texts.find(name)
+                                                                                          : texts.end();
+    const std::size_t end = selfClosed ? close + 1 : AnchorEnd(lower, close + 1);
     if (t == texts.end() || end == std::string::npos) {
       at = close + 1;
       continue;
     }
-    out.append(page, copied, close + 1 - copied);
-    out += markup.count(name) ? *t->second : EscapeHtml(*t->second);
+    out.append(page, copied, tagEnd - copied);
+    out += '>';
+    out += markup.count(name) ? t->second : EscapeHtml(t->second);
+    if (selfClosed) out += "</a>";
     copied = at = end;
   }
   out.append(page, copied, std::string::npos);

@@ -198,7 +198,10 @@ class GUIDESTEP_API CModuleResources {
 // An HTML report page's values stand in named anchors (<a name="token">default</a>): each anchor
 // whose name is a token gets the token's text in place of its default, HTML-escaped unless the
 // token is in `markup` (texts of the caller's own markup, put in as they stand). Anchors of
-// tokens not given keep their defaults; a token naming several anchors fills each.
+// tokens not given keep their defaults; a token naming several anchors fills each. An anchor ends
+// at its own "</a>"; one left open before the next anchor keeps its default, and a self-closed
+// one (<a name="token"/>) is given its text inside a closing tag of its own.
+// The result is UTF-8: a page or text whose bytes are not is read as Windows-1252.
 GUIDESTEP_API std::string FillReportAnchors(const std::string& page,
                                             const std::vector<std::pair<std::string, std::string>>& tokens,
                                             const std::set<std::string>& markup);

@@ -54,6 +54,22 @@ const sFillCase kFillCases[] = {
      "<abbr>x</abbr><a href=\"#T\">T</a><a name=\"T\">v</a>"},
     {"UnclosedAnchorLeftAlone", "<a name=\"T\">d", {{"T", "v"}}, {}, "<a name=\"T\">d"},
     {"NamesCompareExactly", "<a name=\"moxnocx\">0</a>", {{"MoxNOCX", "4"}}, {}, "<a name=\"moxnocx\">0</a>"},
+    // The anchor ends at its own closing tag, not at one of a tag whose name begins with "a".
+    {"ClosedAfterTagsBeginningWithA", "<a name=\"T\"><abbr>d</abbr><address>e</address></a> after",
+     {{"T", "v"}}, {}, "<a name=\"T\">v</a> after"},
+    // An anchor left open does not reach into the next one: both the text between and the next
+    // anchor stay.
+    {"OpenAnchorBeforeAnother", "<a name=\"T\">d<p>kept</p><a name=\"U\">0</a>", {{"T", "v"}, {"U", "w"}}, {},
+     "<a name=\"T\">d<p>kept</p><a name=\"U\">w</a>"},
+    // Bytes that are not UTF-8 (a datum name of an older grid file) are Windows-1252: the page
+    // stays UTF-8 throughout.
+    {"TextNotUtf8", "<a name=\"D\">-</a> m\xC2\xB3", {{"D", "R\xE9seau \x80"}}, {},
+     "<a name=\"D\">R\xC3\xA9seau \xE2\x82\xAC</a> m\xC2\xB3"},
+    {"PageNotUtf8", "<p>m\xB3 <a name=\"V\">0</a></p>", {{"V", "\xC3\xA9"}}, {},
+     "<p>m\xC2\xB3 <a name=\"V\">\xC3\xA9</a></p>"},
+    // A self-closed anchor holds no default: it gets the text, and what follows it stays.
+    {"SelfClosedAnchor", "<a name=\"T\"/><p>kept</p><a name=\"U\">0</a>", {{"T", "v"}, {"U", "w"}}, {},
+     "<a name=\"T\">v</a><p>kept</p><a name=\"U\">w</a>"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, FillAnchors, testing::ValuesIn(kFillCases),

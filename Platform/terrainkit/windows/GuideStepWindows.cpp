@@ -54,10 +54,15 @@ void CPalettePreviewWnd::OnPaint(wxPaintEvent&) {
   dc.FillSolidRect(0, 0, size.x, size.y, 0xFFFFFF);
   Vyk::Canvas::RECT bar{m_nMargin, m_nMargin, size.x - m_nMargin, size.y - m_nMargin};
   PaletteDraw(dc, bar, m_pPalette, &m_font, nullptr, 0, 0);
-  wxImage shown(size.x, size.y);
-  for (int y = 0; y < size.y; ++y)
-    for (int x = 0; x < size.x; ++x) {
-      const Vyk::Canvas::ARGB p = m_image.GetStraight(x, y);
+  DrawCanvasImage(out, m_image);
+}
+
+void DrawCanvasImage(wxDC& out, const Vyk::Canvas::CImage& image) {
+  if (image.Width() <= 0 || image.Height() <= 0) return;
+  wxImage shown(image.Width(), image.Height());
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) {
+      const Vyk::Canvas::ARGB p = image.GetStraight(x, y);
       shown.SetRGB(x, y, Vyk::Canvas::RedOf(p), Vyk::Canvas::GreenOf(p), Vyk::Canvas::BlueOf(p));
     }
   out.DrawBitmap(wxBitmap(shown), 0, 0);

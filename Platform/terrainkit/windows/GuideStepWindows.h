@@ -13,6 +13,7 @@
 #include "GuideStepLib.h"
 #include "Image.h"
 
+class wxDC;
 class wxHtmlWindow;
 class wxTextCtrl;
 
@@ -69,6 +70,10 @@ class GUIDESTEP_WINDOWS_API CVolumeDlg {
   wxDialog* m_window = nullptr;
   wxHtmlWindow* m_html = nullptr;
 };
+
+// Draws a canvas image on a toolkit device context at its top left, pixel for pixel (the
+// image's straight colours, without alpha).
+GUIDESTEP_WINDOWS_API void DrawCanvasImage(wxDC& out, const Vyk::Canvas::CImage& image);
 
 // Lets the toolkit's HTML windows open "res:" addresses (links between pages a library carries);
 // installed once, by the first report shown or by a caller.

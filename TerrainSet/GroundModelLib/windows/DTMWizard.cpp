@@ -712,25 +712,18 @@ void CDTMdiffPage::OnLeavePath() {
   if (m_calc.referencePath != reference || m_calc.secondaryPath != secondary) Evaluate();
 }
 
-void CDTMdiffPage::BrowseSecondary() {
-  Vyk::Ui::sOpenFilesRequest request;
-  request.title = GetDTMString(3011);
-  request.filter = GetDTMString(16);
-  request.defaultExtension = "mtr";
-  std::vector<std::string> paths;
-  if (!Vyk::Ui::ChooseFilesToOpen(request, paths) || paths.empty()) return;
-  Field(IDC_SECONDARY)->ChangeValue(wxString::FromUTF8(paths[0]));
-  Evaluate();
-}
+void CDTMdiffPage::BrowseSecondary() { Browse(IDC_SECONDARY, 3011); }
 
-void CDTMdiffPage::BrowseReference() {
+void CDTMdiffPage::BrowseReference() { Browse(IDC_REFERENCE, 3012); }
+
+void CDTMdiffPage::Browse(int field, int titleId) {
   Vyk::Ui::sOpenFilesRequest request;
-  request.title = GetDTMString(3012);
+  request.title = GetDTMString(titleId);
   request.filter = GetDTMString(16);
   request.defaultExtension = "mtr";
   std::vector<std::string> paths;
   if (!Vyk::Ui::ChooseFilesToOpen(request, paths) || paths.empty()) return;
-  Field(IDC_REFERENCE)->ChangeValue(wxString::FromUTF8(paths[0]));
+  Field(field)->ChangeValue(wxString::FromUTF8(paths[0]));
   Evaluate();
 }
 

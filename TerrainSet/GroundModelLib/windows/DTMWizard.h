@@ -175,6 +175,8 @@ class GROUNDMODEL_WINDOWS_API CDTMdiffPage : public CDTMWizardPage {
   bool Read();
   void Write();
   void SetButtons(int flags);
+  // A grid file chosen for the path field, titled by the string `titleId`; then an evaluation.
+  void Browse(int field, int titleId);
   int m_buttons = 1;
 };
 

@@ -227,13 +227,7 @@ class CPaletteFrame : public wxWindow {
     dc.FillSolidRect(0, 0, size.x, size.y, 0xFFFFFF);
     Vyk::Canvas::RECT rect{0, 0, size.x, size.y};
     if (m_dialog->m_pPalette) PaletteDraw(dc, rect, m_dialog->m_pPalette, nullptr, nullptr, 0, 0);
-    wxImage shown(size.x, size.y);
-    for (int y = 0; y < size.y; ++y)
-      for (int x = 0; x < size.x; ++x) {
-        const Vyk::Canvas::ARGB p = m_image.GetStraight(x, y);
-        shown.SetRGB(x, y, Vyk::Canvas::RedOf(p), Vyk::Canvas::GreenOf(p), Vyk::Canvas::BlueOf(p));
-      }
-    out.DrawBitmap(wxBitmap(shown), 0, 0);
+    DrawCanvasImage(out, m_image);
   }
   CPaletteShowDlg* m_dialog;
 };

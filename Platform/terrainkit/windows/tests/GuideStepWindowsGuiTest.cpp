@@ -68,6 +68,29 @@ TEST(VolumeDlg, TokensReplacedAndClosedWithOk) {
   EXPECT_NE(dialog.PageText().find("Dredging &lt;north&gt;"), std::string::npos);
 }
 
+// A text of bytes that are not UTF-8 (a name read from an older file) neither blanks the page
+// nor goes missing: it is shown as Windows-1252.
+TEST(VolumeDlg, TextThatIsNotUtf8IsShown) {
+  Vyk::Test::CTempFolder folder("volumedlg-bytes");
+  const std::string page = folder.File("report.html");
+  std::ofstream(page) << "<html><body><p>Datum: <a name=\"Datum\">-</a></p><p>Volume: <a name=\"Volume\">0</a>"
+                         "</p></body></html>";
+  CVolumeDlg dialog(nullptr);
+  dialog.m_strPageAddress = page;
+  dialog.m_strTitle = "Volume report";
+  dialog.m_tokens = {{"Datum", "R\xE9seau"}, {"Volume", "12.50"}};
+  wxString shown;
+  CGuiScript script;
+  script.Step("opened", [] {}, [&] { return dialog.Window() && dialog.Window()->IsShown(); })
+      .Step("read", [&] { shown = dialog.Html()->ToText(); })
+      .Step("close", [&] { dialog.Window()->EndModal(wxID_OK); }, [&] { return dialog.Window() == nullptr; });
+  script.Start();
+  EXPECT_EQ(dialog.DoModal(), wxID_OK);
+  EXPECT_FALSE(script.TimedOut()) << script.StuckAt();
+  EXPECT_NE(shown.find(wxString::FromUTF8("Datum: R\xC3\xA9seau")), wxString::npos) << shown;
+  EXPECT_NE(shown.find("Volume: 12.50"), wxString::npos) << shown;
+}
+
 TEST(VolumeDlg, MissingPageIsNotShown) {
   Vyk::Ui::CRecordingUserInterface sink;
   Vyk::Ui::CScopedUserInterface scope(sink);
