@@ -229,7 +229,9 @@ TEST_F(ZoomGridSelection, ExportAreasAreTheDocumentPolygonAndTheLoadedArea) {
     CZoomGridController view(caseOptions, caseHints, site);
     view.SetData(&caseData);
     caseData.estimate = 10;
-    if (c.rubberBand) ASSERT_TRUE(view.SelectArea(1, 2, 5, 7));
+    if (c.rubberBand) {
+      ASSERT_TRUE(view.SelectArea(1, 2, 5, 7));
+    }
     caseData.documentPolygon = c.document;
     caseData.hasLoadedArea = c.loaded;
     caseData.loadedArea = loadedArea;
