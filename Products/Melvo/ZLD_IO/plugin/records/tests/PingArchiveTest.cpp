@@ -13,8 +13,9 @@ using RecordTest::CBody;
 
 namespace {
 
-Footprint MakeFootprint(int16_t beam, int16_t x, int16_t y, int16_t z, uint32_t status, uint32_t statusEx,
-                        uint8_t quality, float intensity) {
+// Adds a footprint with its intensity.
+void AddFootprint(CPing& p, int16_t beam, int16_t x, int16_t y, int16_t z, uint32_t status, uint32_t statusEx,
+                 uint8_t quality, float intensity) {
   Footprint f;
   f.beamID = beam;
   f.x = x;
@@ -23,8 +24,8 @@ Footprint MakeFootprint(int16_t beam, int16_t x, int16_t y, int16_t z, uint32_t 
   f.status = status;
   f.statusEx = statusEx;
   f.quality = quality;
-  f.intensity = intensity;
-  return f;
+  p.AddFootprint(f);
+  p.SetIntensity(p.GetFootprintCount() - 1, intensity);
 }
 
 // A ping with a distinct value in every stored field.
@@ -46,8 +47,8 @@ CPing MakePing() {
   p.GetTpuInput().Set(150000, 10, 20, -5, 6, 31415);
   p.GetTpuInput().bytes[14] = 0xAB;
   p.GetTpuInput().bytes[15] = 0xCD;
-  p.AddFootprint(MakeFootprint(3, 100, -200, 3000, 0x40000, 0xDEADBEEF, 0, 10.0f));
-  p.AddFootprint(MakeFootprint(4, -1, 0, 1, 0x40000 | kModeDecimetres, 0, 5, 20.0f));
+  AddFootprint(p, 3, 100, -200, 3000, 0x40000, 0xDEADBEEF, 0, 10.0f);
+  AddFootprint(p, 4, -1, 0, 1, 0x40000 | kModeDecimetres, 0, 5, 20.0f);
   RawFootprint r;
   r.x = 10;
   r.y = 20;
@@ -106,8 +107,8 @@ TEST(PingArchive, WritesVersion7ByteForByte) {
   ASSERT_EQ(back.GetFootprintCount(), 2u);
   EXPECT_EQ(back.GetFootprint(0).statusEx, 0xDEADBEEFu);
   EXPECT_EQ(back.GetFootprint(1).quality, 5);
-  EXPECT_EQ(back.GetFootprint(0).intensity, 10.0f);
-  EXPECT_NEAR(back.GetFootprint(1).intensity, 20.0f, 1e-4);
+  EXPECT_EQ(back.GetIntensity(0), 10.0f);
+  EXPECT_NEAR(back.GetIntensity(1), 20.0f, 1e-4);
   EXPECT_EQ(back.RawFootprints().GetTimeSeconds(), 5000.25);
   EXPECT_EQ(back.RawFootprints().GetPingID(), 77u);
   EXPECT_EQ(back.Tpu().GetPingID(), 77u);
@@ -139,22 +140,22 @@ TEST(PingArchive, PingWithoutFootprintsWritesTheIntensityBlockFromTheStartValues
 
 TEST(PingArchive, IntensityBlockForZeroAndEqualIntensities) {
   CPing zero;
-  zero.AddFootprint(MakeFootprint(1, 0, 0, 0, 0, 0, 0, 0.0f));
-  zero.AddFootprint(MakeFootprint(2, 0, 0, 0, 0, 0, 0, 0.0f));
+  AddFootprint(zero, 1, 0, 0, 0, 0, 0, 0, 0.0f);
+  AddFootprint(zero, 2, 0, 0, 0, 0, 0, 0, 0.0f);
   const Bytes z = RecordTest::SaveBytes(zero);
   EXPECT_EQ(Bytes(z.end() - 2, z.end()), (Bytes{0, 0}));  // no qualities, no intensities
 
   CPing equal;
-  equal.AddFootprint(MakeFootprint(1, 0, 0, 0, 0, 0, 0, 7.3f));
-  equal.AddFootprint(MakeFootprint(2, 0, 0, 0, 0, 0, 0, 7.3f));
+  AddFootprint(equal, 1, 0, 0, 0, 0, 0, 0, 7.3f);
+  AddFootprint(equal, 2, 0, 0, 0, 0, 0, 0, 7.3f);
   const Bytes e = RecordTest::SaveBytes(equal);
   CBody tail;
   tail.U8(0).U8(1).F32(7.3f).F32(0.0f).U16(0).U16(0);
   EXPECT_EQ(Bytes(e.end() - 14, e.end()), tail.bytes());
   CPing back;
   RecordTest::LoadBytes(back, e);
-  EXPECT_EQ(back.GetFootprint(0).intensity, 7.3f);
-  EXPECT_EQ(back.GetFootprint(1).intensity, 7.3f);
+  EXPECT_EQ(back.GetIntensity(0), 7.3f);
+  EXPECT_EQ(back.GetIntensity(1), 7.3f);
 }
 
 TEST(PingArchive, WritesVersion5WithCombinedRecords) {
@@ -316,8 +317,8 @@ TEST(TpuContainer, WritesScaledValuesAndClampsWhatDoesNotFit) {
   CTpuContainer t;
   t.SetPingID(3);
   t.SetTimeSeconds(2.5);
-  t.Horizontal() = {0.5f, 1.25f};
-  t.Vertical() = {100.0f, -999.0f};  // -999: no value
+  t.MutableHorizontal() = {0.5f, 1.25f};
+  t.MutableVertical() = {100.0f, -999.0f};  // -999: no value
   CBody b;
   b.U8(1).U32(3).F64(2.5).I32(2).U16(1000).U16(100).U16(500).U16(1250).U16(10000).U16(65535);
   EXPECT_EQ(RecordTest::SaveBytes(t), b.bytes());
@@ -337,8 +338,8 @@ TEST(TpuContainer, ScaleFollowsTheLargestValue) {
   for (const auto& [values, scale] : cases) EXPECT_EQ(CTpuContainer::ScaleFor(values), scale);
 
   CTpuContainer big;
-  big.Horizontal() = {70000.0f, 6553.6f};
-  big.Vertical() = {1.0f, 2.0f};
+  big.MutableHorizontal() = {70000.0f, 6553.6f};
+  big.MutableVertical() = {1.0f, 2.0f};
   const Bytes b = RecordTest::SaveBytes(big);
   CBody tail;
   tail.U16(1).U16(1000).U16(65535).U16(6553).U16(1000).U16(2000);

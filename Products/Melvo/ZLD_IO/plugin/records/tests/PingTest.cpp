@@ -314,7 +314,7 @@ TEST(Ping, EqualityAndReset) {
   b.MutableFootprints()[1].quality = 1;
   EXPECT_NE(a, b);
   b = a;
-  b.Tpu().Horizontal() = {1.0f};  // TPU values are not compared
+  b.Tpu().MutableHorizontal() = {1.0f};  // TPU values are not compared
   EXPECT_EQ(a, b);
   CKVDNodeData node;
   b.LinkNodeData(&node);
