@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 
 #include "Ping.h"
@@ -329,6 +330,60 @@ TEST(TpuContainer, WritesScaledValuesAndClampsWhatDoesNotFit) {
   EXPECT_FLOAT_EQ(back.Vertical()[0], 100.0f);
   EXPECT_FLOAT_EQ(back.Vertical()[1], 655.35f);
   RecordTest::ExpectEveryTruncationRefused<CTpuContainer>(b);
+}
+
+// A loaded container keeps the stored values: each reads as the stored value times 1 / scale
+// rounded once to float, keeps that value when a producer takes the lists as floats, compares
+// equal to a container produced with the same floats and writes the same bytes as that one.
+TEST(TpuContainer, LoadedValuesReadAsTheFloatsOfTheStoredValues) {
+  struct sCase {
+    const char* name;
+    uint16_t horizontalScale, verticalScale;
+    std::vector<uint16_t> horizontal, vertical;
+  };
+  const sCase cases[] = {
+      {"millimetres", 1000, 1000, {0, 1, 170, 65534}, {250, 333, 999, 1001}},
+      {"no value and mixed scales", 10, 100, {65535, 7, 12345, 3}, {65535, 65535, 1, 2}},
+      {"whole metres", 1, 1, {6554, 65535, 0, 42}, {1, 2, 3, 4}},
+      {"empty", 1000, 1000, {}, {}},
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CBody b;
+    b.U8(1).U32(9).F64(1.5).I32(static_cast<int32_t>(c.horizontal.size())).U16(c.horizontalScale).U16(c.verticalScale);
+    for (uint16_t v : c.horizontal) b.U16(v);
+    for (uint16_t v : c.vertical) b.U16(v);
+    CTpuContainer loaded;
+    ASSERT_EQ(RecordTest::LoadBytes(loaded, b), 0u);
+    ASSERT_EQ(loaded.Horizontal().size(), c.horizontal.size());
+    ASSERT_EQ(loaded.Vertical().size(), c.vertical.size());
+    std::vector<float> horizontal, vertical;
+    for (std::size_t i = 0; i < c.horizontal.size(); ++i) {
+      horizontal.push_back(static_cast<float>(c.horizontal[i] * (1.0 / c.horizontalScale)));
+      vertical.push_back(static_cast<float>(c.vertical[i] * (1.0 / c.verticalScale)));
+      EXPECT_EQ(std::bit_cast<uint32_t>(loaded.Horizontal()[i]), std::bit_cast<uint32_t>(horizontal[i])) << i;
+      EXPECT_EQ(std::bit_cast<uint32_t>(loaded.Vertical()[i]), std::bit_cast<uint32_t>(vertical[i])) << i;
+    }
+    EXPECT_EQ(loaded.Horizontal().ToVector(), horizontal);
+    EXPECT_EQ(std::vector<float>(loaded.Vertical().begin(), loaded.Vertical().end()), vertical);
+
+    CTpuContainer produced;
+    produced.SetPingID(9);
+    produced.SetTimeSeconds(1.5);
+    produced.MutableHorizontal() = horizontal;
+    produced.MutableVertical() = vertical;
+    EXPECT_TRUE(loaded == produced);
+    EXPECT_EQ(RecordTest::SaveBytes(loaded), RecordTest::SaveBytes(produced));
+
+    CTpuContainer changed = loaded;
+    EXPECT_EQ(changed.MutableHorizontal(), horizontal);
+    EXPECT_EQ(changed.Vertical(), vertical);
+    if (!horizontal.empty()) {
+      changed.MutableVertical()[0] += 1.0f;
+      EXPECT_FALSE(changed == loaded);
+      EXPECT_EQ(loaded.Vertical()[0], vertical[0]);  // the copy's stored values stay its own
+    }
+  }
 }
 
 TEST(TpuContainer, ScaleFollowsTheLargestValue) {
