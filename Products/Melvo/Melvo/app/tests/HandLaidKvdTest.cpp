@@ -464,7 +464,8 @@ std::vector<uint8_t> StoredPingsFile(const std::vector<sStoredPing>& pings) {
     Out raw;  // version 1
     raw.u8(1).f64(PingTime(static_cast<int>(k))).u32(PingID(static_cast<int>(k))).i32(n);
     for (const auto& v : p.beams)
-      raw.u8(v.code).i16(v.rawX).i16(v.rawY).i16(v.rawZ).i16(v.beamAngle).i16(v.tiltAngle).i16(v.roll).u32(v.travelTime);
+      raw.u8(v.code).i16(v.rawX).i16(v.rawY).i16(v.rawZ).i16(v.beamAngle).i16(v.tiltAngle).i16(v.roll).u32(
+          v.travelTime);
     file.Record(2011, kSystemID, kTransducerID, 20, 1, raw);  // "Raw Ping Data"
   }
   return file.Bytes();

@@ -29,36 +29,15 @@
 namespace Vyk::KVD2 {
 
 // A read-only view of one list of TPU values: floats, or 16-bit stored values converted on the
-// fly. Valid until the container it came from changes.
+// fly. It and its iterators (which carry a copy of the view) are valid until the container they
+// came from changes.
+class CTpuValuesIterator;
+
 class CTpuValues {
  public:
-  class const_iterator {
-   public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = float;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = float;
-    const_iterator() = default;
-    const_iterator(const CTpuValues* values, std::size_t index) : m_values(values), m_index(index) {}
-    float operator*() const { return (*m_values)[m_index]; }
-    const_iterator& operator++() {
-      ++m_index;
-      return *this;
-    }
-    const_iterator operator++(int) {
-      const_iterator before = *this;
-      ++m_index;
-      return before;
-    }
-    bool operator==(const const_iterator& o) const { return m_index == o.m_index; }
-
-   private:
-    const CTpuValues* m_values = nullptr;
-    std::size_t m_index = 0;
-  };
+  using const_iterator = CTpuValuesIterator;
+  using iterator = CTpuValuesIterator;
   using value_type = float;
-  using iterator = const_iterator;
 
   CTpuValues() = default;
   CTpuValues(const float* values, std::size_t size) : m_floats(values), m_size(size) {}
@@ -71,9 +50,9 @@ class CTpuValues {
   float operator[](std::size_t index) const {
     return m_stored ? static_cast<float>(m_stored[index] * (1.0 / m_scale)) : m_floats[index];
   }
-  const_iterator begin() const { return {this, 0}; }
-  const_iterator end() const { return {this, m_size}; }
-  std::vector<float> ToVector() const { return {begin(), end()}; }
+  const_iterator begin() const;
+  const_iterator end() const;
+  std::vector<float> ToVector() const;
 
   friend bool operator==(const CTpuValues& a, const CTpuValues& b);
   friend bool operator==(const CTpuValues& a, const std::vector<float>& b) {
@@ -86,6 +65,37 @@ class CTpuValues {
   std::size_t m_size = 0;
   uint16_t m_scale = 1;
 };
+
+class CTpuValuesIterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = float;
+  using difference_type = std::ptrdiff_t;
+  using pointer = void;
+  using reference = float;
+
+  CTpuValuesIterator() = default;
+  CTpuValuesIterator(const CTpuValues& values, std::size_t index) : m_values(values), m_index(index) {}
+  float operator*() const { return m_values[m_index]; }
+  CTpuValuesIterator& operator++() {
+    ++m_index;
+    return *this;
+  }
+  CTpuValuesIterator operator++(int) {
+    CTpuValuesIterator before = *this;
+    ++m_index;
+    return before;
+  }
+  bool operator==(const CTpuValuesIterator& o) const { return m_index == o.m_index; }
+
+ private:
+  CTpuValues m_values;
+  std::size_t m_index = 0;
+};
+
+inline CTpuValues::const_iterator CTpuValues::begin() const { return {*this, 0}; }
+inline CTpuValues::const_iterator CTpuValues::end() const { return {*this, m_size}; }
+inline std::vector<float> CTpuValues::ToVector() const { return {begin(), end()}; }
 
 class CTpuContainer : public ISerializable {
  public:
@@ -119,7 +129,9 @@ class CTpuContainer : public ISerializable {
 
   // The scale the writer chooses for a list.
   static uint16_t ScaleFor(const CTpuValues& values);
-  static uint16_t ScaleFor(const std::vector<float>& values) { return ScaleFor(CTpuValues(values.data(), values.size())); }
+  static uint16_t ScaleFor(const std::vector<float>& values) {
+    return ScaleFor(CTpuValues(values.data(), values.size()));
+  }
 
  private:
   bool IsStored() const { return m_horizontalScale != 0; }

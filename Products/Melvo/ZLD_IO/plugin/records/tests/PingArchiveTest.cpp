@@ -365,6 +365,7 @@ TEST(TpuContainer, LoadedValuesReadAsTheFloatsOfTheStoredValues) {
       EXPECT_EQ(std::bit_cast<uint32_t>(loaded.Vertical()[i]), std::bit_cast<uint32_t>(vertical[i])) << i;
     }
     EXPECT_EQ(loaded.Horizontal().ToVector(), horizontal);
+    // Iterators carry their view: taken from two temporary views, they still read the values.
     EXPECT_EQ(std::vector<float>(loaded.Vertical().begin(), loaded.Vertical().end()), vertical);
 
     CTpuContainer produced;
