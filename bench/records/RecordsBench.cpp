@@ -30,15 +30,15 @@ CPing MakePing() {
     f.beamID = static_cast<int16_t>(i);
     f.status = 0x40000;
     f.quality = static_cast<uint8_t>(seed >> 28);
-    f.intensity = static_cast<float>((seed >> 8) % 1000) * 0.1f;
     p.MutableFootprints().push_back(f);
+    p.SetIntensity(p.GetFootprintCount() - 1, static_cast<float>((seed >> 8) % 1000) * 0.1f);
     p.RawFootprints().List().push_back(RawFootprint());
     p.Origins().push_back({static_cast<int16_t>(i % 7), 0, -50, 0, static_cast<uint16_t>(seed >> 16)});
     const double across = (i - kFootprints / 2) * 0.3;
     p.SetFootprintOffset(i, across, 0.1 * (seed & 7), -20.0 - (seed >> 29), false);
     p.SetSourceFootprintPosition(i, 450000.0 + across, 5800000.0, -22.0, false);
-    p.Tpu().Horizontal().push_back(0.05f + (seed & 15) * 0.01f);
-    p.Tpu().Vertical().push_back(0.1f + (seed & 31) * 0.01f);
+    p.Tpu().MutableHorizontal().push_back(0.05f + (seed & 15) * 0.01f);
+    p.Tpu().MutableVertical().push_back(0.1f + (seed & 31) * 0.01f);
   }
   p.RebuildBeamIndex();
   return p;

@@ -211,12 +211,16 @@ bool SplineDespikeDriver::Run(IProgress& progress) {
   // so every worker has work for as long as the next pass takes to read. The next pass is read
   // ahead while every worker is busy (the producer would only wait), so a worker that finishes
   // gets its next set at once instead of waiting for the read. Partitions do not overlap, so
-  // reading a pass before the results of the one before are written changes nothing.
+  // reading a pass before the results of the one before are written changes nothing. The last
+  // pass has no next one to keep the workers busy while its sets finish: its sets shrink as it
+  // goes (each half of what is left per worker, down to one partition), so the workers end
+  // together instead of all waiting on the one that took a large set last.
   const std::size_t n = parts.size();
   const std::size_t items = queue->GetItemCount();
   std::vector<std::vector<VYK::ZLD2::ZLDPoint>> buckets, ahead;
   std::vector<std::unique_ptr<VYK::ZLD2::ZLDPointSplitter>> set;
   std::size_t setSize = 1;
+  std::size_t unhanded = 0;  // partitions with soundings of the last pass not yet in a set
   std::size_t passFirst = 0, passEnd = 0;
   std::size_t aheadFirst = n, aheadEnd = n;
   const auto readAhead = [&] {
@@ -255,9 +259,14 @@ bool SplineDespikeDriver::Run(IProgress& progress) {
       std::size_t filled = 0;
       for (const auto& b : buckets) filled += !b.empty();
       setSize = std::max<std::size_t>(1, (filled + items - 1) / items);
+      unhanded = passEnd == n ? filled : 0;
     }
     std::vector<VYK::ZLD2::ZLDPoint>& points = buckets[i - passFirst];
     if (points.empty()) continue;
+    if (unhanded > 0) {
+      if (set.empty()) setSize = std::max<std::size_t>(1, unhanded / (2 * items));
+      --unhanded;
+    }
     auto cells = std::make_unique<VYK::ZLD2::ZLDPointSplitter>(m_model, m_acceptor);
     cells->Assign(parts[i], m_settings.batchSize, std::move(points));
     set.push_back(std::move(cells));

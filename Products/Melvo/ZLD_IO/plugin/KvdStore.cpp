@@ -168,8 +168,8 @@ void ComputeTPE(CKVD& model) {
       if (!transducer) continue;
       for (CPing& ping : transducer->Pings()) {
         tpe.SetPing(ping);
-        auto& horizontal = ping.Tpu().Horizontal();
-        auto& vertical = ping.Tpu().Vertical();
+        auto& horizontal = ping.Tpu().MutableHorizontal();
+        auto& vertical = ping.Tpu().MutableVertical();
         for (std::size_t f = 0; f < ping.GetFootprintCount(); ++f) {
           double h95 = 0, v95 = 0;
           tpe.Compute(ping, f, h95, v95);

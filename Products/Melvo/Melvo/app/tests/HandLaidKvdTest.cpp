@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -363,6 +364,115 @@ std::vector<uint8_t> CurrentGenerationFile() {
   return file.Bytes();
 }
 
+// --- every stored field of many pings ------------------------------------------------------------
+
+// Pings whose every footprint field, raw field, intensity and TPU value differs, from a fixed
+// generator: the values a loaded model must give back exactly, whatever form it keeps them in.
+struct sStoredPing {
+  struct sBeam {
+    int16_t beam, x, y, z;
+    uint32_t status, statusEx;
+    uint8_t quality;
+    uint16_t intensity;  // stored form: (i - minimum) x scale + 0.5
+    uint8_t code;
+    int16_t rawX, rawY, rawZ, beamAngle, tiltAngle, roll;
+    uint32_t travelTime;
+    uint16_t horizontalTpu, verticalTpu;  // stored form: value x scale
+  };
+  bool intensities, tpu;
+  float intensityMinimum, intensityScale;
+  uint16_t horizontalScale, verticalScale;
+  std::vector<sBeam> beams;
+};
+
+std::vector<sStoredPing> StoredPings(int count) {
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+  auto next = [&] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  const uint16_t scales[] = {1, 10, 100, 1000};
+  std::vector<sStoredPing> pings;
+  for (int k = 0; k < count; ++k) {
+    sStoredPing p;
+    p.intensities = k % 3 != 0;
+    p.tpu = k % 5 != 4;
+    p.intensityMinimum = k % 2 ? -12.25f : 3.5f;
+    p.intensityScale = k % 7 == 1 ? 0.0f : 65535.0f / (40.0f + static_cast<float>(k));
+    p.horizontalScale = scales[k % 4];
+    p.verticalScale = scales[(k / 4) % 4];
+    const int beams = 1 + static_cast<int>(next() % 40);
+    for (int b = 0; b < beams; ++b) {
+      sStoredPing::sBeam v;
+      v.beam = static_cast<int16_t>(3 * b + k % 3);
+      v.x = static_cast<int16_t>(next());
+      v.y = static_cast<int16_t>(next());
+      v.z = static_cast<int16_t>(next());
+      v.status = static_cast<uint32_t>(next());
+      v.statusEx = static_cast<uint32_t>(next());
+      v.quality = static_cast<uint8_t>(next());
+      v.intensity = static_cast<uint16_t>(next());
+      v.code = static_cast<uint8_t>(next() % 5);
+      v.rawX = static_cast<int16_t>(next());
+      v.rawY = static_cast<int16_t>(next());
+      v.rawZ = static_cast<int16_t>(next());
+      v.beamAngle = static_cast<int16_t>(next());
+      v.tiltAngle = static_cast<int16_t>(next());
+      v.roll = static_cast<int16_t>(next());
+      v.travelTime = static_cast<uint32_t>(next());
+      v.horizontalTpu = b == 0 ? 65535 : static_cast<uint16_t>(next());  // 65535: no value
+      v.verticalTpu = static_cast<uint16_t>(next());
+      p.beams.push_back(v);
+    }
+    pings.push_back(p);
+  }
+  return pings;
+}
+
+std::vector<uint8_t> StoredPingsFile(const std::vector<sStoredPing>& pings) {
+  CGenBin2Image file;
+  file.Record(1000, 0, 0, 11, 1, MetaData(3, 40));  // "Meta Data"
+  for (std::size_t k = 0; k < pings.size(); ++k) {
+    const sStoredPing& p = pings[k];
+    const int n = static_cast<int>(p.beams.size());
+    Out ping;  // version 7
+    ping.u8(7).f64(PingTime(static_cast<int>(k)));
+    PingPositions(ping, static_cast<int>(k), false);
+    ping.i32(0).i32(0).i32(0).i16(0).u32(kValid).u32(PingID(static_cast<int>(k))).u32(static_cast<uint32_t>(k));
+    ping.u16(0).u16(0).f32(0).f32(0).i32(0).u8(1).i32(0);  // words, reals, no origins, source information
+    ping.add(TpuInput());
+    ping.i32(n);
+    for (const auto& v : p.beams) ping.i16(v.beam).i16(v.x).i16(v.y).i16(v.z).u32(v.status).u32(v.statusEx);
+    ping.u8(1);
+    for (const auto& v : p.beams) ping.u8(v.quality);
+    ping.u8(p.intensities ? 1 : 0);
+    if (p.intensities) {
+      ping.f32(p.intensityMinimum).f32(p.intensityScale);
+      for (const auto& v : p.beams) ping.u16(v.intensity);
+    }
+    file.Record(2010, kSystemID, kTransducerID, 19, 7, ping);  // "Validated Pings"
+    if (p.tpu) {
+      Out tpu;  // version 1
+      tpu.u8(1).u32(PingID(static_cast<int>(k))).f64(PingTime(static_cast<int>(k))).i32(n);
+      tpu.u16(p.horizontalScale).u16(p.verticalScale);
+      for (const auto& v : p.beams) tpu.u16(v.horizontalTpu);
+      for (const auto& v : p.beams) tpu.u16(v.verticalTpu);
+      file.Record(2012, kSystemID, kTransducerID, 21, 1, tpu);  // "TPU"
+    }
+    Out raw;  // version 1
+    raw.u8(1).f64(PingTime(static_cast<int>(k))).u32(PingID(static_cast<int>(k))).i32(n);
+    for (const auto& v : p.beams)
+      raw.u8(v.code).i16(v.rawX).i16(v.rawY).i16(v.rawZ).i16(v.beamAngle).i16(v.tiltAngle).i16(v.roll).u32(
+          v.travelTime);
+    file.Record(2011, kSystemID, kTransducerID, 20, 1, raw);  // "Raw Ping Data"
+  }
+  return file.Bytes();
+}
+
+uint32_t Bits(float v) { return std::bit_cast<uint32_t>(v); }
+
 // --- the older generation: a stream of tagged sections -----------------------------------------
 
 // Header version 7 (the configuration record) or 6 (three compact strings and a configuration
@@ -529,6 +639,77 @@ TEST(HandLaidKvd, CurrentGenerationLoadsAndImports) {
   EXPECT_EQ(kvd.SurveyLine().name, "Line 12");
 
   ExpectImported(path, dir);
+}
+
+// Every accessor of a loaded ping gives back the stored value: footprint fields, intensities
+// (the stored value over the scale plus the minimum, in float), raw fields and TPU values (the
+// stored value times 1 / scale in double, rounded once to float), to the bit.
+TEST(HandLaidKvd, LoadedPingsGiveBackEveryStoredValue) {
+  Vyk::Test::CTempFolder dir;
+  const std::string path = dir.File("stored.kvd");
+  const std::vector<sStoredPing> stored = StoredPings(300);
+  Vyk::Test::WriteBytes(path, StoredPingsFile(stored));
+
+  KVD2::CKVD kvd;
+  IProgress silent;
+  KVD2::sLoadReport report;
+  // Without preparing the pings, so that the footprints keep their stored status words.
+  ASSERT_TRUE(KVD2::Load(kvd, path, KVD2::kLoadEverything & ~KVD2::kLoadPreparePings, silent, &report)) << report.error;
+  EXPECT_EQ(report.droppedRecords, 0u);
+  ASSERT_EQ(kvd.GetSystemCount(), 1u);
+  ASSERT_EQ(kvd.GetSystem(0)->GetTransducerCount(), 1u);
+  const std::vector<KVD2::CPing>& pings = kvd.GetSystem(0)->GetTransducer(0)->Pings();
+  ASSERT_EQ(pings.size(), stored.size());
+  for (std::size_t k = 0; k < stored.size(); ++k) {
+    SCOPED_TRACE(testing::Message() << "ping " << k);
+    const sStoredPing& s = stored[k];
+    const KVD2::CPing& p = pings[k];
+    KVD2::CPing indexed = p;
+    indexed.RebuildBeamIndex();
+    const std::size_t n = s.beams.size();
+    ASSERT_EQ(p.GetFootprintCount(), n);
+    ASSERT_EQ(p.Footprints().size(), n);
+    ASSERT_EQ(p.RawFootprints().Size(), n);
+    ASSERT_EQ(p.Tpu().Horizontal().size(), s.tpu ? n : 0u);
+    ASSERT_EQ(p.Tpu().Vertical().size(), s.tpu ? n : 0u);
+    const float step = s.intensityScale == 0.0f ? 0.0f : 1.0f / s.intensityScale;
+    std::vector<float> horizontal, vertical;
+    for (std::size_t i = 0; i < n; ++i) {
+      SCOPED_TRACE(testing::Message() << "footprint " << i);
+      const sStoredPing::sBeam& v = s.beams[i];
+      const KVD2::Footprint& f = p.GetFootprint(i);
+      EXPECT_EQ(f.beamID, v.beam);
+      EXPECT_EQ(f.x, v.x);
+      EXPECT_EQ(f.y, v.y);
+      EXPECT_EQ(f.z, v.z);
+      EXPECT_EQ(f.status, v.status);
+      EXPECT_EQ(f.statusEx, v.statusEx);
+      EXPECT_EQ(f.quality, v.quality);
+      const float intensity = s.intensities ? static_cast<float>(v.intensity) * step + s.intensityMinimum : 0.0f;
+      EXPECT_EQ(Bits(p.GetIntensity(i)), Bits(intensity));
+      const uint16_t beam = static_cast<uint16_t>(v.beam);
+      EXPECT_EQ(Bits(indexed.GetFootprintIntensity(beam)), Bits(intensity));
+      EXPECT_EQ(indexed.GetFootprintQuality(beam), v.quality);
+      EXPECT_EQ(indexed.GetFootprintStatusEx(beam), v.statusEx);
+      const KVD2::RawFootprint& r = p.RawFootprints().GetAt(i);
+      EXPECT_EQ(r.code, v.code);
+      EXPECT_EQ(r.x, v.rawX);
+      EXPECT_EQ(r.y, v.rawY);
+      EXPECT_EQ(r.z, v.rawZ);
+      EXPECT_EQ(r.beamAngle, v.beamAngle);
+      EXPECT_EQ(r.tiltAngle, v.tiltAngle);
+      EXPECT_EQ(r.roll, v.roll);
+      EXPECT_EQ(r.travelTime, v.travelTime);
+      if (s.tpu) {
+        horizontal.push_back(static_cast<float>(v.horizontalTpu * (1.0 / s.horizontalScale)));
+        vertical.push_back(static_cast<float>(v.verticalTpu * (1.0 / s.verticalScale)));
+        EXPECT_EQ(Bits(p.Tpu().Horizontal()[i]), Bits(horizontal.back()));
+        EXPECT_EQ(Bits(p.Tpu().Vertical()[i]), Bits(vertical.back()));
+      }
+    }
+    EXPECT_EQ(p.Tpu().Horizontal().ToVector(), horizontal);
+    EXPECT_EQ(p.Tpu().Vertical().ToVector(), vertical);
+  }
 }
 
 class HandLaidOlderKvd : public ::testing::TestWithParam<int32_t> {};

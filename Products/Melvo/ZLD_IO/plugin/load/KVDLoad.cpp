@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -114,6 +115,24 @@ bool PlaceOnPing(sRoute& route, sPingLookup& lookup, Part& part, Part& (*slot)(C
   slot(pings[target]) = std::move(part);
   route.counter = target + 1;
   return true;
+}
+
+// Grows the calling thread's heap by about `bytes` in steps of 96 KiB, so that the lists decoded
+// next are carved from it. The allocator grows a worker thread's heap only as far as each
+// allocation needs, a page or two at a time, and every step is a call that takes the process's
+// address-space lock for writing: eight threads decoding a gigabyte of per-ping lists spent a
+// third of a load waiting on that lock. Blocks below the allocator's direct-mapping threshold
+// come from the heap; freed, they leave the heap's reach grown (the pages are given back, the
+// room stays).
+void GrowHeap(std::size_t bytes) {
+  constexpr std::size_t kStep = 96 * 1024;
+  constexpr std::size_t kMaxSteps = 64;
+  void* blocks[kMaxSteps];
+  const std::size_t steps = std::min(kMaxSteps, bytes / kStep + 1);
+  std::size_t taken = 0;
+  for (; taken < steps; ++taken)
+    if (!(blocks[taken] = std::malloc(kStep))) break;
+  for (std::size_t i = 0; i < taken; ++i) std::free(blocks[i]);
 }
 
 CTpuContainer& TpuOf(CPing& ping) { return ping.Tpu(); }
@@ -276,6 +295,7 @@ class CBodyDecoder {
         index = m_queue.front();
         m_queue.erase(m_queue.begin());
       }
+      GrowHeap(2 * m_batches[index].bytes);
       Decode(m_batches[index]);
       {
         std::lock_guard lock(m_mutex);

@@ -1,7 +1,8 @@
 #pragma once
 // The per-footprint records of a ping, laid out to stay small in memory: a validated footprint
-// takes 21 bytes, a raw footprint 17, a footprint origin 10 (a survey holds tens of millions of
-// each, so the first two are packed without padding). None of them is ever copied to or from a
+// takes 17 bytes, a raw footprint 17, a footprint origin 10 (a survey holds tens of millions of
+// each, so the first two are packed without padding; a footprint's intensity, which most
+// surveys do not record, is kept by the ping beside its footprints). None of them is ever copied to or from a
 // file as a struct: the ping's readers and writers encode every field little-endian.
 
 #include <array>
@@ -20,7 +21,6 @@ struct [[gnu::packed]] Footprint {
   int16_t z = 0;
   uint32_t status = 0;
   uint32_t statusEx = 0;
-  float intensity = 0.0f;
   uint8_t quality = 0;
 
   uint16_t BeamKey() const { return static_cast<uint16_t>(beamID); }
@@ -29,7 +29,7 @@ struct [[gnu::packed]] Footprint {
   bool HasFlags8A000() const { return (status & (0x2000u | 0x8000u | 0x80000u)) != 0; }
   bool operator==(const Footprint&) const = default;
 };
-static_assert(sizeof(Footprint) == 21);
+static_assert(sizeof(Footprint) == 17);
 
 // The raw measurement of one beam: a 16-bit packed offset from the ping's raw position plus the
 // footprint origin, its mode as a resolution code, and three 16-bit angles

@@ -38,6 +38,8 @@ CVYKTime CPing::GetTime() const {
 }
 
 void CPing::AddFootprint(const Footprint& footprint) {
+  // An entry left from footprints removed by a producer is not taken for the new one's.
+  if (m_intensities.size() > m_footprints.size()) m_intensities.resize(m_footprints.size());
   m_footprints.push_back(footprint);
   RebuildBeamIndex();
 }
@@ -212,16 +214,25 @@ int32_t CPing::GetFootprintQuality(uint16_t beam) const {
   return i < 0 ? -1 : m_footprints[i].quality;
 }
 
+void CPing::SetIntensity(std::size_t index, float intensity) {
+  if (index >= m_footprints.size()) return;
+  if (m_intensities.size() <= index) {
+    if (intensity == 0.0f && !std::signbit(intensity)) return;  // already read as 0
+    m_intensities.resize(m_footprints.size(), 0.0f);
+  }
+  m_intensities[index] = intensity;
+}
+
 bool CPing::SetFootprintIntensity(uint16_t beam, float intensity) {
   const int32_t i = FindBeam(beam);
   if (i < 0) return false;
-  m_footprints[i].intensity = intensity;
+  SetIntensity(static_cast<std::size_t>(i), intensity);
   return true;
 }
 
 float CPing::GetFootprintIntensity(uint16_t beam) const {
   const int32_t i = FindBeam(beam);
-  return i < 0 ? -1.0f : m_footprints[i].intensity;
+  return i < 0 ? -1.0f : GetIntensity(static_cast<std::size_t>(i));
 }
 
 // --- counts and derived positions -----------------------------------------------------------
@@ -293,6 +304,7 @@ bool CPing::GetEndFootprintPositions(sMetres& first, sMetres& second, uint32_t* 
 void CPing::RemoveFootprint(std::size_t index) {
   if (index >= m_footprints.size()) return;
   m_footprints.erase(m_footprints.begin() + static_cast<std::ptrdiff_t>(index));
+  if (index < m_intensities.size()) m_intensities.erase(m_intensities.begin() + static_cast<std::ptrdiff_t>(index));
   if (index < m_raw.Size()) m_raw.List().erase(m_raw.List().begin() + static_cast<std::ptrdiff_t>(index));
   if (index < m_origins.size()) m_origins.erase(m_origins.begin() + static_cast<std::ptrdiff_t>(index));
   RebuildBeamIndex();
@@ -420,14 +432,19 @@ void CPing::MergeFootprints(CPing* other, bool takeTime) {
     other->SetFootprintPosition(i, valid.x, valid.y, valid.z, vertical);
 
     const Footprint f = other->m_footprints[i];
+    const float intensity = other->GetIntensity(i);
     const RawFootprint r = other->m_raw.GetAt(i);
     const int32_t j = FindBeam(f.BeamKey());
     if (j >= 0 && m_footprints[j].status != 0xFFFFFFFFu) {
       m_footprints[j] = f;
+      SetIntensity(static_cast<std::size_t>(j), intensity);
       if (static_cast<std::size_t>(j) < m_raw.Size()) m_raw.List()[j] = r;
       continue;
     }
     m_footprints.push_back(f);
+    // An entry left from footprints removed by a producer is not taken for the new one's.
+    if (m_intensities.size() >= m_footprints.size()) m_intensities.resize(m_footprints.size() - 1);
+    SetIntensity(m_footprints.size() - 1, intensity);
     m_raw.List().push_back(r);
     // Enter the new footprint in the index: it replaces an earlier footprint of its beam.
     const uint32_t index = static_cast<uint32_t>(m_footprints.size() - 1);
@@ -460,6 +477,7 @@ void CPing::Interpolate(const CPing& firstIn, const CPing& secondIn, double a, d
   m_h.tide = Truncate16(RoundToInt(std::clamp(f(first.GetTide(), second.GetTide()) * 100.0, -40000.0, 40000.0)));
 
   m_footprints.clear();
+  m_intensities.clear();
   m_raw.List().clear();
   for (const Footprint& f1 : first.m_footprints) {
     const int32_t j = second.FindBeam(f1.BeamKey());
@@ -486,6 +504,7 @@ void CPing::Reset() {
   m_suppressIndex = false;
   m_h = sPingHeader();
   m_footprints.clear();
+  m_intensities.clear();
   m_raw.List().clear();
   m_tpu.Reset();
   m_origins.clear();
@@ -507,6 +526,8 @@ bool CPing::operator==(const CPing& o) const {
       m_h.reals != o.m_h.reals || m_h.tide != o.m_h.tide || m_markCounter != o.m_markCounter)
     return false;
   if (m_footprints != o.m_footprints || m_raw != o.m_raw || m_origins != o.m_origins) return false;
+  for (std::size_t i = 0; i < m_footprints.size(); ++i)
+    if (!(GetIntensity(i) == o.GetIntensity(i))) return false;
   for (uint32_t index : m_beamIndex)
     if (o.FindBeam(m_footprints[index].BeamKey()) != static_cast<int32_t>(index)) return false;
   for (uint32_t index = 0; index < m_ascendingBeams && index < m_footprints.size(); ++index)

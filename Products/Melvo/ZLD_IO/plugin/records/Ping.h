@@ -156,9 +156,13 @@ class CPing : public ISerializable {
   const CKVDNodeData* GetNodeData() const { return m_node; }
 
   std::size_t GetFootprintCount() const { return m_footprints.size(); }
+  // The intensity of the footprint at an index (0 where none was set or read).
+  float GetIntensity(std::size_t index) const { return index < m_intensities.size() ? m_intensities[index] : 0.0f; }
+  void SetIntensity(std::size_t index, float intensity);
   const Footprint& GetFootprint(std::size_t index) const { return m_footprints[index]; }
   const std::vector<Footprint>& Footprints() const { return m_footprints; }
-  // For producers; call RebuildBeamIndex after changing beam IDs.
+  // For producers; call RebuildBeamIndex after changing beam IDs. Intensities stay with their
+  // indices: a producer that removes or reorders footprints here sets them again.
   std::vector<Footprint>& MutableFootprints() { return m_footprints; }
   void AddFootprint(const Footprint& footprint);
   CRawFootPrintCollection& RawFootprints() { return m_raw; }
@@ -190,6 +194,9 @@ class CPing : public ISerializable {
   bool m_suppressIndex = false;
   sPingHeader m_h;
   std::vector<Footprint> m_footprints;
+  // Intensities by footprint index; empty while every intensity is 0, and never longer than
+  // the footprints where it matters (readers treat a missing entry as 0).
+  std::vector<float> m_intensities;
   CRawFootPrintCollection m_raw;
   CTpuContainer m_tpu;
   std::vector<FootprintOrigin> m_origins;

@@ -112,11 +112,13 @@ void CPing::WriteFootprintBlock(IArchive& archive) const {
   uint8_t* q = p;
   bool anyQuality = false;
   float minimum = FLT_MAX, maximum = -FLT_MAX;
-  for (const Footprint& f : m_footprints) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const Footprint& f = m_footprints[i];
     q += EncodeFields<Layout::kFootprint>(q, &f);
     anyQuality |= f.quality != 0;
-    if (f.intensity < minimum) minimum = f.intensity;
-    if (f.intensity > maximum) maximum = f.intensity;
+    const float intensity = GetIntensity(i);
+    if (intensity < minimum) minimum = intensity;
+    if (intensity > maximum) maximum = intensity;
   }
   Block::Write(archive, p, n * kFootprintBytes);
 
@@ -132,7 +134,7 @@ void CPing::WriteFootprintBlock(IArchive& archive) const {
   const float scale = maximum == minimum ? 0.0f : 65535.0f / (maximum - minimum);
   archive.WriteFloat(minimum);
   archive.WriteFloat(scale);
-  for (std::size_t i = 0; i < n; ++i) LE::Put<uint16_t>(p + 2 * i, QuantiseIntensity(m_footprints[i].intensity, minimum, scale));
+  for (std::size_t i = 0; i < n; ++i) LE::Put<uint16_t>(p + 2 * i, QuantiseIntensity(GetIntensity(i), minimum, scale));
   Block::Write(archive, p, n * 2);
 }
 
@@ -296,10 +298,11 @@ void CPing::ReadFootprintBlock(IArchive& archive, bool withStatusEx) {
     archive.ReadFloat(scale);
     const float step = scale == 0.0f ? 0.0f : 1.0f / scale;
     const uint8_t* q = Block::Read(archive, count * 2);
+    m_intensities.resize(count);
     for (std::size_t i = 0; i < count; ++i)
-      m_footprints[i].intensity = static_cast<float>(LE::Get<uint16_t>(q + 2 * i)) * step + minimum;
+      m_intensities[i] = static_cast<float>(LE::Get<uint16_t>(q + 2 * i)) * step + minimum;
   } else {
-    for (Footprint& f : m_footprints) f.intensity = 0.0f;
+    m_intensities = std::vector<float>();
   }
 }
 
@@ -308,6 +311,7 @@ void CPing::ReadCombinedRecords(IArchive& archive) {
   archive.ReadInt32(n);
   const std::size_t count = CheckCount(archive, n, kCombinedMinimum, 7, kTag);
   m_footprints.assign(count, Footprint());
+  m_intensities = std::vector<float>();
   m_raw.List().assign(count, m_raw.Default());
   uint8_t q[32];
   for (std::size_t i = 0; i < count; ++i) {

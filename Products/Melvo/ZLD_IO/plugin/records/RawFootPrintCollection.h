@@ -34,8 +34,8 @@ class CRawFootPrintCollection : public ISerializable {
   void Load(IArchive& archive) override;
   static int GetVersion() { return 1; }
 
-  const RawFootprint& GetAt(std::size_t index) const { return index < m_list.size() ? m_list[index] : m_default; }
-  const RawFootprint& Default() const { return m_default; }
+  const RawFootprint& GetAt(std::size_t index) const { return index < m_list.size() ? m_list[index] : kDefault; }
+  const RawFootprint& Default() const { return kDefault; }
   std::size_t Size() const { return m_list.size(); }
   bool Empty() const { return m_list.empty(); }
   std::vector<RawFootprint>& List() { return m_list; }
@@ -55,7 +55,8 @@ class CRawFootPrintCollection : public ISerializable {
   static constexpr std::size_t kStoredSize = 17;
 
  private:
-  RawFootprint m_default;
+  // One for every collection: a survey holds a collection per ping.
+  static constexpr RawFootprint kDefault{};
   double m_time = 0.0;
   uint32_t m_pingID = 0;
   std::vector<RawFootprint> m_list;

@@ -21,7 +21,14 @@ uint16_t Quantise(float value, uint16_t scale) {
 
 }  // namespace
 
-uint16_t CTpuContainer::ScaleFor(const std::vector<float>& values) {
+bool operator==(const CTpuValues& a, const CTpuValues& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!(a[i] == b[i])) return false;
+  return true;
+}
+
+uint16_t CTpuContainer::ScaleFor(const CTpuValues& values) {
   double largest = 0.0;
   for (float v : values)
     if (v > largest) largest = v;
@@ -31,10 +38,46 @@ uint16_t CTpuContainer::ScaleFor(const std::vector<float>& values) {
   return 1000;
 }
 
+CTpuValues CTpuContainer::Horizontal() const {
+  if (IsStored()) return {m_stored.data(), m_stored.size() / 2, m_horizontalScale};
+  return {m_horizontal.data(), m_horizontal.size()};
+}
+
+CTpuValues CTpuContainer::Vertical() const {
+  if (IsStored()) return {m_stored.data() + m_stored.size() / 2, m_stored.size() / 2, m_verticalScale};
+  return {m_vertical.data(), m_vertical.size()};
+}
+
+void CTpuContainer::ToFloats() {
+  if (!IsStored()) return;
+  m_horizontal = Horizontal().ToVector();
+  m_vertical = Vertical().ToVector();
+  m_horizontalScale = m_verticalScale = 0;
+  m_stored = std::vector<uint16_t>();
+}
+
+std::vector<float>& CTpuContainer::MutableHorizontal() {
+  ToFloats();
+  return m_horizontal;
+}
+
+std::vector<float>& CTpuContainer::MutableVertical() {
+  ToFloats();
+  return m_vertical;
+}
+
+bool CTpuContainer::operator==(const CTpuContainer& other) const {
+  return Horizontal() == other.Horizontal() && Vertical() == other.Vertical();
+}
+
 void CTpuContainer::Save(IArchive& archive, int32_t) const {
-  const std::size_t n = m_horizontal.size();
-  const uint16_t hs = ScaleFor(m_horizontal);
-  const uint16_t vs = ScaleFor(m_vertical);
+  // Written from the values as floats, whichever form holds them, so that the bytes do not
+  // depend on whether the container was loaded or produced.
+  const CTpuValues horizontal = Horizontal();
+  const CTpuValues vertical = Vertical();
+  const std::size_t n = horizontal.size();
+  const uint16_t hs = ScaleFor(horizontal);
+  const uint16_t vs = ScaleFor(vertical);
   archive.WriteUInt8(1);
   archive.WriteUInt32(m_pingID);
   archive.WriteDouble(m_time);
@@ -45,8 +88,8 @@ void CTpuContainer::Save(IArchive& archive, int32_t) const {
   // with the no-value code, so that the body stays readable.
   uint8_t* p = Block::Scratch(n * 4);
   for (std::size_t i = 0; i < n; ++i) {
-    LE::Put<uint16_t>(p + 2 * i, Quantise(m_horizontal[i], hs));
-    LE::Put<uint16_t>(p + 2 * (n + i), i < m_vertical.size() ? Quantise(m_vertical[i], vs) : uint16_t{0xFFFF});
+    LE::Put<uint16_t>(p + 2 * i, Quantise(horizontal[i], hs));
+    LE::Put<uint16_t>(p + 2 * (n + i), i < vertical.size() ? Quantise(vertical[i], vs) : uint16_t{0xFFFF});
   }
   Block::Write(archive, p, n * 4);
 }
@@ -65,13 +108,12 @@ void CTpuContainer::Load(IArchive& archive) {
   if (hs == 0 || vs == 0) archive.Error(7, kTag);
   const std::size_t count = CheckCount(archive, n, 4, 7, kTag);
   const uint8_t* p = Block::Read(archive, count * 4);
-  const double hf = 1.0 / hs, vf = 1.0 / vs;
-  m_horizontal.resize(count);
-  m_vertical.resize(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    m_horizontal[i] = static_cast<float>(LE::Get<uint16_t>(p + 2 * i) * hf);
-    m_vertical[i] = static_cast<float>(LE::Get<uint16_t>(p + 2 * (count + i)) * vf);
-  }
+  m_horizontal = std::vector<float>();
+  m_vertical = std::vector<float>();
+  m_horizontalScale = hs;
+  m_verticalScale = vs;
+  m_stored.resize(2 * count);
+  for (std::size_t i = 0; i < 2 * count; ++i) m_stored[i] = LE::Get<uint16_t>(p + 2 * i);
 }
 
 void CTpuContainer::Reset() {
@@ -79,6 +121,8 @@ void CTpuContainer::Reset() {
   m_time = 0.0;
   m_horizontal.clear();
   m_vertical.clear();
+  m_horizontalScale = m_verticalScale = 0;
+  m_stored.clear();
 }
 
 }  // namespace Vyk::KVD2

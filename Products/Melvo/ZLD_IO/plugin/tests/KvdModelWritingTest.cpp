@@ -69,8 +69,8 @@ TEST(DetermineCoverage, CoveredSystemGetsItsHullAndExistingCoverageStays) {
 TEST(ComputeTPE, FillsEveryFootprintAndKeepsTheRest) {
   CKVD kvd;
   CPing with = SwathPing(0, 10, 2);
-  with.Tpu().Horizontal() = {1.0f, 2.0f, 3.0f};
-  with.Tpu().Vertical() = {4.0f, 5.0f, 6.0f};
+  with.Tpu().MutableHorizontal() = {1.0f, 2.0f, 3.0f};
+  with.Tpu().MutableVertical() = {4.0f, 5.0f, 6.0f};
   CPing without = SwathPing(10, 20, 0);
   CPing longer = SwathPing(20, 30, 3);
   AddSystem(kvd, 2, 1, {with, without, longer});

@@ -31,8 +31,8 @@ CPing OnePing(double y, bool withTpu) {
   p.AddFootprint(f);
   p.SetFootprintPosition(0, 101.0, y, -10.0, false);
   if (withTpu) {
-    p.Tpu().Horizontal() = {0.5f};
-    p.Tpu().Vertical() = {0.25f};
+    p.Tpu().MutableHorizontal() = {0.5f};
+    p.Tpu().MutableVertical() = {0.25f};
   }
   return p;
 }

@@ -51,8 +51,8 @@ void WriteFile(const std::string& path, const std::vector<sPingPlan>& plan, int 
   for (const sPingPlan& p : plan) {
     CPing ping = NumberedPing(p.id);
     if (p.tpu) {
-      ping.Tpu().Horizontal() = {0.5f};
-      ping.Tpu().Vertical() = {0.25f};
+      ping.Tpu().MutableHorizontal() = {0.5f};
+      ping.Tpu().MutableVertical() = {0.25f};
     }
     ping.RawFootprints().List().push_back(RawFootprint());
     ASSERT_TRUE(file.AppendPingRecord(system, 2, ping, KVDFile::kPingValidated));

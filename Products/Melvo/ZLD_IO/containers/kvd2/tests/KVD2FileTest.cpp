@@ -100,8 +100,8 @@ TEST(KVD2FileFormatTest, PacketTexts) {
   CTpuContainer tpu;
   tpu.SetTimeSeconds(3661.5);
   tpu.SetPingID(77);
-  tpu.Horizontal() = {0.25f, 0.5f};
-  tpu.Vertical() = {0.75f, 1.0f};
+  tpu.MutableHorizontal() = {0.25f, 0.5f};
+  tpu.MutableVertical() = {0.75f, 1.0f};
   EncodeToBytes(body, tpu, 0);
   EXPECT_EQ(format.DescribePacket(21, 1, body),
             "TPU Container\n\nTime: 01:01:01.500, Ping ID: 77, Beam Count: 2\n\nFP: 0 Horz.TPU: 0.2500, Vert.TPU: "
@@ -193,8 +193,8 @@ class KVD2WriterTest : public ::testing::Test {
     p.RawFootprints().List().push_back(RawFootprint());
     p.RawFootprints().SetPingID(id);
     if (withTpu) {
-      p.Tpu().Horizontal().push_back(0.25f);
-      p.Tpu().Vertical().push_back(0.5f);
+      p.Tpu().MutableHorizontal().push_back(0.25f);
+      p.Tpu().MutableVertical().push_back(0.5f);
       p.Tpu().SetPingID(id);
     }
     return p;

@@ -36,8 +36,8 @@ inline CPing SamplePing(uint32_t k, int beams, bool withTpu) {
   p.RawFootprints().SetPingID(p.GetPingID());
   p.RawFootprints().SetTimeSeconds(p.GetTimeSeconds());
   if (withTpu) {
-    p.Tpu().Horizontal().assign(static_cast<std::size_t>(beams), 0.1f + k * 0.001f);
-    p.Tpu().Vertical().assign(static_cast<std::size_t>(beams), 0.2f);
+    p.Tpu().MutableHorizontal().assign(static_cast<std::size_t>(beams), 0.1f + k * 0.001f);
+    p.Tpu().MutableVertical().assign(static_cast<std::size_t>(beams), 0.2f);
     p.Tpu().SetPingID(p.GetPingID());
     p.Tpu().SetTimeSeconds(p.GetTimeSeconds());
   }

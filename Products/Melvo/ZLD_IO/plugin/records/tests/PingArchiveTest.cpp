@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 
 #include "Ping.h"
@@ -13,8 +14,9 @@ using RecordTest::CBody;
 
 namespace {
 
-Footprint MakeFootprint(int16_t beam, int16_t x, int16_t y, int16_t z, uint32_t status, uint32_t statusEx,
-                        uint8_t quality, float intensity) {
+// Adds a footprint with its intensity.
+void AddFootprint(CPing& p, int16_t beam, int16_t x, int16_t y, int16_t z, uint32_t status, uint32_t statusEx,
+                 uint8_t quality, float intensity) {
   Footprint f;
   f.beamID = beam;
   f.x = x;
@@ -23,8 +25,8 @@ Footprint MakeFootprint(int16_t beam, int16_t x, int16_t y, int16_t z, uint32_t 
   f.status = status;
   f.statusEx = statusEx;
   f.quality = quality;
-  f.intensity = intensity;
-  return f;
+  p.AddFootprint(f);
+  p.SetIntensity(p.GetFootprintCount() - 1, intensity);
 }
 
 // A ping with a distinct value in every stored field.
@@ -46,8 +48,8 @@ CPing MakePing() {
   p.GetTpuInput().Set(150000, 10, 20, -5, 6, 31415);
   p.GetTpuInput().bytes[14] = 0xAB;
   p.GetTpuInput().bytes[15] = 0xCD;
-  p.AddFootprint(MakeFootprint(3, 100, -200, 3000, 0x40000, 0xDEADBEEF, 0, 10.0f));
-  p.AddFootprint(MakeFootprint(4, -1, 0, 1, 0x40000 | kModeDecimetres, 0, 5, 20.0f));
+  AddFootprint(p, 3, 100, -200, 3000, 0x40000, 0xDEADBEEF, 0, 10.0f);
+  AddFootprint(p, 4, -1, 0, 1, 0x40000 | kModeDecimetres, 0, 5, 20.0f);
   RawFootprint r;
   r.x = 10;
   r.y = 20;
@@ -106,8 +108,8 @@ TEST(PingArchive, WritesVersion7ByteForByte) {
   ASSERT_EQ(back.GetFootprintCount(), 2u);
   EXPECT_EQ(back.GetFootprint(0).statusEx, 0xDEADBEEFu);
   EXPECT_EQ(back.GetFootprint(1).quality, 5);
-  EXPECT_EQ(back.GetFootprint(0).intensity, 10.0f);
-  EXPECT_NEAR(back.GetFootprint(1).intensity, 20.0f, 1e-4);
+  EXPECT_EQ(back.GetIntensity(0), 10.0f);
+  EXPECT_NEAR(back.GetIntensity(1), 20.0f, 1e-4);
   EXPECT_EQ(back.RawFootprints().GetTimeSeconds(), 5000.25);
   EXPECT_EQ(back.RawFootprints().GetPingID(), 77u);
   EXPECT_EQ(back.Tpu().GetPingID(), 77u);
@@ -139,22 +141,22 @@ TEST(PingArchive, PingWithoutFootprintsWritesTheIntensityBlockFromTheStartValues
 
 TEST(PingArchive, IntensityBlockForZeroAndEqualIntensities) {
   CPing zero;
-  zero.AddFootprint(MakeFootprint(1, 0, 0, 0, 0, 0, 0, 0.0f));
-  zero.AddFootprint(MakeFootprint(2, 0, 0, 0, 0, 0, 0, 0.0f));
+  AddFootprint(zero, 1, 0, 0, 0, 0, 0, 0, 0.0f);
+  AddFootprint(zero, 2, 0, 0, 0, 0, 0, 0, 0.0f);
   const Bytes z = RecordTest::SaveBytes(zero);
   EXPECT_EQ(Bytes(z.end() - 2, z.end()), (Bytes{0, 0}));  // no qualities, no intensities
 
   CPing equal;
-  equal.AddFootprint(MakeFootprint(1, 0, 0, 0, 0, 0, 0, 7.3f));
-  equal.AddFootprint(MakeFootprint(2, 0, 0, 0, 0, 0, 0, 7.3f));
+  AddFootprint(equal, 1, 0, 0, 0, 0, 0, 0, 7.3f);
+  AddFootprint(equal, 2, 0, 0, 0, 0, 0, 0, 7.3f);
   const Bytes e = RecordTest::SaveBytes(equal);
   CBody tail;
   tail.U8(0).U8(1).F32(7.3f).F32(0.0f).U16(0).U16(0);
   EXPECT_EQ(Bytes(e.end() - 14, e.end()), tail.bytes());
   CPing back;
   RecordTest::LoadBytes(back, e);
-  EXPECT_EQ(back.GetFootprint(0).intensity, 7.3f);
-  EXPECT_EQ(back.GetFootprint(1).intensity, 7.3f);
+  EXPECT_EQ(back.GetIntensity(0), 7.3f);
+  EXPECT_EQ(back.GetIntensity(1), 7.3f);
 }
 
 TEST(PingArchive, WritesVersion5WithCombinedRecords) {
@@ -316,8 +318,8 @@ TEST(TpuContainer, WritesScaledValuesAndClampsWhatDoesNotFit) {
   CTpuContainer t;
   t.SetPingID(3);
   t.SetTimeSeconds(2.5);
-  t.Horizontal() = {0.5f, 1.25f};
-  t.Vertical() = {100.0f, -999.0f};  // -999: no value
+  t.MutableHorizontal() = {0.5f, 1.25f};
+  t.MutableVertical() = {100.0f, -999.0f};  // -999: no value
   CBody b;
   b.U8(1).U32(3).F64(2.5).I32(2).U16(1000).U16(100).U16(500).U16(1250).U16(10000).U16(65535);
   EXPECT_EQ(RecordTest::SaveBytes(t), b.bytes());
@@ -330,6 +332,61 @@ TEST(TpuContainer, WritesScaledValuesAndClampsWhatDoesNotFit) {
   RecordTest::ExpectEveryTruncationRefused<CTpuContainer>(b);
 }
 
+// A loaded container keeps the stored values: each reads as the stored value times 1 / scale
+// rounded once to float, keeps that value when a producer takes the lists as floats, compares
+// equal to a container produced with the same floats and writes the same bytes as that one.
+TEST(TpuContainer, LoadedValuesReadAsTheFloatsOfTheStoredValues) {
+  struct sCase {
+    const char* name;
+    uint16_t horizontalScale, verticalScale;
+    std::vector<uint16_t> horizontal, vertical;
+  };
+  const sCase cases[] = {
+      {"millimetres", 1000, 1000, {0, 1, 170, 65534}, {250, 333, 999, 1001}},
+      {"no value and mixed scales", 10, 100, {65535, 7, 12345, 3}, {65535, 65535, 1, 2}},
+      {"whole metres", 1, 1, {6554, 65535, 0, 42}, {1, 2, 3, 4}},
+      {"empty", 1000, 1000, {}, {}},
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CBody b;
+    b.U8(1).U32(9).F64(1.5).I32(static_cast<int32_t>(c.horizontal.size())).U16(c.horizontalScale).U16(c.verticalScale);
+    for (uint16_t v : c.horizontal) b.U16(v);
+    for (uint16_t v : c.vertical) b.U16(v);
+    CTpuContainer loaded;
+    ASSERT_EQ(RecordTest::LoadBytes(loaded, b), 0u);
+    ASSERT_EQ(loaded.Horizontal().size(), c.horizontal.size());
+    ASSERT_EQ(loaded.Vertical().size(), c.vertical.size());
+    std::vector<float> horizontal, vertical;
+    for (std::size_t i = 0; i < c.horizontal.size(); ++i) {
+      horizontal.push_back(static_cast<float>(c.horizontal[i] * (1.0 / c.horizontalScale)));
+      vertical.push_back(static_cast<float>(c.vertical[i] * (1.0 / c.verticalScale)));
+      EXPECT_EQ(std::bit_cast<uint32_t>(loaded.Horizontal()[i]), std::bit_cast<uint32_t>(horizontal[i])) << i;
+      EXPECT_EQ(std::bit_cast<uint32_t>(loaded.Vertical()[i]), std::bit_cast<uint32_t>(vertical[i])) << i;
+    }
+    EXPECT_EQ(loaded.Horizontal().ToVector(), horizontal);
+    // Iterators carry their view: taken from two temporary views, they still read the values.
+    EXPECT_EQ(std::vector<float>(loaded.Vertical().begin(), loaded.Vertical().end()), vertical);
+
+    CTpuContainer produced;
+    produced.SetPingID(9);
+    produced.SetTimeSeconds(1.5);
+    produced.MutableHorizontal() = horizontal;
+    produced.MutableVertical() = vertical;
+    EXPECT_TRUE(loaded == produced);
+    EXPECT_EQ(RecordTest::SaveBytes(loaded), RecordTest::SaveBytes(produced));
+
+    CTpuContainer changed = loaded;
+    EXPECT_EQ(changed.MutableHorizontal(), horizontal);
+    EXPECT_EQ(changed.Vertical(), vertical);
+    if (!horizontal.empty()) {
+      changed.MutableVertical()[0] += 1.0f;
+      EXPECT_FALSE(changed == loaded);
+      EXPECT_EQ(loaded.Vertical()[0], vertical[0]);  // the copy's stored values stay its own
+    }
+  }
+}
+
 TEST(TpuContainer, ScaleFollowsTheLargestValue) {
   const std::pair<std::vector<float>, uint16_t> cases[] = {
       {{6553.5f}, 10}, {{6553.6f}, 1}, {{1.0f, 700.0f}, 10}, {{65.0f}, 1000}, {{66.0f}, 100},
@@ -337,8 +394,8 @@ TEST(TpuContainer, ScaleFollowsTheLargestValue) {
   for (const auto& [values, scale] : cases) EXPECT_EQ(CTpuContainer::ScaleFor(values), scale);
 
   CTpuContainer big;
-  big.Horizontal() = {70000.0f, 6553.6f};
-  big.Vertical() = {1.0f, 2.0f};
+  big.MutableHorizontal() = {70000.0f, 6553.6f};
+  big.MutableVertical() = {1.0f, 2.0f};
   const Bytes b = RecordTest::SaveBytes(big);
   CBody tail;
   tail.U16(1).U16(1000).U16(65535).U16(6553).U16(1000).U16(2000);

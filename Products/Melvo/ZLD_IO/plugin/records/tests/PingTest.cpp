@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace Vyk::KVD2;
 
 namespace {
@@ -272,6 +274,51 @@ TEST(Ping, MergeReplacesKnownBeamsAndAppendsNewOnes) {
   mine.MergeFootprints(nullptr, true);
 }
 
+// Intensities are kept beside the footprints: each must stay with its footprint through
+// removal, merging, interpolation, copies and comparison, and read 0 where none was set.
+TEST(Ping, IntensitiesStayWithTheirFootprints) {
+  CPing p = PingWithBeams({1, 2, 3, 4});
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(p.GetIntensity(i), 0.0f);
+  const CPing none = p;
+  p.SetIntensity(1, 0.0f);  // 0 where all are 0: nothing changes
+  EXPECT_TRUE(p == none);
+  p.SetIntensity(2, -0.0f);  // a negative zero is a value of its own
+  EXPECT_TRUE(std::signbit(p.GetIntensity(2)));
+  EXPECT_TRUE(p.SetFootprintIntensity(4, 40.0f));
+  EXPECT_TRUE(p.SetFootprintIntensity(2, 20.0f));
+  EXPECT_FALSE(p.SetFootprintIntensity(9, 1.0f));
+  p.SetIntensity(4, 99.0f);  // beyond the footprints: ignored
+  EXPECT_EQ(p.GetIntensity(4), 0.0f);
+  EXPECT_FALSE(p == none);
+  CPing other = p;
+  EXPECT_TRUE(other == p);
+  other.SetIntensity(0, 1.0f);
+  EXPECT_FALSE(other == p);
+
+  EXPECT_TRUE(p.RemoveFootprintByBeam(1));  // the later intensities move down with their footprints
+  EXPECT_EQ(p.GetFootprintIntensity(2), 20.0f);
+  EXPECT_EQ(p.GetFootprintIntensity(3), 0.0f);
+  EXPECT_EQ(p.GetFootprintIntensity(4), 40.0f);
+  EXPECT_TRUE(p.RemoveFootprintByBeam(4));
+  p.AddFootprint(Beam(8));  // takes no intensity left from the removed footprint
+  p.RawFootprints().List().push_back(RawFootprint());
+  EXPECT_EQ(p.GetFootprintIntensity(8), 0.0f);
+
+  CPing merged = PingWithBeams({2, 7});
+  merged.SetFootprintIntensity(7, 70.0f);
+  p.MergeFootprints(&merged, false);  // beam 2 replaced, beam 7 appended, with their intensities
+  EXPECT_EQ(p.GetFootprintIntensity(2), 0.0f);
+  EXPECT_EQ(p.GetFootprintIntensity(7), 70.0f);
+  EXPECT_EQ(p.GetFootprintIntensity(8), 0.0f);
+
+  CPing between;
+  between.Interpolate(p, p, 0.0, 1.0, 0.5);  // interpolated footprints carry no intensity
+  for (std::size_t i = 0; i < between.GetFootprintCount(); ++i) EXPECT_EQ(between.GetIntensity(i), 0.0f) << i;
+  p.Reset();
+  p.AddFootprint(Beam(7));
+  EXPECT_EQ(p.GetIntensity(0), 0.0f);
+}
+
 TEST(Ping, InterpolationKeepsBeamsWithEqualStatus) {
   CPing a = PingWithBeams({1, 2, 3});
   CPing b = PingWithBeams({1, 2, 4});
@@ -314,7 +361,7 @@ TEST(Ping, EqualityAndReset) {
   b.MutableFootprints()[1].quality = 1;
   EXPECT_NE(a, b);
   b = a;
-  b.Tpu().Horizontal() = {1.0f};  // TPU values are not compared
+  b.Tpu().MutableHorizontal() = {1.0f};  // TPU values are not compared
   EXPECT_EQ(a, b);
   CKVDNodeData node;
   b.LinkNodeData(&node);
