@@ -49,6 +49,21 @@ class GridPanes : public Vyk::Test::CSessionFixture {
       ASSERT_TRUE(model.AddSounding(1000.0 + (i % 20) * 10, 2000.0 + (i / 20) * 10, -5.0, i == 210 ? 0x0A00 : 0));
     ASSERT_TRUE(model.Close());
   }
+
+  // Shows the area around the spot sounding at (1100, 2100) in the zoom view and waits until the
+  // spot stands in the middle of the view at its final size (a slow start may still be laying
+  // the window out); (x, y) is where it stands.
+  static bool CentreOnSpot(CMainFrame& frame, Views::CZoomGridView& zoom, int& x, int& y) {
+    const CHintSelectionCoordinates area(2050, 1050, 2150, 1150);
+    return Vyk::Test::WaitFor(
+        [&] {
+          frame.Document()->SendHintObject(kHintOverviewSelection, area);
+          zoom.Picture().WorldToClient(1100, 2100, x, y);
+          const wxSize size = zoom.GetClientSize();
+          return std::abs(x - size.x / 2) <= 2 && std::abs(y - size.y / 2) <= 2;
+        },
+        5000);
+  }
 };
 
 TEST_F(GridPanes, ViewsInTheirPanesFollowTheSurveyAndEnableTheirCommands) {
@@ -111,19 +126,8 @@ TEST_F(GridPanes, SpotSoundingEditedThroughItsDialogAndUndone) {
   CSpotSoundingCache& spots = CSpotSoundingCache::Instance();
   if (spots.Records().empty()) spots.Add(1100, 2100, -5.0, 0x0A00);
   ASSERT_EQ(spots.Records().size(), 1u);
-  // The spot in the middle of the zoom view, once the view has its final size (a slow start may
-  // still be laying the window out).
-  const CHintSelectionCoordinates area(2050, 1050, 2150, 1150);
   int x = 0, y = 0;
-  const bool shown = Vyk::Test::WaitFor(
-      [&] {
-        frame->Document()->SendHintObject(kHintOverviewSelection, area);
-        zoom->Picture().WorldToClient(1100, 2100, x, y);
-        const wxSize size = zoom->GetClientSize();
-        return std::abs(x - size.x / 2) <= 2 && std::abs(y - size.y / 2) <= 2;
-      },
-      5000);
-  ASSERT_TRUE(shown) << x << ", " << y;
+  ASSERT_TRUE(CentreOnSpot(*frame, *zoom, x, y)) << x << ", " << y;
 
   frame->RunCommand(Views::ZoomGridCommand::kEditSpot);
   ASSERT_EQ(zoom->Controller().MouseMode(), Views::kModeEditSpot);
@@ -192,15 +196,8 @@ TEST_F(GridPanes, AnnotationsAddedEditedAndDeletedOnTheGrid) {
   ASSERT_NE(frame, nullptr);
   auto* zoom = dynamic_cast<Views::CZoomGridView*>(frame->PaneFrame(1)->View());
   ASSERT_NE(zoom, nullptr);
-  const CHintSelectionCoordinates area(2050, 1050, 2150, 1150);
   int x = 0, y = 0;
-  ASSERT_TRUE(Vyk::Test::WaitFor(
-      [&] {
-        frame->Document()->SendHintObject(kHintOverviewSelection, area);
-        zoom->Picture().WorldToClient(1100, 2100, x, y);
-        return std::abs(x - zoom->GetClientSize().x / 2) <= 2 && std::abs(y - zoom->GetClientSize().y / 2) <= 2;
-      },
-      5000));
+  ASSERT_TRUE(CentreOnSpot(*frame, *zoom, x, y));
   const auto click = [zoom](int px, int py) {
     wxMouseEvent down(wxEVT_LEFT_DOWN);
     down.SetPosition(wxPoint(px, py));
@@ -366,15 +363,8 @@ TEST_F(GridPanes, ProfileLineFromTheLinesListIsDrawnInTheZoomView) {
   CMelvoOptions::GetInstance().ZoomGridScrollLineColor = 0x00FF00FF;  // 0x00BBGGRR: magenta
   auto* zoom = dynamic_cast<Views::CZoomGridView*>(frame->PaneFrame(1)->View());
   ASSERT_NE(zoom, nullptr);
-  const CHintSelectionCoordinates area(2050, 1050, 2150, 1150);
   int x = 0, y = 0;
-  ASSERT_TRUE(Vyk::Test::WaitFor(
-      [&] {
-        frame->Document()->SendHintObject(kHintOverviewSelection, area);
-        zoom->Picture().WorldToClient(1100, 2100, x, y);
-        return std::abs(x - zoom->GetClientSize().x / 2) <= 2 && std::abs(y - zoom->GetClientSize().y / 2) <= 2;
-      },
-      5000));
+  ASSERT_TRUE(CentreOnSpot(*frame, *zoom, x, y));
   int left = 0, right = 0, row = 0;
   zoom->Picture().WorldToClient(1070, 2100, left, row);
   zoom->Picture().WorldToClient(1130, 2100, right, row);
