@@ -3,7 +3,9 @@
 // a window, a script of such steps run from a timer so that it goes on while the code under
 // test blocks in an event loop of its own, and waits that run the toolkit's events meanwhile.
 
+#include <wx/fontdlg.h>
 #include <wx/frame.h>
+#include <wx/testing.h>
 #include <wx/toplevel.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -11,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Vyk::Test {
@@ -74,6 +77,21 @@ class CGuiScript {
   std::string m_stuckAt;
   wxTimer m_timer;
   wxUIActionSimulator m_simulator;
+};
+
+// Answers the font dialog with the font given and OK, as the user would (inside wxTEST_DIALOG).
+class CChooseFont : public wxExpectModalBase<wxFontDialog> {
+ public:
+  explicit CChooseFont(wxFont font) : m_font(std::move(font)) {}
+
+ protected:
+  int OnInvoked(wxFontDialog* dialog) const override {
+    dialog->GetFontData().SetChosenFont(m_font);
+    return wxID_OK;
+  }
+
+ private:
+  wxFont m_font;
 };
 
 }  // namespace Vyk::Test

@@ -109,29 +109,13 @@ TEST_F(TabbedHost, DeletingPages) {
   EXPECT_EQ(host->GetVoid(), &user);
 }
 
-namespace {
-class CExpectFont : public wxExpectModalBase<wxFontDialog> {
- public:
-  explicit CExpectFont(wxFont font) : m_font(std::move(font)) {}
-
- protected:
-  int OnInvoked(wxFontDialog* dialog) const override {
-    dialog->GetFontData().SetChosenFont(m_font);
-    return wxID_OK;
-  }
-
- private:
-  wxFont m_font;
-};
-}  // namespace
-
 // The font request of a screen font answered by the toolkit's dialog.
 TEST(FontDialog, AnswersTheFontRequest) {
   wxFrame frame(nullptr, wxID_ANY, "fonts");
   Vyk::Ui::sFontRequest request{"DejaVu Sans", -12, 400, false, false, false};
   const wxFont chosen(wxFontInfo(wxSize(0, 20)).FaceName("Liberation Serif").Bold().Italic());
   bool ok = false;
-  wxTEST_DIALOG(ok = ChooseFontWithDialog(&frame, request), CExpectFont(chosen));
+  wxTEST_DIALOG(ok = ChooseFontWithDialog(&frame, request), Vyk::Test::CChooseFont(chosen));
   ASSERT_TRUE(ok);
   EXPECT_EQ(request.face, "Liberation Serif");
   EXPECT_EQ(request.weight, 700);

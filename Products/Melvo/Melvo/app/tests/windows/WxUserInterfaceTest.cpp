@@ -34,21 +34,6 @@ TEST(WxUserInterface, AWorkerGetsTheDefaultAnswerAndTheMessageShowsLater) {
   wxTEST_DIALOG(Vyk::Test::Settle(200), wxExpectModal<wxMessageDialog>(wxID_OK).Describe("the worker's message"));
 }
 
-// Answers the font dialog with a chosen font and OK, as the user would.
-class CChooseFont : public wxExpectModalBase<wxFontDialog> {
- public:
-  explicit CChooseFont(wxFont font) : m_font(std::move(font)) {}
-
- protected:
-  int OnInvoked(wxFontDialog* dialog) const override {
-    dialog->GetFontData().SetChosenFont(m_font);
-    return wxID_OK;
-  }
-
- private:
-  wxFont m_font;
-};
-
 TEST(WxUserInterface, FontRequestsShowTheFontDialog) {
   wxFrame frame(nullptr, wxID_ANY, "fonts");
   CWxUserInterface sink;
@@ -59,7 +44,7 @@ TEST(WxUserInterface, FontRequestsShowTheFontDialog) {
   Ui::sFontRequest request = start;
   bool ok = false;
   const wxFont chosen(wxFontInfo(wxSize(0, 20)).FaceName("DejaVu Serif").Bold());
-  wxTEST_DIALOG(ok = Ui::ChooseFont(request), CChooseFont(chosen));
+  wxTEST_DIALOG(ok = Ui::ChooseFont(request), Vyk::Test::CChooseFont(chosen));
   ASSERT_TRUE(ok);
   EXPECT_EQ(request.face, "DejaVu Serif");
   EXPECT_EQ(request.height, -chosen.GetPixelSize().y);
