@@ -1,5 +1,7 @@
 #include "ImportedFiles.h"
 
+#include "LineSelection.h"
+
 namespace Vyk {
 
 std::set<int32_t> LineFilesOfPoints(const sMelvoPoint* points, int32_t count,
@@ -25,6 +27,23 @@ std::vector<int32_t> ListedLineFiles(int areaIndex, int32_t fileCount, const std
   for (int32_t file = 0; file < fileCount; ++file)
     if (!onlyPresent || present->count(file)) listed.push_back(file);
   return listed;
+}
+
+void SelectMarkedLineFiles(CLineSelection& selection, int32_t fileCount, const FileMarks& shown,
+                           const FileMarks& kept) {
+  FileMarks lines;
+  bool every = true;
+  for (int32_t file = 0; file < fileCount; ++file) {
+    const auto listed = shown.find(file);
+    const auto known = kept.find(file);
+    const bool enabled = listed != shown.end() ? listed->second : known == kept.end() || known->second;
+    lines.emplace_hint(lines.end(), file, enabled);
+    every = every && enabled;
+  }
+  if (every)
+    selection.SetAllLines(true);
+  else
+    selection.SetLines(std::move(lines));
 }
 
 }  // namespace Vyk

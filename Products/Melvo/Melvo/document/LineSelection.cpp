@@ -5,18 +5,30 @@
 #include "ZLD.h"
 
 void CLineSelection::Reset() {
-  m_allLines = true;
+  std::lock_guard<std::mutex> guard(m_lock);
   m_allAnswer = true;
+  m_allLines = true;
   m_lines.clear();
-  std::lock_guard<std::mutex> guard(m_mapLock);
   m_mapsBuilt = false;
   m_pingTransducer.clear();
   m_transducerLine.clear();
 }
 
 void CLineSelection::SetLineEnabled(int32_t lineFile, bool enabled) {
-  m_allLines = false;
+  std::lock_guard<std::mutex> guard(m_lock);
   m_lines[lineFile] = enabled;
+  m_allLines = false;
+}
+
+void CLineSelection::SetLines(std::map<int32_t, bool> lines) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_lines = std::move(lines);
+  m_allLines = false;
+}
+
+std::map<int32_t, bool> CLineSelection::Lines() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_lines;
 }
 
 void CLineSelection::BuildMaps(VYK::ZLD2::CZLD& model) {
@@ -46,8 +58,16 @@ void CLineSelection::BuildMaps(VYK::ZLD2::CZLD& model) {
 }
 
 int32_t CLineSelection::LineFileOfPing(VYK::ZLD2::CZLD& model, int32_t ping) {
-  std::lock_guard<std::mutex> guard(m_mapLock);
-  if (!m_mapsBuilt) BuildMaps(model);
+  std::lock_guard<std::mutex> guard(m_lock);
+  return LineFileOfPingLocked(model, ping);
+}
+
+int32_t CLineSelection::LineFileOfPingLocked(VYK::ZLD2::CZLD& model, int32_t ping) {
+  // Records are only appended: a ping past the maps that the model holds came with an import
+  // after the maps were read (its transducer, system and line file with it).
+  if (!m_mapsBuilt || (ping >= 0 && static_cast<std::size_t>(ping) >= m_pingTransducer.size() &&
+                       ping < model.GetPingCount()))
+    BuildMaps(model);
   if (ping < 0 || static_cast<std::size_t>(ping) >= m_pingTransducer.size()) return -1;
   const int32_t transducer = m_pingTransducer[static_cast<std::size_t>(ping)];
   if (transducer < 0 || static_cast<std::size_t>(transducer) >= m_transducerLine.size()) return -1;
@@ -56,6 +76,9 @@ int32_t CLineSelection::LineFileOfPing(VYK::ZLD2::CZLD& model, int32_t ping) {
 
 bool CLineSelection::IsPingEnabled(VYK::ZLD2::CZLD& model, int32_t ping) {
   if (m_allLines) return m_allAnswer;
-  const auto it = m_lines.find(LineFileOfPing(model, ping));
+  std::lock_guard<std::mutex> guard(m_lock);
+  // The selection may have gone back to every line meanwhile.
+  if (m_allLines) return m_allAnswer;
+  const auto it = m_lines.find(LineFileOfPingLocked(model, ping));
   return it != m_lines.end() && it->second;
 }

@@ -307,9 +307,10 @@ wxControl* CMainFrame::MakeControl(int toolbarId, int commandId, CMelvoToolBar& 
     }
     if (commandId == kCmdImportedFiles) {
       if (m_importedFiles) {
-        for (const auto& [name, mark] : FileChecks()) m_savedFileChecks[name] = mark;
+        for (const auto& [file, mark] : FileChecks()) m_savedFileChecks[file] = mark;
         m_savedFileSelection = m_importedFiles->GetCurSel();
       }
+      m_listedFiles.clear();
       m_importedFiles = new CCheckComboBox(&bar, kCmdImportedFiles, wxDefaultPosition, wxSize(300, -1));
       m_importedFiles->SetFont(font);
       m_importedFiles->Bind(wxEVT_COMBOBOX, &CMainFrame::OnImportedFileChosen, this);
@@ -527,20 +528,41 @@ void CMainFrame::UpdatePaneLayout() {
   m_aui->Update();
 }
 
-std::map<std::string, bool> CMainFrame::FileChecks() const {
-  std::map<std::string, bool> checks;
+std::map<int32_t, bool> CMainFrame::FileChecks() const {
+  std::map<int32_t, bool> checks;
   for (int i = 2; i < m_importedFiles->GetCount(); ++i)
-    if (m_importedFiles->IsCheckable(i)) checks[m_importedFiles->Items().Text(i)] = m_importedFiles->GetCheck(i);
+    if (m_importedFiles->IsCheckable(i) && static_cast<std::size_t>(i - 2) < m_listedFiles.size())
+      checks[m_listedFiles[static_cast<std::size_t>(i - 2)]] = m_importedFiles->GetCheck(i);
   return checks;
+}
+
+void CMainFrame::MarkEveryFile(bool mark) {
+  for (int i = 2; i < m_importedFiles->GetCount(); ++i)
+    if (m_importedFiles->IsCheckable(i)) m_importedFiles->SetCheck(i, mark);
+  CMelvoDocument* doc = Document();
+  if (!doc || !doc->Doc().IsModelOpen()) return;
+  const std::set<int32_t> listed(m_listedFiles.begin(), m_listedFiles.end());
+  for (int32_t file = 0; file < doc->Doc().Model().GetLineFileCount(); ++file)
+    if (!listed.count(file)) m_savedFileChecks[file] = mark;
+}
+
+void CMainFrame::ApplyFileMarks() {
+  // Without a survey the document has reset its selection (close, new).
+  CMelvoDocument* doc = Document();
+  if (!doc || !doc->Doc().IsModelOpen() || doc->Doc().GetSurveyPath() != m_marksSurvey) return;
+  SelectMarkedLineFiles(doc->Doc().LineSelection(), doc->Doc().Model().GetLineFileCount(), FileChecks(),
+                        m_savedFileChecks);
 }
 
 void CMainFrame::RefreshImportedFiles(bool everyFile) {
   if (!m_importedFiles) return;
   CMelvoDocument* doc = Document();
+  std::vector<int32_t> files;
   std::vector<std::string> names;
   // Each file in the colour the views colour its soundings with (the document's one assignment).
   std::vector<Canvas::COLORREF> colours;
-  if (doc && doc->Doc().IsModelOpen()) {
+  const bool open = doc && doc->Doc().IsModelOpen();
+  if (open) {
     VYK::ZLD2::CZLD& model = doc->Doc().Model();
     // With the slice box or the 3-D view's area only the files of the loaded soundings.
     const int area = m_areaSelector ? m_areaSelector->GetSelection() : m_savedArea;
@@ -558,26 +580,35 @@ void CMainFrame::RefreshImportedFiles(bool everyFile) {
     for (const int32_t i : ListedLineFiles(area, model.GetLineFileCount(), present)) {
       std::string name, original, project, user, vessel;
       if (!model.GetLineFile(i, name, original, project, user, vessel)) continue;
+      files.push_back(i);
       names.push_back(name);
       colours.push_back(doc->LineFilePalette().ColourOf(i));
     }
   }
   // Check marks of files already listed are kept, also of files the last refill left out (the
   // saved marks hold those). A selector just made again for a rebuilt toolbar takes the marks its
-  // predecessor had.
-  std::map<std::string, bool> known = m_savedFileChecks;
-  for (const auto& [name, mark] : FileChecks()) known[name] = mark;
+  // predecessor had. Marks are kept by line-file index, within one survey: another survey starts
+  // without marks.
+  const std::string survey = open ? doc->Doc().GetSurveyPath() : std::string();
+  std::map<int32_t, bool> known;
+  if (survey == m_marksSurvey) {
+    known = m_savedFileChecks;
+    for (const auto& [file, mark] : FileChecks()) known[file] = mark;
+  }
+  m_marksSurvey = survey;
   // "No data available" alone is no choice of "All".
   const int count = m_importedFiles->GetCount();
   const int current = count > 2 ? m_importedFiles->GetCurSel() : count > 0 ? -1 : m_savedFileSelection;
   m_savedFileChecks = known;
-  for (const std::string& name : names) m_savedFileChecks.erase(name);
+  for (const int32_t file : files) m_savedFileChecks.erase(file);
   m_savedFileSelection = -1;
+  m_listedFiles = files;
   m_importedFiles->ResetContent();
   m_importedFiles->SetColors(colours);
   if (names.empty()) {
     m_importedFiles->AddString(GetAppString(kStrNoDataAvailable));
     m_importedFiles->SetCurSel(0);
+    ApplyFileMarks();
     return;
   }
   m_importedFiles->AddString("All");
@@ -586,15 +617,15 @@ void CMainFrame::RefreshImportedFiles(bool everyFile) {
     const int index = m_importedFiles->AddString(names[i]);
     m_importedFiles->SetCheckable(index, true);
     m_importedFiles->SetItemColor(index, static_cast<int>(i));
-    const auto it = known.find(names[i]);
+    const auto it = known.find(files[i]);
     m_importedFiles->SetCheck(index, it == known.end() ? true : it->second);
   }
-  if (current == 0 || current == 1)
-    for (int i = 2; i < m_importedFiles->GetCount(); ++i) m_importedFiles->SetCheck(i, current == 0);
+  if (current == 0 || current == 1) MarkEveryFile(current == 0);
   // After files were ticked one by one no item is current: a later refill must not take "All".
   // (A selector made again for a rebuilt toolbar had files when marks were kept.)
   const bool ticked = current < 0 && (count > 2 || (count == 0 && !known.empty()));
   m_importedFiles->SetCurSel(current >= 0 && current < m_importedFiles->GetCount() ? current : ticked ? -1 : 0);
+  ApplyFileMarks();
 }
 
 void CMainFrame::OnSurveyOpened(int64_t word) {
@@ -912,10 +943,10 @@ void CMainFrame::OnAreaSelected(wxCommandEvent&) {
 }
 
 void CMainFrame::OnImportedFileChosen(wxCommandEvent&) {
+  // A file ticked or unticked, or "All" or "None" chosen ("No data available" alone is neither).
   const int chosen = m_importedFiles->GetCurSel();
-  if (chosen != 0 && chosen != 1) return;
-  for (int i = 2; i < m_importedFiles->GetCount(); ++i)
-    if (m_importedFiles->IsCheckable(i)) m_importedFiles->SetCheck(i, chosen == 0);
+  if ((chosen == 0 || chosen == 1) && !m_listedFiles.empty()) MarkEveryFile(chosen == 0);
+  ApplyFileMarks();
 }
 
 void CMainFrame::RunGeodeticSettings() {

@@ -122,8 +122,12 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   void OnAreaSelected(wxCommandEvent& event);
   void OnImportedFileChosen(wxCommandEvent& event);
   void OnSurveyOpened(int64_t word);
-  // The check marks of the imported-files selector's files, by name.
-  std::map<std::string, bool> FileChecks() const;
+  // The check marks of the imported-files selector's files, by line-file index.
+  std::map<int32_t, bool> FileChecks() const;
+  // "All" or "None": every file of the survey takes the mark, also the files not listed now.
+  void MarkEveryFile(bool mark);
+  // The marks into the document's line selection, which the cleaning readers consult.
+  void ApplyFileMarks();
   void CalculateSurroundingPolygon();
   // Command 33330: the profile along the scroll line, shown in the profile dialog.
   void ShowHeightProfile();
@@ -161,7 +165,12 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   // The selectors' items and choices, kept while their toolbar is rebuilt.
   std::vector<std::string> m_savedAreaItems, m_savedProfileItems;
   int m_savedArea = 0, m_savedProfile = -1;
-  std::map<std::string, bool> m_savedFileChecks;
+  // The imported-files selector's marks by line-file index: the marks of the files it does not
+  // list now (all of them while its toolbar is rebuilt), the line file of each file item (item
+  // 2 + i), and the survey the marks belong to.
+  std::map<int32_t, bool> m_savedFileChecks;
+  std::vector<int32_t> m_listedFiles;
+  std::string m_marksSurvey;
   int m_savedFileSelection = -1;
   CPaneLayout m_layout;
   CMelvoStatusbar* m_statusBar = nullptr;

@@ -300,6 +300,39 @@ TEST(LineSelection, PingsMapThroughTransducersToLineFiles) {
   EXPECT_TRUE(selection.IsPingEnabled(model, 0));
 }
 
+// The frame replaces the listed lines as the user ticks files, and an import appends pings after
+// the maps were read: the maps stay, and a ping past them that the model holds is read.
+TEST(LineSelection, ListsReplacedAndPingsOfAnImportMapped) {
+  Vyk::Test::CTempFolder folder;
+  VYK::ZLD2::CZLD model;
+  ASSERT_TRUE(model.Create(folder.File("lines.zld")));
+  const auto addFile = [&](const char* name) {
+    const int file = model.AddLineFile(name, "", "", "", "");
+    const int system = model.AddSystem(file, file, 0, 0.0, name);
+    const int transducer = model.AddTransducer(system, 0, 10, 0, 0, 0);
+    return model.AddPing(system, transducer, 0, 0, 0.0, 0.0, 0, 0);
+  };
+  ASSERT_EQ(addFile("l0"), 0);
+  CLineSelection selection;
+  selection.SetLines({{0, true}, {1, true}, {5, false}});
+  EXPECT_TRUE(selection.IsPingEnabled(model, 0));
+  EXPECT_FALSE(selection.IsPingEnabled(model, 1)) << "no such ping yet";
+  ASSERT_TRUE(selection.HasMaps());
+
+  ASSERT_EQ(addFile("l1"), 1);  // imported: line file 1 with its ping 1
+  EXPECT_EQ(selection.LineFileOfPing(model, 1), 1);
+  EXPECT_TRUE(selection.IsPingEnabled(model, 1));
+  EXPECT_EQ(selection.LineFileOfPing(model, 2), -1);
+
+  selection.SetLines({{0, false}, {1, true}});
+  EXPECT_EQ(selection.Lines(), (std::map<int32_t, bool>{{0, false}, {1, true}}));
+  EXPECT_FALSE(selection.IsPingEnabled(model, 0));
+  EXPECT_TRUE(selection.IsPingEnabled(model, 1));
+  selection.SetAllLines(true);
+  EXPECT_TRUE(selection.IsPingEnabled(model, 0));
+  EXPECT_TRUE(selection.HasMaps());
+}
+
 TEST(MelvoChartDatumTransform, SixPreparedKindsAndTheDatabaseHeader) {
   Vyk::Test::CTempFolder folder;
   CMelvoChartDatumTransform set;

@@ -1,13 +1,17 @@
 // The imported-files selector's list per cleaning area: the files of the loaded soundings for the
-// slice box and the 3-D view's area, every file for the others.
+// slice box and the 3-D view's area, every file for the others; and the line selection its marks
+// make.
 
 #include "ImportedFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "LineSelection.h"
 
 using namespace Vyk;
 
@@ -63,5 +67,52 @@ INSTANTIATE_TEST_SUITE_P(
                       sListCase{"OutsidePolygonEveryFile", 4, std::set<int32_t>{}, {0, 1, 2, 3}},
                       sListCase{"PresentBeyondTheModelIgnored", 0, std::set<int32_t>{2, 9}, {2}}),
     [](const ::testing::TestParamInfo<sListCase>& info) { return std::string(info.param.name); });
+
+// The marks into the line selection: each file its check when listed, else its kept mark, else
+// enabled; every file enabled is the all-lines answer true, anything else lists every file.
+struct sMarksCase {
+  const char* name;
+  int32_t fileCount;
+  FileMarks shown;
+  FileMarks kept;
+  std::optional<FileMarks> listed;  // no value: the all-lines answer true
+};
+
+class LineSelectionOfMarks : public ::testing::TestWithParam<sMarksCase> {};
+
+TEST_P(LineSelectionOfMarks, EveryFileTakesItsMark) {
+  const sMarksCase& c = GetParam();
+  // The selection listed files before (one beyond the survey): what it held is replaced.
+  CLineSelection selection;
+  selection.SetLines({{0, false}, {9, false}});
+  SelectMarkedLineFiles(selection, c.fileCount, c.shown, c.kept);
+  if (!c.listed) {
+    EXPECT_TRUE(selection.IsAllLines());
+    EXPECT_TRUE(selection.AllLinesAnswer());
+  } else {
+    EXPECT_FALSE(selection.IsAllLines());
+    EXPECT_EQ(selection.Lines(), *c.listed);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, LineSelectionOfMarks,
+    ::testing::Values(
+        // Every file listed.
+        sMarksCase{"AllTicked", 3, {{0, true}, {1, true}, {2, true}}, {}, std::nullopt},
+        sMarksCase{"OneUnticked", 3, {{0, true}, {1, false}, {2, true}}, {}, FileMarks{{0, true}, {1, false}, {2, true}}},
+        sMarksCase{"None", 2, {{0, false}, {1, false}}, {}, FileMarks{{0, false}, {1, false}}},
+        // Files the area leaves out keep their marks; a file never marked is enabled.
+        sMarksCase{"NotShownKeepsItsUntick", 3, {{0, true}}, {{1, false}}, FileMarks{{0, true}, {1, false}, {2, true}}},
+        sMarksCase{"NotShownTickedOrNeverMarked", 3, {{1, true}}, {{0, true}}, std::nullopt},
+        sMarksCase{"NothingShownKeptMarksDecide", 2, {}, {{0, false}, {1, true}}, FileMarks{{0, false}, {1, true}}},
+        sMarksCase{"NoneAlsoForTheFilesNotShown", 3, {{0, false}}, {{1, false}, {2, false}},
+                   FileMarks{{0, false}, {1, false}, {2, false}}},
+        sMarksCase{"TheCheckShownWinsOverAKeptMark", 2, {{1, true}}, {{1, false}}, std::nullopt},
+        // No line files, or marks of files the survey does not hold.
+        sMarksCase{"EmptyModel", 0, {}, {}, std::nullopt},
+        sMarksCase{"EmptyModelWithMarks", 0, {{0, false}}, {{1, false}}, std::nullopt},
+        sMarksCase{"MarksBeyondTheSurveyIgnored", 2, {{0, true}, {1, true}}, {{2, false}, {-1, false}}, std::nullopt}),
+    [](const ::testing::TestParamInfo<sMarksCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
