@@ -118,7 +118,7 @@ class PaneFrames : public Vyk::Test::CSessionFixture {
 };
 
 TEST_F(PaneFrames, MainFrameMakesItsFourFramesWithTheirToolbarsAndViews) {
-  ShowEveryButton();
+  ASSERT_NO_FATAL_FAILURE(ShowEveryButton());
   CMainFrame* frame = Start(200);
   ASSERT_NE(frame, nullptr);
 
