@@ -114,7 +114,7 @@ class CGridPaneView : public wxView {
 // --- the pane frames ---------------------------------------------------------------------------------------
 
 CGridPaneFrame::CGridPaneFrame(wxWindow* parent, int pane, const std::string& caption, IMainWindowMessages& messages)
-    : CMelvoFrameWnd(parent, pane, caption, messages) {}
+    : CViewPaneFrame(parent, pane, caption, messages) {}
 
 void CGridPaneFrame::Install(const std::vector<int>& toolbars, int32_t buttonSize, CGridViewWindow* view) {
   CreateToolbars(toolbars, buttonSize);
@@ -124,25 +124,9 @@ void CGridPaneFrame::Install(const std::vector<int>& toolbars, int32_t buttonSiz
   view->InitialUpdate();
 }
 
-bool CGridPaneFrame::TryBefore(wxEvent& event) {
-  if (event.GetEventType() == wxEVT_MENU && RouteCommand(event)) return true;
-  return CMelvoFrameWnd::TryBefore(event);
-}
-
-bool CGridPaneFrame::RouteCommand(wxEvent& event) {
-  CMainFrame* main = CMainFrame::Instance();
-  CMelvoDocument* document = main ? main->Document() : nullptr;
-  if (!document) return false;
-  wxView* own = nullptr;
-  for (wxList::compatibility_iterator node = document->GetViews().GetFirst(); node; node = node->GetNext()) {
-    auto* view = static_cast<wxView*>(node->GetData());
-    if (auto* pane = dynamic_cast<CGridPaneView*>(view); pane && pane->Pane() == Pane()) {
-      own = view;
-      continue;
-    }
-    if (view->ProcessEventLocally(event)) return true;
-  }
-  return own && own->ProcessEventLocally(event);
+bool CGridPaneFrame::IsOwnView(const wxView& view) const {
+  const auto* pane = dynamic_cast<const CGridPaneView*>(&view);
+  return pane && pane->Pane() == Pane();
 }
 
 const std::vector<int>& CGridOverviewFrame::ToolbarIds() {
@@ -179,13 +163,6 @@ CZoomGridFrame::CZoomGridFrame(wxWindow* parent, const std::string& caption, IMa
 }
 
 Views::CZoomGridView* CZoomGridFrame::ZoomView() const { return dynamic_cast<Views::CZoomGridView*>(ActiveView()); }
-
-CMelvoFrameWnd* MakeGridPaneFrame(wxWindow* parent, int pane, const std::string& caption,
-                                  IMainWindowMessages& messages, int32_t buttonSize) {
-  if (pane == CGridOverviewFrame::kPane) return new CGridOverviewFrame(parent, caption, messages, buttonSize);
-  if (pane == CZoomGridFrame::kPane) return new CZoomGridFrame(parent, caption, messages, buttonSize);
-  return nullptr;
-}
 
 void AttachGridPanes(CMelvoDocument& document) {
   for (wxList::compatibility_iterator node = document.GetViews().GetFirst(); node; node = node->GetNext())

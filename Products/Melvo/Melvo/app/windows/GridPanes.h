@@ -1,15 +1,15 @@
 #pragma once
 // The grid overview and the zoom grid view in the main window's upper and lower left panes:
 // their pane frames (CGridOverviewFrame, CZoomGridFrame) with their toolbars and views, a view of
-// the survey document for each window that hands it the document's hints and the commands, and
-// the commands' menu states.
+// the survey document for each window that hands it the document's hints and the commands (the
+// document makes it), and the commands' menu states.
 
 #include <wx/event.h>
 
 #include <string>
 #include <vector>
 
-#include "MelvoFrameWnd.h"
+#include "ViewPaneFrame.h"
 
 namespace Vyk {
 
@@ -24,11 +24,8 @@ class CZoomGridView;
 }  // namespace Views
 
 // The pane frame of one of the grid views. Its client is the view, made with the frame as its
-// first pane, given its first update and made the frame's active view (nothing is told of it). A
-// command reaching the frame goes first to each view of the active document other than the
-// frame's own, the first that takes it ending the routing; then to the frame's own view, then
-// on as any command goes (the frame, the main window).
-class CGridPaneFrame : public CMelvoFrameWnd {
+// first pane, given its first update and made the frame's active view (nothing is told of it).
+class CGridPaneFrame : public CViewPaneFrame {
  public:
   Views::CGridViewWindow* ActiveView() const { return m_activeView; }
 
@@ -39,8 +36,7 @@ class CGridPaneFrame : public CMelvoFrameWnd {
   void Install(const std::vector<int>& toolbars, int32_t buttonSize, Views::CGridViewWindow* view);
 
  private:
-  bool TryBefore(wxEvent& event) override;
-  bool RouteCommand(wxEvent& event);
+  bool IsOwnView(const wxView& view) const override;
 
   Views::CGridViewWindow* m_activeView = nullptr;
 };
@@ -68,9 +64,6 @@ class CZoomGridFrame : public CGridPaneFrame {
   std::string SavedStateName() const override { return kSavedStateName; }
 };
 
-// The frame of pane 0 (overview) or 1 (zoom grid view); null for the other panes.
-CMelvoFrameWnd* MakeGridPaneFrame(wxWindow* parent, int pane, const std::string& caption,
-                                  IMainWindowMessages& messages, int32_t buttonSize);
 // Makes the document's views of the two windows (once per document).
 void AttachGridPanes(CMelvoDocument& document);
 // The state of a command of either view; false when neither has the command.

@@ -56,6 +56,13 @@ namespace {
 
 CMainFrame* g_instance = nullptr;
 
+// The toolbar of a pane that the View menu's toolbar commands show and hide: the frame's first
+// ("toolbar 1") or its second; 0 when it has none.
+int PaneToolbar(CViewPaneFrame& frame, std::size_t index) {
+  const CMelvoToolbarFrameWndImpl* bars = frame.Toolbars();
+  return bars && index < bars->Ids().size() ? bars->Ids()[index] : 0;
+}
+
 constexpr int kHintStoreSplits = 13;
 constexpr int kHintApplyOptions = 37;
 constexpr int kPlacementMaximised = 3, kPlacementNormal = 1;
@@ -119,12 +126,6 @@ class CMainFrame::CPlugInHostAdapter : public IPlugInHost {
   std::unique_ptr<CProgressDialog> m_progress;
 };
 
-const std::vector<int>& CMainFrame::PaneToolbarIds(int pane) {
-  static const std::vector<int> ids[4] = {
-      {513, 514}, {769, 771, 772, 773, 774, 775, 776}, {1025, 1028, 1029, 1030}, {1281, 1282, 1284}};
-  return ids[std::clamp(pane, 0, 3)];
-}
-
 CMainFrame* CMainFrame::Instance() { return g_instance; }
 
 CMainFrame::CMainFrame(wxDocManager* manager, bool familyMode)
@@ -169,8 +170,9 @@ CMainFrame::CMainFrame(wxDocManager* manager, bool familyMode)
 }
 
 CMainFrame::~CMainFrame() {
-  m_sideView.reset();
-  m_view3d.reset();
+  // The side view and the 3-D view leave the document before the window goes.
+  for (int pane = 3; pane >= 0; --pane)
+    if (m_panes[pane]) m_panes[pane]->DetachDocument();
   m_help.reset();
   if (m_toolbars) m_toolbars->SaveLayout();
   for (CMelvoFrameWnd* pane : m_panes)
@@ -259,12 +261,7 @@ void CMainFrame::BuildClient() {
   static const int kCaptions[4] = {kStrOverview, kStrZoomView, kStr3DView, kStrSliceView};
   for (int pane = 0; pane < 4; ++pane) {
     wxWindow* parent = pane < 2 ? static_cast<wxWindow*>(m_left) : m_right;
-    // The overview and the zoom grid frames make their toolbars and views themselves.
-    m_panes[pane] = MakeGridPaneFrame(parent, pane, GetAppString(kCaptions[pane]), *this, Options().ToolbarButtonSize);
-    if (!m_panes[pane]) {
-      m_panes[pane] = new CMelvoFrameWnd(parent, pane, GetAppString(kCaptions[pane]), *this);
-      m_panes[pane]->CreateToolbars(PaneToolbarIds(pane), Options().ToolbarButtonSize);
-    }
+    m_panes[pane] = MakePaneFrame(parent, pane, GetAppString(kCaptions[pane]), *this, Options().ToolbarButtonSize);
     m_panes[pane]->SetCaptionButtons(m_layout.CaptionButtons(static_cast<Pane>(pane)));
   }
   const sSplitSizes sizes = InitialSplits(1200, 900, Options().XSplit, Options().YSplitA, Options().YSplitB);
@@ -344,6 +341,16 @@ wxControl* CMainFrame::MakeControl(int toolbarId, int commandId, CMelvoToolBar& 
   return nullptr;
 }
 
+CSideViewPane* CMainFrame::SideView() const {
+  auto* frame = dynamic_cast<CMelvoSideFrame*>(m_panes[CMelvoSideFrame::kPane]);
+  return frame ? frame->SideView() : nullptr;
+}
+
+CView3DPane* CMainFrame::View3D() const {
+  auto* frame = dynamic_cast<CMelvo3DFrame*>(m_panes[CMelvo3DFrame::kPane]);
+  return frame ? frame->View3D() : nullptr;
+}
+
 CMelvoToolBar* CMainFrame::Toolbar(int id) const {
   if (CMelvoToolBar* bar = m_toolbars ? m_toolbars->Toolbar(id) : nullptr) return bar;
   for (CMelvoFrameWnd* pane : m_panes)
@@ -355,16 +362,10 @@ CMelvoToolBar* CMainFrame::Toolbar(int id) const {
 // --- start-up and plug-ins ----------------------------------------------------------------------------
 
 void CMainFrame::SetupAfterStart() {
-  if (!m_sideView && Document()) m_sideView = std::make_unique<CSideViewPane>(m_panes[3]->View(), *Document());
-  if (!m_view3d && Document()) {
-    m_view3d = std::make_unique<CView3DPane>(m_panes[2]->View(), *Document());
-    // Once the 3-D view has had its first update its frame keeps its height in "YSplitB".
-    m_panes[2]->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-      event.Skip();
-      C3DViewController* view = m_view3d ? m_view3d->Controller() : nullptr;
-      if (view && view->FirstUpdateDone() && event.GetSize().y > 0) Options().YSplitB = event.GetSize().y;
-    });
-  }
+  // The side view and the 3-D view join the document (in that order, the order in which the
+  // document hands its hints and commands to its views).
+  if (CMelvoDocument* document = Document())
+    for (int pane = 3; pane >= 0; --pane) m_panes[pane]->AttachDocument(*document);
   m_plugIns.LoadFolder();
   AddPlugInMenus();
   // The menus adjusted and the toolbar layout of the last run restored (the document lists the
@@ -506,7 +507,7 @@ void CMainFrame::HandleMessage(uint32_t message, int64_t wParam, int64_t lParam)
     default:
       // 2672 and 2674 are for the toolbars' owners.
       if (HandleFrameLinesMessage(*this, message, lParam)) break;
-      if (m_sideView) m_sideView->OnMessage(message);
+      if (CSideViewPane* side = SideView()) side->OnMessage(message);
       break;
   }
 }
@@ -752,7 +753,7 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     case kCmdToolbarEdit:
     case kCmdToolbarCleaning: {
       const int pane = id == kCmdToolbarOverview ? 0 : id == kCmdToolbarEdit ? 3 : 2;
-      const int toolbar = PaneToolbarIds(pane)[id == kCmdToolbarCleaning ? 1 : 0];
+      const int toolbar = PaneToolbar(*m_panes[pane], id == kCmdToolbarCleaning ? 1 : 0);
       if (CMelvoToolbarFrameWndImpl* bars = m_panes[pane]->Toolbars())
         bars->ShowToolbar(toolbar, !bars->IsToolbarVisible(toolbar));
       return;
@@ -863,7 +864,7 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     case kCmdToolbarEdit:
     case kCmdToolbarCleaning: {
       const int pane = id == kCmdToolbarOverview ? 0 : id == kCmdToolbarEdit ? 3 : 2;
-      const int toolbar = PaneToolbarIds(pane)[id == kCmdToolbarCleaning ? 1 : 0];
+      const int toolbar = PaneToolbar(*m_panes[pane], id == kCmdToolbarCleaning ? 1 : 0);
       CMelvoToolbarFrameWndImpl* bars = m_panes[pane]->Toolbars();
       event.Enable(true);
       event.Check(bars && bars->IsToolbarVisible(toolbar));
@@ -899,8 +900,8 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
       return event.Enable(wxFileExists(wxString::FromUTF8(HelpBook())));
     default:
       if (UpdateGridPaneCommand(id, event)) return;
-      if (m_sideView && m_sideView->UpdateCommand(event)) return;
-      if (m_view3d && m_view3d->UpdateCommand(event)) return;
+      if (CSideViewPane* side = SideView(); side && side->UpdateCommand(event)) return;
+      if (CView3DPane* view = View3D(); view && view->UpdateCommand(event)) return;
       // Commands whose windows are not built yet stay disabled.
       return event.Enable(false);
   }

@@ -1,6 +1,7 @@
 #pragma once
-// CMainFrame: the program's main window. Four pane frames in three splitters (overview above
-// the zoom grid on the left, the 3-D view above the side view on the right), three toolbars with
+// CMainFrame: the program's main window. Four pane frames (ViewPaneFrame.h) in three splitters
+// (overview above the zoom grid on the left, the 3-D view above the side view on the right), each
+// with its view and the view's toolbars; three toolbars of its own with
 // the cleaning selectors and the slice auto-move rate, the status bar with its progress pane, the
 // menus (MainMenu.h), the import plug-ins and the private messages that the document, the views
 // and the workers post to it (queued as events, so a worker never waits for this thread).
@@ -18,6 +19,7 @@
 #include "PaneLayout.h"
 #include "PlugInCommands.h"
 #include "PlugInHost.h"
+#include "ViewPaneFrame.h"
 
 class wxComboBox;
 class wxMenu;
@@ -29,7 +31,6 @@ namespace Vyk {
 class CBitmapMenu;
 class CCheckComboBox;
 class CMelvoDocument;
-class CMelvoFrameWnd;
 class CMelvoSplitterWnd;
 class CMelvoStatusbar;
 class CMelvoToolBar;
@@ -41,9 +42,6 @@ class CView3DPane;
 
 class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
  public:
-  // The pane ids of the toolbars of each pane frame (the first is its "toolbar 1").
-  static const std::vector<int>& PaneToolbarIds(int pane);
-
   CMainFrame(wxDocManager* manager, bool familyMode);
   ~CMainFrame() override;
   // The main frame of the process; null before it is made and after it is gone.
@@ -85,7 +83,7 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   // --- parts (tests) ---------------------------------------------------------------------------------
   CMelvoDocument* Document() const;
   CMelvoStatusbar* StatusBar() const { return m_statusBar; }
-  CMelvoFrameWnd* PaneFrame(int pane) const { return m_panes[pane]; }
+  CViewPaneFrame* PaneFrame(int pane) const { return m_panes[pane]; }
   CMelvoSplitterWnd* OuterSplitter() const { return m_outer; }
   CMelvoSplitterWnd* LeftSplitter() const { return m_left; }
   CMelvoSplitterWnd* RightSplitter() const { return m_right; }
@@ -97,9 +95,9 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   wxComboBox* ProfileSelector() const { return m_profileSelector; }
   wxMenu* ProfileMenu() const { return m_profileMenu; }
   wxTextCtrl* AutoMoveEdit() const { return m_autoMove; }
-  // The side view in its pane (null until the document stands).
-  CSideViewPane* SideView() const { return m_sideView.get(); }
-  CView3DPane* View3D() const { return m_view3d.get(); }
+  // The side view and the 3-D view in their panes (null until the document stands).
+  CSideViewPane* SideView() const;
+  CView3DPane* View3D() const;
   CCheckComboBox* ImportedFiles() const { return m_importedFiles; }
 
  private:
@@ -155,7 +153,7 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   CMelvoSplitterWnd* m_outer = nullptr;
   CMelvoSplitterWnd* m_left = nullptr;
   CMelvoSplitterWnd* m_right = nullptr;
-  std::array<CMelvoFrameWnd*, 4> m_panes{};
+  std::array<CViewPaneFrame*, 4> m_panes{};
   CPlugInList m_plugIns;
   std::unique_ptr<CPlugInHostAdapter> m_plugInHost;
   wxComboBox* m_areaSelector = nullptr;
@@ -180,8 +178,6 @@ class CMainFrame : public wxDocParentFrame, public IMainWindowMessages {
   // The cleaning-profile menu ("&Cleaning profile") and its items: command -> profile name.
   wxMenu* m_profileMenu = nullptr;
   std::map<int, std::string> m_profileCommands;
-  std::unique_ptr<CSideViewPane> m_sideView;
-  std::unique_ptr<CView3DPane> m_view3d;
 };
 
 }  // namespace Vyk

@@ -183,10 +183,37 @@ bool CSideViewPane::UpdateCommand(wxUpdateUIEvent& event) {
   return true;
 }
 
+const wxView* CSideViewPane::DocumentView() const { return m_wxView; }
+
 bool CSideViewPane::OnMessage(uint32_t message) {
   if (message != kMsgCloseExtendedInformation) return false;
   static_cast<CDocumentSite&>(*m_site).CloseExtendedInformation();
   return true;
 }
+
+// --- the pane frame ----------------------------------------------------------------------------------------
+
+const std::vector<int>& CMelvoSideFrame::ToolbarIds() {
+  static const std::vector<int> ids{0x501, 0x502, 0x504};
+  return ids;
+}
+
+CMelvoSideFrame::CMelvoSideFrame(wxWindow* parent, const std::string& caption, IMainWindowMessages& messages,
+                                 int32_t buttonSize)
+    : CViewPaneFrame(parent, kPane, caption, messages) {
+  CreateToolbars(ToolbarIds(), buttonSize);
+  KeepBackground(*this);
+}
+
+CMelvoSideFrame::~CMelvoSideFrame() = default;
+
+void CMelvoSideFrame::AttachDocument(CMelvoDocument& document) {
+  if (m_view) return;
+  m_view = std::make_unique<CSideViewPane>(View(), document);
+  // The view's panel covers the view area.
+  KeepBackground(*View());
+}
+
+bool CMelvoSideFrame::IsOwnView(const wxView& view) const { return m_view && m_view->DocumentView() == &view; }
 
 }  // namespace Vyk

@@ -1,18 +1,25 @@
 #pragma once
-// The side view in the main frame's side-view pane: the view, its toolkit view attached to the
-// survey document (its hints arrive there), its panel filling the pane's view area, and what
-// the view needs of the document and the frame.
+// The side view in the main frame's side-view pane: the pane's frame (CMelvoSideFrame) with the
+// view's toolbars, the view, its toolkit view attached to the survey document (its hints arrive
+// there), its panel filling the frame's view area, and what the view needs of the document and
+// the frame.
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "ViewPaneFrame.h"
 
 class wxUpdateUIEvent;
+class wxView;
 class wxWindow;
 
 namespace Vyk {
 
 class CMelvoDocument;
 class CMelvoSideView;
+class IMainWindowMessages;
 class ISideViewSite;
 namespace Controls {
 class CBaseViewPanel;
@@ -40,6 +47,8 @@ class CSideViewPane {
   ISideViewSite& Site() { return *m_site; }
   Controls::CBaseViewPanel* Panel() const { return m_panel; }
   Controls::CMelvoSideWxView* WxView() const { return m_wxView; }
+  // The view as the document lists it; null once the document has deleted it.
+  const wxView* DocumentView() const;
 
  private:
   std::unique_ptr<ISideViewSite> m_site;
@@ -47,6 +56,26 @@ class CSideViewPane {
   Controls::CMelvoSideWxView* m_wxView = nullptr;  // deleted here; the document only lists it
   Controls::CBaseViewPanel* m_panel = nullptr;
   CMelvoDocument* m_document;
+};
+
+// The lower right pane: toolbars 0x501, 0x502 and 0x504 (the colour mapping of 0x501 and the
+// colours of 0x504 with drop-down arrows) over the side view, which comes with the document.
+class CMelvoSideFrame : public CViewPaneFrame {
+ public:
+  static constexpr int kPane = 3;
+  static const std::vector<int>& ToolbarIds();
+
+  CMelvoSideFrame(wxWindow* parent, const std::string& caption, IMainWindowMessages& messages, int32_t buttonSize);
+  ~CMelvoSideFrame() override;
+  // Null until the document stands.
+  CSideViewPane* SideView() const { return m_view.get(); }
+  void AttachDocument(CMelvoDocument& document) override;
+  void DetachDocument() override { m_view.reset(); }
+
+ private:
+  bool IsOwnView(const wxView& view) const override;
+
+  std::unique_ptr<CSideViewPane> m_view;
 };
 
 }  // namespace Vyk

@@ -486,6 +486,8 @@ void CView3DPane::ProfilesChanged() {
 
 C3DViewController* CView3DPane::Controller() { return m_view ? &m_view->Controller() : nullptr; }
 
+const wxView* CView3DPane::DocumentView() const { return m_view; }
+
 wxWindow* CView3DPane::Canvas() { return m_view ? m_view->Canvas() : nullptr; }
 
 bool CView3DPane::UpdateCommand(wxUpdateUIEvent& event) {
@@ -500,5 +502,36 @@ bool CView3DPane::UpdateCommand(wxUpdateUIEvent& event) {
   if (event.IsCheckable()) event.Check(state.checked);
   return true;
 }
+
+// --- the pane frame ----------------------------------------------------------------------------------------
+
+const std::vector<int>& CMelvo3DFrame::ToolbarIds() {
+  static const std::vector<int> ids{0x401, 0x404, 0x406, 0x405};
+  return ids;
+}
+
+CMelvo3DFrame::CMelvo3DFrame(wxWindow* parent, const std::string& caption, IMainWindowMessages& messages,
+                             int32_t buttonSize)
+    : CViewPaneFrame(parent, kPane, caption, messages) {
+  CreateToolbars(ToolbarIds(), buttonSize);
+  KeepBackground(*this);
+  Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    event.Skip();
+    C3DViewController* view = m_view ? m_view->Controller() : nullptr;
+    if (view && view->FirstUpdateDone() && event.GetSize().y > 0)
+      CMelvoOptions::GetInstance().YSplitB = event.GetSize().y;
+  });
+}
+
+CMelvo3DFrame::~CMelvo3DFrame() = default;
+
+void CMelvo3DFrame::AttachDocument(CMelvoDocument& document) {
+  if (m_view) return;
+  m_view = std::make_unique<CView3DPane>(View(), document);
+  // The canvas covers the view area.
+  KeepBackground(*View());
+}
+
+bool CMelvo3DFrame::IsOwnView(const wxView& view) const { return m_view && m_view->DocumentView() == &view; }
 
 }  // namespace Vyk

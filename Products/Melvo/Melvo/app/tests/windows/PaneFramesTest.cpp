@@ -1,5 +1,6 @@
-// The overview's and the zoom grid view's pane frames in the running program: made by the main
-// frame with their toolbars and views, the commands that reach them offered to the document's
+// The main window's four pane frames in the running program (the overview, the zoom grid view,
+// the 3-D view and the side view): made by the main frame with their toolbars, the toolbars'
+// drop-down arrows and their views, the commands that reach them offered to the document's
 // other views first, and the zoom grid frame's toolbar layout kept under "ZO" from one run to
 // the next (and not thrown away when another survey is opened in the same run).
 
@@ -9,10 +10,16 @@
 #include <wx/uiaction.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
+#include "BaseViewWindow.h"
 #include "DockState.h"
+#include "FrameDialogs.h"
 #include "GridPanes.h"
 #include "GridViewWindows.h"
 #include "MainFrame.h"
@@ -22,7 +29,13 @@
 #include "MelvoOptions.h"
 #include "MelvoToolBar.h"
 #include "SessionFixture.h"
+#include "SideView.h"
+#include "SideViewController.h"
+#include "SideViewPane.h"
+#include "ToolbarDefinitions.h"
 #include "VYKRegistry.h"
+#include "View3DController.h"
+#include "View3DPane.h"
 #include "ZLD.h"
 
 using namespace Vyk;
@@ -54,9 +67,9 @@ class CStoredLayout : public IDockFrame {
   sDockState state;
 };
 
-class GridPaneFrames : public Vyk::Test::CSessionFixture {
+class PaneFrames : public Vyk::Test::CSessionFixture {
  protected:
-  GridPaneFrames() : CSessionFixture("gridpaneframes") {}
+  PaneFrames() : CSessionFixture("paneframes") {}
   void SetUp() override {
     CSessionFixture::SetUp();
     survey = folder.File("frames.zld");
@@ -78,6 +91,19 @@ class GridPaneFrames : public Vyk::Test::CSessionFixture {
     return dynamic_cast<CGridOverviewFrame*>(frame.PaneFrame(0));
   }
   static CZoomGridFrame* ZoomFrame(CMainFrame& frame) { return dynamic_cast<CZoomGridFrame*>(frame.PaneFrame(1)); }
+  static CMelvo3DFrame* Frame3D(CMainFrame& frame) { return dynamic_cast<CMelvo3DFrame*>(frame.PaneFrame(2)); }
+  static CMelvoSideFrame* SideFrame(CMainFrame& frame) { return dynamic_cast<CMelvoSideFrame*>(frame.PaneFrame(3)); }
+  // Every button of every toolbar shown, as customising the bars can make them.
+  static void ShowEveryButton() {
+    std::unique_ptr<ISettingsProvider> barState = OpenBarStateSettings();
+    ASSERT_NE(barState, nullptr);
+    for (int id : ToolbarIds())
+      for (const sToolbarButton& b : ToolbarButtons(id)) {
+        if (b.commandId == 0 || b.shownByDefault) continue;
+        const sToolbarButtonEntry entry{b.commandId, false, b.name, b.image, false};
+        ASSERT_TRUE(barState->WriteInt(CCustomizeToolbarModel::ValueName(id, entry, 0), 1));
+      }
+  }
   // A command as a toolbar button of the frame sends it, kept from going on to the main window:
   // whether the frame's own routing took it.
   static bool SendToFrameOnly(wxWindow& paneFrame, int command) {
@@ -91,16 +117,66 @@ class GridPaneFrames : public Vyk::Test::CSessionFixture {
   }
 };
 
-TEST_F(GridPaneFrames, MainFrameMakesBothFramesWithTheirToolbarsAndViews) {
+TEST_F(PaneFrames, MainFrameMakesItsFourFramesWithTheirToolbarsAndViews) {
+  ASSERT_NO_FATAL_FAILURE(ShowEveryButton());
   CMainFrame* frame = Start(200);
   ASSERT_NE(frame, nullptr);
+
+  // Each pane's frame with its toolbars in the order made, the buttons that carry a drop-down
+  // arrow (toolbar, command) and whether it leaves its background unpainted.
+  using Arrows = std::set<std::pair<int, int>>;
+  struct sFrame {
+    std::type_index type;
+    std::vector<int> toolbars;
+    Arrows arrows;
+    bool keepsBackground;
+  };
+  const sFrame frames[] = {
+      {typeid(CGridOverviewFrame), {513, 514}, {}, false},
+      {typeid(CZoomGridFrame),
+       {769, 771, 772, 773, 774, 775, 776},
+       {{772, 33020}, {772, 33021}, {772, 33022}, {772, 33298}, {773, 33133}, {773, 33121}, {773, 33131},
+        {773, 33122}, {773, 33123}, {773, 33222}, {773, 33223}, {773, 33224}},
+       false},
+      {typeid(CMelvo3DFrame),
+       {0x401, 0x404, 0x406, 0x405},
+       {{0x405, 33107}, {0x405, 33108}, {0x405, 33111}, {0x405, 33112}, {0x406, 33234}},
+       true},
+      {typeid(CMelvoSideFrame), {0x501, 0x502, 0x504}, {{0x501, 33085}, {0x504, 33104}, {0x504, 33102}, {0x504, 33103}}, true},
+  };
+  for (int pane = 0; pane < 4; ++pane) {
+    SCOPED_TRACE(pane);
+    const sFrame& f = frames[pane];
+    CViewPaneFrame* paneFrame = frame->PaneFrame(pane);
+    ASSERT_NE(paneFrame, nullptr);
+    EXPECT_EQ(std::type_index(typeid(*paneFrame)), f.type);
+    EXPECT_EQ(paneFrame->Pane(), pane);
+    ASSERT_NE(paneFrame->Toolbars(), nullptr);
+    EXPECT_EQ(paneFrame->Toolbars()->Ids(), f.toolbars);
+    Arrows arrows;
+    for (int id : paneFrame->Toolbars()->Ids()) {
+      SCOPED_TRACE(id);
+      CMelvoToolBar* bar = frame->Toolbar(id);
+      ASSERT_NE(bar, nullptr);
+      EXPECT_EQ(bar->GetParent(), paneFrame->Body());
+      EXPECT_TRUE(paneFrame->Toolbars()->IsToolbarVisible(id));
+      for (size_t i = 0; i < bar->GetToolCount(); ++i)
+        if (const wxAuiToolBarItem* tool = bar->FindToolByIndex(static_cast<int>(i)); tool && tool->HasDropDown())
+          arrows.insert({id, CommandOf(tool->GetId())});
+    }
+    EXPECT_EQ(arrows, f.arrows);
+    EXPECT_EQ(paneFrame->GetBackgroundStyle() == wxBG_STYLE_PAINT, f.keepsBackground);
+  }
+  EXPECT_EQ(frame->PaneFrame(0)->Toolbars()->LayoutName(), "BarState\\Overview-Summary");
+  EXPECT_EQ(frame->PaneFrame(1)->Toolbars()->LayoutName(), "BarState\\ZO-Summary");
+  EXPECT_EQ(frame->PaneFrame(2)->Toolbars()->LayoutName(), "BarState\\3d view-Summary");
+  EXPECT_EQ(frame->PaneFrame(3)->Toolbars()->LayoutName(), "BarState\\Slice view-Summary");
+
+  // The grid frames' views are their active views and fill their bodies; the overview's first
+  // selection came with the survey (hint 1), so the view was attached to the document.
   CGridOverviewFrame* overview = OverviewFrame(*frame);
   CZoomGridFrame* zoom = ZoomFrame(*frame);
-  ASSERT_NE(overview, nullptr);
-  ASSERT_NE(zoom, nullptr);
-
-  // Each frame's view is its active view and fills its body; the overview's first selection came
-  // with the survey (hint 1), so the view was attached to the document.
+  ASSERT_TRUE(overview && zoom);
   ASSERT_NE(overview->Overview(), nullptr);
   ASSERT_NE(zoom->ZoomView(), nullptr);
   EXPECT_EQ(overview->ActiveView(), overview->View());
@@ -108,31 +184,15 @@ TEST_F(GridPaneFrames, MainFrameMakesBothFramesWithTheirToolbarsAndViews) {
   EXPECT_EQ(overview->Overview()->GetParent(), overview->Body());
   EXPECT_TRUE(overview->Overview()->Controller().HasSelection());
   EXPECT_TRUE(zoom->ZoomView()->Controller().IsWheelZoomEnabled());
-
-  // The toolbars, in the frames' bodies, each with a button of its own.
-  EXPECT_EQ(overview->Toolbars()->Ids(), (std::vector<int>{513, 514}));
-  EXPECT_EQ(zoom->Toolbars()->Ids(), (std::vector<int>{769, 771, 772, 773, 774, 775, 776}));
-  struct sBar {
-    int toolbar;
-    CMelvoFrameWnd* owner;
-    int command;
-  };
-  const sBar bars[] = {{513, overview, 32992}, {514, overview, 32792}, {769, zoom, 32959}, {771, zoom, 32965},
-                       {772, zoom, 33020},     {773, zoom, 33057},     {774, zoom, 33295}, {775, zoom, 33281},
-                       {776, zoom, 33349}};
-  for (const sBar& b : bars) {
-    SCOPED_TRACE(b.toolbar);
-    CMelvoToolBar* bar = frame->Toolbar(b.toolbar);
-    ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->GetParent(), b.owner->Body());
-    EXPECT_TRUE(b.owner->Toolbars()->IsToolbarVisible(b.toolbar));
-    EXPECT_NE(bar->FindTool(ToolkitId(b.command)), nullptr);
-  }
-  EXPECT_EQ(overview->Toolbars()->LayoutName(), "BarState\\Overview-Summary");
-  EXPECT_EQ(zoom->Toolbars()->LayoutName(), "BarState\\ZO-Summary");
+  // The 3-D view and the side view came with the document, in their frames' view areas.
+  ASSERT_TRUE(Frame3D(*frame) && SideFrame(*frame));
+  ASSERT_NE(Frame3D(*frame)->View3D(), nullptr);
+  ASSERT_NE(SideFrame(*frame)->SideView(), nullptr);
+  EXPECT_EQ(Frame3D(*frame)->View3D()->Canvas()->GetParent(), Frame3D(*frame)->View());
+  EXPECT_EQ(SideFrame(*frame)->SideView()->Panel()->GetParent(), SideFrame(*frame)->View());
 }
 
-TEST_F(GridPaneFrames, CommandsGoToTheOtherViewsFirstThenTheFramesOwn) {
+TEST_F(PaneFrames, CommandsGoToTheOtherViewsFirstThenTheFramesOwn) {
   CMainFrame* frame = Start(200);
   ASSERT_NE(frame, nullptr);
   CGridOverviewFrame* overviewFrame = OverviewFrame(*frame);
@@ -164,6 +224,31 @@ TEST_F(GridPaneFrames, CommandsGoToTheOtherViewsFirstThenTheFramesOwn) {
   EXPECT_EQ(probe->seen, (std::vector<int>{Views::OverviewCommand::kSelect, Views::OverviewCommand::kPan}));
   delete probe;
 
+  // The 3-D view's and the side view's frames route the same way: the 3-D view's horizontal pan
+  // reaches it through its own frame and its rotation through the side view's frame; the side
+  // view's window tool reaches it through the 3-D view's frame.
+  CMelvo3DFrame* frame3D = Frame3D(*frame);
+  CMelvoSideFrame* sideFrame = SideFrame(*frame);
+  ASSERT_TRUE(frame3D && sideFrame && frame3D->View3D() && sideFrame->SideView());
+  C3DViewController& view3D = *frame3D->View3D()->Controller();
+  CSideViewController& side = sideFrame->SideView()->View().Controller();
+  ASSERT_EQ(view3D.NavigationMode(), 0);
+  EXPECT_TRUE(SendToFrameOnly(*frame3D, kCmd3DPanHorizontally));
+  EXPECT_EQ(view3D.NavigationMode(), 1);
+  EXPECT_TRUE(SendToFrameOnly(*sideFrame, kCmd3DRotate));
+  EXPECT_EQ(view3D.NavigationMode(), 0);
+  ASSERT_NE(side.ToolNow(), CSideViewController::kToolDisableWindow);
+  EXPECT_TRUE(SendToFrameOnly(*frame3D, SideViewCommand::kDisableWindow));
+  EXPECT_EQ(side.ToolNow(), CSideViewController::kToolDisableWindow);
+  EXPECT_FALSE(SendToFrameOnly(*frame3D, kCmdFileNew));
+  // Another view of the document that takes the vertical pan is offered it before the 3-D view.
+  auto* probe3D = new CProbeView(kCmd3DPanVertically);
+  probe3D->SetDocument(frame->Document());
+  EXPECT_TRUE(SendToFrameOnly(*frame3D, kCmd3DPanVertically));
+  EXPECT_EQ(view3D.NavigationMode(), 0);
+  EXPECT_EQ(probe3D->seen, (std::vector<int>{kCmd3DPanVertically}));
+  delete probe3D;
+
   // A click on a toolbar button of each frame, as the user makes it.
   wxUIActionSimulator simulator;
   frame->Raise();
@@ -183,9 +268,10 @@ TEST_F(GridPaneFrames, CommandsGoToTheOtherViewsFirstThenTheFramesOwn) {
               [&] { return overview->Controller().MouseMode() == Views::kOverviewRecentre; });
   clickButton(769, Views::ZoomGridCommand::kSelect,
               [&] { return zoom->Controller().MouseMode() == Views::kModeSelect; });
+  clickButton(0x401, kCmd3DPanHorizontally, [&] { return view3D.NavigationMode() == 1; });
 }
 
-TEST_F(GridPaneFrames, ZoomToolbarLayoutKeptUnderItsNameFromOneRunToTheNext) {
+TEST_F(PaneFrames, ZoomToolbarLayoutKeptUnderItsNameFromOneRunToTheNext) {
   CMainFrame* frame = Start(200);
   ASSERT_NE(frame, nullptr);
   CZoomGridFrame* zoom = ZoomFrame(*frame);
@@ -221,7 +307,7 @@ TEST_F(GridPaneFrames, ZoomToolbarLayoutKeptUnderItsNameFromOneRunToTheNext) {
 
 // Another survey opened in the same run leaves the bars as the user has them now, not as the
 // last run left them.
-TEST_F(GridPaneFrames, SurveyOpenedAgainKeepsTheLayoutOfThisRun) {
+TEST_F(PaneFrames, SurveyOpenedAgainKeepsTheLayoutOfThisRun) {
   CMainFrame* frame = Start(200);
   ASSERT_NE(frame, nullptr);
   CZoomGridFrame* zoom = ZoomFrame(*frame);
