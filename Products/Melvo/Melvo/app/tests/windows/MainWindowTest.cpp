@@ -297,10 +297,8 @@ TEST_F(MainWindow, ImportedFilesFollowTheCleaningArea) {
     ASSERT_TRUE(model.Create(survey));
     // Three files side by side, 100 m apart, one ping each.
     for (const char* name : {"east.kvd", "middle.kvd", "west.kvd"}) {
-      const int file = model.AddLineFile(name, name, "project", "user", "vessel");
-      const int system = model.AddSystem(file, file + 1, 0, 0, "system");
-      const int transducer = model.AddTransducer(system, 1, 256, 0, 0, 0);
-      ASSERT_EQ(model.AddPing(system, transducer, 0, 0, 1.6e9, 0, 0, 0), file);
+      const int file = AddFileOfOnePing(model, name);
+      ASSERT_EQ(file, model.GetLineFileCount() - 1);
       for (int c = 0; c < 10; ++c)
         for (int r = 0; r < 10; ++r)
           ASSERT_TRUE(model.AddSounding(1000.5 + 100 * file + c, 2000.5 + r, -10.0, nullptr, file, 1, 0, 0));

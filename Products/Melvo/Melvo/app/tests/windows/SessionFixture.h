@@ -19,6 +19,7 @@
 #include "ScopedRegistryFolder.h"
 #include "TempFolder.h"
 #include "UserInterface.h"
+#include "ZLD.h"
 
 namespace Vyk::Test {
 
@@ -79,6 +80,15 @@ class CSessionFixture : public ::testing::Test {
     WaitFor([&] { return frame->IsShownOnScreen(); }, 3000);
     Settle(settleMs);
     return frame;
+  }
+
+  // Adds an imported file of one ping (with its system and transducer) to a survey being
+  // written; answers the ping's index, which is the file's own in a survey of such files only.
+  static int32_t AddFileOfOnePing(VYK::ZLD2::CZLD& model, const char* name) {
+    const int file = model.AddLineFile(name, name, "project", "user", "vessel");
+    const int system = model.AddSystem(file, file + 1, 0, 0, "system");
+    const int transducer = model.AddTransducer(system, 1, 256, 0, 0, 0);
+    return model.AddPing(system, transducer, 0, 0, 1.6e9, 0, 0, 0);
   }
 
   CTempFolder folder;
