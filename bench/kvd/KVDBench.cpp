@@ -4,7 +4,8 @@
 //   either GenBin2 back-end (argument 0: standard file stream, 1: file handle with the seekable
 //   buffer); the file of the last run (back-end 0) is the one loaded;
 // - loading it back with every load flag (0xFFFF), the load run in a child process so that its
-//   peak resident size ("load_peak_rss_MB") is its own;
+//   peak resident size ("load_peak_rss_MB", in MB of 10^6 bytes like "MB", the file's size;
+//   "peak_per_file" their quotient) is its own;
 // - beside each, a plain sequential write (read) of the same number of bytes in 1 MiB blocks;
 //   "ratio" = KVD MB/s / plain MB/s (1 would be as fast as moving the bytes).
 // MELVO_BENCH_KVD_PINGS overrides the number of pings.
@@ -146,7 +147,7 @@ void BM_KVDLoad(benchmark::State& state) {
     ::wait4(child, &status, 0, &usage);
     loadSeconds = Seconds(start);
     ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    peakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    peakMB = static_cast<double>(usage.ru_maxrss) * 1024.0 / 1e6;  // KiB to MB, as the file size
     state.SetIterationTime(loadSeconds);
   }
   if (!ok) state.SkipWithError("load failed");
@@ -157,6 +158,7 @@ void BM_KVDLoad(benchmark::State& state) {
   state.counters["ratio"] = plainSeconds / loadSeconds;
   state.counters["pings_per_s"] = pings / loadSeconds;
   state.counters["load_peak_rss_MB"] = peakMB;
+  state.counters["peak_per_file"] = peakMB / mb;
   std::filesystem::remove(path);
 }
 
