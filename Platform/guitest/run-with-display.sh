@@ -12,4 +12,19 @@ export NO_AT_BRIDGE=1
 for arg in "$@"; do
   if [ "$arg" = "--gtest_list_tests" ]; then exec "$@"; fi
 done
-exec xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+# LeakSanitizer's own tracer can crash while it stops the threads for the leak check at exit
+# ("Tracer caught signal 11"; Mesa's rendering threads winding down make it likely): the test has
+# run and passed, but the check never happened. Only then is the program run once more, and the
+# second run's result, leak check included, is the test's.
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+status=0
+xvfb-run -a -s "-screen 0 1280x1024x24" "$@" >"$log" 2>&1 || status=$?
+cat "$log"
+if [ "$status" -ne 0 ] && grep -q "Tracer caught signal" "$log" &&
+  grep -q "LeakSanitizer has encountered a fatal error" "$log"; then
+  echo "run-with-display: LeakSanitizer's tracer failed at exit; running the program once more"
+  status=0
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$@" || status=$?
+fi
+exit "$status"
