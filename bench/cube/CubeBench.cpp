@@ -14,16 +14,18 @@
 //   the memory of the runs before already mapped.
 // Each reports soundings/s and "ratio" = its rate / the plain iteration's rate, timed in the
 // same benchmark; runs on several threads also "speed-up" against a one-thread run timed beside
-// it.
+// it, and fail when what their writer received differs from what the one-thread run's did.
 // MELVO_BENCH_SOUNDINGS overrides the survey size.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -138,11 +140,31 @@ class CDiscardingWriter : public CVykCubePointWriter {
   bool WriteNode(double x, double y, double depth, double ratio, double uncertainty, int count) override {
     ++nodes;
     sum += depth;
+    for (double v : {x, y, depth, ratio, uncertainty, static_cast<double>(count)}) Mix(&v, sizeof v);
     return true;
   }
-  bool WriteHypotheses(int, int, const double*, const double*, const int*) override { return true; }
+  bool WriteHypotheses(int n, int chosen, const double* depths, const double* uncertainties, const int* counts) override {
+    Mix(&n, sizeof n);
+    Mix(&chosen, sizeof chosen);
+    Mix(depths, n * sizeof *depths);
+    Mix(uncertainties, n * sizeof *uncertainties);
+    Mix(counts, n * sizeof *counts);
+    return true;
+  }
+  // A hash of every value the writer received, eight bytes at a time (the writer's thread must
+  // keep up with the workers): runs that must agree compare this.
+  void Mix(const void* data, std::size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < bytes; i += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, p + i, std::min<std::size_t>(8, bytes - i));
+      hash = (hash ^ word) * 0x9e3779b97f4a7c15ull;
+      hash ^= hash >> 29;
+    }
+  }
   int64_t nodes = 0;
   double sum = 0.0;
+  uint64_t hash = 0xcbf29ce484222325ull;
 };
 
 void BM_PlainIteration(benchmark::State& state) {
@@ -259,7 +281,7 @@ void BM_ReadParts(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadParts)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
-double RunSeconds(CZLD& model, int threads, int64_t& nodes, bool workersRead = false) {
+double RunSeconds(CZLD& model, int threads, int64_t& nodes, bool workersRead = false, uint64_t* hash = nullptr) {
   VykCube cube;
   cube.SetCellSize(kCell);
   cube.SetWorkerThreads(threads);
@@ -270,6 +292,7 @@ double RunSeconds(CZLD& model, int threads, int64_t& nodes, bool workersRead = f
   const double t = Seconds(t0, std::chrono::steady_clock::now());
   benchmark::DoNotOptimize(writer.sum);
   nodes = writer.nodes;
+  if (hash) *hash = writer.hash;
   return t;
 }
 
@@ -284,17 +307,23 @@ void BM_Run(benchmark::State& state) {
   int64_t visited = 0, nodes = 0;
   double plainSeconds = 0.0, seconds = 0.0, singleSeconds = 0.0;
   PlainIterationSeconds(model, visited);  // warm up
+  bool agree = true;
   for (auto _ : state) {
     plainSeconds += PlainIterationSeconds(model, visited);
-    const double t = RunSeconds(model, threads, nodes, workersRead);
+    uint64_t hash = 0, singleHash = 0;
+    const double t = RunSeconds(model, threads, nodes, workersRead, &hash);
     seconds += t;
-    if (threads != 1) singleSeconds += RunSeconds(model, 1, nodes);
+    if (threads != 1) {
+      singleSeconds += RunSeconds(model, 1, nodes, false, &singleHash);
+      agree = agree && hash == singleHash;
+    }
     state.SetIterationTime(t);
   }
   const double n = static_cast<double>(survey.count) * static_cast<double>(state.iterations());
   state.counters["soundings/s"] = n / seconds;
   state.counters["ratio"] = plainSeconds / seconds;
   state.counters["nodes"] = static_cast<double>(nodes);
+  if (!agree) state.SkipWithError("the run's output differs from the one-thread run's");
   if (threads != 1) {
     state.counters["speed-up"] = singleSeconds / seconds;
     state.counters["threads"] = threads == 0 ? std::thread::hardware_concurrency() : threads;

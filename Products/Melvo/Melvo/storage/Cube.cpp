@@ -12,6 +12,7 @@
 #include <cstring>
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <vector>
 
 void cube_log(const char* module, const char* format, ...) {
@@ -38,141 +39,124 @@ int mapsheet_get_invalid(int type, void* value) {
   }
 }
 
-namespace {
-
-// The small blocks of the nodes (queues and hypotheses) come from a recycler of the thread
-// that runs the grid: blocks are cut in turn from chunks of kChunkBytes; a block freed goes to
-// a free list of its size for the next block of that size, and once every block of the thread
-// is free (a grid released) the chunks are cut again from their start, so each part's nodes lie
-// in the order they were made, as in a fresh heap. The C heap would otherwise grow a thread's
-// heap a page at a time for them (one address-space change each, which every thread of the
-// process waits on; thousands when many grids start on many threads at once) and give the
-// emptied top back after every part. A thread's chunks go back to the C heap when it ends, or
-// at cube_thread_cache_release once none of its blocks is in use; until then they are held for
-// the thread's next grid (as many as its grids needed at once). Grids stay on the thread that
-// made them, as every user of the estimator keeps them; a block freed on another thread is left
-// as it is (its chunks are then never cut again nor freed: kept safe at the cost of memory).
-class CSmallBlocks {
- public:
-  // Before each block: its size class (0: from malloc) and its recycler; keeps payloads 16-byte
-  // aligned.
-  static constexpr std::size_t kHeader = 16;
-  static constexpr std::size_t kGranule = 16;
-  static constexpr std::size_t kLargest = 1024;  // payload bytes; larger blocks go to malloc
+// The small blocks of a grid's nodes (queues and hypotheses) come from the grid's own store:
+// blocks are cut in turn from chunks of kChunkBytes; a block freed goes to a free list of its
+// size for the next block of that size (a flushed queue becomes the node's next hypothesis), and
+// emptying the grid forgets every block at once, so the chunks are cut again from their start
+// and each part's nodes lie in the order they were made, as in a fresh heap. Emptying a grid
+// thus never walks its nodes' hypothesis lists, and a block carries no header: its size is
+// known wherever it is freed. The C heap would otherwise grow a thread's heap a page at a time
+// for the blocks (one address-space change each, which every thread of the process waits on)
+// and give the emptied top back after every part. The chunks go back to the C heap with the
+// grid. Blocks larger than kLargest (queues far longer than any setting allows) come from the C
+// heap, listed so that emptying the grid frees them.
+struct sCubeBlocks {
+  static constexpr std::size_t kGranule = 8;
+  static constexpr std::size_t kLargest = 1024;  // bytes; larger blocks come from malloc
   static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 
-  ~CSmallBlocks() {
-    if (m_live == 0) Release();  // blocks still in use keep their chunks (none are, normally)
+  sCubeBlocks() = default;
+  sCubeBlocks(const sCubeBlocks&) = delete;
+  sCubeBlocks& operator=(const sCubeBlocks&) = delete;
+  ~sCubeBlocks() {
+    FreeLarge();
+    for (void* chunk : chunks) std::free(chunk);
   }
+
+  // Size classes in granules; 0 stands for none (a request of 0 bytes takes one granule).
+  static std::size_t ClassOf(std::size_t bytes) { return (std::max<std::size_t>(bytes, 1) + kGranule - 1) / kGranule; }
 
   void* Allocate(std::size_t bytes) {
-    const std::size_t cls = (std::max<std::size_t>(bytes, 1) + kGranule - 1) / kGranule;
-    if (cls * kGranule > kLargest) return Raw(bytes);
-    void* block;
-    std::vector<void*>& list = m_free[cls];
-    if (!list.empty()) {
-      block = list.back();
-      list.pop_back();
-    } else {
-      const std::size_t size = kHeader + cls * kGranule;
-      if (m_left < size && !NextChunk()) return nullptr;
-      block = m_next;
-      m_next += size;
-      m_left -= size;
-      std::memcpy(block, &cls, sizeof cls);
-      const CSmallBlocks* owner = this;
-      std::memcpy(static_cast<char*>(block) + sizeof cls, &owner, sizeof owner);
+    const std::size_t cls = ClassOf(bytes);
+    if (cls * kGranule > kLargest) return AllocateLarge(bytes);
+    if (void* block = freeLists[cls]) {
+      freeLists[cls] = *static_cast<void**>(block);
+      return block;
     }
-    ++m_live;
-    return static_cast<char*>(block) + kHeader;
+    const std::size_t size = cls * kGranule;
+    if (left < size && !NextChunk()) return nullptr;
+    void* block = next;
+    next += size;
+    left -= size;
+    return block;
   }
 
-  void Free(void* payload) {
-    if (!payload) return;
-    void* block = static_cast<char*>(payload) - kHeader;
-    std::size_t cls;
-    std::memcpy(&cls, block, sizeof cls);
-    if (cls == 0) {
-      std::free(block);
+  void Free(void* block, std::size_t bytes) {
+    if (!block) return;
+    const std::size_t cls = ClassOf(bytes);
+    if (cls * kGranule > kLargest) {
+      FreeLargeBlock(block);
       return;
     }
-    const CSmallBlocks* owner;
-    std::memcpy(&owner, static_cast<char*>(block) + sizeof cls, sizeof owner);
-    if (owner != this) return;  // another thread's block: see above
-    if (--m_live == 0) {
-      Rewind();
-      return;
-    }
-    try {
-      m_free[cls].push_back(block);
-    } catch (...) {
-      // Lost for reuse until the chunks are cut again.
-    }
+    *static_cast<void**>(block) = freeLists[cls];
+    freeLists[cls] = block;
   }
 
-  void Release() {
-    if (m_live != 0) return;
-    for (std::vector<void*>& list : m_free) std::vector<void*>().swap(list);
-    for (void* chunk : m_chunks) std::free(chunk);
-    std::vector<void*>().swap(m_chunks);
-    m_current = 0;
-    m_next = nullptr;
-    m_left = 0;
+  // Every block forgotten; the chunks kept and cut again from the first.
+  void Reset() {
+    FreeLarge();
+    std::fill(std::begin(freeLists), std::end(freeLists), nullptr);
+    current = 0;
+    next = chunks.empty() ? nullptr : static_cast<char*>(chunks[0]);
+    left = chunks.empty() ? 0 : kChunkBytes;
   }
 
  private:
-  static void* Raw(std::size_t bytes) {
-    void* block = std::malloc(kHeader + bytes);
-    if (!block) return nullptr;
-    const std::size_t cls = 0;
-    std::memcpy(block, &cls, sizeof cls);  // owner unused: freed to malloc from any thread
-    return static_cast<char*>(block) + kHeader;
-  }
-
-  // No block is in use: the free lists are forgotten and the chunks cut again from the first.
-  void Rewind() {
-    for (std::vector<void*>& list : m_free) list.clear();
-    m_current = 0;
-    m_next = m_chunks.empty() ? nullptr : static_cast<char*>(m_chunks[0]);
-    m_left = m_chunks.empty() ? 0 : kChunkBytes;
-  }
-
   // Moves to the next chunk, made when there is none; false when no memory can be had.
   bool NextChunk() {
-    if (m_next && m_current + 1 < m_chunks.size()) {
-      m_next = static_cast<char*>(m_chunks[++m_current]);
-      m_left = kChunkBytes;
+    if (next && current + 1 < chunks.size()) {
+      next = static_cast<char*>(chunks[++current]);
+      left = kChunkBytes;
       return true;
     }
     void* chunk = std::malloc(kChunkBytes);
     if (!chunk) return false;
     try {
-      m_chunks.push_back(chunk);
+      chunks.push_back(chunk);
     } catch (...) {
       std::free(chunk);
       return false;
     }
-    m_current = m_chunks.size() - 1;
-    m_next = static_cast<char*>(chunk);
-    m_left = kChunkBytes;
+    current = chunks.size() - 1;
+    next = static_cast<char*>(chunk);
+    left = kChunkBytes;
     return true;
   }
 
-  std::vector<void*> m_free[kLargest / kGranule + 1];
-  std::vector<void*> m_chunks;
-  std::size_t m_current = 0;  // the chunk m_next cuts from
-  char* m_next = nullptr;
-  std::size_t m_left = 0;
-  std::ptrdiff_t m_live = 0;  // blocks handed out and not freed, on this thread
+  void* AllocateLarge(std::size_t bytes) {
+    void* block = std::malloc(bytes);
+    if (!block) return nullptr;
+    try {
+      large.push_back(block);
+    } catch (...) {
+      std::free(block);
+      return nullptr;
+    }
+    return block;
+  }
+
+  void FreeLargeBlock(void* block) {
+    auto at = std::find(large.begin(), large.end(), block);
+    if (at == large.end()) return;
+    std::free(block);
+    *at = large.back();
+    large.pop_back();
+  }
+
+  void FreeLarge() {
+    for (void* block : large) std::free(block);
+    large.clear();
+  }
+
+  void* freeLists[kLargest / kGranule + 1] = {};  // each freed block holds the next one's address
+  std::vector<void*> chunks;
+  std::size_t current = 0;  // the chunk `next` cuts from
+  char* next = nullptr;
+  std::size_t left = 0;
+  std::vector<void*> large;  // blocks above kLargest, from malloc
 };
 
-CSmallBlocks& SmallBlocks() {
-  thread_local CSmallBlocks blocks;
-  return blocks;
-}
-
-void* NodeAlloc(std::size_t bytes) { return SmallBlocks().Allocate(bytes); }
-void NodeFree(void* block) { SmallBlocks().Free(block); }
+namespace {
 
 float NoData() {
   float v;
@@ -236,16 +220,14 @@ sCubeParam* cube_param_init(int order, double dx, double dy) {
 
 void cube_free(sCubeParam* param) { std::free(param); }
 
-void cube_thread_cache_release() { SmallBlocks().Release(); }
-
 // ============================================================================================
 // Nodes: hypotheses
 // ============================================================================================
 
 namespace {
 
-sCubeHypothesis* NewHypothesis(sCubeNode* node, double depth, double variance) {
-  auto* h = static_cast<sCubeHypothesis*>(NodeAlloc(sizeof(sCubeHypothesis)));
+sCubeHypothesis* NewHypothesis(sCubeBlocks& blocks, sCubeNode* node, double depth, double variance) {
+  auto* h = static_cast<sCubeHypothesis*>(blocks.Allocate(sizeof(sCubeHypothesis)));
   if (!h) return nullptr;
   h->estimate = h->predictedEstimate = depth;
   h->variance = h->predictedVariance = variance;
@@ -262,9 +244,9 @@ sCubeHypothesis* NewHypothesis(sCubeNode* node, double depth, double variance) {
 // standard deviations of the prediction, either absorbs it (Kalman update) or, when the Bayes
 // factor monitor calls it an outlier or the run of weak factors grows too long, a new hypothesis
 // starts from it.
-int UpdateHypotheses(sCubeNode* node, const sCubeParam* p, double depth, double variance) {
+int UpdateHypotheses(sCubeBlocks& blocks, sCubeNode* node, const sCubeParam* p, double depth, double variance) {
   if (!node->hypotheses) {
-    if (!NewHypothesis(node, depth, variance)) {
+    if (!NewHypothesis(blocks, node, depth, variance)) {
       cube_log("cube_node", "error: failed to add new depth hypothesis (initialisation).\n");
       return 0;
     }
@@ -305,7 +287,7 @@ int UpdateHypotheses(sCubeNode* node, const sCubeParam* p, double depth, double 
   }
   best->cumulativeBayes = 1.0;
   best->sequenceLength = 0;
-  if (!NewHypothesis(node, depth, variance)) {
+  if (!NewHypothesis(blocks, node, depth, variance)) {
     cube_log("cube_node", "error: failed to add new depth hypothesis (intervention).\n");
     return 0;
   }
@@ -345,16 +327,18 @@ void QuotientTest(sCubeNode* node, const sCubeParam* p) {
 
 // Queue insertion: sorted by depth, largest first; a full queue releases its median to the
 // hypotheses before the new entry takes its place.
-int QueueInsert(sCubeNode* node, const sCubeParam* p, float depth, float variance) {
-  const int capacity = p->queueLength;
+int QueueInsert(sCubeBlocks& blocks, sCubeNode* node, const sCubeParam* p, float depth, float variance) {
   if (!node->queue) {
-    node->queue = static_cast<sCubeQueueEntry*>(NodeAlloc(sizeof(sCubeQueueEntry) * static_cast<std::size_t>(capacity)));
+    const int capacity = p->queueLength;
+    node->queue = static_cast<sCubeQueueEntry*>(blocks.Allocate(sizeof(sCubeQueueEntry) * static_cast<std::size_t>(capacity)));
     if (!node->queue) {
       cube_log("cube_node", "failed to allocate node queue (length %d).\n", capacity);
       return 0;
     }
     node->queued = 0;
+    node->capacity = capacity;
   }
+  const int capacity = node->capacity;
   const bool full = node->queued >= capacity;
   sCubeQueueEntry median{};
   if (full) {
@@ -369,7 +353,7 @@ int QueueInsert(sCubeNode* node, const sCubeParam* p, float depth, float varianc
   node->queue[at] = {depth, variance};
   ++node->queued;
   if (full) {
-    if (!UpdateHypotheses(node, p, median.depth, median.variance)) return 0;
+    if (!UpdateHypotheses(blocks, node, p, median.depth, median.variance)) return 0;
     const sCubeQueueEntry& first = node->queue[0];
     const sCubeQueueEntry& last = node->queue[node->queued - 1];
     if (first.depth - 2.56 * std::sqrt(first.variance) > last.depth + 2.56 * std::sqrt(last.variance))
@@ -380,7 +364,7 @@ int QueueInsert(sCubeNode* node, const sCubeParam* p, float depth, float varianc
 
 // Empties the queue into the hypotheses, from the middle outwards: the entries nearest the
 // median go first and so seed the hypotheses.
-int FlushNode(sCubeNode* node, const sCubeParam* p) {
+int FlushNode(sCubeBlocks& blocks, sCubeNode* node, const sCubeParam* p) {
   if (!node->queue) return 1;
   int ok = 1;
   if (node->queued > 0) {
@@ -389,7 +373,7 @@ int FlushNode(sCubeNode* node, const sCubeParam* p) {
     int index = n % 2 ? n / 2 : n / 2 - 1;
     int step = 1, direction = n % 2 ? -1 : 1;
     while (index >= 0 && index < n) {
-      if (!UpdateHypotheses(node, p, node->queue[index].depth, node->queue[index].variance)) {
+      if (!UpdateHypotheses(blocks, node, p, node->queue[index].depth, node->queue[index].variance)) {
         ok = 0;
         break;
       }
@@ -398,30 +382,29 @@ int FlushNode(sCubeNode* node, const sCubeParam* p) {
       direction = -direction;
     }
   }
-  NodeFree(node->queue);
+  blocks.Free(node->queue, sizeof(sCubeQueueEntry) * static_cast<std::size_t>(node->capacity));
   node->queue = nullptr;
   node->queued = 0;
+  node->capacity = 0;
   return ok;
 }
 
+// A node without data; the grid's blocks store is emptied apart.
 void InitNode(sCubeNode* node, float noData) {
   node->queue = nullptr;
   node->queued = 0;
+  node->capacity = 0;
   node->hypotheses = nullptr;
   node->nominated = nullptr;
   node->guideDepth = node->guideVariance = noData;
   node->diagnostics = 0;
 }
 
-void ReleaseNode(sCubeNode* node, float noData) {
-  NodeFree(node->queue);
-  for (sCubeHypothesis* h = node->hypotheses; h;) {
-    sCubeHypothesis* next = h->next;
-    NodeFree(h);
-    h = next;
-  }
-  InitNode(node, noData);
-}
+// std::fmax and std::fmin for the per-sounding and per-node steps, inline (the library's are a
+// call each): the larger (smaller) number, or the other one where one is NaN. They would differ
+// from the library's only on zeros of opposite sign, which none of their uses compares.
+inline double MaxOf(double a, double b) { return a >= b || b != b ? a : b; }
+inline double MinOf(double a, double b) { return a <= b || b != b ? a : b; }
 
 // d ^ exponent; the usual exponent 2 is the squared distance itself.
 inline double DistancePower(const sCubeParam* p, double distance, double distance2) {
@@ -429,7 +412,7 @@ inline double DistancePower(const sCubeParam* p, double distance, double distanc
 }
 
 // One sounding at distance `distance` (squared: distance2) from the node.
-int InsertIntoNode(sCubeNode* node, const sCubeParam* p, const sCubeSounding& s, double distance, double distance2,
+int InsertIntoNode(sCubeBlocks& blocks, sCubeNode* node, const sCubeParam* p, const sCubeSounding& s, double distance, double distance2,
                    double nodeX, double nodeY) {
   double depth = s.depth;
   double target = depth;
@@ -438,15 +421,15 @@ int InsertIntoNode(sCubeNode* node, const sCubeParam* p, const sCubeSounding& s,
     const double g = node->guideDepth;
     target = g;
     double limit = g - p->blunderMin;
-    limit = std::fmin(limit, g - std::fabs(g) * p->blunderFraction);
-    limit = std::fmin(limit, g - p->blunderScalar * std::sqrt(static_cast<double>(node->guideVariance)));
+    limit = MinOf(limit, g - std::fabs(g) * p->blunderFraction);
+    limit = MinOf(limit, g - p->blunderScalar * std::sqrt(static_cast<double>(node->guideVariance)));
     if (depth < limit) return 1;  // a blunder against the guide surface
   }
-  if (distance > std::fmax(0.5, std::fabs(target) * p->captureScale)) return 1;  // beyond capture
+  if (distance > MaxOf(0.5, std::fabs(target) * p->captureScale)) return 1;  // beyond capture
   const double variance = (DistancePower(p, distance, distance2) * p->varianceScale + 1.0) *
                           static_cast<double>(s.verticalVariance);
   if (guided && s.guideDepth != 0.0f) depth += node->guideDepth - s.guideDepth;
-  if (!QueueInsert(node, p, static_cast<float>(depth), static_cast<float>(variance))) {
+  if (!QueueInsert(blocks, node, p, static_cast<float>(depth), static_cast<float>(variance))) {
     cube_log("cube_node", "failed to add data to node at (%.1lf,%.1lf) m.\n", nodeX, nodeY);
     return 0;
   }
@@ -477,6 +460,13 @@ void SetChoice(sChoice& c, const sCubeParam* p, const sCubeHypothesis* h, float 
 void SetNoData(sChoice& c, const sCubeParam* p) {
   c.hypothesis = nullptr;
   c.depth = c.uncertainty = c.ratio = p->noData;
+}
+
+// A hypothesis as the enumerations list it.
+void SetEntry(const sCubeParam* p, const sCubeHypothesis* h, sHypoEntry& e) {
+  e.depth = h->estimate;
+  e.uncertainty = p->confidenceScale * std::sqrt(h->variance);
+  e.soundings = h->soundings > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int>(h->soundings);
 }
 
 // Method 0: most soundings; ratio from the two largest counts (ties go to the newer).
@@ -564,13 +554,15 @@ void ChooseGuided(const sCubeNode* node, const sCubeParam* p, double g, double u
 
 // The nearest node with exactly one hypothesis, searched in square rings from the minimum to
 // the maximum context; within a ring the last match in the scan (top row, bottom row, left
-// column, right column) counts. Null when none.
-const sCubeNode* FindSingleHypothesisNeighbour(const sCubeGrid* grid, const sCubeParam* p, int column, int row) {
+// column, right column) counts. Null when none. `single` marks the nodes that hold exactly one
+// hypothesis (SingleHypothesisMap), so the rings are searched without visiting the hypotheses.
+const sCubeNode* FindSingleHypothesisNeighbour(const sCubeGrid* grid, const sCubeParam* p, int column, int row,
+                                               const unsigned char* singles) {
   const int kFirst = static_cast<int>(p->minContext), kLast = static_cast<int>(p->maxContext);
   auto single = [&](int c, int r) -> const sCubeNode* {
     if (c < 0 || r < 0 || c >= grid->columns || r >= grid->rows) return nullptr;
-    const sCubeNode* n = &grid->nodes[static_cast<std::size_t>(r) * grid->columns + c];
-    return n->hypotheses && !n->hypotheses->next ? n : nullptr;
+    const std::size_t at = static_cast<std::size_t>(r) * grid->columns + c;
+    return singles[at] ? &grid->nodes[at] : nullptr;
   };
   for (int k = kFirst < 0 ? 0 : kFirst; k <= kLast; ++k) {
     const sCubeNode* match = nullptr;
@@ -586,7 +578,8 @@ const sCubeNode* FindSingleHypothesisNeighbour(const sCubeGrid* grid, const sCub
   return nullptr;
 }
 
-int ChooseNode(const sCubeGrid* grid, const sCubeParam* p, int column, int row, sChoice& c) {
+int ChooseNode(const sCubeGrid* grid, const sCubeParam* p, int column, int row, const unsigned char* singles,
+               sChoice& c) {
   const sCubeNode* node = &grid->nodes[static_cast<std::size_t>(row) * grid->columns + column];
   if (ChooseTrivial(node, p, c)) return 1;
   switch (p->method) {
@@ -595,7 +588,7 @@ int ChooseNode(const sCubeGrid* grid, const sCubeParam* p, int column, int row, 
       return 1;
     case CUBE_LIKELIHOOD:
     case CUBE_POSTERIOR: {
-      const sCubeNode* guide = FindSingleHypothesisNeighbour(grid, p, column, row);
+      const sCubeNode* guide = FindSingleHypothesisNeighbour(grid, p, column, row, singles);
       if (!guide) {
         ChoosePrior(node, p, c);
         return 1;
@@ -663,26 +656,32 @@ sCubeGrid* cube_grid_alloc(int columns, int rows, double dx, double dy, int cach
     std::free(grid);
     return nullptr;
   }
+  grid->blocks = new (std::nothrow) sCubeBlocks;
+  if (!grid->blocks) {
+    cube_log("cube_grid", "error: failed allocating memory for the node blocks.\n");
+    std::free(grid->nodes);
+    std::free(grid->cache);
+    std::free(grid);
+    return nullptr;
+  }
   for (std::size_t i = 0; i < n; ++i) InitNode(&grid->nodes[i], noData);
   return grid;
 }
 
 void cube_grid_reset(sCubeGrid* grid) {
-  if (!grid || !grid->nodes || !grid->cache) return;
+  if (!grid || !grid->nodes || !grid->cache || !grid->blocks) return;
   const float noData = NoData();
   const std::size_t n = static_cast<std::size_t>(grid->columns) * static_cast<std::size_t>(grid->rows);
+  grid->blocks->Reset();  // every queue and hypothesis at once
   for (std::size_t i = 0; i < n; ++i) {
-    ReleaseNode(&grid->nodes[i], noData);  // leaves the node as InitNode makes it
+    InitNode(&grid->nodes[i], noData);
     grid->cache[i] = noData;
   }
 }
 
 void cube_grid_release(sCubeGrid* grid) {
   if (!grid) return;
-  const float noData = NoData();
-  const std::size_t n = static_cast<std::size_t>(grid->columns) * static_cast<std::size_t>(grid->rows);
-  if (grid->nodes)
-    for (std::size_t i = 0; i < n; ++i) ReleaseNode(&grid->nodes[i], noData);
+  delete grid->blocks;  // every queue and hypothesis
   std::free(grid->nodes);
   std::free(grid->cache);
   std::free(grid);
@@ -700,14 +699,14 @@ int cube_grid_insert(sCubeGrid* grid, const sCubeParam* p, const sCubeSounding* 
     // horizontal uncertainty, but never below the node spacing.
     const double z = s.depth;
     const double v = s.verticalVariance;
-    const double ratio = std::fmax((p->iho_b2 * z * z + p->iho_a2) / 3.8416 / v, 2.0);
+    const double ratio = MaxOf((p->iho_b2 * z * z + p->iho_a2) / 3.8416 / v, 2.0);
     const double hdist = 2.95 * std::sqrt(static_cast<double>(s.horizontalVariance));
     // (ratio - 1) ^ inverse exponent; the usual 0.5 is the square root.
     const double reach = p->inverseDistanceExponent == 0.5 ? std::sqrt(ratio - 1.0)
                                                            : std::pow(ratio - 1.0, p->inverseDistanceExponent);
     double t = reach * p->spacing - hdist;
     if (t < 0.0) t = p->spacing;
-    const double r = std::fmax(std::fmin(hdist, t), p->spacing);
+    const double r = MaxOf(MinOf(hdist, t), p->spacing);
     // Node ranges, truncated toward zero; soundings that reach no node but the last column or
     // row are skipped. Coordinates are clamped just outside the grid before the conversion, which
     // keeps every comparison below and leaves wild values no way past the int range.
@@ -715,7 +714,7 @@ int cube_grid_insert(sCubeGrid* grid, const sCubeParam* p, const sCubeSounding* 
     const double r0 = (y0 - (s.y + r)) / dy, r1 = (y0 - (s.y - r)) / dy;
     if (std::isnan(c0) || std::isnan(c1) || std::isnan(r0) || std::isnan(r1)) continue;
     auto truncate = [](double v, int size) {
-      return static_cast<int>(std::fmin(std::fmax(v, -2.0), static_cast<double>(size) + 1.0));
+      return static_cast<int>(MinOf(MaxOf(v, -2.0), static_cast<double>(size) + 1.0));
     };
     int firstColumn = truncate(c0, grid->columns), lastColumn = truncate(c1, grid->columns);
     int firstRow = truncate(r0, grid->rows), lastRow = truncate(r1, grid->rows);
@@ -732,7 +731,7 @@ int cube_grid_insert(sCubeGrid* grid, const sCubeParam* p, const sCubeSounding* 
         const double d2 = (nx - s.x) * (nx - s.x) + (ny - s.y) * (ny - s.y);
         if (d2 >= r2) continue;
         const std::size_t at = static_cast<std::size_t>(row) * grid->columns + column;
-        if (!InsertIntoNode(&grid->nodes[at], p, s, std::sqrt(d2), d2, nx, ny)) {
+        if (!InsertIntoNode(*grid->blocks, &grid->nodes[at], p, s, std::sqrt(d2), d2, nx, ny)) {
           cube_log("cube_grid", "error: failed inserting sounding %d into node (%d, %d).\n", i, column, row);
           return 0;
         }
@@ -749,7 +748,7 @@ int cube_grid_flush(sCubeGrid* grid, const sCubeParam* p) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   int ok = 1;
   for (std::size_t i = 0; i < n; ++i) {
-    if (!FlushNode(&grid->nodes[i], p)) ok = 0;
+    if (!FlushNode(*grid->blocks, &grid->nodes[i], p)) ok = 0;
     grid->cache[i] = nan;
   }
   return ok;
@@ -767,7 +766,22 @@ int cube_grid_extract(sCubeGrid* grid, const sCubeParam* p, float* depth, float*
                                                               : nullptr;
   const int asked = (depth != nullptr) + (uncertainty != nullptr) + (ratio != nullptr);
   const bool fromCache = cached && asked == 1;
-  for (int row = 0; row < grid->rows; ++row) {
+  // Which nodes hold exactly one hypothesis, for the neighbour searches of methods 1 and 2.
+  const std::size_t n = static_cast<std::size_t>(grid->columns) * static_cast<std::size_t>(grid->rows);
+  unsigned char* singles = nullptr;
+  if (p->method == CUBE_LIKELIHOOD || p->method == CUBE_POSTERIOR) {
+    singles = static_cast<unsigned char*>(std::malloc(n));
+    if (!singles) {
+      cube_log("cube_grid", "error: failed allocating memory for the single-hypothesis map.\n");
+      return 0;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const sCubeHypothesis* h = grid->nodes[i].hypotheses;
+      singles[i] = h && !h->next;
+    }
+  }
+  int ok = 1;
+  for (int row = 0; row < grid->rows && ok; ++row) {
     for (int column = 0; column < grid->columns; ++column) {
       const std::size_t at = static_cast<std::size_t>(row) * grid->columns + column;
       if (fromCache && !std::isnan(grid->cache[at])) {
@@ -775,11 +789,12 @@ int cube_grid_extract(sCubeGrid* grid, const sCubeParam* p, float* depth, float*
         continue;
       }
       sChoice c{};
-      if (!ChooseNode(grid, p, column, row, c)) {
+      if (!ChooseNode(grid, p, column, row, singles, c)) {
         cube_log("cube_grid",
                  p->method == CUBE_POSTERIOR ? "failed extracting node(%d, %d).\n" : "failed extracting node (%d, %d).\n",
                  column, row);
-        return 0;
+        ok = 0;
+        break;
       }
       if (depth) depth[at] = c.depth;
       if (uncertainty) uncertainty[at] = c.uncertainty;
@@ -787,7 +802,8 @@ int cube_grid_extract(sCubeGrid* grid, const sCubeParam* p, float* depth, float*
       if (cached) grid->cache[at] = cached[at];
     }
   }
-  return 1;
+  std::free(singles);
+  return ok;
 }
 
 int cube_grid_hypothesis_counts(sCubeGrid* grid, const sCubeParam* p, float* counts) {
@@ -831,12 +847,26 @@ HypoArray* cube_grid_enumerate(sCubeGrid* grid, const sCubeParam* p, int column,
   for (const sCubeHypothesis* h = node->hypotheses; h; h = h->next) {
     if (h->soundings == 0) continue;
     if (h == choice.hypothesis) array->best = array->count;
-    sHypoEntry& e = array->entries[array->count++];
-    e.depth = h->estimate;
-    e.uncertainty = p->confidenceScale * std::sqrt(h->variance);
-    e.soundings = h->soundings > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int>(h->soundings);
+    SetEntry(p, h, array->entries[array->count++]);
   }
   return array;
+}
+
+int cube_grid_node_hypotheses(const sCubeGrid* grid, const sCubeParam* p, int column, int row, sHypoEntry* entries,
+                              int room) {
+  if (column < 0 || row < 0 || column >= grid->columns || row >= grid->rows) {
+    cube_log("cube_grid", "error: cell (%d, %d) is outside of tile, size (%d, %d).\n", column, row, grid->columns,
+             grid->rows);
+    return -1;
+  }
+  int held = 0;
+  for (const sCubeHypothesis* h = grid->nodes[static_cast<std::size_t>(row) * grid->columns + column].hypotheses; h;
+       h = h->next) {
+    if (h->soundings == 0) continue;
+    if (held < room) SetEntry(p, h, entries[held]);
+    ++held;
+  }
+  return held;
 }
 
 void cube_hypo_array_free(HypoArray* array) {

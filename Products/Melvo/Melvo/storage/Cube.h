@@ -76,10 +76,6 @@ struct sCubeParam {
 // defaults; null on failure. Released by cube_free.
 sCubeParam* cube_param_init(int order, double dx, double dy);
 void cube_free(sCubeParam* param);
-// Node queues and hypotheses freed on a thread are kept for the next grid on that thread; this
-// gives the calling thread's kept memory back to the C heap when none of it is in use (a grid
-// still alive on the thread keeps it). A thread's memory goes back when it ends anyway.
-void cube_thread_cache_release();
 
 // --- soundings, nodes, grids ------------------------------------------------------------------
 
@@ -107,13 +103,17 @@ struct sCubeHypothesis {
 };
 
 struct sCubeNode {
-  sCubeQueueEntry* queue;  // capacity: the queue length; null until the first sounding
+  sCubeQueueEntry* queue;  // null until the first sounding
   int queued;
+  int capacity;            // the queue length the queue was made for
   sCubeHypothesis* hypotheses;  // newest first
   sCubeHypothesis* nominated;   // a hypothesis chosen by hand; cleared when data arrive
   float guideDepth, guideVariance;  // no-data unless a guide surface was given
   int diagnostics;
 };
+
+// Where a grid's queues and hypotheses come from: its own store, emptied with the grid.
+struct sCubeBlocks;
 
 enum CubeCacheMode { CUBE_CACHE_DEPTH = 0, CUBE_CACHE_UNCERTAINTY = 1, CUBE_CACHE_COUNT = 2, CUBE_CACHE_RATIO = 3 };
 
@@ -123,6 +123,7 @@ struct sCubeGrid {
   float* cache;       // rows x columns, row-major
   sCubeNode* nodes;   // rows x columns, row-major
   int cacheMode;      // CubeCacheMode: which surface the cache holds
+  sCubeBlocks* blocks;  // the nodes' queues and hypotheses
 };
 
 // A grid of columns x rows nodes, dx and dy apart; null on failure (non-positive or too large
@@ -162,3 +163,8 @@ struct HypoArray {
 // The hypotheses of node (column, row); null on failure. Released by cube_hypo_array_free.
 HypoArray* cube_grid_enumerate(sCubeGrid* grid, const sCubeParam* param, int column, int row, double x0, double y0);
 void cube_hypo_array_free(HypoArray* array);
+// The same hypotheses of node (column, row) without a record made for them: the first `room` into
+// entries (newest first), returning how many the node holds (more than room: the rest is not
+// written), or -1 for a cell outside the grid.
+int cube_grid_node_hypotheses(const sCubeGrid* grid, const sCubeParam* param, int column, int row, sHypoEntry* entries,
+                              int room);

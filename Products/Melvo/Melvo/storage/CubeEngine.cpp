@@ -106,15 +106,38 @@ bool CubeEngine::Extract(CubeResultGrid& result) {
 bool CubeEngine::GetHypotheses(int column, int row, std::vector<sCubeHypothesisInfo>& out) {
   out.clear();
   if (!m_grid) return false;
-  HypoArray* array = cube_grid_enumerate(m_grid, m_param, column, row, m_originX, m_originY);
-  if (!array) return false;
-  out.reserve(static_cast<std::size_t>(array->count));
-  for (int i = 0; i < array->count; ++i)
-    out.push_back({array->entries[i].depth, array->entries[i].soundings, array->entries[i].uncertainty});
-  cube_hypo_array_free(array);
-  std::stable_sort(out.begin(), out.end(), [](const sCubeHypothesisInfo& a, const sCubeHypothesisInfo& b) {
-    return a.uncertainty < b.uncertainty;
-  });
+  // Called for every node of every part: the entries go through a small buffer on the stack, a
+  // node holding more through one of its size.
+  constexpr int kRoom = 16;
+  sHypoEntry local[kRoom];
+  const sHypoEntry* entries = local;
+  std::vector<sHypoEntry> many;
+  const int held = cube_grid_node_hypotheses(m_grid, m_param, column, row, local, kRoom);
+  if (held < 0) return false;
+  if (held > kRoom) {
+    many.resize(static_cast<std::size_t>(held));
+    cube_grid_node_hypotheses(m_grid, m_param, column, row, many.data(), held);
+    entries = many.data();
+  }
+  out.reserve(static_cast<std::size_t>(held));
+  bool numbers = true;
+  for (int i = 0; i < held; ++i) {
+    out.push_back({entries[i].depth, entries[i].soundings, entries[i].uncertainty});
+    numbers = numbers && !std::isnan(entries[i].uncertainty);
+  }
+  auto less = [](const sCubeHypothesisInfo& a, const sCubeHypothesisInfo& b) { return a.uncertainty < b.uncertainty; };
+  if (numbers && out.size() <= static_cast<std::size_t>(kRoom)) {
+    // A stable insertion sort: without NaN the order is a strict weak one, whose stable sort is
+    // one sequence, so this gives what std::stable_sort gives, without its buffer.
+    for (std::size_t i = 1; i < out.size(); ++i) {
+      const sCubeHypothesisInfo v = out[i];
+      std::size_t j = i;
+      for (; j > 0 && less(v, out[j - 1]); --j) out[j] = out[j - 1];
+      out[j] = v;
+    }
+  } else {
+    std::stable_sort(out.begin(), out.end(), less);
+  }
   return true;
 }
 

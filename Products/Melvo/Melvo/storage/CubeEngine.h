@@ -90,6 +90,8 @@ class CubeEngine {
   int64_t GetOffered() const { return m_offered; }
   int64_t GetInserted() const { return m_inserted; }
   const sCubeParam* GetParam() const { return m_param; }
+  // The estimator grid (null before Init): for inspection.
+  sCubeGrid* GetGrid() const { return m_grid; }
 
  private:
   double m_spacing = 0.0;

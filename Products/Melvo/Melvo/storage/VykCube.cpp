@@ -303,7 +303,6 @@ bool VykCube::Run(CZLD& model, const CRealPolygon* polygon, CVykCubePointWriter&
   const bool ok = threads > 1 ? RunParallel(model, polygon, writer, progress, order, threads)
                               : RunSingle(model, polygon, writer, progress, order);
   m_engine.Clear();
-  cube_thread_cache_release();  // the caller's thread keeps no estimator blocks after the run
   const bool ended = writer.End();
   return ok && ended;
 }

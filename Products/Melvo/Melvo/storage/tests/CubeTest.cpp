@@ -1,18 +1,21 @@
 // The CUBE estimator: no-data values, the IHO table, parameter defaults, the radius of influence,
 // the node queue, the Bayes factor monitor, the Kalman update against its closed form, and the
-// four ways of choosing a node's hypothesis.
+// four ways of choosing a node's hypothesis, a grid emptied for reuse, and the hypothesis lists
+// the engine hands out.
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Cube.h"
+#include "CubeEngine.h"
 
 namespace {
 
@@ -421,6 +424,120 @@ TEST_F(Disambiguation, CacheServesDepthOnlyRequests) {
   // New data clear the node's cache cell.
   e.AtNode(3, 1, 11.0f, 0.01f);
   EXPECT_TRUE(std::isnan(e.grid->cache[e.At(3, 1)]));
+}
+
+// A grid emptied for the next part is a fresh grid: the same soundings give the same surface
+// and the same hypotheses, whatever the queue length (a queue of more than 128 entries is a
+// block the grid's store takes from the C heap, and one left unflushed must go with the reset).
+TEST(CubeEstimator, ResetGridGivesWhatAFreshGridGives) {
+  // A seabed at 20 m sloping east, with a blunder every seventh sounding, over a 6 x 6 grid.
+  auto feed = [](Estimator& e, float offset) {
+    for (int i = 0; i < 300; ++i) {
+      const double x = (i * 37 % 50) / 10.0, y = -((i * 53 % 50) / 10.0);
+      const float depth = 20.0f + 0.1f * static_cast<float>(x) + offset + (i % 7 == 3 ? 4.0f : 0.0f);
+      const sCubeSounding s{x, y, depth, 0.0f, 0.01f, 0.04f};
+      int inserted = 0;
+      ASSERT_EQ(cube_grid_insert(e.grid.get(), e.param.get(), &s, 1, 0.0, 0.0, inserted), 1);
+    }
+  };
+  for (int queueLength : {1, 7, 11, 200}) {
+    SCOPED_TRACE(queueLength);
+    Estimator fresh(6, 6), reused(6, 6);
+    fresh.param->queueLength = reused.param->queueLength = queueLength;
+    // The reused grid first holds other soundings, flushed into hypotheses and then queued again.
+    feed(reused, 3.0f);
+    reused.Flush();
+    feed(reused, -2.0f);
+    cube_grid_reset(reused.grid.get());
+    for (int i = 0; i < 36; ++i) {
+      EXPECT_EQ(reused.grid->nodes[i].queue, nullptr);
+      EXPECT_EQ(reused.grid->nodes[i].hypotheses, nullptr);
+      EXPECT_EQ(reused.grid->cache[i], FLT_MAX);
+    }
+    feed(fresh, 0.0f);
+    feed(reused, 0.0f);
+    fresh.Flush();
+    reused.Flush();
+    const auto a = fresh.Extract(), b = reused.Extract();
+    EXPECT_EQ(a.depth, b.depth);
+    EXPECT_EQ(a.uncertainty, b.uncertainty);
+    EXPECT_EQ(a.ratio, b.ratio);
+    for (int row = 0; row < 6; ++row)
+      for (int column = 0; column < 6; ++column) EXPECT_EQ(fresh.Depths(column, row), reused.Depths(column, row));
+    EXPECT_NE(a.depth[fresh.At(2, 2)], FLT_MAX);
+  }
+}
+
+// The node hypotheses without a record made for them: the entries the enumeration lists, as
+// many as there is room for, and the count the node holds.
+TEST_F(Disambiguation, NodeHypothesesWithoutARecord) {
+  const HypoPtr h = e.Hypotheses(1, 1);
+  ASSERT_EQ(h->count, 2);
+  sHypoEntry entries[3] = {};
+  entries[1].depth = entries[2].depth = -7.0;
+  for (int room : {3, 1, 0}) {
+    SCOPED_TRACE(room);
+    EXPECT_EQ(cube_grid_node_hypotheses(e.grid.get(), e.param.get(), 1, 1, entries, room), 2);
+    for (int i = 0; i < std::min(room, 2); ++i) {
+      EXPECT_EQ(entries[i].depth, h->entries[i].depth);
+      EXPECT_EQ(entries[i].uncertainty, h->entries[i].uncertainty);
+      EXPECT_EQ(entries[i].soundings, h->entries[i].soundings);
+    }
+    EXPECT_EQ(entries[2].depth, -7.0);
+    if (room == 3) entries[1].depth = -7.0;
+  }
+  EXPECT_EQ(entries[1].depth, -7.0);  // rooms below 2 left the second entry alone
+  EXPECT_EQ(cube_grid_node_hypotheses(e.grid.get(), e.param.get(), 0, 0, nullptr, 0), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(cube_grid_node_hypotheses(e.grid.get(), e.param.get(), 0, 3, entries, 3), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "cube_grid: error: cell (0, 3) is outside of tile, size (6, 3).\n");
+}
+
+// The engine's hypothesis lists: the enumeration's entries, sorted by uncertainty with equal
+// ones kept newest first, for nodes of a few hypotheses and of more than the engine's buffer
+// holds at once.
+TEST(CubeEngineHypotheses, SortedByUncertaintyNewestFirstAmongEquals) {
+  struct Case {
+    const char* what;
+    int count;
+    bool equalUncertainties;
+  } cases[] = {{"a few, all alike", 5, true}, {"a few, apart", 5, false}, {"many, all alike", 30, true},
+               {"many, apart", 30, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Vyk::CubeEngine engine;
+    ASSERT_TRUE(engine.Init(1.0, 5, 5));
+    engine.SetOrigin(0.0, 0.0);
+    // Depths far apart with tiny variances: every sounding opens a hypothesis of its own.
+    for (int i = 0; i < c.count; ++i) {
+      const double variance = c.equalUncertainties ? 1e-4 : 1e-4 * (1 + (i * 7) % 5);
+      ASSERT_TRUE(engine.AddSounding(2.0, -2.0, 10.0 + 3.0 * i, 1e-8, variance));
+    }
+    Vyk::CubeResultGrid result;
+    ASSERT_TRUE(engine.Extract(result));
+    const HypoPtr h(cube_grid_enumerate(engine.GetGrid(), engine.GetParam(), 2, 2, 0.0, 0.0));
+    ASSERT_TRUE(h);
+    ASSERT_EQ(h->count, c.count);
+    std::vector<sHypoEntry> expected(h->entries, h->entries + h->count);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const sHypoEntry& a, const sHypoEntry& b) { return a.uncertainty < b.uncertainty; });
+    std::vector<Vyk::sCubeHypothesisInfo> got;
+    ASSERT_TRUE(engine.GetHypotheses(2, 2, got));
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].depth, expected[i].depth) << i;
+      EXPECT_EQ(got[i].uncertainty, expected[i].uncertainty) << i;
+      EXPECT_EQ(got[i].count, expected[i].soundings) << i;
+    }
+    if (c.equalUncertainties) {  // equal ones stay in the enumeration's order, newest first
+      for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].depth, h->entries[i].depth) << i;
+    } else {
+      EXPECT_LT(got.front().uncertainty, got.back().uncertainty);
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(engine.GetHypotheses(5, 0, got));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "cube_grid: error: cell (5, 0) is outside of tile, size (5, 5).\n");
+  }
 }
 
 TEST(CubeEstimator, LogPrefixesModule) {
