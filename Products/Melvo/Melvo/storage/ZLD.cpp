@@ -245,31 +245,32 @@ void CZLD::BuildSections() {
   const int64_t blockBytes = kBlockHeaderSize + Sounding::BlockPayload(size);
   std::unordered_set<int64_t> blocks;
   m_directory.ReadAll([&](const SSectionDescriptor& d) {
-    const std::string what = "section " + std::to_string(d.id) + ": ";
+    // The section named in a message, made only for one (this runs for every section at open).
+    auto what = [&d] { return "section " + std::to_string(d.id) + ": "; };
     if (d.block - kBlockHeaderSize < kFileHeaderSize || !m_file.InFile(d.block - kBlockHeaderSize, blockBytes))
-      m_file.Corrupt(what + "sounding block at " + std::to_string(d.block) + " lies outside the file");
-    if (!blocks.insert(d.block).second) m_file.Corrupt(what + "shares its sounding block with another section");
-    if (!std::isfinite(d.x0) || !std::isfinite(d.y0)) m_file.Corrupt(what + "corner is not a number");
+      m_file.Corrupt(what() + "sounding block at " + std::to_string(d.block) + " lies outside the file");
+    if (!blocks.insert(d.block).second) m_file.Corrupt(what() + "shares its sounding block with another section");
+    if (!std::isfinite(d.x0) || !std::isfinite(d.y0)) m_file.Corrupt(what() + "corner is not a number");
     CZLDSection* parent = nullptr;
     int quadrant = -1;
     int64_t column = 0, row = 0;
     if (d.parent == -1) {
-      if (d.level != 0) m_file.Corrupt(what + "root section with level " + std::to_string(d.level));
+      if (d.level != 0) m_file.Corrupt(what() + "root section with level " + std::to_string(d.level));
       if (!CZLDSectionIndex::CellOf(d.x0, d.y0, column, row))
-        m_file.Corrupt(what + "root square outside the range of the section index");
-      if (m_index.Find(column, row)) m_file.Corrupt(what + "a second root section for its square");
+        m_file.Corrupt(what() + "root square outside the range of the section index");
+      if (m_index.Find(column, row)) m_file.Corrupt(what() + "a second root section for its square");
     } else {
       parent = m_index.FindById(d.parent);
-      if (!parent) m_file.Corrupt(what + "parent section " + std::to_string(d.parent) + " is unknown");
-      if (d.level != parent->Level() + 1) m_file.Corrupt(what + "level does not follow its parent's");
+      if (!parent) m_file.Corrupt(what() + "parent section " + std::to_string(d.parent) + " is unknown");
+      if (d.level != parent->Level() + 1) m_file.Corrupt(what() + "level does not follow its parent's");
       quadrant = ChildQuadrant(*parent, d.x0, d.y0);
-      if (quadrant == -1) m_file.Corrupt(what + "corner lies outside its parent's square");
-      if (quadrant == -2) m_file.Corrupt(what + "a second child in one quadrant");
+      if (quadrant == -1) m_file.Corrupt(what() + "corner lies outside its parent's square");
+      if (quadrant == -2) m_file.Corrupt(what() + "a second child in one quadrant");
     }
     auto* section = new CZLDSection(*this, d, parent);
     if (!m_index.AddById(section)) {
       delete section;
-      m_file.Corrupt(what + "id used twice");
+      m_file.Corrupt(what() + "id used twice");
     }
     if (parent) parent->SetChild(quadrant, section);
     else m_index.InsertRoot(column, row, section);
