@@ -14,7 +14,8 @@ template <class T>
 class COptionalBlock {
  public:
   COptionalBlock() = default;
-  COptionalBlock(const COptionalBlock& other) : m_block(other.m_block ? std::make_unique<T>(*other.m_block) : nullptr) {}
+  COptionalBlock(const COptionalBlock& other)
+      : m_block(other.m_block ? std::make_unique<T>(*other.m_block) : nullptr) {}
   COptionalBlock& operator=(const COptionalBlock& other) {
     if (!other.m_block) m_block.reset();
     else if (m_block) *m_block = *other.m_block;

@@ -313,8 +313,9 @@ void CPing::RemoveFootprint(std::size_t index) {
   m_footprints.erase(m_footprints.begin() + static_cast<std::ptrdiff_t>(index));
   if (index < m_raw.Size()) m_raw.List().erase(m_raw.List().begin() + static_cast<std::ptrdiff_t>(index));
   if (sPingExtras* e = m_extras.Get()) {
-    if (index < e->intensities.size()) e->intensities.erase(e->intensities.begin() + static_cast<std::ptrdiff_t>(index));
-    if (index < e->origins.size()) e->origins.erase(e->origins.begin() + static_cast<std::ptrdiff_t>(index));
+    const auto at = static_cast<std::ptrdiff_t>(index);
+    if (index < e->intensities.size()) e->intensities.erase(e->intensities.begin() + at);
+    if (index < e->origins.size()) e->origins.erase(e->origins.begin() + at);
   }
   RebuildBeamIndex();
 }

@@ -320,7 +320,8 @@ void CPing::ReadFootprintBlock(IArchive& archive, bool withStatusEx) {
     const uint8_t* q = Block::Read(archive, count * 2);
     std::vector<float>& values = m_extras.Make().intensities;
     values.resize(count);
-    for (std::size_t i = 0; i < count; ++i) values[i] = static_cast<float>(LE::Get<uint16_t>(q + 2 * i)) * step + minimum;
+    for (std::size_t i = 0; i < count; ++i)
+      values[i] = static_cast<float>(LE::Get<uint16_t>(q + 2 * i)) * step + minimum;
   } else if (sPingExtras* e = m_extras.Get()) {
     e->intensities = std::vector<float>();
   }
