@@ -182,20 +182,31 @@ TEST(PingArchive, RarelyUsedPartsReadCopyAndSaveAlikeWithOrWithoutTheirBlock) {
       EXPECT_EQ(RecordTest::SaveBytes(over, form), bytes);
       over = MakePing();
       over = copy;
-      EXPECT_EQ(over.HasExtras(), c.extras);
+      EXPECT_TRUE(over == copy);
+      EXPECT_EQ(RecordTest::SaveBytes(over, form), bytes);
+      over = MakePing();
+      over = CPing(copy);
+      EXPECT_TRUE(over == copy);
       EXPECT_EQ(RecordTest::SaveBytes(over, form), bytes);
     }
 
-    // The non-const accessors make the block; the ping stays the same.
+    // The non-const accessors make the block; the ping stays the same. The references they
+    // give stay valid while the ping is assigned to or reset.
     CPing touched = p;
-    EXPECT_EQ(touched.Origins().size(), p.Origins().size());
+    const std::vector<FootprintOrigin>& origins = touched.Origins();
+    EXPECT_EQ(origins.size(), p.Origins().size());
     EXPECT_EQ(touched.GetTpuInput(), p.GetTpuInput());
     EXPECT_EQ(touched.SourceInfo(), p.SourceInfo());
     EXPECT_TRUE(touched.HasExtras());
     EXPECT_TRUE(touched == p);
     EXPECT_EQ(RecordTest::SaveBytes(touched), RecordTest::SaveBytes(p));
+    touched = MakePing();
+    EXPECT_EQ(&touched.Origins(), &origins);
+    EXPECT_EQ(origins.size(), 2u);
     touched.Reset();
-    EXPECT_FALSE(touched.HasExtras());
+    EXPECT_EQ(&touched.Origins(), &origins);
+    EXPECT_TRUE(origins.empty());
+    EXPECT_TRUE(touched == CPing());
   }
 }
 
