@@ -170,8 +170,11 @@ class CBodyDecoder {
     bool done = false;  // decoded, under the decoder's mutex
   };
 
-  // Records of at most this many body bytes, or this many records, form a batch.
-  static constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
+  // Records of at most this many body bytes, or this many records, form a batch. Every batch
+  // keeps its bodies' buffers for the next, and the last pings of a load are decoded while all
+  // of them are held: small batches keep that well under a per cent of a large load's memory,
+  // and a worker still takes tens of records at a time.
+  static constexpr std::size_t kBatchBytes = std::size_t{256} << 10;
   static constexpr std::size_t kBatchRecords = 512;
 
   CBodyDecoder(GenBin2::IFileFormat* format, unsigned workers) : m_format(format) {
@@ -463,69 +466,73 @@ bool ReadFile(CKVD& model, KVDFile& file, uint32_t flags, IProgress& progress, s
     for (auto& [transducer, beams] : batch.beams) lookups[transducer].beams.InsertAll(beams);
     batch.beams.clear();
   };
-  CBodyDecoder decoder(format, format ? DecodeWorkers() : 0u);
-  while (it.Next()) {
-    const GenBin2::RecordHeader& header = it.Header();
-    auto found = header.streamNumber == 0 ? routes.end() : routes.find(header.streamNumber);
-    if (found == routes.end()) {
-      it.Skip();
-      reporter.Records(it.Visited(), total);
-      continue;
-    }
-    sRoute& route = found->second;
-    ++route.seen;
-    bool placed = false, read = false;
-    switch (route.streamID) {
-      case kStreamFixes:
-        if (route.counter < fixes.size()) {
-          if (it.ReadObject(&fixes[route.counter])) placed = true, ++route.counter;
-          read = it.Body().size() == header.bodyLength;
-        }
-        break;
-      case kStreamRefNodes:
-        if (route.counter < route.node->NodeData().size()) {
-          if (it.ReadObject(&route.node->NodeData()[route.counter])) placed = true, ++route.counter;
-          read = it.Body().size() == header.bodyLength;
-        }
-        break;
-      case kStreamValidatedPings:
-      case kStreamTpu:
-      case kStreamRawPingData: {
-        const bool ping = route.streamID == kStreamValidatedPings;
-        auto& pings = route.transducer->Pings();
-        // A record whose body cannot be read or whose packet type the format does not know is
-        // dropped here; the others are decoded on the workers.
-        if (ping && route.counter >= pings.size()) break;
-        if (!format || !format->IsValidPacketType(static_cast<uint16_t>(header.packetType))) break;
-        CBodyDecoder::sItem& item = decoder.Next();
-        if (!it.ReadBytesInto(item.body)) break;
-        read = true;
-        item.packetType = static_cast<uint16_t>(header.packetType);
-        item.version = header.version;
-        item.route = &route;
-        if (ping) {
-          item.kind = CBodyDecoder::eKind::kPing;
-          item.ping = &pings[route.counter];
-          item.ping->SetIndexSuppression(!prepare);
-          ++route.counter;
-        } else {
-          item.kind = route.streamID == kStreamTpu ? CBodyDecoder::eKind::kTpu : CBodyDecoder::eKind::kRaw;
-        }
-        decoder.Commit(settle);
+  {
+    // The decoder, with the bodies in flight and the workers' buffers, is gone before the
+    // transducers build their indexes.
+    CBodyDecoder decoder(format, format ? DecodeWorkers() : 0u);
+    while (it.Next()) {
+      const GenBin2::RecordHeader& header = it.Header();
+      auto found = header.streamNumber == 0 ? routes.end() : routes.find(header.streamNumber);
+      if (found == routes.end()) {
+        it.Skip();
         reporter.Records(it.Visited(), total);
-        continue;  // counted as dropped when settled, if it finds no place
+        continue;
       }
-      default:
-        break;
+      sRoute& route = found->second;
+      ++route.seen;
+      bool placed = false, read = false;
+      switch (route.streamID) {
+        case kStreamFixes:
+          if (route.counter < fixes.size()) {
+            if (it.ReadObject(&fixes[route.counter])) placed = true, ++route.counter;
+            read = it.Body().size() == header.bodyLength;
+          }
+          break;
+        case kStreamRefNodes:
+          if (route.counter < route.node->NodeData().size()) {
+            if (it.ReadObject(&route.node->NodeData()[route.counter])) placed = true, ++route.counter;
+            read = it.Body().size() == header.bodyLength;
+          }
+          break;
+        case kStreamValidatedPings:
+        case kStreamTpu:
+        case kStreamRawPingData: {
+          const bool ping = route.streamID == kStreamValidatedPings;
+          auto& pings = route.transducer->Pings();
+          // A record whose body cannot be read or whose packet type the format does not know is
+          // dropped here; the others are decoded on the workers.
+          if (ping && route.counter >= pings.size()) break;
+          if (!format || !format->IsValidPacketType(static_cast<uint16_t>(header.packetType))) break;
+          CBodyDecoder::sItem& item = decoder.Next();
+          if (!it.ReadBytesInto(item.body)) break;
+          read = true;
+          item.packetType = static_cast<uint16_t>(header.packetType);
+          item.version = header.version;
+          item.route = &route;
+          if (ping) {
+            item.kind = CBodyDecoder::eKind::kPing;
+            item.ping = &pings[route.counter];
+            item.ping->SetIndexSuppression(!prepare);
+            ++route.counter;
+          } else {
+            item.kind = route.streamID == kStreamTpu ? CBodyDecoder::eKind::kTpu : CBodyDecoder::eKind::kRaw;
+          }
+          decoder.Commit(settle);
+          reporter.Records(it.Visited(), total);
+          continue;  // counted as dropped when settled, if it finds no place
+        }
+        default:
+          break;
+      }
+      if (!placed) {
+        ++dropped;
+        // A body that was not read is passed over so the walk stays on the record headers.
+        if (!read) it.Skip();
+      }
+      reporter.Records(it.Visited(), total);
     }
-    if (!placed) {
-      ++dropped;
-      // A body that was not read is passed over so the walk stays on the record headers.
-      if (!read) it.Skip();
-    }
-    reporter.Records(it.Visited(), total);
+    decoder.Finish(settle);
   }
-  decoder.Finish(settle);
 
   reporter.Report(0.98, "Finalizing Data records");
   // With the fixes read, their own numbers replace the range the metadata states.

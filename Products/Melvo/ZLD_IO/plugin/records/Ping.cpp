@@ -39,7 +39,8 @@ CVYKTime CPing::GetTime() const {
 
 void CPing::AddFootprint(const Footprint& footprint) {
   // An entry left from footprints removed by a producer is not taken for the new one's.
-  if (m_intensities.size() > m_footprints.size()) m_intensities.resize(m_footprints.size());
+  if (sPingExtras* e = m_extras.Get(); e && e->intensities.size() > m_footprints.size())
+    e->intensities.resize(m_footprints.size());
   m_footprints.push_back(footprint);
   RebuildBeamIndex();
 }
@@ -60,9 +61,10 @@ void CPing::SetPosition(uint32_t which, double x, double y, double z) {
 double CPing::GetTide() const { return (m_node ? m_node->GetTide() : m_h.tide) * 0.01; }
 
 double CPing::GetHeading(int32_t index) const {
-  if (index >= 0 && static_cast<std::size_t>(index) < m_origins.size())
-    return m_origins[index].heading * kAngle16ToDegrees;
-  return m_tpuInput.HeadingRadians() * RadiansToDegrees;
+  const sPingExtras& e = m_extras.OrDefault();
+  if (index >= 0 && static_cast<std::size_t>(index) < e.origins.size())
+    return e.origins[index].heading * kAngle16ToDegrees;
+  return e.tpuInput.HeadingRadians() * RadiansToDegrees;
 }
 
 bool CPing::GetFootprintPositionByBeam(uint16_t beam, sMetres& out) const {
@@ -138,29 +140,31 @@ void CPing::RebuildBeamIndex() {
   for (std::size_t i = 1; i < n && ascending; ++i)
     ascending = m_footprints[i - 1].BeamKey() < m_footprints[i].BeamKey();
   if (ascending) {  // the usual case: one footprint per beam, in beam order
-    m_beamIndex.clear();
+    if (sPingExtras* e = m_extras.Get()) e->beamIndex.clear();
     m_ascendingBeams = static_cast<uint32_t>(n);
     return;
   }
   m_ascendingBeams = 0;
-  m_beamIndex.resize(n);
-  std::iota(m_beamIndex.begin(), m_beamIndex.end(), 0u);
-  std::stable_sort(m_beamIndex.begin(), m_beamIndex.end(), [this](uint32_t a, uint32_t b) {
+  std::vector<uint32_t>& index = m_extras.Make().beamIndex;
+  index.resize(n);
+  std::iota(index.begin(), index.end(), 0u);
+  std::stable_sort(index.begin(), index.end(), [this](uint32_t a, uint32_t b) {
     return m_footprints[a].BeamKey() < m_footprints[b].BeamKey();
   });
   // Keep the last footprint of each beam ID (the stable sort keeps them in footprint order).
   std::size_t out = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + 1 < n && m_footprints[m_beamIndex[i]].BeamKey() == m_footprints[m_beamIndex[i + 1]].BeamKey()) continue;
-    m_beamIndex[out++] = m_beamIndex[i];
+    if (i + 1 < n && m_footprints[index[i]].BeamKey() == m_footprints[index[i + 1]].BeamKey()) continue;
+    index[out++] = index[i];
   }
-  m_beamIndex.resize(out);
+  index.resize(out);
 }
 
 void CPing::MaterialiseBeamIndex() {
   if (m_ascendingBeams == 0) return;
-  m_beamIndex.resize(m_ascendingBeams);
-  std::iota(m_beamIndex.begin(), m_beamIndex.end(), 0u);
+  std::vector<uint32_t>& index = m_extras.Make().beamIndex;
+  index.resize(m_ascendingBeams);
+  std::iota(index.begin(), index.end(), 0u);
   m_ascendingBeams = 0;
 }
 
@@ -172,9 +176,10 @@ int32_t CPing::FindBeam(uint16_t beam) const {
     if (it == end || it->BeamKey() != beam) return -1;
     return static_cast<int32_t>(it - m_footprints.begin());
   }
-  const auto it = std::lower_bound(m_beamIndex.begin(), m_beamIndex.end(), beam,
+  const std::vector<uint32_t>& index = m_extras.OrDefault().beamIndex;
+  const auto it = std::lower_bound(index.begin(), index.end(), beam,
                                    [this](uint32_t i, uint16_t b) { return m_footprints[i].BeamKey() < b; });
-  if (it == m_beamIndex.end() || m_footprints[*it].BeamKey() != beam) return -1;
+  if (it == index.end() || m_footprints[*it].BeamKey() != beam) return -1;
   return static_cast<int32_t>(*it);
 }
 
@@ -216,11 +221,13 @@ int32_t CPing::GetFootprintQuality(uint16_t beam) const {
 
 void CPing::SetIntensity(std::size_t index, float intensity) {
   if (index >= m_footprints.size()) return;
-  if (m_intensities.size() <= index) {
+  sPingExtras* e = m_extras.Get();
+  if (!e || e->intensities.size() <= index) {
     if (intensity == 0.0f && !std::signbit(intensity)) return;  // already read as 0
-    m_intensities.resize(m_footprints.size(), 0.0f);
+    e = &m_extras.Make();
+    e->intensities.resize(m_footprints.size(), 0.0f);
   }
-  m_intensities[index] = intensity;
+  e->intensities[index] = intensity;
 }
 
 bool CPing::SetFootprintIntensity(uint16_t beam, float intensity) {
@@ -268,7 +275,7 @@ double CPing::GetNadirDepth(bool raw) const {
 
 void CPing::GetEndFootprints(int32_t& first, int32_t& second) const {
   first = second = -1;
-  const std::size_t origins = m_origins.size();
+  const std::size_t origins = Origins().size();
   if (origins >= 1 && origins <= 49) {
     first = 0;
     second = static_cast<int32_t>(std::min(m_footprints.size(), origins)) - 1;
@@ -304,9 +311,12 @@ bool CPing::GetEndFootprintPositions(sMetres& first, sMetres& second, uint32_t* 
 void CPing::RemoveFootprint(std::size_t index) {
   if (index >= m_footprints.size()) return;
   m_footprints.erase(m_footprints.begin() + static_cast<std::ptrdiff_t>(index));
-  if (index < m_intensities.size()) m_intensities.erase(m_intensities.begin() + static_cast<std::ptrdiff_t>(index));
   if (index < m_raw.Size()) m_raw.List().erase(m_raw.List().begin() + static_cast<std::ptrdiff_t>(index));
-  if (index < m_origins.size()) m_origins.erase(m_origins.begin() + static_cast<std::ptrdiff_t>(index));
+  if (sPingExtras* e = m_extras.Get()) {
+    const auto at = static_cast<std::ptrdiff_t>(index);
+    if (index < e->intensities.size()) e->intensities.erase(e->intensities.begin() + at);
+    if (index < e->origins.size()) e->origins.erase(e->origins.begin() + at);
+  }
   RebuildBeamIndex();
 }
 
@@ -443,22 +453,34 @@ void CPing::MergeFootprints(CPing* other, bool takeTime) {
     }
     m_footprints.push_back(f);
     // An entry left from footprints removed by a producer is not taken for the new one's.
-    if (m_intensities.size() >= m_footprints.size()) m_intensities.resize(m_footprints.size() - 1);
+    if (sPingExtras* e = m_extras.Get(); e && e->intensities.size() >= m_footprints.size())
+      e->intensities.resize(m_footprints.size() - 1);
     SetIntensity(m_footprints.size() - 1, intensity);
     m_raw.List().push_back(r);
     // Enter the new footprint in the index: it replaces an earlier footprint of its beam.
     const uint32_t index = static_cast<uint32_t>(m_footprints.size() - 1);
     MaterialiseBeamIndex();
-    const auto it = std::lower_bound(m_beamIndex.begin(), m_beamIndex.end(), f.BeamKey(),
+    std::vector<uint32_t>& beamIndex = m_extras.Make().beamIndex;
+    const auto it = std::lower_bound(beamIndex.begin(), beamIndex.end(), f.BeamKey(),
                                      [this](uint32_t k, uint16_t b) { return m_footprints[k].BeamKey() < b; });
-    if (it != m_beamIndex.end() && m_footprints[*it].BeamKey() == f.BeamKey()) *it = index;
-    else m_beamIndex.insert(it, index);
+    if (it != beamIndex.end() && m_footprints[*it].BeamKey() == f.BeamKey()) *it = index;
+    else beamIndex.insert(it, index);
   }
-  if (other != this) m_sourceInfo = other->m_sourceInfo;
+  if (other != this) AssignSourceInfo(other->m_extras.OrDefault().sourceInfo);
 }
 
 void CPing::CopyFootprintInfo(const CPing& other) {
-  if (&other.m_sourceInfo != &m_sourceInfo) m_sourceInfo = other.m_sourceInfo;
+  if (&other != this) AssignSourceInfo(other.m_extras.OrDefault().sourceInfo);
+}
+
+void CPing::AssignSourceInfo(const FootPrintInfo::Container& info) {
+  if (info.IsEmpty() && !m_extras.Get()) return;  // already empty
+  m_extras.Make().sourceInfo = info;
+}
+
+void CPing::StoreTpuInput(const TpuInput& input) {
+  if (input == TpuInput() && !m_extras.Get()) return;  // already the default
+  m_extras.Make().tpuInput = input;
 }
 
 void CPing::Interpolate(const CPing& firstIn, const CPing& secondIn, double a, double b, double c) {
@@ -477,7 +499,7 @@ void CPing::Interpolate(const CPing& firstIn, const CPing& secondIn, double a, d
   m_h.tide = Truncate16(RoundToInt(std::clamp(f(first.GetTide(), second.GetTide()) * 100.0, -40000.0, 40000.0)));
 
   m_footprints.clear();
-  m_intensities.clear();
+  if (sPingExtras* e = m_extras.Get()) e->intensities.clear();
   m_raw.List().clear();
   for (const Footprint& f1 : first.m_footprints) {
     const int32_t j = second.FindBeam(f1.BeamKey());
@@ -504,16 +526,12 @@ void CPing::Reset() {
   m_suppressIndex = false;
   m_h = sPingHeader();
   m_footprints.clear();
-  m_intensities.clear();
   m_raw.List().clear();
   m_tpu.Reset();
-  m_origins.clear();
   m_markCounter = 0;
-  m_beamIndex.clear();
   m_ascendingBeams = 0;
-  m_tpuInput = TpuInput();
   m_node = nullptr;
-  m_sourceInfo.Clear();
+  m_extras.Reset();
 }
 
 bool CPing::operator==(const CPing& o) const {
@@ -525,14 +543,14 @@ bool CPing::operator==(const CPing& o) const {
       m_h.pingID != o.m_h.pingID || m_h.pingNumber != o.m_h.pingNumber || m_h.words != o.m_h.words ||
       m_h.reals != o.m_h.reals || m_h.tide != o.m_h.tide || m_markCounter != o.m_markCounter)
     return false;
-  if (m_footprints != o.m_footprints || m_raw != o.m_raw || m_origins != o.m_origins) return false;
+  if (m_footprints != o.m_footprints || m_raw != o.m_raw || Origins() != o.Origins()) return false;
   for (std::size_t i = 0; i < m_footprints.size(); ++i)
     if (!(GetIntensity(i) == o.GetIntensity(i))) return false;
-  for (uint32_t index : m_beamIndex)
+  for (uint32_t index : m_extras.OrDefault().beamIndex)
     if (o.FindBeam(m_footprints[index].BeamKey()) != static_cast<int32_t>(index)) return false;
   for (uint32_t index = 0; index < m_ascendingBeams && index < m_footprints.size(); ++index)
     if (o.FindBeam(m_footprints[index].BeamKey()) != static_cast<int32_t>(index)) return false;
-  if (m_tpuInput != o.m_tpuInput || m_sourceInfo != o.m_sourceInfo) return false;
+  if (GetTpuInput() != o.GetTpuInput() || SourceInfo() != o.SourceInfo()) return false;
   if ((m_node == nullptr) != (o.m_node == nullptr)) return false;
   return m_node == nullptr || m_node->IsEqual(*o.m_node);
 }

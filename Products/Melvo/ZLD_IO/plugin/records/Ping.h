@@ -32,6 +32,7 @@
 #include "FootPrintInfo.h"
 #include "Footprint.h"
 #include "KVDNodeData.h"
+#include "OptionalBlock.h"
 #include "PackedCoordinates.h"
 #include "RawFootPrintCollection.h"
 #include "TpuContainer.h"
@@ -51,6 +52,20 @@ struct sPingHeader {
   uint32_t pingNumber = 0;
   std::array<uint16_t, 2> words{};
   std::array<float, 2> reals{};
+};
+
+// The parts of a ping that most surveys leave empty or at their defaults, kept in a block of
+// their own that is made the first time one of them takes a value (COptionalBlock).
+struct sPingExtras {
+  // Intensities by footprint index; empty while every intensity is 0, and never longer than
+  // the footprints where it matters (readers treat a missing entry as 0).
+  std::vector<float> intensities;
+  std::vector<FootprintOrigin> origins;
+  // Footprint indices ordered by beam ID, one per beam ID: the last footprint with that ID.
+  // Empty in the usual case (see CPing::m_ascendingBeams).
+  std::vector<uint32_t> beamIndex;
+  TpuInput tpuInput;
+  FootPrintInfo::Container sourceInfo;
 };
 
 class CPing : public ISerializable {
@@ -157,7 +172,10 @@ class CPing : public ISerializable {
 
   std::size_t GetFootprintCount() const { return m_footprints.size(); }
   // The intensity of the footprint at an index (0 where none was set or read).
-  float GetIntensity(std::size_t index) const { return index < m_intensities.size() ? m_intensities[index] : 0.0f; }
+  float GetIntensity(std::size_t index) const {
+    const sPingExtras* e = m_extras.Get();
+    return e && index < e->intensities.size() ? e->intensities[index] : 0.0f;
+  }
   void SetIntensity(std::size_t index, float intensity);
   const Footprint& GetFootprint(std::size_t index) const { return m_footprints[index]; }
   const std::vector<Footprint>& Footprints() const { return m_footprints; }
@@ -169,12 +187,16 @@ class CPing : public ISerializable {
   const CRawFootPrintCollection& RawFootprints() const { return m_raw; }
   CTpuContainer& Tpu() { return m_tpu; }
   const CTpuContainer& Tpu() const { return m_tpu; }
-  std::vector<FootprintOrigin>& Origins() { return m_origins; }
-  const std::vector<FootprintOrigin>& Origins() const { return m_origins; }
-  TpuInput& GetTpuInput() { return m_tpuInput; }
-  const TpuInput& GetTpuInput() const { return m_tpuInput; }
-  FootPrintInfo::Container& SourceInfo() { return m_sourceInfo; }
-  const FootPrintInfo::Container& SourceInfo() const { return m_sourceInfo; }
+  // The non-const forms make the ping's extras block when it has none.
+  std::vector<FootprintOrigin>& Origins() { return m_extras.Make().origins; }
+  const std::vector<FootprintOrigin>& Origins() const { return m_extras.OrDefault().origins; }
+  TpuInput& GetTpuInput() { return m_extras.Make().tpuInput; }
+  const TpuInput& GetTpuInput() const { return m_extras.OrDefault().tpuInput; }
+  FootPrintInfo::Container& SourceInfo() { return m_extras.Make().sourceInfo; }
+  const FootPrintInfo::Container& SourceInfo() const { return m_extras.OrDefault().sourceInfo; }
+  // Whether the ping holds a block of extras (origins, intensities, beam index, TPU input,
+  // source information), for tests of its storage.
+  bool HasExtras() const { return m_extras.Get() != nullptr; }
 
  private:
   void LoadVersion67(IArchive& archive, uint8_t version);
@@ -183,6 +205,8 @@ class CPing : public ISerializable {
   void SaveVersion7(IArchive& archive) const;
   void SaveVersion5(IArchive& archive) const;
   void ReadOrigins(IArchive& archive, bool withCountEncoding);
+  void ReadSourceInfo(IArchive& archive);
+  void ReadTpuInput(IArchive& archive);
   void ReadFootprintBlock(IArchive& archive, bool withStatusEx);
   void WriteFootprintBlock(IArchive& archive) const;
   void ReadCombinedRecords(IArchive& archive);
@@ -190,25 +214,22 @@ class CPing : public ISerializable {
   void StoreOffset(Footprint& f, const sMetres& offset, bool verticalOnly);
   // Stores the beam index of the ascending case as a list, before it is changed entry by entry.
   void MaterialiseBeamIndex();
+  // Takes another ping's source information; no extras are made for an empty container.
+  void AssignSourceInfo(const FootPrintInfo::Container& info);
+  // The TPU input as read: no extras are made for the default one.
+  void StoreTpuInput(const TpuInput& input);
 
-  bool m_suppressIndex = false;
   sPingHeader m_h;
   std::vector<Footprint> m_footprints;
-  // Intensities by footprint index; empty while every intensity is 0, and never longer than
-  // the footprints where it matters (readers treat a missing entry as 0).
-  std::vector<float> m_intensities;
   CRawFootPrintCollection m_raw;
   CTpuContainer m_tpu;
-  std::vector<FootprintOrigin> m_origins;
-  int16_t m_markCounter = 0;
-  // Footprint indices ordered by beam ID, one per beam ID: the last footprint with that ID. In
-  // the usual case (one footprint per beam, in ascending beam order) the index would be 0, 1,
-  // ..., n - 1: it is then not stored, m_beamIndex stays empty and m_ascendingBeams holds n.
-  std::vector<uint32_t> m_beamIndex;
-  uint32_t m_ascendingBeams = 0;
-  TpuInput m_tpuInput;
   const CKVDNodeData* m_node = nullptr;
-  FootPrintInfo::Container m_sourceInfo;
+  COptionalBlock<sPingExtras> m_extras;
+  // In the usual case (one footprint per beam, in ascending beam order) the beam index would be
+  // 0, 1, ..., n - 1: it is then not stored, the extras' beam index stays empty and this holds n.
+  uint32_t m_ascendingBeams = 0;
+  int16_t m_markCounter = 0;
+  bool m_suppressIndex = false;
 };
 
 // The position accessors run once or more for every footprint of a survey: inline.
@@ -229,7 +250,8 @@ inline sMetres CPing::GetPosition() const {
 }
 
 inline sMetres CPing::OriginOf(std::size_t index) const {
-  return index < m_origins.size() ? m_origins[index].Metres() : sMetres{};
+  const sPingExtras* e = m_extras.Get();
+  return e && index < e->origins.size() ? e->origins[index].Metres() : sMetres{};
 }
 
 inline sMetres CPing::GetFootprintOffset(std::size_t index) const {

@@ -99,9 +99,10 @@ void CPing::Save(IArchive& archive, int32_t form) const {
 void CPing::SaveVersion7(IArchive& archive) const {
   archive.WriteUInt8(7);
   WriteFields(archive, m_h, kHeaderFields);
-  WriteOrigins(archive, m_origins, false);
-  m_sourceInfo.Save(archive, 0);
-  archive.WriteBytes(m_tpuInput.bytes.data(), kTpuInputBytes);
+  const sPingExtras& extras = m_extras.OrDefault();
+  WriteOrigins(archive, extras.origins, false);
+  extras.sourceInfo.Save(archive, 0);
+  archive.WriteBytes(extras.tpuInput.bytes.data(), kTpuInputBytes);
   WriteFootprintBlock(archive);
 }
 
@@ -157,9 +158,10 @@ void CPing::SaveVersion5(IArchive& archive) const {
   archive.WriteUInt8(5);
   WriteFields(archive, h, kVersion5Fields);
 
-  WriteOrigins(archive, m_origins, true);
-  m_sourceInfo.Save(archive, 0);
-  archive.WriteBytes(m_tpuInput.bytes.data(), kTpuInputBytes);
+  const sPingExtras& extras = m_extras.OrDefault();
+  WriteOrigins(archive, extras.origins, true);
+  extras.sourceInfo.Save(archive, 0);
+  archive.WriteBytes(extras.tpuInput.bytes.data(), kTpuInputBytes);
 
   const std::size_t count = m_footprints.size();
   archive.WriteInt32(static_cast<int32_t>(count));
@@ -203,8 +205,8 @@ void CPing::Load(IArchive& archive) {
 void CPing::LoadVersion67(IArchive& archive, uint8_t version) {
   ReadFields(archive, m_h, kHeaderFields);
   ReadOrigins(archive, false);
-  m_sourceInfo.Load(archive);
-  archive.ReadBytes(m_tpuInput.bytes.data(), kTpuInputBytes);
+  ReadSourceInfo(archive);
+  ReadTpuInput(archive);
   ReadFootprintBlock(archive, version == 7);
 }
 
@@ -223,8 +225,8 @@ void CPing::LoadVersion5(IArchive& archive) {
   m_h.validatedPosition =
       ToArray(UnpackCoordinates(h.validatedPosition[0], h.validatedPosition[1], h.validatedPosition[2], h.status));
   ReadOrigins(archive, true);
-  m_sourceInfo.Load(archive);
-  archive.ReadBytes(m_tpuInput.bytes.data(), kTpuInputBytes);
+  ReadSourceInfo(archive);
+  ReadTpuInput(archive);
   ReadCombinedRecords(archive);
 }
 
@@ -249,7 +251,7 @@ void CPing::LoadVersion1To4(IArchive& archive, uint8_t version) {
   m_h.rawPosition = ToArray(UnpackCoordinates(h.rawPosition[0], h.rawPosition[1], h.rawPosition[2], h.status));
   m_h.validatedPosition =
       ToArray(UnpackCoordinates(h.validatedPosition[0], h.validatedPosition[1], h.validatedPosition[2], h.status));
-  if (version == 4) archive.ReadBytes(m_tpuInput.bytes.data(), kTpuInputBytes);
+  if (version == 4) ReadTpuInput(archive);
   ReadCombinedRecords(archive);
 }
 
@@ -258,14 +260,32 @@ void CPing::ReadOrigins(IArchive& archive, bool withCountEncoding) {
   archive.ReadInt32(n);
   // A count of 0 or less means no origins.
   if (n <= 0) {
-    m_origins.clear();
+    if (sPingExtras* e = m_extras.Get()) e->origins.clear();
     return;
   }
   if (withCountEncoding) ReadArchiveCount(archive);  // a second copy of n, not used
   const std::size_t count = CheckCount(archive, n, kOriginBytes, 7, kTag);
   const uint8_t* p = Block::Read(archive, count * kOriginBytes);
-  m_origins.resize(count);
-  for (FootprintOrigin& o : m_origins) p += DecodeFields<Layout::kOrigin>(p, &o);
+  std::vector<FootprintOrigin>& origins = m_extras.Make().origins;
+  origins.resize(count);
+  for (FootprintOrigin& o : origins) p += DecodeFields<Layout::kOrigin>(p, &o);
+}
+
+void CPing::ReadSourceInfo(IArchive& archive) {
+  if (sPingExtras* e = m_extras.Get()) {
+    e->sourceInfo.Load(archive);
+    return;
+  }
+  // Most pings carry an empty container: no extras are made for it.
+  FootPrintInfo::Container info;
+  info.Load(archive);
+  if (!info.IsEmpty()) m_extras.Make().sourceInfo = std::move(info);
+}
+
+void CPing::ReadTpuInput(IArchive& archive) {
+  TpuInput input;
+  archive.ReadBytes(input.bytes.data(), kTpuInputBytes);
+  StoreTpuInput(input);
 }
 
 void CPing::ReadFootprintBlock(IArchive& archive, bool withStatusEx) {
@@ -298,11 +318,12 @@ void CPing::ReadFootprintBlock(IArchive& archive, bool withStatusEx) {
     archive.ReadFloat(scale);
     const float step = scale == 0.0f ? 0.0f : 1.0f / scale;
     const uint8_t* q = Block::Read(archive, count * 2);
-    m_intensities.resize(count);
+    std::vector<float>& values = m_extras.Make().intensities;
+    values.resize(count);
     for (std::size_t i = 0; i < count; ++i)
-      m_intensities[i] = static_cast<float>(LE::Get<uint16_t>(q + 2 * i)) * step + minimum;
-  } else {
-    m_intensities = std::vector<float>();
+      values[i] = static_cast<float>(LE::Get<uint16_t>(q + 2 * i)) * step + minimum;
+  } else if (sPingExtras* e = m_extras.Get()) {
+    e->intensities = std::vector<float>();
   }
 }
 
@@ -311,7 +332,7 @@ void CPing::ReadCombinedRecords(IArchive& archive) {
   archive.ReadInt32(n);
   const std::size_t count = CheckCount(archive, n, kCombinedMinimum, 7, kTag);
   m_footprints.assign(count, Footprint());
-  m_intensities = std::vector<float>();
+  if (sPingExtras* e = m_extras.Get()) e->intensities = std::vector<float>();
   m_raw.List().assign(count, m_raw.Default());
   uint8_t q[32];
   for (std::size_t i = 0; i < count; ++i) {

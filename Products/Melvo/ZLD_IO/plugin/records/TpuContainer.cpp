@@ -40,30 +40,36 @@ uint16_t CTpuContainer::ScaleFor(const CTpuValues& values) {
 
 CTpuValues CTpuContainer::Horizontal() const {
   if (IsStored()) return {m_stored.data(), m_stored.size() / 2, m_horizontalScale};
-  return {m_horizontal.data(), m_horizontal.size()};
+  const std::vector<float>& values = m_floats.OrDefault().horizontal;
+  return {values.data(), values.size()};
 }
 
 CTpuValues CTpuContainer::Vertical() const {
   if (IsStored()) return {m_stored.data() + m_stored.size() / 2, m_stored.size() / 2, m_verticalScale};
-  return {m_vertical.data(), m_vertical.size()};
+  const std::vector<float>& values = m_floats.OrDefault().vertical;
+  return {values.data(), values.size()};
 }
 
 void CTpuContainer::ToFloats() {
-  if (!IsStored()) return;
-  m_horizontal = Horizontal().ToVector();
-  m_vertical = Vertical().ToVector();
+  if (!IsStored()) {
+    m_floats.Make();
+    return;
+  }
+  sFloatLists& floats = m_floats.Make();
+  floats.horizontal = Horizontal().ToVector();
+  floats.vertical = Vertical().ToVector();
   m_horizontalScale = m_verticalScale = 0;
   m_stored = std::vector<uint16_t>();
 }
 
 std::vector<float>& CTpuContainer::MutableHorizontal() {
   ToFloats();
-  return m_horizontal;
+  return m_floats.Get()->horizontal;
 }
 
 std::vector<float>& CTpuContainer::MutableVertical() {
   ToFloats();
-  return m_vertical;
+  return m_floats.Get()->vertical;
 }
 
 bool CTpuContainer::operator==(const CTpuContainer& other) const {
@@ -108,8 +114,7 @@ void CTpuContainer::Load(IArchive& archive) {
   if (hs == 0 || vs == 0) archive.Error(7, kTag);
   const std::size_t count = CheckCount(archive, n, 4, 7, kTag);
   const uint8_t* p = Block::Read(archive, count * 4);
-  m_horizontal = std::vector<float>();
-  m_vertical = std::vector<float>();
+  m_floats.Reset();
   m_horizontalScale = hs;
   m_verticalScale = vs;
   m_stored.resize(2 * count);
@@ -119,8 +124,10 @@ void CTpuContainer::Load(IArchive& archive) {
 void CTpuContainer::Reset() {
   m_pingID = 0;
   m_time = 0.0;
-  m_horizontal.clear();
-  m_vertical.clear();
+  if (sFloatLists* floats = m_floats.Get()) {
+    floats->horizontal.clear();
+    floats->vertical.clear();
+  }
   m_horizontalScale = m_verticalScale = 0;
   m_stored.clear();
 }

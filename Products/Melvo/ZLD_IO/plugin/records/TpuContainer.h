@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "Archive.h"
+#include "OptionalBlock.h"
 
 namespace Vyk::KVD2 {
 
@@ -134,17 +135,22 @@ class CTpuContainer : public ISerializable {
   }
 
  private:
+  // The lists as floats: a producer's, made when a list is first asked for as floats.
+  struct sFloatLists {
+    std::vector<float> horizontal;
+    std::vector<float> vertical;
+  };
+
   bool IsStored() const { return m_horizontalScale != 0; }
   void ToFloats();
 
   uint32_t m_pingID = 0;
-  uint16_t m_horizontalScale = 0;  // 0: the float lists hold the values
+  uint16_t m_horizontalScale = 0;  // 0: the float lists (if any) hold the values
   uint16_t m_verticalScale = 0;
   double m_time = 0.0;
-  std::vector<float> m_horizontal;
-  std::vector<float> m_vertical;
   // Stored form: n horizontal values, then n vertical values, as the file holds them.
   std::vector<uint16_t> m_stored;
+  COptionalBlock<sFloatLists> m_floats;
 };
 
 }  // namespace Vyk::KVD2

@@ -128,10 +128,9 @@ void CTransducer::RebuildIndexes() {
 
 void CTransducer::RebuildIndexes(const CBeamIdSet& pingBeams) {
   m_pingMap.clear();
-  // Pings usually come in ascending ID order: the end is then the right place at once. The last
-  // ping of an ID wins, as with m_pingMap[id] = i.
-  for (std::size_t i = 0; i < m_pings.size(); ++i)
-    m_pingMap.insert_or_assign(m_pingMap.end(), m_pings[i].GetPingID(), static_cast<int32_t>(i));
+  m_pingMapMade = false;
+  m_pingIDs.resize(m_pings.size());
+  for (std::size_t i = 0; i < m_pings.size(); ++i) m_pingIDs[i] = m_pings[i].GetPingID();
   m_beamSet = pingBeams;
   m_beamList.clear();
   m_beamMap.clear();
@@ -140,6 +139,18 @@ void CTransducer::RebuildIndexes(const CBeamIdSet& pingBeams) {
     m_beamMap.emplace_hint(m_beamMap.end(), beam, static_cast<int32_t>(m_beamList.size()));
     m_beamList.push_back({beam, 0});
   }
+}
+
+const std::map<uint32_t, int32_t>& CTransducer::PingMap() const {
+  std::lock_guard lock(m_pingMapMutex);
+  if (!m_pingMapMade) {
+    // Pings usually come in ascending ID order: the end is then the right place at once. The
+    // last ping of an ID wins, as with m_pingMap[id] = i.
+    for (std::size_t i = 0; i < m_pingIDs.size(); ++i)
+      m_pingMap.insert_or_assign(m_pingMap.end(), m_pingIDs[i], static_cast<int32_t>(i));
+    m_pingMapMade = true;
+  }
+  return m_pingMap;
 }
 
 void CTransducer::MergeBeamList(const std::vector<sBeamEntry>& entries) {
@@ -263,7 +274,9 @@ void CTransducer::Reset() {
   m_pings.clear();
   m_beamList.clear();
   m_beamMap.clear();
+  m_pingIDs = std::vector<uint32_t>();
   m_pingMap.clear();
+  m_pingMapMade = false;
   m_beamSet.clear();
   m_system = nullptr;
 }

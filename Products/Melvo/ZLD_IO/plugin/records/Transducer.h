@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "Archive.h"
@@ -108,7 +109,10 @@ class CTransducer : public ISerializable {
   const std::vector<CPing>& Pings() const { return m_pings; }
   const std::vector<sBeamEntry>& BeamList() const { return m_beamList; }
   const std::map<int16_t, int32_t>& BeamMap() const { return m_beamMap; }
-  const std::map<uint32_t, int32_t>& PingMap() const { return m_pingMap; }
+  // Ping index by ping ID (the last ping of an ID) as the pings were at the last index rebuild.
+  // Made on first use (safe from several threads): a loaded survey seldom asks for it, and it
+  // would take some 48 bytes a ping.
+  const std::map<uint32_t, int32_t>& PingMap() const;
   // Every beam ID of the beam list, in ascending signed order.
   const CBeamIdSet& BeamSet() const { return m_beamSet; }
   CSystem* GetSystem() const { return m_system; }
@@ -121,7 +125,10 @@ class CTransducer : public ISerializable {
   std::vector<CPing> m_pings;
   std::vector<sBeamEntry> m_beamList;
   std::map<int16_t, int32_t> m_beamMap;
-  std::map<uint32_t, int32_t> m_pingMap;
+  std::vector<uint32_t> m_pingIDs;  // the pings' IDs at the last index rebuild, in ping order
+  mutable std::mutex m_pingMapMutex;
+  mutable std::map<uint32_t, int32_t> m_pingMap;
+  mutable bool m_pingMapMade = false;
   CSystem* m_system = nullptr;  // not owned
   CBeamIdSet m_beamSet;
 };

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cfloat>
+#include <functional>
 
 #include "Ping.h"
 #include "RecordBytes.h"
@@ -114,6 +115,99 @@ TEST(PingArchive, WritesVersion7ByteForByte) {
   EXPECT_EQ(back.RawFootprints().GetPingID(), 77u);
   EXPECT_EQ(back.Tpu().GetPingID(), 77u);
   EXPECT_EQ(back.FindBeam(4), 1);
+}
+
+// A ping keeps its rarely used parts (origins, intensities, a beam index of unordered beams, TPU
+// input, source information) in a block made only when one of them takes a value. With the
+// block or without, a ping reads, compares, copies and saves the same.
+TEST(PingArchive, RarelyUsedPartsReadCopyAndSaveAlikeWithOrWithoutTheirBlock) {
+  struct sCase {
+    const char* name;
+    std::function<void(CPing&)> set;  // gives the ping one rarely used part, or none
+    bool extras;                       // whether the ping (and a ping loaded from it) has the block
+  };
+  const sCase cases[] = {
+      {"none", [](CPing&) {}, false},
+      {"origins", [](CPing& p) { p.Origins() = {{1, -2, 3, 4, 16380}, {-5, 6, -7, 8, 65535}}; }, true},
+      {"intensities", [](CPing& p) { p.SetIntensity(1, 20.0f); }, true},
+      {"unordered beams",
+       [](CPing& p) {
+         p.MutableFootprints()[0].beamID = 9;
+         p.RebuildBeamIndex();
+       },
+       true},
+      {"TPU input", [](CPing& p) { p.GetTpuInput().Set(150000, 10, 20, -5, 6, 31415); }, true},
+      {"source information", [](CPing& p) { p.SourceInfo().Add({-1, 2, 3, 4, 7}, 1); }, true},
+      {"all", [](CPing& p) { p = MakePing(); }, true},
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPing p;
+    p.SetStatus(0x40000);  // valid, as its footprints: a load leaves the statuses as they are
+    AddFootprint(p, 3, 100, -200, 3000, 0x40000, 0, 0, 0.0f);
+    AddFootprint(p, 4, -1, 0, 1, 0x40000, 0, 5, 0.0f);
+    p.RawFootprints().List().resize(2);
+    c.set(p);
+    EXPECT_EQ(p.HasExtras(), c.extras);
+    if (!c.extras) {  // without the block every part reads as empty, and reading makes none
+      const CPing& constant = p;
+      EXPECT_TRUE(constant.Origins().empty());
+      EXPECT_TRUE(constant.SourceInfo().IsEmpty());
+      EXPECT_EQ(constant.GetTpuInput(), TpuInput());
+      EXPECT_EQ(constant.GetIntensity(1), 0.0f);
+      EXPECT_EQ(constant.FindBeam(4), 1);
+      EXPECT_FALSE(p.HasExtras());
+    }
+
+    for (int32_t form : {0, 5}) {
+      SCOPED_TRACE(form);
+      const Bytes bytes = RecordTest::SaveBytes(p, form);
+      const CPing copy = p;
+      EXPECT_EQ(copy.HasExtras(), c.extras);
+      EXPECT_TRUE(copy == p);
+      EXPECT_EQ(RecordTest::SaveBytes(copy, form), bytes);
+
+      CPing back;
+      EXPECT_EQ(RecordTest::LoadBytes(back, bytes), 0u);
+      if (form == 0) {  // version 5 keeps no intensities and no footprint order of its own
+        EXPECT_EQ(back.HasExtras(), c.extras);
+        back.RawFootprints() = p.RawFootprints();  // they travel in records of their own
+        EXPECT_TRUE(back == p);
+      }
+      EXPECT_EQ(RecordTest::SaveBytes(back, form), bytes);
+
+      // Loaded over a ping with every part set, or assigned over one, a ping takes this one's.
+      CPing over = MakePing();
+      EXPECT_EQ(RecordTest::LoadBytes(over, bytes), 0u);
+      EXPECT_EQ(RecordTest::SaveBytes(over, form), bytes);
+      over = MakePing();
+      over = copy;
+      EXPECT_TRUE(over == copy);
+      EXPECT_EQ(RecordTest::SaveBytes(over, form), bytes);
+      over = MakePing();
+      over = CPing(copy);
+      EXPECT_TRUE(over == copy);
+      EXPECT_EQ(RecordTest::SaveBytes(over, form), bytes);
+    }
+
+    // The non-const accessors make the block; the ping stays the same. The references they
+    // give stay valid while the ping is assigned to or reset.
+    CPing touched = p;
+    const std::vector<FootprintOrigin>& origins = touched.Origins();
+    EXPECT_EQ(origins.size(), p.Origins().size());
+    EXPECT_EQ(touched.GetTpuInput(), p.GetTpuInput());
+    EXPECT_EQ(touched.SourceInfo(), p.SourceInfo());
+    EXPECT_TRUE(touched.HasExtras());
+    EXPECT_TRUE(touched == p);
+    EXPECT_EQ(RecordTest::SaveBytes(touched), RecordTest::SaveBytes(p));
+    touched = MakePing();
+    EXPECT_EQ(&touched.Origins(), &origins);
+    EXPECT_EQ(origins.size(), 2u);
+    touched.Reset();
+    EXPECT_EQ(&touched.Origins(), &origins);
+    EXPECT_TRUE(origins.empty());
+    EXPECT_TRUE(touched == CPing());
+  }
 }
 
 TEST(PingArchive, ReadsVersion6WithoutStatusEx) {
@@ -375,6 +469,11 @@ TEST(TpuContainer, LoadedValuesReadAsTheFloatsOfTheStoredValues) {
     produced.MutableVertical() = vertical;
     EXPECT_TRUE(loaded == produced);
     EXPECT_EQ(RecordTest::SaveBytes(loaded), RecordTest::SaveBytes(produced));
+    CTpuContainer producedCopy = produced;  // a copy's float lists are its own
+    producedCopy.MutableHorizontal().push_back(1.0f);
+    EXPECT_EQ(produced.Horizontal().size(), horizontal.size());
+    producedCopy = loaded;  // and give way to stored values assigned over them
+    EXPECT_EQ(RecordTest::SaveBytes(producedCopy), RecordTest::SaveBytes(produced));
 
     CTpuContainer changed = loaded;
     EXPECT_EQ(changed.MutableHorizontal(), horizontal);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "RecordBytes.h"
 
 using namespace Vyk::KVD2;
@@ -245,6 +247,28 @@ TEST(Transducer, CopyHeaderEqualityAndReset) {
   t.Reset();
   EXPECT_EQ(t, CTransducer());
   EXPECT_TRUE(t.PingMap().empty());
+}
+
+// The index by ping ID is made when first asked for (by several threads at once, here), from the
+// pings' IDs as they were at the last rebuild; the last ping of an ID wins.
+TEST(Transducer, PingMapHoldsThePingsOfTheLastRebuild) {
+  CTransducer t;
+  for (uint32_t id : {7u, 3u, 7u}) {
+    CPing p;
+    p.SetPingID(id);
+    t.Pings().push_back(p);
+  }
+  t.RebuildIndexes();
+  t.Pings()[0].SetPingID(99);  // not indexed before the next rebuild
+  const std::map<uint32_t, int32_t> before{{3, 1}, {7, 2}};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 4; ++i) readers.emplace_back([&] { EXPECT_EQ(t.PingMap(), before); });
+  for (std::thread& r : readers) r.join();
+  t.RebuildIndexes();
+  const std::map<uint32_t, int32_t> after{{3, 1}, {7, 2}, {99, 0}};
+  EXPECT_EQ(t.PingMap(), after);
+  const CTransducer copy = t;
+  EXPECT_EQ(copy.PingMap(), after);
 }
 
 // The beam IDs of the pings in ascending signed order, as an ordered set of int16_t gives them:
