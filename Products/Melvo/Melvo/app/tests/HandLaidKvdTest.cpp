@@ -683,7 +683,7 @@ TEST(HandLaidKvd, LoadedPingsGiveBackEveryStoredValue) {
       EXPECT_EQ(f.y, v.y);
       EXPECT_EQ(f.z, v.z);
       EXPECT_EQ(f.status, v.status);
-      EXPECT_EQ(f.statusEx, v.statusEx);
+      EXPECT_EQ(p.GetStatusEx(i), v.statusEx);
       EXPECT_EQ(f.quality, v.quality);
       const float intensity = s.intensities ? static_cast<float>(v.intensity) * step + s.intensityMinimum : 0.0f;
       EXPECT_EQ(Bits(p.GetIntensity(i)), Bits(intensity));

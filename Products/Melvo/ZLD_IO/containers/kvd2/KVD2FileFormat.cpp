@@ -206,7 +206,7 @@ std::string DescribePing(const CPing& p) {
     const sMetres d = p.GetFootprintOffset(i);
     s += Fmt("FP: %d Beam ID: %d, Status: %X, StatusEx: %d, Quality: %d, Intensity: %.3f, Validated dX: %.3f, dY: "
              "%.3f, dZ: %.3f\n",
-             static_cast<int>(i), static_cast<int>(f.beamID), f.status, static_cast<int>(f.statusEx),
+             static_cast<int>(i), static_cast<int>(f.beamID), f.status, static_cast<int>(p.GetStatusEx(i)),
              static_cast<int>(f.quality), static_cast<double>(p.GetIntensity(i)), d.x, d.y, d.z);
   }
   return s;

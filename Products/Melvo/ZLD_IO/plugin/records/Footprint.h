@@ -1,9 +1,10 @@
 #pragma once
 // The per-footprint records of a ping, laid out to stay small in memory: a validated footprint
-// takes 17 bytes, a raw footprint 17, a footprint origin 10 (a survey holds tens of millions of
-// each, so the first two are packed without padding; a footprint's intensity, which most
-// surveys do not record, is kept by the ping beside its footprints). None of them is ever copied to or from a
-// file as a struct: the ping's readers and writers encode every field little-endian.
+// takes 13 bytes, a raw footprint 17, a footprint origin 10 (a survey holds tens of millions of
+// each, so the first two are packed without padding; a footprint's intensity and extended
+// status, which most surveys leave at 0, are kept by the ping beside its footprints). None of
+// them is ever copied to or from a file as a struct: the ping's readers and writers encode
+// every field little-endian.
 
 #include <array>
 #include <cstdint>
@@ -13,14 +14,14 @@
 namespace Vyk::KVD2 {
 
 // The validated sounding of one beam: a 16-bit packed offset from the ping's validated position
-// plus the footprint origin, in the footprint's own mode (the mode bits of its status).
+// plus the footprint origin, in the footprint's own mode (the mode bits of its status). Its
+// extended status is held by the ping (CPing::GetStatusEx) and stored with it (FootprintSide).
 struct [[gnu::packed]] Footprint {
   int16_t beamID = 0;  // used as an unsigned 16-bit key
   int16_t x = 0;
   int16_t y = 0;
   int16_t z = 0;
   uint32_t status = 0;
-  uint32_t statusEx = 0;
   uint8_t quality = 0;
 
   uint16_t BeamKey() const { return static_cast<uint16_t>(beamID); }
@@ -29,7 +30,13 @@ struct [[gnu::packed]] Footprint {
   bool HasFlags8A000() const { return (status & (0x2000u | 0x8000u | 0x80000u)) != 0; }
   bool operator==(const Footprint&) const = default;
 };
-static_assert(sizeof(Footprint) == 17);
+static_assert(sizeof(Footprint) == 13);
+
+// The stored fields of a footprint that its ping keeps beside it: read into and written from
+// this while the footprint block is decoded and encoded.
+struct FootprintSide {
+  uint32_t statusEx = 0;
+};
 
 // The raw measurement of one beam: a 16-bit packed offset from the ping's raw position plus the
 // footprint origin, its mode as a resolution code, and three 16-bit angles

@@ -3,7 +3,8 @@
 // writer. They are encoded into and decoded from one block per ping (see BlockBuffer.h).
 //
 //   footprint (ping versions 6, 7)  int16 beam ID, int16 x, y, z, uint32 status,
-//                                   uint32 status ex (version 7 only)            16 / 12 bytes
+//                                   uint32 status ex (version 7 only; held by     16 / 12 bytes
+//                                   the ping beside its footprints)
 //   raw footprint (collection)      uint8 code, int16 x, y, z, int16 beam angle, tilt angle,
 //                                   roll, uint32 travel time                     17 bytes
 //   footprint origin                int16 dx, dy, dz, fourth, uint16 heading      10 bytes
@@ -22,7 +23,7 @@ namespace Vyk::KVD2::Layout {
 
 inline constexpr std::array<sFieldDef, 6> kFootprint = {
     KVD_FIELD(Footprint, beamID), KVD_FIELD(Footprint, x),      KVD_FIELD(Footprint, y),
-    KVD_FIELD(Footprint, z),      KVD_FIELD(Footprint, status), KVD_FIELD(Footprint, statusEx)};
+    KVD_FIELD(Footprint, z),      KVD_FIELD(Footprint, status), KVD_SIDE_FIELD(FootprintSide, statusEx)};
 inline constexpr std::size_t kFootprintVersion6Fields = 5;
 
 inline constexpr std::array<sFieldDef, 8> kRawFootprint = {

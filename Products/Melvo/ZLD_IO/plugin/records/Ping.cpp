@@ -38,11 +38,17 @@ CVYKTime CPing::GetTime() const {
 }
 
 void CPing::AddFootprint(const Footprint& footprint) {
-  // An entry left from footprints removed by a producer is not taken for the new one's.
-  if (sPingExtras* e = m_extras.Get(); e && e->intensities.size() > m_footprints.size())
-    e->intensities.resize(m_footprints.size());
+  DropSideValuesFrom(m_footprints.size());
   m_footprints.push_back(footprint);
   RebuildBeamIndex();
+}
+
+void CPing::DropSideValuesFrom(std::size_t n) {
+  // Entries left from footprints removed by a producer.
+  sPingExtras* e = m_extras.Get();
+  if (!e) return;
+  if (e->intensities.size() > n) e->intensities.resize(n);
+  if (e->statusEx.size() > n) e->statusEx.resize(n);
 }
 
 // --- positions -----------------------------------------------------------------------------
@@ -198,13 +204,13 @@ int64_t CPing::GetFootprintStatus(uint16_t beam) const {
 bool CPing::SetFootprintStatusEx(uint16_t beam, uint32_t statusEx) {
   const int32_t i = FindBeam(beam);
   if (i < 0) return false;
-  m_footprints[i].statusEx = statusEx;
+  SetStatusEx(static_cast<std::size_t>(i), statusEx);
   return true;
 }
 
 int64_t CPing::GetFootprintStatusEx(uint16_t beam) const {
   const int32_t i = FindBeam(beam);
-  return i < 0 ? -1 : int64_t{m_footprints[i].statusEx};
+  return i < 0 ? -1 : int64_t{GetStatusEx(static_cast<std::size_t>(i))};
 }
 
 bool CPing::SetFootprintQuality(uint16_t beam, uint8_t quality) {
@@ -228,6 +234,17 @@ void CPing::SetIntensity(std::size_t index, float intensity) {
     e->intensities.resize(m_footprints.size(), 0.0f);
   }
   e->intensities[index] = intensity;
+}
+
+void CPing::SetStatusEx(std::size_t index, uint32_t statusEx) {
+  if (index >= m_footprints.size()) return;
+  sPingExtras* e = m_extras.Get();
+  if (!e || e->statusEx.size() <= index) {
+    if (statusEx == 0) return;  // already read as 0
+    e = &m_extras.Make();
+    e->statusEx.resize(m_footprints.size(), 0u);
+  }
+  e->statusEx[index] = statusEx;
 }
 
 bool CPing::SetFootprintIntensity(uint16_t beam, float intensity) {
@@ -315,6 +332,7 @@ void CPing::RemoveFootprint(std::size_t index) {
   if (sPingExtras* e = m_extras.Get()) {
     const auto at = static_cast<std::ptrdiff_t>(index);
     if (index < e->intensities.size()) e->intensities.erase(e->intensities.begin() + at);
+    if (index < e->statusEx.size()) e->statusEx.erase(e->statusEx.begin() + at);
     if (index < e->origins.size()) e->origins.erase(e->origins.begin() + at);
   }
   RebuildBeamIndex();
@@ -443,19 +461,20 @@ void CPing::MergeFootprints(CPing* other, bool takeTime) {
 
     const Footprint f = other->m_footprints[i];
     const float intensity = other->GetIntensity(i);
+    const uint32_t statusEx = other->GetStatusEx(i);
     const RawFootprint r = other->m_raw.GetAt(i);
     const int32_t j = FindBeam(f.BeamKey());
     if (j >= 0 && m_footprints[j].status != 0xFFFFFFFFu) {
       m_footprints[j] = f;
       SetIntensity(static_cast<std::size_t>(j), intensity);
+      SetStatusEx(static_cast<std::size_t>(j), statusEx);
       if (static_cast<std::size_t>(j) < m_raw.Size()) m_raw.List()[j] = r;
       continue;
     }
+    DropSideValuesFrom(m_footprints.size());
     m_footprints.push_back(f);
-    // An entry left from footprints removed by a producer is not taken for the new one's.
-    if (sPingExtras* e = m_extras.Get(); e && e->intensities.size() >= m_footprints.size())
-      e->intensities.resize(m_footprints.size() - 1);
     SetIntensity(m_footprints.size() - 1, intensity);
+    SetStatusEx(m_footprints.size() - 1, statusEx);
     m_raw.List().push_back(r);
     // Enter the new footprint in the index: it replaces an earlier footprint of its beam.
     const uint32_t index = static_cast<uint32_t>(m_footprints.size() - 1);
@@ -499,7 +518,10 @@ void CPing::Interpolate(const CPing& firstIn, const CPing& secondIn, double a, d
   m_h.tide = Truncate16(RoundToInt(std::clamp(f(first.GetTide(), second.GetTide()) * 100.0, -40000.0, 40000.0)));
 
   m_footprints.clear();
-  if (sPingExtras* e = m_extras.Get()) e->intensities.clear();
+  if (sPingExtras* e = m_extras.Get()) {
+    e->intensities.clear();
+    e->statusEx.clear();
+  }
   m_raw.List().clear();
   for (const Footprint& f1 : first.m_footprints) {
     const int32_t j = second.FindBeam(f1.BeamKey());
@@ -545,7 +567,7 @@ bool CPing::operator==(const CPing& o) const {
     return false;
   if (m_footprints != o.m_footprints || m_raw != o.m_raw || Origins() != o.Origins()) return false;
   for (std::size_t i = 0; i < m_footprints.size(); ++i)
-    if (!(GetIntensity(i) == o.GetIntensity(i))) return false;
+    if (!(GetIntensity(i) == o.GetIntensity(i)) || GetStatusEx(i) != o.GetStatusEx(i)) return false;
   for (uint32_t index : m_extras.OrDefault().beamIndex)
     if (o.FindBeam(m_footprints[index].BeamKey()) != static_cast<int32_t>(index)) return false;
   for (uint32_t index = 0; index < m_ascendingBeams && index < m_footprints.size(); ++index)

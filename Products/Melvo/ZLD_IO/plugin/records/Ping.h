@@ -60,6 +60,8 @@ struct sPingExtras {
   // Intensities by footprint index; empty while every intensity is 0, and never longer than
   // the footprints where it matters (readers treat a missing entry as 0).
   std::vector<float> intensities;
+  // Extended status by footprint index, held in the same way: empty while every one is 0.
+  std::vector<uint32_t> statusEx;
   std::vector<FootprintOrigin> origins;
   // Footprint indices ordered by beam ID, one per beam ID: the last footprint with that ID.
   // Empty in the usual case (see CPing::m_ascendingBeams).
@@ -177,10 +179,17 @@ class CPing : public ISerializable {
     return e && index < e->intensities.size() ? e->intensities[index] : 0.0f;
   }
   void SetIntensity(std::size_t index, float intensity);
+  // The extended status of the footprint at an index (0 where none was set or read).
+  uint32_t GetStatusEx(std::size_t index) const {
+    const sPingExtras* e = m_extras.Get();
+    return e && index < e->statusEx.size() ? e->statusEx[index] : 0u;
+  }
+  void SetStatusEx(std::size_t index, uint32_t statusEx);
   const Footprint& GetFootprint(std::size_t index) const { return m_footprints[index]; }
   const std::vector<Footprint>& Footprints() const { return m_footprints; }
-  // For producers; call RebuildBeamIndex after changing beam IDs. Intensities stay with their
-  // indices: a producer that removes or reorders footprints here sets them again.
+  // For producers; call RebuildBeamIndex after changing beam IDs. Intensities and extended
+  // status stay with their indices: a producer that removes or reorders footprints here sets
+  // them again.
   std::vector<Footprint>& MutableFootprints() { return m_footprints; }
   void AddFootprint(const Footprint& footprint);
   CRawFootPrintCollection& RawFootprints() { return m_raw; }
@@ -194,8 +203,8 @@ class CPing : public ISerializable {
   const TpuInput& GetTpuInput() const { return m_extras.OrDefault().tpuInput; }
   FootPrintInfo::Container& SourceInfo() { return m_extras.Make().sourceInfo; }
   const FootPrintInfo::Container& SourceInfo() const { return m_extras.OrDefault().sourceInfo; }
-  // Whether the ping holds a block of extras (origins, intensities, beam index, TPU input,
-  // source information), for tests of its storage.
+  // Whether the ping holds a block of extras (origins, intensities, extended status, beam index,
+  // TPU input, source information), for tests of its storage.
   bool HasExtras() const { return m_extras.Get() != nullptr; }
 
  private:
@@ -218,6 +227,9 @@ class CPing : public ISerializable {
   void AssignSourceInfo(const FootPrintInfo::Container& info);
   // The TPU input as read: no extras are made for the default one.
   void StoreTpuInput(const TpuInput& input);
+  // Drops the intensities and extended status held beyond the first n footprints, so that a
+  // footprint added at index n does not take a removed one's.
+  void DropSideValuesFrom(std::size_t n);
 
   sPingHeader m_h;
   std::vector<Footprint> m_footprints;

@@ -115,7 +115,8 @@ void CPing::WriteFootprintBlock(IArchive& archive) const {
   float minimum = FLT_MAX, maximum = -FLT_MAX;
   for (std::size_t i = 0; i < n; ++i) {
     const Footprint& f = m_footprints[i];
-    q += EncodeFields<Layout::kFootprint>(q, &f);
+    const FootprintSide side{GetStatusEx(i)};
+    q += EncodeFields<Layout::kFootprint>(q, &f, &side);
     anyQuality |= f.quality != 0;
     const float intensity = GetIntensity(i);
     if (intensity < minimum) minimum = intensity;
@@ -296,8 +297,23 @@ void CPing::ReadFootprintBlock(IArchive& archive, bool withStatusEx) {
   const uint8_t* p = Block::Read(archive, count * each);
   m_footprints.resize(count);
   if (withStatusEx) {
-    for (Footprint& f : m_footprints) p += DecodeFields<Layout::kFootprint>(p, &f);
+    // The extended status goes to the ping's list, which is made only for a value other than 0.
+    sPingExtras* e = m_extras.Get();
+    if (e) e->statusEx = std::vector<uint32_t>();
+    std::vector<uint32_t>* statusEx = nullptr;
+    for (std::size_t i = 0; i < count; ++i) {
+      FootprintSide side;
+      p += DecodeFields<Layout::kFootprint>(p, &m_footprints[i], &side);
+      if (side.statusEx == 0 && !statusEx) continue;
+      if (!statusEx) {
+        statusEx = &m_extras.Make().statusEx;
+        statusEx->assign(count, 0u);
+      }
+      (*statusEx)[i] = side.statusEx;
+    }
   } else {
+    // Version 6 has no extended status: a ping read again keeps what its footprints held.
+    DropSideValuesFrom(count);
     for (Footprint& f : m_footprints) p += DecodeFields<Layout::kFootprint, Layout::kFootprintVersion6Fields>(p, &f);
   }
 
@@ -332,7 +348,10 @@ void CPing::ReadCombinedRecords(IArchive& archive) {
   archive.ReadInt32(n);
   const std::size_t count = CheckCount(archive, n, kCombinedMinimum, 7, kTag);
   m_footprints.assign(count, Footprint());
-  if (sPingExtras* e = m_extras.Get()) e->intensities = std::vector<float>();
+  if (sPingExtras* e = m_extras.Get()) {
+    e->intensities = std::vector<float>();
+    e->statusEx = std::vector<uint32_t>();
+  }
   m_raw.List().assign(count, m_raw.Default());
   uint8_t q[32];
   for (std::size_t i = 0; i < count; ++i) {

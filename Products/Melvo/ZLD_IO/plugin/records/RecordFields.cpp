@@ -78,10 +78,12 @@ bool IsReal(EFieldType t) { return t == EFieldType::F32 || t == EFieldType::F64;
 
 }  // namespace
 
-void WriteFieldTable(IArchive& archive, const void* values, std::span<const sFieldDef> table) {
-  const auto* base = static_cast<const unsigned char*>(values);
+void WriteFieldTable(IArchive& archive, const void* values, std::span<const sFieldDef> table, const void* side) {
+  const auto* record = static_cast<const unsigned char*>(values);
+  const auto* beside = static_cast<const unsigned char*>(side);
   for (const sFieldDef& f : table) {
     const std::size_t w = WidthOf(f.member);
+    const unsigned char* base = f.side ? beside : record;
     for (int i = 0; i < f.count; ++i) {
       const unsigned char* p = base + f.offset + i * w;
       if (IsReal(f.member)) {
@@ -95,10 +97,12 @@ void WriteFieldTable(IArchive& archive, const void* values, std::span<const sFie
   }
 }
 
-void ReadFieldTable(IArchive& archive, void* values, std::span<const sFieldDef> table) {
-  auto* base = static_cast<unsigned char*>(values);
+void ReadFieldTable(IArchive& archive, void* values, std::span<const sFieldDef> table, void* side) {
+  auto* record = static_cast<unsigned char*>(values);
+  auto* beside = static_cast<unsigned char*>(side);
   for (const sFieldDef& f : table) {
     const std::size_t w = WidthOf(f.member);
+    unsigned char* base = f.side ? beside : record;
     for (int i = 0; i < f.count; ++i) {
       unsigned char* p = base + f.offset + i * w;
       if (IsReal(f.member)) {

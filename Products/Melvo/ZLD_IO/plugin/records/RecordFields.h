@@ -7,6 +7,10 @@
 // fills a 32-bit member); the member type is deduced from the struct, so a table cannot
 // disagree with the struct it describes. Arrays (std::array<T, N>) are written element by
 // element, which gives the same bytes as one raw block of their little-endian values.
+//
+// A field may also belong to a second struct kept beside the record (KVD_SIDE_FIELD): a value
+// its owner holds apart from the record, in a list by index say, but stored among the record's
+// fields. Readers and writers of such a table are given both structs.
 
 #include <array>
 #include <cstddef>
@@ -31,6 +35,7 @@ struct sFieldDef {
   EFieldType member;
   uint8_t count;
   uint32_t offset;
+  bool side = false;  // a member of the struct beside the record
 };
 
 namespace FieldDetail {
@@ -54,11 +59,11 @@ consteval EFieldType TypeOf() {
 constexpr bool IsReal(EFieldType t) { return t == EFieldType::F32 || t == EFieldType::F64; }
 
 template <class Member, class Stored>
-consteval sFieldDef Make(const char* name, std::size_t offset) {
+consteval sFieldDef Make(const char* name, std::size_t offset, bool side = false) {
   using E = typename Elem<Member>::type;
   static_assert(IsReal(TypeOf<E>()) == IsReal(TypeOf<Stored>()), "a real field must be stored as a real");
   return sFieldDef{name, TypeOf<Stored>(), TypeOf<E>(), static_cast<uint8_t>(Elem<Member>::count),
-                   static_cast<uint32_t>(offset)};
+                   static_cast<uint32_t>(offset), side};
 }
 
 }  // namespace FieldDetail
@@ -70,10 +75,17 @@ consteval sFieldDef Make(const char* name, std::size_t offset) {
       #member, offsetof(Struct, member))
 #define KVD_FIELD_AS(Struct, member, StoredType) \
   ::Vyk::KVD2::FieldDetail::Make<decltype(Struct::member), StoredType>(#member, offsetof(Struct, member))
+// A field of the struct kept beside the record, stored in its own type.
+#define KVD_SIDE_FIELD(Struct, member)                                                                      \
+  ::Vyk::KVD2::FieldDetail::Make<decltype(Struct::member),                                                  \
+                                 typename ::Vyk::KVD2::FieldDetail::Elem<decltype(Struct::member)>::type>( \
+      #member, offsetof(Struct, member), true)
 
-// Writes and reads the fields of `table` over the plain struct at `values`.
-void WriteFieldTable(IArchive& archive, const void* values, std::span<const sFieldDef> table);
-void ReadFieldTable(IArchive& archive, void* values, std::span<const sFieldDef> table);
+// Writes and reads the fields of `table` over the plain struct at `values` (and, for side
+// fields, the one at `side`).
+void WriteFieldTable(IArchive& archive, const void* values, std::span<const sFieldDef> table,
+                     const void* side = nullptr);
+void ReadFieldTable(IArchive& archive, void* values, std::span<const sFieldDef> table, void* side = nullptr);
 constexpr std::size_t FieldWidth(EFieldType t) {
   switch (t) {
     case EFieldType::U8:
@@ -95,6 +107,13 @@ constexpr std::size_t StoredSize(std::span<const sFieldDef> table) {
   return n;
 }
 
+// Whether one of the first n fields of the table belongs to the struct beside the record.
+constexpr bool HasSideField(std::span<const sFieldDef> table, std::size_t n) {
+  for (std::size_t i = 0; i < n && i < table.size(); ++i)
+    if (table[i].side) return true;
+  return false;
+}
+
 namespace FieldDetail {
 
 template <EFieldType T> struct CType;
@@ -108,8 +127,9 @@ template <> struct CType<EFieldType::F32> { using type = float; };
 template <> struct CType<EFieldType::F64> { using type = double; };
 
 template <const auto& Table, std::size_t I>
-inline uint8_t* EncodeOne(uint8_t* q, const unsigned char* base) {
+inline uint8_t* EncodeOne(uint8_t* q, const unsigned char* record, const unsigned char* side) {
   constexpr sFieldDef f = Table[I];
+  const unsigned char* base = f.side ? side : record;
   using M = typename CType<f.member>::type;
   using S = typename CType<f.stored>::type;
   for (int k = 0; k < f.count; ++k) {
@@ -122,8 +142,9 @@ inline uint8_t* EncodeOne(uint8_t* q, const unsigned char* base) {
 }
 
 template <const auto& Table, std::size_t I>
-inline const uint8_t* DecodeOne(const uint8_t* q, unsigned char* base) {
+inline const uint8_t* DecodeOne(const uint8_t* q, unsigned char* record, unsigned char* side) {
   constexpr sFieldDef f = Table[I];
+  unsigned char* base = f.side ? side : record;
   using M = typename CType<f.member>::type;
   using S = typename CType<f.stored>::type;
   for (int k = 0; k < f.count; ++k) {
@@ -135,18 +156,20 @@ inline const uint8_t* DecodeOne(const uint8_t* q, unsigned char* base) {
 }
 
 template <const auto& Table, std::size_t... I>
-inline std::size_t EncodeAll(uint8_t* out, const void* values, std::index_sequence<I...>) {
+inline std::size_t EncodeAll(uint8_t* out, const void* values, const void* side, std::index_sequence<I...>) {
   uint8_t* q = out;
   const auto* base = static_cast<const unsigned char*>(values);
-  ((q = EncodeOne<Table, I>(q, base)), ...);
+  const auto* sideBase = static_cast<const unsigned char*>(side);
+  ((q = EncodeOne<Table, I>(q, base, sideBase)), ...);
   return static_cast<std::size_t>(q - out);
 }
 
 template <const auto& Table, std::size_t... I>
-inline std::size_t DecodeAll(const uint8_t* in, void* values, std::index_sequence<I...>) {
+inline std::size_t DecodeAll(const uint8_t* in, void* values, void* side, std::index_sequence<I...>) {
   const uint8_t* q = in;
   auto* base = static_cast<unsigned char*>(values);
-  ((q = DecodeOne<Table, I>(q, base)), ...);
+  auto* sideBase = static_cast<unsigned char*>(side);
+  ((q = DecodeOne<Table, I>(q, base, sideBase)), ...);
   return static_cast<std::size_t>(q - in);
 }
 
@@ -155,14 +178,25 @@ inline std::size_t DecodeAll(const uint8_t* in, void* values, std::index_sequenc
 // The same layouts in a byte buffer, for the per-footprint records that are read and written as
 // one block. The table (a constexpr array with static storage) is a template argument, so each
 // field's conversion is fixed at compile time; only its first N fields are used. Each returns
-// the number of bytes encoded or decoded.
+// the number of bytes encoded or decoded. A table with side fields among the first N takes the
+// struct beside the record as well.
 template <const auto& Table, std::size_t N = std::tuple_size_v<std::remove_cvref_t<decltype(Table)>>>
 inline std::size_t EncodeFields(uint8_t* out, const void* values) {
-  return FieldDetail::EncodeAll<Table>(out, values, std::make_index_sequence<N>{});
+  static_assert(!HasSideField(Table, N), "the table has fields beside the record: give their struct");
+  return FieldDetail::EncodeAll<Table>(out, values, nullptr, std::make_index_sequence<N>{});
+}
+template <const auto& Table, std::size_t N = std::tuple_size_v<std::remove_cvref_t<decltype(Table)>>>
+inline std::size_t EncodeFields(uint8_t* out, const void* values, const void* side) {
+  return FieldDetail::EncodeAll<Table>(out, values, side, std::make_index_sequence<N>{});
 }
 template <const auto& Table, std::size_t N = std::tuple_size_v<std::remove_cvref_t<decltype(Table)>>>
 inline std::size_t DecodeFields(const uint8_t* in, void* values) {
-  return FieldDetail::DecodeAll<Table>(in, values, std::make_index_sequence<N>{});
+  static_assert(!HasSideField(Table, N), "the table has fields beside the record: give their struct");
+  return FieldDetail::DecodeAll<Table>(in, values, nullptr, std::make_index_sequence<N>{});
+}
+template <const auto& Table, std::size_t N = std::tuple_size_v<std::remove_cvref_t<decltype(Table)>>>
+inline std::size_t DecodeFields(const uint8_t* in, void* values, void* side) {
+  return FieldDetail::DecodeAll<Table>(in, values, side, std::make_index_sequence<N>{});
 }
 
 template <class S>

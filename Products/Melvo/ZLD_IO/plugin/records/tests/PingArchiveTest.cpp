@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cfloat>
 #include <functional>
@@ -15,7 +16,7 @@ using RecordTest::CBody;
 
 namespace {
 
-// Adds a footprint with its intensity.
+// Adds a footprint with its extended status and intensity.
 void AddFootprint(CPing& p, int16_t beam, int16_t x, int16_t y, int16_t z, uint32_t status, uint32_t statusEx,
                  uint8_t quality, float intensity) {
   Footprint f;
@@ -24,9 +25,9 @@ void AddFootprint(CPing& p, int16_t beam, int16_t x, int16_t y, int16_t z, uint3
   f.y = y;
   f.z = z;
   f.status = status;
-  f.statusEx = statusEx;
   f.quality = quality;
   p.AddFootprint(f);
+  p.SetStatusEx(p.GetFootprintCount() - 1, statusEx);
   p.SetIntensity(p.GetFootprintCount() - 1, intensity);
 }
 
@@ -107,7 +108,8 @@ TEST(PingArchive, WritesVersion7ByteForByte) {
   EXPECT_EQ(back.SourceInfo(), MakePing().SourceInfo());
   EXPECT_EQ(back.GetTpuInput(), MakePing().GetTpuInput());
   ASSERT_EQ(back.GetFootprintCount(), 2u);
-  EXPECT_EQ(back.GetFootprint(0).statusEx, 0xDEADBEEFu);
+  EXPECT_EQ(back.GetStatusEx(0), 0xDEADBEEFu);
+  EXPECT_EQ(back.GetStatusEx(1), 0u);
   EXPECT_EQ(back.GetFootprint(1).quality, 5);
   EXPECT_EQ(back.GetIntensity(0), 10.0f);
   EXPECT_NEAR(back.GetIntensity(1), 20.0f, 1e-4);
@@ -213,11 +215,118 @@ TEST(PingArchive, RarelyUsedPartsReadCopyAndSaveAlikeWithOrWithoutTheirBlock) {
 TEST(PingArchive, ReadsVersion6WithoutStatusEx) {
   CPing p;
   p.MutableFootprints().assign(2, Footprint());
-  p.MutableFootprints()[0].statusEx = 99;  // kept: version 6 has no status ex
+  p.SetStatusEx(0, 99);  // kept: version 6 has no status ex
   EXPECT_EQ(RecordTest::LoadBytes(p, PingBody(6)), 0u);
-  EXPECT_EQ(p.GetFootprint(0).statusEx, 99u);
+  EXPECT_EQ(p.GetStatusEx(0), 99u);
   EXPECT_EQ(p.GetFootprint(0).z, 3000);
   EXPECT_EQ(p.GetFootprint(1).status, 0x40000 | kModeDecimetres);
+}
+
+// A footprint's extended status is kept by the ping beside its footprints, in a list made only
+// once one of them is not 0. Each case sets the extended status of beams 1 to 4 and follows it
+// through the stored body (laid out by hand), copies, comparison, removal and merging.
+TEST(PingArchive, StatusExStaysWithItsFootprintsAndIsStoredAsBefore) {
+  struct sCase {
+    const char* name;
+    std::array<uint32_t, 4> statusEx;
+  };
+  const sCase cases[] = {{"all 0", {0, 0, 0, 0}},
+                         {"one set", {0, 7, 0, 0}},
+                         {"last set", {0, 0, 0, 0x80000001u}},
+                         {"all set", {1, 2, 0xFFFFFFFFu, 4}}};
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool any = c.statusEx != std::array<uint32_t, 4>{};
+    CPing p;
+    p.SetStatus(0x40000);
+    for (int16_t beam = 1; beam <= 4; ++beam) {
+      Footprint f;
+      f.beamID = beam;
+      f.x = static_cast<int16_t>(10 * beam);
+      f.status = 0x40000;
+      p.AddFootprint(f);
+      p.RawFootprints().List().push_back(RawFootprint());
+      EXPECT_TRUE(p.SetFootprintStatusEx(static_cast<uint16_t>(beam), c.statusEx[beam - 1]));
+    }
+    EXPECT_FALSE(p.SetFootprintStatusEx(9, 1));
+    EXPECT_EQ(p.HasExtras(), any);  // no list (nor block) while every value is 0
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(p.GetStatusEx(i), c.statusEx[i]);
+      EXPECT_EQ(p.GetFootprintStatusEx(static_cast<uint16_t>(i + 1)), int64_t{c.statusEx[i]});
+    }
+    EXPECT_EQ(p.GetStatusEx(4), 0u);  // beyond the footprints
+    p.SetStatusEx(4, 5);              // ignored
+    EXPECT_EQ(p.GetStatusEx(4), 0u);
+
+    // Version 7 stores it after each footprint's status; version 6 leaves it out.
+    CBody b;
+    b.U8(7).Zeros(8 + 48 + 12 + 2).U32(0x40000).Zeros(4 + 4 + 4 + 8).I32(0).U8(1).I32(0).Zeros(16).I32(4);
+    for (int16_t beam = 1; beam <= 4; ++beam)
+      b.I16(beam).I16(static_cast<int16_t>(10 * beam)).I16(0).I16(0).U32(0x40000).U32(c.statusEx[beam - 1]);
+    b.U8(0).U8(0);  // no qualities, no intensities
+    EXPECT_EQ(RecordTest::SaveBytes(p), b.bytes());
+    CPing back;
+    EXPECT_EQ(RecordTest::LoadBytes(back, b), 0u);
+    back.RawFootprints() = p.RawFootprints();
+    EXPECT_TRUE(back == p);
+    EXPECT_EQ(back.HasExtras(), any);
+    EXPECT_EQ(RecordTest::SaveBytes(back), b.bytes());
+    CPing reread = p;  // a ping read again takes the stored values, 0s included
+    reread.SetStatusEx(0, 3);
+    EXPECT_EQ(RecordTest::LoadBytes(reread, b), 0u);
+    EXPECT_EQ(reread.GetStatusEx(0), c.statusEx[0]);
+    const Bytes version5 = RecordTest::SaveBytes(p, 5);  // the combined records carry none
+    CPing old;
+    EXPECT_EQ(RecordTest::LoadBytes(old, version5), 0u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(old.GetStatusEx(i), 0u);
+
+    // Copies carry it and comparison sees it.
+    CPing copy = p;
+    EXPECT_TRUE(copy == p);
+    copy.SetStatusEx(2, c.statusEx[2] + 1);
+    EXPECT_FALSE(copy == p);
+    copy = p;
+    EXPECT_TRUE(copy == p);
+
+    // Removal moves the later values down; a footprint added after a producer dropped one
+    // takes no value left behind.
+    EXPECT_TRUE(copy.RemoveFootprintByBeam(2));
+    EXPECT_EQ(copy.GetFootprintStatusEx(1), int64_t{c.statusEx[0]});
+    EXPECT_EQ(copy.GetFootprintStatusEx(3), int64_t{c.statusEx[2]});
+    EXPECT_EQ(copy.GetFootprintStatusEx(4), int64_t{c.statusEx[3]});
+    copy.MutableFootprints().pop_back();
+    copy.RawFootprints().List().pop_back();
+    Footprint added;
+    added.beamID = 8;
+    copy.AddFootprint(added);
+    copy.RawFootprints().List().push_back(RawFootprint());
+    EXPECT_EQ(copy.GetFootprintStatusEx(8), 0);
+
+    // Merging replaces a known beam's value and appends a new beam's.
+    CPing other;
+    for (int16_t beam : {3, 9}) {
+      Footprint f;
+      f.beamID = beam;
+      other.AddFootprint(f);
+      other.RawFootprints().List().push_back(RawFootprint());
+    }
+    other.SetFootprintStatusEx(9, 90);
+    copy.MergeFootprints(&other, false);
+    ASSERT_EQ(copy.GetFootprintCount(), 4u);
+    EXPECT_EQ(copy.GetFootprintStatusEx(1), int64_t{c.statusEx[0]});
+    EXPECT_EQ(copy.GetFootprintStatusEx(3), 0);
+    EXPECT_EQ(copy.GetFootprintStatusEx(8), 0);
+    EXPECT_EQ(copy.GetFootprintStatusEx(9), 90);
+
+    // Interpolated footprints carry none; Reset clears it.
+    CPing between;
+    between.Interpolate(p, p, 0.0, 1.0, 0.5);
+    ASSERT_EQ(between.GetFootprintCount(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(between.GetStatusEx(i), 0u);
+    p.Reset();
+    p.AddFootprint(added);
+    EXPECT_EQ(p.GetStatusEx(0), 0u);
+  }
 }
 
 TEST(PingArchive, PingWithoutFootprintsWritesTheIntensityBlockFromTheStartValues) {
