@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 #include "NumericHelpers.h"
 
@@ -225,26 +226,24 @@ int32_t CPing::GetFootprintQuality(uint16_t beam) const {
   return i < 0 ? -1 : m_footprints[i].quality;
 }
 
-void CPing::SetIntensity(std::size_t index, float intensity) {
+template <class T>
+void CPing::SetSideValue(std::vector<T> sPingExtras::*list, std::size_t index, T value, bool readsAsZero) {
   if (index >= m_footprints.size()) return;
   sPingExtras* e = m_extras.Get();
-  if (!e || e->intensities.size() <= index) {
-    if (intensity == 0.0f && !std::signbit(intensity)) return;  // already read as 0
+  if (!e || (e->*list).size() <= index) {
+    if (readsAsZero) return;  // a missing entry already reads so
     e = &m_extras.Make();
-    e->intensities.resize(m_footprints.size(), 0.0f);
+    (e->*list).resize(m_footprints.size(), T{});
   }
-  e->intensities[index] = intensity;
+  (e->*list)[index] = value;
+}
+
+void CPing::SetIntensity(std::size_t index, float intensity) {
+  SetSideValue(&sPingExtras::intensities, index, intensity, intensity == 0.0f && !std::signbit(intensity));
 }
 
 void CPing::SetStatusEx(std::size_t index, uint32_t statusEx) {
-  if (index >= m_footprints.size()) return;
-  sPingExtras* e = m_extras.Get();
-  if (!e || e->statusEx.size() <= index) {
-    if (statusEx == 0) return;  // already read as 0
-    e = &m_extras.Make();
-    e->statusEx.resize(m_footprints.size(), 0u);
-  }
-  e->statusEx[index] = statusEx;
+  SetSideValue(&sPingExtras::statusEx, index, statusEx, statusEx == 0);
 }
 
 bool CPing::SetFootprintIntensity(uint16_t beam, float intensity) {
@@ -492,9 +491,9 @@ void CPing::CopyFootprintInfo(const CPing& other) {
   if (&other != this) AssignSourceInfo(other.m_extras.OrDefault().sourceInfo);
 }
 
-void CPing::AssignSourceInfo(const FootPrintInfo::Container& info) {
+void CPing::AssignSourceInfo(FootPrintInfo::Container info) {
   if (info.IsEmpty() && !m_extras.Get()) return;  // already empty
-  m_extras.Make().sourceInfo = info;
+  m_extras.Make().sourceInfo = std::move(info);
 }
 
 void CPing::StoreTpuInput(const TpuInput& input) {

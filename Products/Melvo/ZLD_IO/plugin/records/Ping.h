@@ -224,12 +224,16 @@ class CPing : public ISerializable {
   // Stores the beam index of the ascending case as a list, before it is changed entry by entry.
   void MaterialiseBeamIndex();
   // Takes another ping's source information; no extras are made for an empty container.
-  void AssignSourceInfo(const FootPrintInfo::Container& info);
+  void AssignSourceInfo(FootPrintInfo::Container info);
   // The TPU input as read: no extras are made for the default one.
   void StoreTpuInput(const TpuInput& input);
   // Drops the intensities and extended status held beyond the first n footprints, so that a
   // footprint added at index n does not take a removed one's.
   void DropSideValuesFrom(std::size_t n);
+  // Sets entry `index` of a by-footprint list of the extras (intensities, extended status); a
+  // value that reads as 0 where the list has no entry makes neither the list nor the extras.
+  template <class T>
+  void SetSideValue(std::vector<T> sPingExtras::*list, std::size_t index, T value, bool readsAsZero);
 
   sPingHeader m_h;
   std::vector<Footprint> m_footprints;

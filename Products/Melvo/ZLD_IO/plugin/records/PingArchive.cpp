@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 #include "BlockBuffer.h"
 #include "FootprintLayouts.h"
@@ -273,14 +274,10 @@ void CPing::ReadOrigins(IArchive& archive, bool withCountEncoding) {
 }
 
 void CPing::ReadSourceInfo(IArchive& archive) {
-  if (sPingExtras* e = m_extras.Get()) {
-    e->sourceInfo.Load(archive);
-    return;
-  }
   // Most pings carry an empty container: no extras are made for it.
   FootPrintInfo::Container info;
   info.Load(archive);
-  if (!info.IsEmpty()) m_extras.Make().sourceInfo = std::move(info);
+  AssignSourceInfo(std::move(info));
 }
 
 void CPing::ReadTpuInput(IArchive& archive) {
